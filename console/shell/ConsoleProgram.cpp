@@ -3,6 +3,7 @@
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
+#include "Libraries/SetupPage/settings/SettingsDialogs.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "Libraries/Wizards/MergeDialog.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
@@ -18,6 +19,7 @@ void RegisterConsoleProgram()
     RegisterTimingPage();
     RegisterRegistrationDialogs();
     RegisterPointsDialogs();
+    RegisterSettingsDialogs();
     RegisterWizardDialogs();
 }
 

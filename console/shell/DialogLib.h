@@ -196,6 +196,8 @@ public:
     bool IsCarDriverDialogOpen() const { return m_bCarDriverOpen; }
     CRMComm* GetRMComm() const { return m_pRMComm; }
     CWFComm* GetWFComm() const { return m_pWFComm; }
+    CDMComm* GetDMComm() const { return m_pDMComm; }
+    CN6DataComm* GetN6Comm() const { return m_pN6Comm; }
     CBaseModule* GetModule() const { return m_pModule; }
     // The console's one print preview, made on first use with the main module and its clients.
     CPrintPreview* GetPrintPreview();

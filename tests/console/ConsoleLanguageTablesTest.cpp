@@ -50,6 +50,7 @@ TEST_F(ConsoleLanguageTablesTest, SharedKeysKeepOneTextAndTheResultMonitorsTexts
         {"lgTitle_Connect_Device_Finish_Special", "Waiting for the %s to answer"},
         {"lgMenu_Bring_Front", "Bring to front"},
         {"lgLabel_New_Sequence", "New sequence"},
+        {"lgobsLabel_Warning_Level_Settings", "Warning levels"},
     };
     for (const auto& c : cases) {
         const char* text = FindBuiltInLanguageText(c.key);

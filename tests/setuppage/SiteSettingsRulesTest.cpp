@@ -16,6 +16,7 @@
 
 #include "Libraries/SetupPage/TcpConnectionTest.h"
 #include "Libraries/SetupPage/WarningLevels.h"
+#include "tests/setuppage/LoopbackListener.h"
 #include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
@@ -93,50 +94,12 @@ TEST(SiteSettingsRulesTest, WarningLevelsSaveBothGroupsOrNeither)
     EXPECT_EQ(written, (std::map<std::string, int64_t>{{"hit_critical", 3}}));
 }
 
-// A loopback listener on a free port; backlog as given.
-struct Listener {
-    explicit Listener(int backlog)
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::listen(fd, backlog);
-        socklen_t length = sizeof(address);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-    ~Listener()
-    {
-        for (int f : fillers)
-            ::close(f);
-        ::close(fd);
-    }
-    // Connections never accepted, until the queue is full and new ones hang.
-    void Fill()
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        for (int i = 0; i < 8; ++i) {
-            int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(f, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-            fillers.push_back(f);
-        }
-    }
-    int fd = -1;
-    uint16_t port = 0;
-    std::vector<int> fillers;
-};
-
 TEST(SiteSettingsRulesTest, ConnectionTestAgainstLoopback)
 {
-    Listener open(4);
+    LoopbackListener open(4);
     uint16_t closedPort = 0;
     {
-        Listener closed(1);
+        LoopbackListener closed(1);
         closedPort = closed.port;
     }
     struct Case {
@@ -153,7 +116,7 @@ TEST(SiteSettingsRulesTest, ConnectionTestAgainstLoopback)
 
 TEST(SiteSettingsRulesTest, AHangingConnectFailsWithinTheLimitOffTheCaller)
 {
-    Listener full(0);
+    LoopbackListener full(0);
     full.Fill();
     auto started = std::chrono::steady_clock::now();
     CTcpConnectionTest test("127.0.0.1", full.port);
@@ -165,7 +128,7 @@ TEST(SiteSettingsRulesTest, AHangingConnectFailsWithinTheLimitOffTheCaller)
     EXPECT_LT(std::chrono::steady_clock::now() - started,
               std::chrono::milliseconds(CTcpConnectionTest::kLimitMs + 1500));
 
-    Listener open(4);
+    LoopbackListener open(4);
     CTcpConnectionTest good("127.0.0.1", open.port);
     ASSERT_TRUE(WaitUntil([&] { return good.IsDone(); }));
     EXPECT_TRUE(good.Succeeded());

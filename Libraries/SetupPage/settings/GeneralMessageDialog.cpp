@@ -1,5 +1,7 @@
 #include "Libraries/SetupPage/settings/GeneralMessageDialog.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QFrame>
@@ -11,6 +13,7 @@
 #include <QTextEdit>
 
 #include "Libraries/SetupPage/settings/SettingsLanguageTexts.h"
+#include "Libraries/SetupPage/settings/SettingsPage.h"
 #include "console/controls/UITheme.h"
 #include "framework/kernel/Package.h"
 
@@ -23,32 +26,9 @@ void BuildTemplate(CZTLDialog& d)
     d.setWindowTitle("lgobsLabel_What_Is_New");
     auto* column = new QVBoxLayout(&d);
     column->setContentsMargins(0, 0, 0, 8);
-    // The white band lies under the header's controls in one grid cell, so they stay the
-    // dialog's own children.
-    auto* header = new QGridLayout();
-    header->setContentsMargins(0, 0, 0, 0);
-    auto* band = new QFrame(&d);
-    band->setAutoFillBackground(true);
-    QPalette white = band->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    band->setPalette(white);
-    band->setFixedHeight(56);
-    header->addWidget(band, 0, 0, 1, 2);
-    auto* picture = DialogControl<QLabel>(d, GeneralMessageDialog::kPictureId);
-    picture->setFixedSize(48, 48);
-    header->addWidget(picture, 0, 0, Qt::AlignVCenter);
-    header->setColumnMinimumWidth(0, 60);
-    auto* texts = new QVBoxLayout();
-    texts->setContentsMargins(0, 4, 8, 4);
-    texts->addWidget(DialogControl<CUTF8Static>(d, GeneralMessageDialog::kHeaderId, "lgobsLabel_What_Is_New"));
-    texts->addWidget(
-        DialogControl<CUTF8Static>(d, GeneralMessageDialog::kSubheaderId, "lgobsLabel_Important_Information"));
-    header->addLayout(texts, 0, 1);
-    header->setColumnStretch(1, 1);
-    column->addLayout(header);
-    auto* line = new QFrame(&d);
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
+    column->addLayout(HeaderBand(d, GeneralMessageDialog::kPictureId, GeneralMessageDialog::kHeaderId,
+                                 "lgobsLabel_What_Is_New", GeneralMessageDialog::kSubheaderId,
+                                 "lgobsLabel_Important_Information"));
     auto* body = new QVBoxLayout();
     body->setContentsMargins(9, 0, 9, 0);
     auto* message = DialogControl<QTextEdit>(d, GeneralMessageDialog::kMessageId);
@@ -108,6 +88,30 @@ void GeneralMessageDialog::OnOK()
 {
     m_doNotShowAgain = GetDlgItem<QAbstractButton>(kDoNotShowId)->isChecked();
     CZTLDialog::OnOK();
+}
+
+WhatIsNewDialog::WhatIsNewDialog(CRMComm* comm, QWidget* parent) : GeneralMessageDialog(comm, parent)
+{
+    SetHeaderText(SettingsText("lgobsLabel_What_Is_New"));
+    SetSubheaderText(SettingsText("lgobsLabel_Important_Information"));
+    SetMessageTitle(SettingsText("lgobsLabel_WhatIsNewTitle_In_Ravelo") + " " + kVersion);
+    SetMessageBody(SettingsText(MessageKey().c_str()));
+    SetOkText(SettingsText("lgLabel_Ok"));
+}
+
+std::string WhatIsNewDialog::MessageKey()
+{
+    std::string key = "lgobsLabel_WhatIsNewMessage_In_%Version%";
+    key.replace(key.find("%Version%"), 9, kVersion);
+    std::replace(key.begin(), key.end(), ' ', '_');
+    return key;
+}
+
+bool WhatIsNewDialog::HasMessage()
+{
+    RegisterSettingsTexts();
+    const std::string key = MessageKey();
+    return SettingsText(key.c_str()) != key;
 }
 
 }  // namespace ravelo

@@ -46,4 +46,16 @@ private:
     CRMComm* m_comm;
 };
 
+// The once-per-release message: the general message dialog with this version's texts.
+class WhatIsNewDialog : public GeneralMessageDialog {
+public:
+    static constexpr const char* kVersion = "5.15.1";
+
+    explicit WhatIsNewDialog(CRMComm* comm, QWidget* parent = nullptr);
+    // The versioned key, "lgobsLabel_WhatIsNewMessage_In_5.15.1".
+    static std::string MessageKey();
+    // True when a language holds a text for this version's key.
+    static bool HasMessage();
+};
+
 }  // namespace ravelo

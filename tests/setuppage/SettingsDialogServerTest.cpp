@@ -1,0 +1,351 @@
+// The site settings dialog run modally in a console on the real RaveloServer, answered as an
+// operator does: what a fresh site shows, that OK sends exactly the parameters that changed (as a
+// second console hears them), what that console and the server's "Settings.data" then hold, and
+// the pages' refusals.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <ctime>
+
+#include "Libraries/SetupPage/settings/GeneralPage.h"
+#include "Libraries/SetupPage/settings/GeneralSettingsDialog.h"
+#include "Libraries/SetupPage/settings/IOEventsPage.h"
+#include "Libraries/SetupPage/settings/NotificationsDialog.h"
+#include "Libraries/SetupPage/settings/RunDefaultsPage.h"
+#include "Libraries/SetupPage/settings/TransponderSettingsPage.h"
+#include "Libraries/SetupPage/settings/WarningLevelsPage.h"
+#include "console/controls/ZTLButton.h"
+#include "console/controls/ZTLMenu.h"
+#include "console/controls/ZTLTasksControl.h"
+#include "console/shell/DialogLib.h"
+#include "console/widgets/RMNotificationListCtrl.h"
+#include "framework/data/BaseNotification.h"
+#include "tests/setuppage/SettingsFixture.h"
+#include "tests/support/Command.h"
+
+namespace ravelo::test {
+namespace {
+
+using G = CGeneralSettingsDialog;
+
+template <typename W>
+W* Control(CZTLDialog* page, int id)
+{
+    W* control = page->GetDlgItem<W>(id);
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+void Type(CZTLDialog* page, int id, const QString& text)
+{
+    auto* edit = Control<QLineEdit>(page, id);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// Shows the page through its task, as a click on the task bar does.
+CSettingsPage* Open(G* dialog, int key)
+{
+    dialog->GetTasks()->OnCommand(G::kFirstCommand + key);
+    EXPECT_EQ(dialog->GetShownKey(), key);
+    return dialog->GetPage(key);
+}
+
+class SettingsDialogServerTest : public SettingsServerFixture {};
+
+TEST_F(SettingsDialogServerTest, AFreshSiteShowsTheDefaultsAndOkSendsOnlyWhatChanged)
+{
+    const size_t first = TheJournal().Entries().size();
+    G dialog(WriterComm(), nullptr, nullptr);
+    EXPECT_EQ(
+        RunModal<G>(dialog,
+                    [](G* d) {
+                        SaveScreenshot(*d, "settings_general");
+                        // Never-set timing rules are off; a key without a page leaves the page.
+                        d->OnCommand(G::kFirstCommand + 11);
+                        EXPECT_EQ(d->GetShownKey(), 0);
+                        CSettingsPage* timing = Open(d, 1);
+                        EXPECT_FALSE(Control<QCheckBox>(timing, CTimingGeneralPage::kDnfOnStopId)->isChecked());
+                        EXPECT_EQ(Control<QComboBox>(timing, CTimingGeneralPage::kBestSkipId)->currentIndex(), 0);
+                        EXPECT_TRUE(Control<QWidget>(timing, CTimingGeneralPage::kRemoteConsoleId)->isEnabled());
+                        Control<QCheckBox>(timing, CTimingGeneralPage::kDnfOnStopId)->setChecked(true);
+                        Control<QComboBox>(timing, CTimingGeneralPage::kDnfBottomId)->setCurrentIndex(1);
+                        SaveScreenshot(*d, "settings_timing");
+                        // The grid's defaults: ascending, pole left, two per row, numeric.
+                        CSettingsPage* grid = Open(d, 3);
+                        EXPECT_TRUE(Control<CZTLButton>(grid, CStartingGridPage::kAscendId)->IsLatched());
+                        EXPECT_FALSE(Control<CZTLButton>(grid, CStartingGridPage::kDescendId)->IsLatched());
+                        EXPECT_TRUE(Control<CZTLButton>(grid, CStartingGridPage::kLeftId)->IsLatched());
+                        EXPECT_EQ(Control<QComboBox>(grid, CStartingGridPage::kOddRowsId)->currentIndex(), 1);
+                        EXPECT_EQ(Control<QComboBox>(grid, CStartingGridPage::kEvenRowsId)->currentIndex(), 1);
+                        EXPECT_EQ(Control<QComboBox>(grid, CStartingGridPage::kPositionsId)->currentIndex(), 0);
+                        SaveScreenshot(*d, "settings_starting_grid");
+                        // Oval features on with nothing ticked tick the first method and the result scheme.
+                        CSettingsPage* oval = Open(d, 4);
+                        EXPECT_FALSE(Control<QWidget>(oval, COvalDefaultsPage::kBackToLapId)->isEnabled());
+                        Control<QCheckBox>(oval, COvalDefaultsPage::kEnableOvalId)->setChecked(true);
+                        EXPECT_TRUE(Control<QRadioButton>(oval, COvalDefaultsPage::kBackToLapId)->isChecked());
+                        EXPECT_TRUE(Control<QRadioButton>(oval, COvalDefaultsPage::kTrackOrderId)->isChecked());
+                        EXPECT_FALSE(Control<QWidget>(oval, COvalDefaultsPage::kTimeId)->isEnabled());
+                        SaveScreenshot(*d, "settings_oval");
+                        // A never-set level shows its reset value.
+                        CSettingsPage* levels = Open(d, 10);
+                        std::string shown;
+                        for (int i = 0; i < 6; ++i)
+                            shown +=
+                                Control<QLineEdit>(levels, CWarningLevelsPage::kFirstEditId + i)->text().toStdString() +
+                                " ";
+                        EXPECT_EQ(shown, "12 8 4 90 60 30 ");
+                        SaveScreenshot(*d, "settings_warning_levels");
+                        CSettingsPage* transponders = Open(d, 5);
+                        for (const int id : {TransponderSettingsPage::kAutomaticId, TransponderSettingsPage::kManualId,
+                                             TransponderSettingsPage::kDriverIdId})
+                            EXPECT_FALSE(Control<QRadioButton>(transponders, id)->isChecked()) << id;
+                        SaveScreenshot(*d, "settings_transponders");
+                        CSettingsPage* camera = Open(d, 9);
+                        Type(camera, CameraIntegrationPage::kLynxHostId, "lynx.local");
+                        Type(camera, CameraIntegrationPage::kLynxPortId, "7a0x0");
+                        SaveScreenshot(*d, "settings_camera");
+                        SaveScreenshot(*Open(d, 6), "settings_display_page");
+                        SaveScreenshot(*d, "settings_display");
+                        SaveScreenshot(*Open(d, 2), "settings_run_defaults_page");
+                        SaveScreenshot(*d, "settings_run_defaults");
+                        Open(d, 8);
+                        SaveScreenshot(*d, "settings_io_events");
+                        Open(d, 7);
+                        SaveScreenshot(*d, "settings_n6");
+                        QTest::mouseClick(d->GetDlgItem<QWidget>(IDOK), Qt::LeftButton);
+                    }),
+        IDOK);
+    // Every parameter the pages store differed from the fresh site's (never set), but the
+    // temperature unit (already Celsius), the transponder usage (none chosen) and the warning
+    // levels, which a fresh site starts with.
+    const std::vector<std::string> expected = {"AlKamelCameraHostURLKey",
+                                               "AlphaNumeric",
+                                               "Ascending",
+                                               "Enable Oval",
+                                               "Enable Sandbagging",
+                                               "EvenRows",
+                                               "FinishLynxHostKey",
+                                               "FinishLynxTCPPort",
+                                               "Lineup Method",
+                                               "Lineup Scheme",
+                                               "OddRows",
+                                               "PoleLeft",
+                                               "Sandbagging Time",
+                                               "best_skip_second_time",
+                                               "dnf_move_to_bottom",
+                                               "enable_remote_timing_console",
+                                               "sections_times_under_red_flag",
+                                               "set_best_in_pit",
+                                               "set_dnf_on_stop",
+                                               "update_position_on_intermediates"};
+    EXPECT_TRUE(HeardAll(first, expected));
+    std::vector<std::string> heard = HeardSince(first);
+    heard.erase(std::remove(heard.begin(), heard.end(), "ClassifiedText"), heard.end());
+    EXPECT_EQ(heard, expected);
+    // OK again without a change sends nothing; switching oval racing off sends only its four.
+    const size_t second = TheJournal().Entries().size();
+    G again(WriterComm(), nullptr, nullptr);
+    EXPECT_EQ(RunModal<G>(again,
+                          [](G* d) {
+                              CSettingsPage* oval = Open(d, 4);
+                              EXPECT_TRUE(Control<QCheckBox>(oval, COvalDefaultsPage::kEnableOvalId)->isChecked());
+                              EXPECT_TRUE(Control<QRadioButton>(oval, COvalDefaultsPage::kTrackOrderId)->isChecked());
+                              Control<QCheckBox>(oval, COvalDefaultsPage::kEnableSandbaggingId)->setChecked(true);
+                              EXPECT_TRUE(Control<QWidget>(oval, COvalDefaultsPage::kTimeId)->isEnabled());
+                              Control<QCheckBox>(oval, COvalDefaultsPage::kEnableOvalId)->setChecked(false);
+                              QTest::mouseClick(d->GetDlgItem<QWidget>(IDOK), Qt::LeftButton);
+                          }),
+              IDOK);
+    const std::vector<std::string> off = {"Enable Oval", "Lineup Method", "Lineup Scheme"};
+    EXPECT_TRUE(HeardAll(second, off)) << ::testing::PrintToString(TheJournal().Entries());
+    // "Enable Sandbagging" was 0 and stays 0, the time is kept: neither is sent.
+    EXPECT_EQ(HeardSince(second), off);
+    // What a console of another computer then reads; the port box takes digits only, the
+    // sandbagging time stays.
+    EXPECT_EQ(ReadBack({"param set_dnf_on_stop", "param dnf_move_to_bottom", "param set_best_in_pit", "param Ascending",
+                        "param PoleLeft", "param OddRows", "param EvenRows", "param AlphaNumeric", "param Enable Oval",
+                        "param Lineup Method", "param Lineup Scheme", "param Enable Sandbagging",
+                        "param Sandbagging Time", "param hit_normal", "param strenght_critical",
+                        "param FinishLynxHostKey", "param FinishLynxTCPPort", "param AlKamelCameraHostURLKey"}),
+              (std::vector<std::string>{
+                  "set_dnf_on_stop=1", "dnf_move_to_bottom=1", "set_best_in_pit=0", "Ascending=1", "PoleLeft=1",
+                  "OddRows=2", "EvenRows=2", "AlphaNumeric=0", "Enable Oval=0", "Lineup Method=-1", "Lineup Scheme=-1",
+                  "Enable Sandbagging=0", "Sandbagging Time=0", "hit_normal=12", "strenght_critical=30",
+                  "FinishLynxHostKey=lynx.local", "FinishLynxTCPPort=700",
+                  std::string("AlKamelCameraHostURLKey=") + CameraIntegrationPage::kAlKamelPlaceholder}));
+
+    // What the server keeps, read by the independent checker of its files.
+    StopServer();
+    std::string output;
+    RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + DataFolder() + "' --dump 2>&1", output);
+    for (const char* line :
+         {"Settings.data setting set_dnf_on_stop=1", "Settings.data setting Lineup Method=-1",
+          "Settings.data setting strenght_critical=30", "Settings.data setting FinishLynxHostKey=lynx.local"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
+// Values a page refuses, and the other values the same pages store. Warning levels: both groups
+// are checked before either is written; a refusal keeps the dialog open on the page.
+TEST_F(SettingsDialogServerTest, WarningLevelsAreRefusedWholeAndStoredTypesAndCustomTextsKept)
+{
+    const struct {
+        const char* hits[3];
+        const char* strength[3];
+        const char* error;
+    } refused[] = {
+        {{"12", "12", "4"}, {"90", "60", "30"}, "The normal level must be above the low level."},
+        {{"12", "8", "8"}, {"90", "60", "30"}, "The low level must be above the critical level."},
+        {{"12", "8", "0"}, {"90", "60", "30"}, "A warning level must be at least 1."},
+        {{"12", "8", "4"}, {"256", "60", "30"}, "A warning level must be at most 255."},
+    };
+    const size_t first = TheJournal().Entries().size();
+    for (const auto& r : refused) {
+        m_shown.clear();
+        G dialog(WriterComm(), nullptr, nullptr);
+        EXPECT_EQ(RunModal<G>(dialog,
+                              [&](G* d) {
+                                  CSettingsPage* levels = Open(d, 10);
+                                  for (int i = 0; i < 3; ++i) {
+                                      Type(levels, CWarningLevelsPage::kFirstEditId + i, r.hits[i]);
+                                      Type(levels, CWarningLevelsPage::kFirstEditId + 3 + i, r.strength[i]);
+                                  }
+                                  Open(d, 0);
+                                  QTest::mouseClick(d->GetDlgItem<QWidget>(IDOK), Qt::LeftButton);
+                                  // Refused: the levels page is shown again; Cancel leaves.
+                                  EXPECT_EQ(d->GetShownKey(), 10);
+                                  if (std::string(r.hits[1]) == "12")
+                                      SaveScreenshot(*d, "settings_warning_levels_refused");
+                                  d->OnCancel();
+                              }),
+                  IDCANCEL);
+        ASSERT_FALSE(m_shown.empty()) << r.error;
+        EXPECT_EQ(m_shown.back(), std::string("Warning levels: ") + r.error);
+    }
+    // Pages before the levels page saved, as the dialog saves in key order; no level was written.
+    EXPECT_TRUE(Heard(first, "update_position_on_intermediates"));
+    for (const std::string& key : HeardSince(first))
+        EXPECT_TRUE(key.find("hit_") == std::string::npos && key.find("str") == std::string::npos) << key;
+
+    // A custom qualification text stays as typed; the first field gets a new name.
+    G dialog(WriterComm(), nullptr, nullptr);
+    const size_t second = TheJournal().Entries().size();
+    EXPECT_EQ(RunModal<G>(dialog,
+                          [](G* d) {
+                              CSettingsPage* general = Open(d, 0);
+                              EXPECT_TRUE(Control<QWidget>(general, CGeneralPage::kFirstEditId + 7)->isEnabled());
+                              Type(general, CGeneralPage::kFirstEditId, "Nation");
+                              CSettingsPage* defaults = Open(d, 2);
+                              auto* text = Control<QComboBox>(defaults, CRunDefaultsPage::kClassifiedId);
+                              text->setEditText("DNQ (lap)");
+                              QTest::mouseClick(d->GetDlgItem<QWidget>(IDOK), Qt::LeftButton);
+                          }),
+              IDOK);
+    (void)second;
+    const bool withDefaultRun = WriterComm()->GetDefaultRunProperties() != nullptr;
+    ASSERT_TRUE(m_writer->kernel.Host().RunUntil(
+        [&] { return !withDefaultRun || WriterComm()->GetParameter("ClassifiedText") == "DNQ (lap)"; }, kProgramWait));
+    EXPECT_EQ(
+        ReadBack({"field 0", "param ClassifiedText"}),
+        (std::vector<std::string>{"0=Nation/0", withDefaultRun ? "ClassifiedText=DNQ (lap)" : "ClassifiedText="}));
+    if (withDefaultRun) {
+        G reopened(WriterComm(), nullptr, nullptr);
+        RunModal<G>(reopened, [](G* d) {
+            auto* text = Control<QComboBox>(Open(d, 2), CRunDefaultsPage::kClassifiedId);
+            EXPECT_EQ(text->count(), 3);
+            EXPECT_EQ(text->currentText(), "DNQ (lap)");
+            d->OnCancel();
+        });
+    }
+
+    // The transponder usage: the result manager starts its clients again on a change.
+    G usage(WriterComm(), nullptr, nullptr);
+    EXPECT_EQ(
+        RunModal<G>(usage,
+                    [](G* d) {
+                        CSettingsPage* transponders = Open(d, 5);
+                        Control<QRadioButton>(transponders, TransponderSettingsPage::kDriverIdId)->setChecked(true);
+                        QTest::mouseClick(d->GetDlgItem<QWidget>(IDOK), Qt::LeftButton);
+                    }),
+        IDOK);
+    EXPECT_EQ(ReadBack({"param TransponderUsageModeKey"}), std::vector<std::string>{"TransponderUsageModeKey=2"});
+}
+
+// The notifications dialog on the server's notifications: a click marks the selected ones seen,
+// the menu marks only seen ones unseen and deletes; each change reaches the server.
+TEST_F(SettingsDialogServerTest, NotificationsAreMarkedSeenUnseenAndDeleted)
+{
+    CData* data = WriterComm()->GetData();
+    for (const char* text : {"Loop 1 lost", "Decoder 2 back"}) {
+        CModifyNotification* n = data->NewNotification(nullptr);
+        n->m_text = text;
+        n->m_dateTime = static_cast<uint32_t>(std::time(nullptr));
+    }
+    data->Commit(0, 0);
+    const auto flags = [&](int index) {
+        int i = 0;
+        for (CBaseNotification* n = data->GetFirstNotification(); n != nullptr; n = data->GetNextNotification(), ++i)
+            if (i == index)
+                return static_cast<int>(n->m_flags);
+        return -1;
+    };
+    ASSERT_TRUE(m_writer->kernel.Host().RunUntil([&] { return flags(1) == 0; }, kProgramWait));
+    std::vector<std::string> menus;
+    unsigned choose = 0;
+    CDialogLib::PopupMenuHandler() = [&](CZTLMenu& menu) {
+        std::string items;
+        for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+            items +=
+                menu.GetItem(i)->m_pszText.toStdString() + ((menu.GetItem(i)->m_nFlags & MF_GRAYED) ? "(grey) " : " ");
+        menus.push_back(items);
+        return choose;
+    };
+    using N = CNotificationsDialog;
+    N dialog(nullptr, WriterComm());
+    const auto wait = [&](int index, int value) {
+        return QTest::qWaitFor([&] { return flags(index) == value; }, 5000);
+    };
+    EXPECT_EQ(
+        RunModal<N>(dialog,
+                    [&](N* d) {
+                        auto* list = d->GetList();
+                        ASSERT_TRUE(QTest::qWaitFor([&] { return list->GetItemCount() == 2; }, 5000));
+                        SaveScreenshot(*d, "notifications_dialog");
+                        // Nothing selected: delete greyed, no mark-unseen.
+                        QContextMenuEvent none(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+                        QApplication::sendEvent(list->viewport(), &none);
+                        list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+                        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetItemRect(0).center());
+                        EXPECT_TRUE(wait(0, CBaseNotification::kFlagSeen));
+                        list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+                        list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+                        choose = N::kMarkUnseenCommand;
+                        QContextMenuEvent both(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+                        QApplication::sendEvent(list->viewport(), &both);
+                        EXPECT_TRUE(wait(0, 0));
+                        EXPECT_EQ(flags(1), 0);
+                        for (int row = 0; row < 2; ++row)
+                            list->SetItemState(row, row == 1 ? LVIS_SELECTED : 0, LVIS_SELECTED);
+                        choose = N::kDeleteCommand;
+                        QContextMenuEvent one(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+                        QApplication::sendEvent(list->viewport(), &one);
+                        EXPECT_TRUE(QTest::qWaitFor([&] { return flags(1) != 0 || list->GetItemCount() == 1; }, 5000));
+                        d->OnCancel();
+                    }),
+        IDCANCEL);
+    CDialogLib::PopupMenuHandler() = nullptr;
+    ASSERT_GE(menus.size(), 2u);
+    EXPECT_EQ(menus[0], "lgobsMenu_Delete(grey) ");
+    EXPECT_EQ(menus[1], "lgobsMenu_Delete lgobsMenu_MarkUnseen ");
+}
+
+}  // namespace
+}  // namespace ravelo::test
