@@ -1,6 +1,7 @@
 #include "Libraries/ResultPage/Points.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseMerge.h"
@@ -101,7 +102,7 @@ void CPoints::AssignPoints(CTTView& view, const std::string& key, const CPointsS
         if (row->GetId() == CTTViewRow::kNoId)
             return false;
         const CTTViewCell* cell = row->GetCell(m_classColumn);
-        const std::string name = cell != nullptr ? cell->GetText() : std::string();
+        const std::string_view name = cell != nullptr ? std::string_view(cell->GetText()) : std::string_view();
         return std::find(names.begin(), names.end(), name) != names.end();
     };
     const std::vector<CTTViewRow*>& rows = view.GetOrderedRows();

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include "Libraries/ResultPage/dialogs/PointSchemesDialog.h"
 #include "Libraries/ResultPage/dialogs/PointsDialog.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
+#include "Libraries/ResultPage/dialogs/PointsEditDialog.h"
 #include "Libraries/ResultPage/dialogs/PointsFinishPage.h"
 #include "Libraries/ResultPage/dialogs/PointsSchemePage.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -64,8 +66,9 @@ constexpr const char* kClasses[] = {"A", "B", "C", "A", "B", "C"};
 constexpr int kCompetitors = 6;
 
 std::function<void()> g_dispatch;
-// What the test does in the wizard once it is open.
+// What the test does in the wizard, or in the list of schemes, once it is open.
 std::function<void(CPointsDialog*)> g_answer;
+std::function<void(CPointSchemesDialog*)> g_schemesAnswer;
 
 std::string Visible(std::string text)
 {
@@ -163,6 +166,14 @@ private:
             RegisterPointsDialogs();
             m_lib->ShowPointsWizard(line == "wizard" ? Race()->m_id : RunNamed(line.substr(7))->m_id);
             Note("wizard end");
+        } else if (line == "schemes") {
+            QTimer dispatch;
+            QObject::connect(&dispatch, &QTimer::timeout, [] { g_dispatch(); });
+            dispatch.start(5);
+            WhenOpen<CPointSchemesDialog>(g_schemesAnswer);
+            RegisterPointsDialogs();
+            m_lib->ShowPointSchemes();
+            Note("schemes end");
         } else if (line == "report") {
             CBaseRun* race = Race();
             for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(race->m_id); c != nullptr;
@@ -307,6 +318,7 @@ protected:
         g_pUITheme = nullptr;
         g_dispatch = nullptr;
         g_answer = nullptr;
+        g_schemesAnswer = nullptr;
         console.reset();
         if (server) {
             EXPECT_TRUE(server->Signal(SIGTERM));
@@ -590,6 +602,38 @@ TEST_F(PointsWizardServerTest, PointsGoToClassGroupsTheChoiceStaysAndCancelPutsB
     EXPECT_EQ(live.param, "<ASSIGN PERCLASS=\"0\"><POINTS CLASS=\"A|B|C|\" SCHEME=\"Top\"/></ASSIGN>");
     EXPECT_EQ(live.texts, "A|B|C|;");
     EXPECT_EQ(live.view, all);
+}
+
+TEST_F(PointsWizardServerTest, ASchemeMadeInTheEditorIsAFileOfTheServerUntilItIsDeleted)
+{
+    const std::string file = environment.DataFolder() + "Points/Club  A.xml";
+    bool written = false;
+    bool gone = false;
+    std::vector<std::string> names;
+    g_schemesAnswer = [&](CPointSchemesDialog* dialog) {
+        (void)QTest::qWaitFor([&] { return dialog->GetShown().size() == 2; }, 20000);
+        WhenOpen<CPointsEditDialog>([](CPointsEditDialog* editor) {
+            editor->GetDlgItem<QLineEdit>(CPointsEditDialog::kName)->setText("Club: A");
+            editor->OnOK();
+        });
+        dialog->GetDlgItem<QPushButton>(CPointSchemesDialog::kNew)->click();
+        written = QTest::qWaitFor([&] { return std::filesystem::exists(file); }, 20000);
+        for (const CPointsScheme* scheme : dialog->GetShown())
+            names.push_back(scheme->GetName());
+        SaveScreenshot(*dialog, "point_schemes_dialog_server");
+        // The new scheme is the selected one; Delete asks, yes.
+        dialog->OnDelete();
+        gone = QTest::qWaitFor([&] { return !std::filesystem::exists(file); }, 20000);
+        dialog->OnOK();
+    };
+    TheJournal().Clear();
+    console->Command("schemes");
+    ASSERT_TRUE(Pump([&] { return !Noted("schemes end").empty(); }, 90s)) << JournalText();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(names, (std::vector<std::string>{"Club: A", "Top", TranslateDataText("lgLabel_Descending_Points")}));
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(shown,
+              std::vector<std::string>{"Delete points scheme: Do you want to delete the selected points scheme?"});
 }
 
 }  // namespace
