@@ -28,7 +28,19 @@ const char* ViewName(bool run) { return run ? "lgView_Results" : "lgView_MergeRe
 
 }  // namespace
 
-CPoints::~CPoints() { DetachView(m_pView); }
+CPoints::~CPoints() { ReleaseView(); }
+
+void CPoints::ReleaseView()
+{
+    CTTView* view = m_pView;
+    m_pView = nullptr;
+    if (view == nullptr)
+        return;
+    DetachView(view);
+    // The view is this object's own: it goes, and the result manager stops feeding it.
+    if (m_pComm != nullptr)
+        m_pComm->DeleteView(view->GetId());
+}
 
 std::vector<std::string> CPoints::SplitKey(const std::string& key)
 {
@@ -46,8 +58,7 @@ std::vector<std::string> CPoints::SplitKey(const std::string& key)
 void CPoints::OpenView()
 {
     if (m_pView != nullptr) {
-        DetachView(m_pView);
-        m_pView = nullptr;
+        ReleaseView();
         m_bDone = false;
     }
     if (m_pComm == nullptr)
@@ -202,8 +213,7 @@ void CPoints::RestoreCommitted()
     if (!m_bSaved || m_pComm == nullptr)
         return;
     // The wizard's own view gives no points any more.
-    DetachView(m_pView);
-    m_pView = nullptr;
+    ReleaseView();
     m_bDone = true;
     CParameters* parameters = nullptr;
     if (IsRun()) {

@@ -43,7 +43,7 @@ public:
     void SetLive(bool live) { m_bLive = live; }
     bool IsLive() const { return m_bLive; }
 
-    // A new view of the run's or merge's results, observed; the points are given on its first
+    // A new view of the run's or merge's results (the one before deleted), observed; the points are given on its first
     // update. Nothing for a run or merge that is not there.
     void OpenView();
     CTTView* GetOpenView() const { return m_pView; }
@@ -73,6 +73,8 @@ public:
     void RestoreCommitted();
 
 private:
+    // Stops observing the open view and deletes it.
+    void ReleaseView();
     // Before the first change of the wizard: the parameter and the run's texts.
     void SaveContext();
 

@@ -561,7 +561,6 @@ TEST_F(PointsWizardServerTest, PointsGoToClassGroupsTheChoiceStaysAndCancelPutsB
         if (!SchemesIn(*wizard))
             return wizard->OnCancel();
         storedRows = Rows(page);
-        Note("stored rows read");
         page.GetDlgItem<QCheckBox>(CPointsSchemePage::kLivePoints)->setChecked(true);
         ChooseScheme(page, "Use one scheme for all classes", "Top.xml");
         PressNext(*wizard);
@@ -584,17 +583,32 @@ TEST_F(PointsWizardServerTest, PointsGoToClassGroupsTheChoiceStaysAndCancelPutsB
     // The same with Finish: one group of every class, and the server's live points from its text.
     ASSERT_TRUE(Relink()) << JournalText();
     ASSERT_TRUE(Step("results", "done results"));
+    std::string switchedRows;
+    std::string oneRows;
     ASSERT_TRUE(Wizard([&](CPointsDialog* wizard) {
         CPointsSchemePage& page = SchemePage(*wizard);
         if (!SchemesIn(*wizard))
             return wizard->OnCancel();
         page.GetDlgItem<QCheckBox>(CPointsSchemePage::kLivePoints)->setChecked(true);
+        // A class's scheme clears the one for all, and the one for all clears the classes'.
         ChooseScheme(page, "Use one scheme for all classes", "Top.xml");
+        ChooseScheme(page, "B", "Desc.xml");
+        switchedRows = Rows(page);
+        ChooseScheme(page, "Use one scheme for all classes", "Top.xml");
+        oneRows = Rows(page);
         SaveScreenshot(*wizard, "points_wizard_one_scheme");
         PressNext(*wizard);
         (void)QTest::qWaitFor([&] { return wizard->GetPoints().IsDone(); }, 20000);
         PressNext(*wizard);
     })) << JournalText();
+    const std::string descendingName = TranslateDataText("lgLabel_Descending_Points");
+    EXPECT_EQ(switchedRows,
+              "Use one scheme for all classes=Select a scheme;=;Select a scheme per class=;"
+              "A=Select a scheme;B=" +
+                  descendingName + ";C=Select a scheme;");
+    EXPECT_EQ(oneRows,
+              "Use one scheme for all classes=Top;=;Select a scheme per class=;"
+              "A=Select a scheme;B=Select a scheme;C=Select a scheme;");
     const auto all = Expected(order, {{{"A", "B", "C"}, table}});
     console.reset();
     SReadBack live = ReadBack([&](const SReadBack& b) { return b.points == all && !b.texts.empty(); });
