@@ -143,18 +143,7 @@ private:
             m_results->SetSortColumn("lgHeader_Pos", true);
             m_watcher.AttachView(m_results);
         } else if (line == "order") {
-            std::map<int, std::string> byPosition;
-            for (const CTTViewRow* row : m_results->GetOrderedRows()) {
-                const CTTViewCell* pos = m_results->GetCell(*row, "lgHeader_Pos");
-                const CTTViewCell* number = m_results->GetCell(*row, "lgHeader_No");
-                const int position = pos != nullptr ? std::atoi(pos->GetText()) : 0;
-                if (position > 0 && number != nullptr)
-                    byPosition[position] = number->GetText();
-            }
-            std::string numbers;
-            for (const auto& [position, number] : byPosition)
-                numbers += number + ",";
-            Note("order " + std::to_string(byPosition.size()) + " " + numbers);
+            Note(OrderNote(*m_results));
         } else if (line.rfind("wizard", 0) == 0) {
             QTimer dispatch;
             QObject::connect(&dispatch, &QTimer::timeout, [] { g_dispatch(); });
@@ -383,21 +372,9 @@ protected:
                           {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--fake-clock", "--seed",
                            "5", "--competitors", std::to_string(kCompetitors), "--laps", "2", "--factor", "20"});
         ASSERT_EQ(host.WaitExit(120s), 0) << host.Out() << host.Err();
-        std::string noted;
-        auto read = [&] {
-            TheJournal().Clear();
-            console->Command("order");
-            console->kernel.WaitFor("done order", 2s);
-            return Noted("order ");
-        };
-        ASSERT_TRUE(Pump([&] {
-            const std::string first = read();
-            if (first.rfind("order " + std::to_string(kCompetitors) + " ", 0) != 0)
-                return false;
-            QTest::qWait(300);
-            noted = read();
-            return noted == first;
-        })) << noted;
+        const std::string noted = SettledOrder(*console, kCompetitors, 300ms,
+                                               [this](const std::function<bool()>& done) { return Pump(done); });
+        ASSERT_FALSE(noted.empty()) << JournalText();
         std::istringstream list(noted.substr(noted.rfind(' ') + 1));
         for (std::string number; std::getline(list, number, ',');)
             order.push_back(std::stoi(number));
