@@ -1,8 +1,10 @@
 #include "Libraries/ResultPage/championship/Championship.h"
 
+#include <iterator>
 #include <utility>
 
 #include "framework/kernel/TextConversion.h"
+#include "framework/kernel/XmlDocument.h"
 
 namespace ravelo::Championship {
 
@@ -53,6 +55,71 @@ bool CChampionship::FindOptionValue(const std::string& setting, const std::strin
         }
     }
     return false;
+}
+
+namespace {
+
+constexpr const char* kOptions[] = {"duplicate", "sort", "tie", "validmethod", "viewmode"};
+constexpr const char* kFooters[] = {"footer1", "footer2", "footer3"};
+
+}  // namespace
+
+void CChampionship::WriteXml(CXmlDocument& document) const
+{
+    document.AddElementUtf8("championship", "");
+    document.SetAttributeText("id", id);
+    document.SetAttributeText("name", name);
+    document.SetAttributeText("season", season);
+    document.SetAttributeText("class", classname);
+    const int32_t values[] = {duplicate, sort, tie, validmethod, viewmode};
+    for (size_t i = 0; i < std::size(kOptions); ++i) {
+        const std::string& word = GetOptionWord(kOptions[i], values[i]);
+        if (!word.empty())
+            document.SetAttributeText(kOptions[i], word);
+    }
+    if (validmethod == kValidRuns || validmethod == kValidEvents)
+        document.SetAttributeInt("validcount", validcount);
+    if (validmethod == kValidRuns)
+        document.SetAttributeInt("dqaszero", dqaszero ? 1 : 0);
+    document.EnterElement();
+    const std::string* footers[] = {&footer1, &footer2, &footer3};
+    for (size_t i = 0; i < std::size(kFooters); ++i)
+        document.AddElementUtf8(kFooters[i], *footers[i]);
+    for (const auto& round : m_rounds.Items())
+        round->WriteXml(document);
+    document.LeaveElement();
+}
+
+void CChampionship::ReadXml(CXmlDocument& document)
+{
+    ClearRounds();
+    ClearStandings();
+    if (!document.FindElementUtf8("championship"))
+        return;
+    id = document.GetAttributeText("id");
+    name = document.GetAttributeText("name");
+    season = document.GetAttributeText("season");
+    classname = document.GetAttributeText("class");
+    int32_t* values[] = {&duplicate, &sort, &tie, &validmethod, &viewmode};
+    for (size_t i = 0; i < std::size(kOptions); ++i)
+        FindOptionValue(kOptions[i], document.GetAttributeText(kOptions[i]), *values[i]);
+    if (validmethod == kValidRuns || validmethod == kValidEvents)
+        validcount = ParseWholeNumber(document.GetAttributeText("validcount"));
+    if (validmethod == kValidRuns) {
+        const std::string zero = document.GetAttributeText("dqaszero");
+        if (!zero.empty())
+            dqaszero = ParseWholeNumber(zero) == 1;
+    }
+    document.EnterElement();
+    std::string* footers[] = {&footer1, &footer2, &footer3};
+    for (size_t i = 0; i < std::size(kFooters); ++i)
+        if (document.FindElementUtf8(kFooters[i]))
+            *footers[i] = WideStringToUtf8(document.GetElementText());
+    while (document.FindElementUtf8("round")) {
+        CRound* round = AddRound();
+        round->ReadXml(document);
+    }
+    document.LeaveElement();
 }
 
 CRound* CChampionship::AddRound()

@@ -15,6 +15,7 @@
 namespace ravelo {
 class CBaseModule;
 class CRMComm;
+class CXmlDocument;
 }  // namespace ravelo
 
 namespace ravelo::Championship {
@@ -37,6 +38,12 @@ public:
     enum EViewMode { kViewEvent = 0, kViewRun = 1, kViewRunEvent = 2 };
 
     CChampionship(CBaseModule* module, CRMComm* comm, int32_t serial, int32_t entityId);
+
+    // The whole championship into an empty document.
+    void WriteXml(CXmlDocument& document) const;
+    // Drops the rounds and standings, then reads the document; without a "championship" element
+    // the settings stay. An absent or unknown option word leaves its option as it was.
+    void ReadXml(CXmlDocument& document);
 
     // The word of a setting's value ("sort", "tie", "duplicate", "validmethod", "viewmode"); empty
     // for a value without one.

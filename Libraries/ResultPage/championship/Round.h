@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace ravelo {
+class CXmlDocument;
+}
+
 namespace ravelo::Championship {
 
 // A position text as a number: leading digits (blanks and a sign before them); an empty text -1.
@@ -72,6 +76,10 @@ private:
 // One scored result of a round; result rows refer to it by id.
 class CResult {
 public:
+    // At the current "result" element; an empty short name is the name's first two characters.
+    void ReadXml(CXmlDocument& document);
+    void WriteXml(CXmlDocument& document) const;
+
     int32_t id = -1;
     std::string name;
     std::string shortname;  // the column caption
@@ -80,6 +88,10 @@ public:
 // A competitor's row for one result of the round.
 class CResultRow {
 public:
+    // At the current "resultrow" element; "qualified" absent, empty or -1 reads as 1.
+    void ReadXml(CXmlDocument& document);
+    void WriteXml(CXmlDocument& document) const;
+
     std::string name;
     int32_t id = -1;  // the CResult's
     double points = 0;
@@ -93,6 +105,10 @@ public:
 // One competitor's record in one round.
 class CCompetitor {
 public:
+    // At the current "competitor" element, with its "resultrow" elements.
+    void ReadXml(CXmlDocument& document);
+    void WriteXml(CXmlDocument& document) const;
+
     CResultRow* FindResultRow(int32_t resultId) const;
     // The row of the result, appended with the defaults when there is none.
     CResultRow* GetOrAddResultRow(int32_t resultId);
@@ -116,6 +132,11 @@ private:
 
 class CRound {
 public:
+    // At the current "round" element: its results, then the competitors after the last result.
+    void ReadXml(CXmlDocument& document);
+    // Adds a "round" element after the current one, with its results and competitors inside.
+    void WriteXml(CXmlDocument& document) const;
+
     CCompetitor* AddCompetitor() { return m_competitors.Add(); }
     void RemoveCompetitor(const CCompetitor* record) { m_competitors.Remove(record); }
     CCompetitor* GetFirstCompetitor() { return m_competitors.GetFirst(); }
