@@ -1,7 +1,10 @@
 #include "Libraries/ResultPage/championship/Championship.h"
 
+#include <algorithm>
+#include <climits>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
@@ -175,6 +178,277 @@ void CChampionship::MoveStandingUp(int position)
         if (CPointsGroup* first = entry->Groups().Get(0); first != nullptr && first->competitor != nullptr)
             first->competitor->tiesolver = counter;
         ++counter;
+    }
+}
+
+namespace {
+
+// A place for the rules that prefer the smaller one: places below 1 (none, -1) after every real one.
+int PlaceKey(int place) { return place >= 1 ? place : INT_MAX; }
+
+int ByPlace(int a, int b)
+{
+    const int ka = PlaceKey(a);
+    const int kb = PlaceKey(b);
+    return ka < kb ? -1 : (ka > kb ? 1 : 0);
+}
+
+// More first.
+int ByCount(int a, int b) { return a > b ? -1 : (a < b ? 1 : 0); }
+
+int ByPoints(double a, double b, bool descending)
+{
+    if (a == b)
+        return 0;
+    return (a > b) == descending ? -1 : 1;
+}
+
+CPointsItem* LastItem(const CStandingsEntry& entry)
+{
+    const CPointsGroup* group = entry.GetLastGroup();
+    return group != nullptr ? group->GetLastItem() : nullptr;
+}
+
+const CCompetitor* FirstRecord(const CStandingsEntry& entry)
+{
+    const CPointsGroup* group = entry.Groups().Get(0);
+    return group != nullptr ? group->competitor : nullptr;
+}
+
+int TieOrder(const CStandingsEntry& entry)
+{
+    const CCompetitor* record = FirstRecord(entry);
+    return record != nullptr ? record->tiesolver : 0;
+}
+
+// A merge sort that asks the comparison only of elements of the list, whatever it answers.
+template <typename T, typename Less>
+void MergeSort(std::vector<T>& items, Less less)
+{
+    std::vector<T> buffer(items.size());
+    for (size_t width = 1; width < items.size(); width *= 2) {
+        for (size_t low = 0; low < items.size(); low += 2 * width) {
+            const size_t mid = std::min(low + width, items.size());
+            const size_t high = std::min(low + 2 * width, items.size());
+            size_t i = low;
+            size_t j = mid;
+            size_t k = low;
+            while (i < mid && j < high)
+                buffer[k++] = less(items[j], items[i]) ? items[j++] : items[i++];
+            while (i < mid)
+                buffer[k++] = items[i++];
+            while (j < high)
+                buffer[k++] = items[j++];
+        }
+        items.swap(buffer);
+    }
+}
+
+}  // namespace
+
+int CChampionship::ApplyRule(int rule, const CStandingsEntry& a, const CStandingsEntry& b, bool descending) const
+{
+    switch (rule) {
+    case kMostRunsWon:
+    case kMostRoundsWon: {
+        const auto& pa = rule == kMostRunsWon ? a.runPlaces : a.roundPlaces;
+        const auto& pb = rule == kMostRunsWon ? b.runPlaces : b.roundPlaces;
+        for (int place = 1; place <= 3; ++place)
+            if (const int order = ByCount(pa.at(place), pb.at(place)); order != 0)
+                return order;
+        return 0;
+    }
+    case kLastRun: {
+        const CPointsItem* ia = LastItem(a);
+        const CPointsItem* ib = LastItem(b);
+        return ia != nullptr && ib != nullptr ? ByPlace(ia->GetPosition(), ib->GetPosition()) : 0;
+    }
+    case kLastRound: {
+        const auto& ga = a.Groups().Items();
+        const auto& gb = b.Groups().Items();
+        for (size_t i = ga.size(), j = gb.size(); i > 0 && j > 0; --i, --j) {
+            const CPointsGroup& x = *ga[i - 1];
+            const CPointsGroup& y = *gb[j - 1];
+            const int rx = x.round != nullptr ? x.round->index : 0;
+            const int ry = y.round != nullptr ? y.round->index : 0;
+            if (rx != ry)
+                return rx > ry ? -1 : 1;
+            if (const int order = ByPlace(x.GetPosition(), y.GetPosition()); order != 0)
+                return order;
+        }
+        return 0;
+    }
+    case kPointsAllRounds:
+        return descending ? ByPoints(a.bestRound, b.bestRound, true) : ByPoints(a.worstRound, b.worstRound, false);
+    case kPointsLastRound: {
+        const CPointsGroup* ga = a.GetLastGroup();
+        const CPointsGroup* gb = b.GetLastGroup();
+        return ga != nullptr && gb != nullptr ? ByPoints(ga->total, gb->total, descending) : 0;
+    }
+    case kPointsLastRun: {
+        const CPointsItem* ia = LastItem(a);
+        const CPointsItem* ib = LastItem(b);
+        return ia != nullptr && ib != nullptr && ia->row != nullptr && ib->row != nullptr
+                   ? ByPoints(ia->row->points, ib->row->points, descending)
+                   : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+CChampionship::SRank CChampionship::Rank(const CStandingsEntry& a, const CStandingsEntry& b, bool descending) const
+{
+    if (&a == &b)
+        return {};
+    if (const int order = ByPoints(a.GetNetPoints(true), b.GetNetPoints(true), descending); order != 0)
+        return {order, kByPoints};
+    const int ta = TieOrder(a);
+    const int tb = TieOrder(b);
+    const bool tieOrders = ta != 0 && tb != 0;
+    // From the chosen rule on; with tie orders on both, the first rule that does not separate
+    // hands over to them.
+    for (int rule = tie; rule >= kMostRunsWon && rule <= kPointsLastRun; ++rule) {
+        if (const int order = ApplyRule(rule, a, b, descending); order != 0)
+            return {order, kByRule};
+        if (tieOrders)
+            break;
+    }
+    if (tieOrders && ta != tb)
+        return {ta < tb ? -1 : 1, kByTieOrder};
+    const int numbers = a.GetNo().compare(b.GetNo());  // bytes as unsigned characters
+    if (numbers != 0)
+        return {numbers < 0 ? -1 : 1, kByNumber};
+    return {0, kSame};
+}
+
+void CChampionship::BuildEntries()
+{
+    for (const auto& round : m_rounds.Items()) {
+        for (const auto& record : round->Competitors().Items()) {
+            CPointsGroup* group = FindOrAddStanding(*record)->AddGroup(record.get(), round.get());
+            for (int r = 0; r < round->GetResultCount(); ++r) {
+                CResult* result = round->GetResult(r);
+                if (CResultRow* row = record->FindResultRow(result->id)) {
+                    CPointsItem* item = group->Items().Add();
+                    item->row = row;
+                    item->result = result;
+                }
+            }
+        }
+    }
+}
+
+void CChampionship::DropResults(CStandingsEntry& entry, bool descending) const
+{
+    const size_t keep = validcount > 0 ? static_cast<size_t>(validcount) : 0;
+    if (validmethod == kValidEvents) {
+        std::vector<CPointsGroup*> groups;
+        for (const auto& group : entry.Groups().Items())
+            groups.push_back(group.get());
+        std::stable_sort(groups.begin(), groups.end(), [descending](const CPointsGroup* x, const CPointsGroup* y) {
+            return ByPoints(x->total, y->total, descending) < 0;
+        });
+        for (size_t i = keep; i < groups.size(); ++i) {
+            groups[i]->valid = 0;
+            entry.dropped += groups[i]->total;
+        }
+    } else if (validmethod == kValidRuns) {
+        std::vector<CPointsItem*> items;
+        for (const auto& group : entry.Groups().Items())
+            for (const auto& item : group->Items().Items())
+                items.push_back(item.get());
+        const bool zero = dqaszero;
+        std::stable_sort(items.begin(), items.end(), [descending, zero](const CPointsItem* x, const CPointsItem* y) {
+            if (zero && (x->row->qualified == 0) != (y->row->qualified == 0))
+                return x->row->qualified == 0;
+            if (zero && x->row->qualified == 0)
+                return false;
+            return ByPoints(x->row->points, y->row->points, descending) < 0;
+        });
+        for (size_t i = keep; i < items.size(); ++i) {
+            items[i]->valid = 0;
+            entry.dropped += items[i]->GetPoints(zero);
+        }
+    }
+}
+
+void CChampionship::SetTieFlags(bool descending)
+{
+    // Each entry tied on net points with a neighbour is marked tied; it counts as decided by a rule
+    // when a rule separates it from every neighbour it is tied with.
+    auto& entries = m_standings.Items();
+    std::vector<int> ruled(entries.size(), 0);
+    std::vector<int> ties(entries.size(), 0);
+    for (size_t i = 0; i + 1 < entries.size(); ++i) {
+        const SRank rank = Rank(*entries[i], *entries[i + 1], descending);
+        if (rank.by == kByPoints)
+            continue;
+        ++ties[i];
+        ++ties[i + 1];
+        if (rank.by == kByRule) {
+            ++ruled[i];
+            ++ruled[i + 1];
+        }
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i]->tied = ties[i] > 0 ? 1 : 0;
+        entries[i]->decidedByRule = ties[i] > 0 && ruled[i] == ties[i] ? 1 : 0;
+    }
+}
+
+void CChampionship::Calculate()
+{
+    ClearStandings();
+    BuildEntries();
+    const bool descending = sort == kMostPoints;
+    for (const auto& entry : m_standings.Items()) {
+        for (const auto& group : entry->Groups().Items()) {
+            for (const auto& item : group->Items().Items())
+                group->total += item->GetPoints(dqaszero);
+            entry->bestRound = std::max(entry->bestRound, group->total);
+            entry->worstRound = std::min(entry->worstRound, group->total);
+            entry->total += group->total;
+            for (const auto& item : group->Items().Items())
+                if (const int place = item->GetPosition(); place >= 1 && place <= 3)
+                    ++entry->runPlaces[place];
+            if (const int place = group->GetPosition(); place >= 1 && place <= 3)
+                ++entry->roundPlaces[place];
+        }
+        DropResults(*entry, descending);
+    }
+    auto& entries = m_standings.Items();
+    if (sort == kMostPoints || sort == kLessPoints) {
+        std::vector<CStandingsEntry*> order;
+        for (const auto& entry : entries)
+            order.push_back(entry.get());
+        MergeSort(order, [&](const CStandingsEntry* x, const CStandingsEntry* y) {
+            return CompareStandings(*x, *y, descending);
+        });
+        std::vector<std::unique_ptr<CStandingsEntry>> sorted;
+        for (CStandingsEntry* entry : order) {
+            auto it = std::find_if(entries.begin(), entries.end(), [entry](const auto& e) { return e.get() == entry; });
+            sorted.push_back(std::move(*it));
+        }
+        entries.swap(sorted);
+    }
+    SetTieFlags(descending);
+    int32_t position = 1;
+    for (const auto& entry : entries) {
+        entry->position = position++;
+        if (entry->tied != 0 && entry->decidedByRule != 0)
+            if (const CPointsGroup* first = entry->Groups().Get(0); first != nullptr && first->competitor != nullptr)
+                first->competitor->tiesolver = 0;
+    }
+    if (entries.empty())
+        return;
+    const double leader = entries.front()->GetNetPoints(true);
+    double previous = leader;
+    for (const auto& entry : entries) {
+        const double net = entry->GetNetPoints(true);
+        entry->gapToLeader = leader - net;
+        entry->gapToPrevious = previous - net;
+        previous = net;
     }
 }
 

@@ -51,6 +51,22 @@ public:
     // The value of a word (case as written); false for a word the setting does not have.
     bool FindOptionValue(const std::string& setting, const std::string& word, int32_t& value) const;
 
+    // Rebuilds the standings from the rounds: entries, totals, places, drops, the ranking, positions
+    // (tie orders that a rule made needless are cleared) and gaps.
+    void Calculate();
+    // How a ranks against b: what decided it and which comes first.
+    enum EDecided { kSame, kByPoints, kByRule, kByTieOrder, kByNumber };
+    struct SRank {
+        int order = 0;  // below 0: a first; above 0: b first; 0: no order
+        EDecided by = kSame;
+    };
+    SRank Rank(const CStandingsEntry& a, const CStandingsEntry& b, bool descending) const;
+    // Whether a ranks before b under the tie rule and the direction.
+    bool CompareStandings(const CStandingsEntry& a, const CStandingsEntry& b, bool descending) const
+    {
+        return Rank(a, b, descending).order < 0;
+    }
+
     CRound* AddRound();
     // 1 when the round was deleted, 0 when it is not one of this championship's.
     int RemoveRound(const CRound* round);
@@ -91,6 +107,11 @@ public:
     std::string footer3;
 
 private:
+    // One tie rule: below 0 a first, above 0 b first, 0 not separated.
+    int ApplyRule(int rule, const CStandingsEntry& a, const CStandingsEntry& b, bool descending) const;
+    void BuildEntries();
+    void DropResults(CStandingsEntry& entry, bool descending) const;
+    void SetTieFlags(bool descending);
     bool Belongs(const CCompetitor& record, const CStandingsEntry& entry) const;
 
     CCursorList<CRound> m_rounds;
