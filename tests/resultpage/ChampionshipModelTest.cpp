@@ -70,6 +70,19 @@ TEST(ChampionshipModelTest, TheDuplicateRuleDecidesWhichRecordsAreOneEntry)
         CChampionship championship(nullptr, nullptr, 1, CChampionship::kNoEntity);
         championship.duplicate = c.duplicate;
         EXPECT_EQ(Join(championship, c.records), c.entries) << c.what;
+        // The calculation joins the same records (the standings are in the records' order: no
+        // points, no sort).
+        championship.sort = 9;
+        championship.Calculate();
+        std::vector<int> calculated;
+        for (CRound* round = championship.GetFirstRound(); round != nullptr; round = championship.GetNextRound()) {
+            int index = 0;
+            for (CStandingsEntry* e = championship.GetFirstStanding(); e != nullptr;
+                 e = championship.GetNextStanding(), ++index)
+                if (e->GetGroupForRound(round) != nullptr)
+                    calculated.push_back(index);
+        }
+        EXPECT_EQ(calculated, c.entries) << c.what << " (calculated)";
     }
 }
 

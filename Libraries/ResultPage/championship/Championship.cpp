@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -322,11 +324,111 @@ CChampionship::SRank CChampionship::Rank(const CStandingsEntry& a, const CStandi
     return {0, kSame};
 }
 
+namespace {
+
+std::string Upper(std::string text)
+{
+    MakeUpper(text);
+    return text;
+}
+
+}  // namespace
+
+// The entries by the keys the duplicate rule compares (letter case aside), so that joining a
+// record looks at the entries of its key only; an entry whose most common values change is filed
+// again. In each bucket the entries stand in the order of the standings list.
+class CChampionship::CEntryIndex {
+public:
+    explicit CEntryIndex(int duplicate) : m_duplicate(duplicate) {}
+
+    // The first entry the record belongs to; null when there is none.
+    CStandingsEntry* Find(const CCompetitor& record) const
+    {
+        switch (m_duplicate) {
+        case kDuplicateNo:
+            return First(0, Upper(record.no));
+        case kDuplicateNoClass:
+            return First(0, Upper(record.no) + "\t" + Upper(record.classname));
+        case kDuplicateName:
+            return First(0, Upper(record.firstname) + "\t" + Upper(record.lastname));
+        case kDuplicateDriverRegistration:
+            return record.driverregistration.empty() ? First(0, Upper(record.no) + "\t" + Upper(record.classname))
+                                                     : First(1, Upper(record.driverregistration));
+        default:
+            return nullptr;
+        }
+    }
+    void Add(CStandingsEntry* entry, int ordinal)
+    {
+        m_filed[entry] = {ordinal, {}, {}};
+        Refile(entry);
+    }
+    // After the entry's records changed.
+    void Refile(CStandingsEntry* entry)
+    {
+        SFiled& filed = m_filed[entry];
+        std::string keys[2];
+        switch (m_duplicate) {
+        case kDuplicateNo:
+            keys[0] = Upper(entry->GetNo());
+            break;
+        case kDuplicateNoClass:
+        case kDuplicateDriverRegistration:
+            keys[0] = Upper(entry->GetNo()) + "\t" + Upper(entry->GetClass());
+            if (m_duplicate == kDuplicateDriverRegistration && !entry->GetDriverRegistration().empty())
+                keys[1] = "=" + Upper(entry->GetDriverRegistration());
+            break;
+        case kDuplicateName:
+            keys[0] = Upper(entry->GetFirstName()) + "\t" + Upper(entry->GetLastName());
+            break;
+        default:
+            return;
+        }
+        for (int k = 0; k < 2; ++k) {
+            if (keys[k] == filed.keys[k])
+                continue;
+            if (!filed.keys[k].empty() || filed.filed[k])
+                m_buckets[k][filed.keys[k]].erase(filed.ordinal);
+            filed.keys[k] = keys[k];
+            filed.filed[k] = k == 0 || !keys[k].empty();
+            if (filed.filed[k])
+                m_buckets[k][keys[k]][filed.ordinal] = entry;
+        }
+        if (!filed.filed[0]) {
+            m_buckets[0][keys[0]][filed.ordinal] = entry;
+            filed.filed[0] = true;
+        }
+    }
+
+private:
+    struct SFiled {
+        int ordinal = 0;
+        std::string keys[2];
+        bool filed[2] = {false, false};
+    };
+    CStandingsEntry* First(int kind, const std::string& key) const
+    {
+        const auto bucket = m_buckets[kind].find(kind == 1 ? "=" + key : key);
+        return bucket != m_buckets[kind].end() && !bucket->second.empty() ? bucket->second.begin()->second : nullptr;
+    }
+
+    const int m_duplicate;
+    std::unordered_map<std::string, std::map<int, CStandingsEntry*>> m_buckets[2];
+    std::unordered_map<CStandingsEntry*, SFiled> m_filed;
+};
+
 void CChampionship::BuildEntries()
 {
+    CEntryIndex index(duplicate);
     for (const auto& round : m_rounds.Items()) {
         for (const auto& record : round->Competitors().Items()) {
-            CPointsGroup* group = FindOrAddStanding(*record)->AddGroup(record.get(), round.get());
+            CStandingsEntry* entry = index.Find(*record);
+            if (entry == nullptr) {
+                entry = m_standings.Add();
+                index.Add(entry, m_standings.GetCount());
+            }
+            CPointsGroup* group = entry->AddGroup(record.get(), round.get());
+            index.Refile(entry);
             for (int r = 0; r < round->GetResultCount(); ++r) {
                 CResult* result = round->GetResult(r);
                 if (CResultRow* row = record->FindResultRow(result->id)) {

@@ -107,6 +107,7 @@ public:
     std::string footer3;
 
 private:
+    class CEntryIndex;
     // One tie rule: below 0 a first, above 0 b first, 0 not separated.
     int ApplyRule(int rule, const CStandingsEntry& a, const CStandingsEntry& b, bool descending) const;
     void BuildEntries();
