@@ -127,6 +127,86 @@ void CChampionship::ReadXml(CXmlDocument& document)
     document.LeaveElement();
 }
 
+namespace {
+
+std::string Short(double value)
+{
+    char buffer[16];
+    return FormatDoubleShort(buffer, value);
+}
+
+}  // namespace
+
+std::string CChampionship::GetStandingsXml()
+{
+    CXmlDocument document;
+    document.AddElementUtf8("championship", "");
+    document.SetAttributeText("id", id);
+    document.SetAttributeText("name", name);
+    document.SetAttributeText("season", season);
+    document.SetAttributeText("class", classname);
+    document.SetAttributeInt("layout", viewmode);
+    const bool anyFooter = !footer1.empty() || !footer2.empty() || !footer3.empty();
+    document.SetAttributeText("footer", anyFooter ? footer1 + "\n" + footer2 + "\n" + footer3 : std::string());
+    document.AddElementUtf8("events", "");
+    document.EnterElement();
+    for (const auto& round : m_rounds.Items()) {
+        document.AddElementUtf8("event", "");
+        document.SetAttributeText("name", round->name);
+        document.SetAttributeText("date", round->date);
+        document.SetAttributeText("date_iso_8601", round->date_iso_8601);
+        document.EnterElement();
+        for (int r = 0; r < round->GetResultCount(); ++r) {
+            document.AddElementUtf8("result", "");
+            document.SetAttributeText("name", round->GetResult(r)->name);
+            document.SetAttributeText("shortname", round->GetResult(r)->shortname);
+        }
+        document.LeaveElement();
+    }
+    document.LeaveElement();
+    document.AddElementUtf8("competitors", "");
+    document.EnterElement();
+    for (const auto& entry : m_standings.Items()) {
+        document.AddElementUtf8("competitor", "");
+        document.SetAttributeText("no", entry->GetNo());
+        document.SetAttributeText("firstname", entry->GetFirstName());
+        document.SetAttributeText("lastname", entry->GetLastName());
+        document.SetAttributeText("class", entry->GetClass());
+        document.SetAttributeInt("position", entry->position);
+        document.SetAttributeText("total", Short(entry->GetNetPoints(true)));
+        if (validmethod != kValidAll)
+            document.SetAttributeText("dropped", Short(entry->dropped));
+        document.SetAttributeText("diff", Short(entry->gapToLeader));
+        document.SetAttributeText("gap", Short(entry->gapToPrevious));
+        document.EnterElement();
+        for (const auto& round : m_rounds.Items()) {
+            const CPointsGroup* group = entry->GetGroupForRound(round.get());
+            document.AddElementUtf8("event", "");
+            if (group != nullptr) {
+                document.SetAttributeText("points", Short(group->total));
+                document.SetAttributeText("position", group->GetPositionText());
+                if (group->valid == 0)
+                    document.SetAttributeText("dropped", "true");
+            }
+            document.EnterElement();
+            for (int r = 0; r < round->GetResultCount(); ++r) {
+                const CPointsItem* item = group != nullptr ? group->FindItemForResult(round->GetResult(r)) : nullptr;
+                document.AddElementUtf8("result", "");
+                if (item != nullptr) {
+                    document.SetAttributeText("points", Short(item->row->points));
+                    document.SetAttributeText("position", item->GetPositionText());
+                    if (item->valid == 0)
+                        document.SetAttributeText("dropped", "true");
+                }
+            }
+            document.LeaveElement();
+        }
+        document.LeaveElement();
+    }
+    document.LeaveElement();
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + document.GetDocumentText();
+}
+
 CRound* CChampionship::AddRound()
 {
     CRound* round = m_rounds.Add();

@@ -67,6 +67,11 @@ public:
         return Rank(a, b, descending).order < 0;
     }
 
+    // The standings for machines, as the last calculation left them: the XML declaration, then
+    // "championship", "events" (rounds and results) and "competitors" (entries with their points,
+    // places and drops per round and result, matched to the events by position).
+    std::string GetStandingsXml();
+
     CRound* AddRound();
     // 1 when the round was deleted, 0 when it is not one of this championship's.
     int RemoveRound(const CRound* round);
