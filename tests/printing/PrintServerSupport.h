@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include <QTest>
-
 #include "framework/kernel/WFComm.h"
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
@@ -91,7 +89,8 @@ inline std::string SettledOrder(SClientConsole& console, int count, std::chrono:
         const std::string first = read();
         if (first.rfind("order " + std::to_string(count) + " ", 0) != 0)
             return false;
-        QTest::qWait(static_cast<int>(pause.count()));
+        const auto until = std::chrono::steady_clock::now() + pause;
+        pump([&] { return std::chrono::steady_clock::now() >= until; });
         settled = read();
         return settled == first;
     });
