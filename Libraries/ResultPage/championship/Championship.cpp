@@ -127,16 +127,6 @@ void CChampionship::ReadXml(CXmlDocument& document)
     document.LeaveElement();
 }
 
-namespace {
-
-std::string Short(double value)
-{
-    char buffer[16];
-    return FormatDoubleShort(buffer, value);
-}
-
-}  // namespace
-
 std::string CChampionship::GetStandingsXml()
 {
     CXmlDocument document;
@@ -173,17 +163,17 @@ std::string CChampionship::GetStandingsXml()
         document.SetAttributeText("lastname", entry->GetLastName());
         document.SetAttributeText("class", entry->GetClass());
         document.SetAttributeInt("position", entry->position);
-        document.SetAttributeText("total", Short(entry->GetNetPoints(true)));
+        document.SetAttributeText("total", PointsText(entry->GetNetPoints(true)));
         if (validmethod != kValidAll)
-            document.SetAttributeText("dropped", Short(entry->dropped));
-        document.SetAttributeText("diff", Short(entry->gapToLeader));
-        document.SetAttributeText("gap", Short(entry->gapToPrevious));
+            document.SetAttributeText("dropped", PointsText(entry->dropped));
+        document.SetAttributeText("diff", PointsText(entry->gapToLeader));
+        document.SetAttributeText("gap", PointsText(entry->gapToPrevious));
         document.EnterElement();
         for (const auto& round : m_rounds.Items()) {
             const CPointsGroup* group = entry->GetGroupForRound(round.get());
             document.AddElementUtf8("event", "");
             if (group != nullptr) {
-                document.SetAttributeText("points", Short(group->total));
+                document.SetAttributeText("points", PointsText(group->total));
                 document.SetAttributeText("position", group->GetPositionText());
                 if (group->valid == 0)
                     document.SetAttributeText("dropped", "true");
@@ -193,7 +183,7 @@ std::string CChampionship::GetStandingsXml()
                 const CPointsItem* item = group != nullptr ? group->FindItemForResult(round->GetResult(r)) : nullptr;
                 document.AddElementUtf8("result", "");
                 if (item != nullptr) {
-                    document.SetAttributeText("points", Short(item->row->points));
+                    document.SetAttributeText("points", PointsText(item->row->points));
                     document.SetAttributeText("position", item->GetPositionText());
                     if (item->valid == 0)
                         document.SetAttributeText("dropped", "true");

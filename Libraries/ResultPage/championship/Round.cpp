@@ -26,13 +26,13 @@ std::string FirstCharacters(const std::string& text, int count)
     return text.substr(0, end);
 }
 
-std::string Points(double value)
+}  // namespace
+
+std::string PointsText(double value)
 {
     char buffer[16];
     return FormatDoubleShort(buffer, value);
 }
-
-}  // namespace
 
 void CResult::ReadXml(CXmlDocument& document)
 {
@@ -69,7 +69,7 @@ void CResultRow::WriteXml(CXmlDocument& document) const
     document.AddElementUtf8("resultrow", "");
     document.SetAttributeText("name", name);
     document.SetAttributeInt("id", id);
-    document.SetAttributeText("points", Points(points));
+    document.SetAttributeText("points", PointsText(points));
     document.SetAttributeText("position", position);
     document.SetAttributeText("comments", comments);
     document.SetAttributeInt("qualified", qualified);

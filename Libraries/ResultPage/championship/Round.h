@@ -19,6 +19,8 @@ namespace ravelo::Championship {
 
 // A position text as a number: leading digits (blanks and a sign before them); an empty text -1.
 int PositionOf(const std::string& text);
+// Points as the documents write them: the short number form ("%g", "0" near zero).
+std::string PointsText(double value);
 
 // An owning list with a cursor: "first" resets it, "next" advances; none at the end.
 template <typename T>
