@@ -508,6 +508,7 @@ void CDialogLib::StartingGridWithWizard(uint32_t id, int source)
 // --- Settings, points, translations, printing, upload -------------------------------------
 
 void CDialogLib::ShowPointSchemes() { Run(EDialogKind::kPointSchemes); }
+void CDialogLib::ShowPointsWizard(uint32_t contextId) { Run(EDialogKind::kPointsWizard, contextId); }
 
 void CDialogLib::ShowPoints(const void* championship)
 {

@@ -55,6 +55,7 @@ enum class EDialogKind {
     kStartingGrid,
     kPointSchemes,
     kPoints,
+    kPointsWizard,
     kGeneralSettings,
     kNotifications,
     kTranslation,
@@ -175,6 +176,8 @@ public:
     void StartingGridForRun(uint32_t id);
     void StartingGridWithWizard(uint32_t id, int source);
     void ShowPointSchemes();
+    // The points wizard for the run or merge (its id with the run or merge bit).
+    void ShowPointsWizard(uint32_t contextId);
     void ShowPoints(const void* championship);
     void ShowGeneralSettings();
     void ShowNotifications();

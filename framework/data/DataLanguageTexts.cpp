@@ -27,6 +27,10 @@ constexpr LanguageText kDataTexts[] = {
     {"lgLabel_Red_Flag", "Red Flag"},
     {"lglabel_White_Flag", "White Flag"},
     {"lgLabel_Finish_Flag", "Finish Flag"},
+
+    // The names of the built-in points schemes.
+    {"lgLabel_Ascending_Points", "Ascending points"},
+    {"lgLabel_Descending_Points", "Descending points"},
 };
 // clang-format on
 

@@ -108,19 +108,7 @@ private:
             m_results = m_comm->GetView("lgView_Results", false, RaceParameters(), 0);
             m_watcher.AttachView(m_results);
         } else if (verb == "order") {
-            // Numbers by their position; rows without a position are left out.
-            std::map<int, std::string> byPosition;
-            for (const CTTViewRow* row : m_results->GetOrderedRows()) {
-                const CTTViewCell* pos = m_results->GetCell(*row, "lgHeader_Pos");
-                const CTTViewCell* number = m_results->GetCell(*row, "lgHeader_No");
-                const int position = pos != nullptr ? std::atoi(pos->GetText()) : 0;
-                if (position > 0 && number != nullptr)
-                    byPosition[position] = number->GetText();
-            }
-            std::string numbers;
-            for (const auto& [position, number] : byPosition)
-                numbers += number + ",";
-            Note("order " + std::to_string(byPosition.size()) + " " + numbers);
+            Note(OrderNote(*m_results));
         } else if (verb == "usage") {
             int mode = 0;
             in >> mode;
@@ -308,21 +296,9 @@ protected:
 
         // The server's order once the finished race's results have settled: every competitor has a
         // position, and the order stays the same for half a second.
-        std::string order;
-        auto read = [&] {
-            TheJournal().Clear();
-            console->Command("order");
-            console->kernel.WaitFor("done order", 2s);
-            return Noted("order ");
-        };
-        ASSERT_TRUE(Pump([&] {
-            const std::string first = read();
-            if (first.rfind("order " + std::to_string(kCompetitors) + " ", 0) != 0)
-                return false;
-            QTest::qWait(500);
-            order = read();
-            return order == first;
-        })) << order;
+        const std::string order = SettledOrder(*console, kCompetitors, 500ms,
+                                               [this](const std::function<bool()>& done) { return Pump(done); });
+        ASSERT_FALSE(order.empty()) << JournalText();
         expected.clear();
         {
             std::istringstream list(order.substr(order.rfind(' ') + 1));

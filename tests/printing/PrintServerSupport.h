@@ -3,12 +3,19 @@
 // file client (its answers routed to it; "files ready" noted once the file module is there),
 // the journal as text, and crossings of the numbered competitors for module 3.
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/kernel/WFComm.h"
+#include "framework/views/TTView.h"
+#include "framework/views/TTViewCell.h"
+#include "framework/views/TTViewRow.h"
 #include "tests/views/ClientConsole.h"
 #include "tests/views/RaceSetupModule.h"
 
@@ -42,6 +49,52 @@ inline std::string JournalText()
     for (const std::string& entry : TheJournal().Entries())
         all += entry + "\n";
     return all;
+}
+
+// "order <count> <numbers>": the numbers of the view's rows that have a place, by place, each
+// followed by a comma.
+inline std::string OrderNote(const CTTView& view)
+{
+    std::map<int, std::string> byPosition;
+    for (const CTTViewRow* row : view.GetOrderedRows()) {
+        const CTTViewCell* pos = view.GetCell(*row, "lgHeader_Pos");
+        const CTTViewCell* number = view.GetCell(*row, "lgHeader_No");
+        const int position = pos != nullptr ? std::atoi(pos->GetText()) : 0;
+        if (position > 0 && number != nullptr)
+            byPosition[position] = number->GetText();
+    }
+    std::string numbers;
+    for (const auto& [position, number] : byPosition)
+        numbers += number + ",";
+    return "order " + std::to_string(byPosition.size()) + " " + numbers;
+}
+
+// The console's "order" note (OrderNote of its results view) once all count competitors have a
+// place and the order stays the same for the pause; empty when it does not settle. pump runs the
+// console (and the windows) until its condition holds.
+inline std::string SettledOrder(SClientConsole& console, int count, std::chrono::milliseconds pause,
+                                const std::function<bool(const std::function<bool()>&)>& pump)
+{
+    auto read = [&] {
+        TheJournal().Clear();
+        console.Command("order");
+        console.kernel.WaitFor("done order", std::chrono::seconds(2));
+        for (const std::string& entry : TheJournal().Entries())
+            if (entry.rfind("order ", 0) == 0)
+                return entry;
+        return std::string();
+    };
+    std::string settled;
+    const bool done = pump([&] {
+        const std::string first = read();
+        if (first.rfind("order " + std::to_string(count) + " ", 0) != 0)
+            return false;
+        const auto until = std::chrono::steady_clock::now() + pause;
+        pump([&] { return std::chrono::steady_clock::now() >= until; });
+        settled = read();
+        return settled == first;
+    });
+    return done ? settled : std::string();
 }
 
 // Each of the count competitors' first crossing, 60 s after the green flag plus 0.1 s apart,

@@ -19,6 +19,7 @@
 #include "console/shell/DialogLib.h"
 #include "framework/data/PointsScheme.h"
 #include "platform/MessageBox.h"
+#include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/QtTestApp.h"
 
 namespace ravelo::test {
@@ -27,7 +28,11 @@ namespace {
 using Texts = std::vector<std::string>;
 
 struct WithApp {
-    WithApp() { QtTestApp(); }
+    WithApp()
+    {
+        QtTestApp();
+        UseEnglishTexts();
+    }
 };
 
 // Message boxes answered with `answer`, their captions kept.
@@ -114,6 +119,7 @@ TEST(PointSchemesDialogTest, DeletingAsksKeepsBuiltInSchemesAndSaysWhenTheFileIs
         Texts left;
         Texts captions;
     };
+    UseEnglishTexts();
     const std::string ask = TranslateKey("lgTitle_Delete_Points_Scheme");
     const Case cases[] = {
         {"no keeps the table scheme", IDNO, 0, {"Alpha", "Ascending"}, {ask}},

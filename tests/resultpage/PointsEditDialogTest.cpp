@@ -20,6 +20,7 @@
 #include "framework/data/PointsScheme.h"
 #include "platform/MessageBox.h"
 #include "platform/UserLocale.h"
+#include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/GeneratedLocale.h"
 #include "tests/support/QtTestApp.h"
@@ -55,7 +56,11 @@ public:
 
 // The application before any widget of the members.
 struct WithApp {
-    WithApp() { QtTestApp(); }
+    WithApp()
+    {
+        QtTestApp();
+        UseEnglishTexts();
+    }
 };
 
 struct Editor : WithApp {

@@ -11,9 +11,8 @@ namespace ravelo {
 
 inline void FramedGroup(CZTLDialog& dialog, QGridLayout& grid, int row, int id, const char* text, QLayout* inner)
 {
-    auto* group = DialogControl<QGroupBox>(dialog, id, text);
-    if (id == 0)
-        group->setObjectName(QString());
+    // A box without an id of its own is a static control (-1): its text is translated as well.
+    auto* group = DialogControl<QGroupBox>(dialog, id != 0 ? id : -1, text);
     grid.addWidget(group, row, 0);
     inner->setContentsMargins(12, 24, 12, 10);
     grid.addLayout(inner, row, 0);

@@ -4,7 +4,8 @@
 
 namespace ravelo {
 
-// The console's command library opens the list of points schemes through these.
+// The console's command library opens the list of points schemes and the points wizard through
+// these.
 void RegisterPointsDialogs();
 // The points dialogs' English texts.
 LanguageTable PointsLanguageTable();

@@ -114,13 +114,13 @@ void BuildPointsEditDialog(CZTLDialog& d)
     table->setObjectName(QString::number(CPointsEditDialog::kTable));
     table->setMinimumSize(200, 220);
     dataLayout->addWidget(table);
-    dataLayout->addWidget(DialogControl<CZTLStatic>(d, 0, "lgLabel_Points_Edit_Note"));
+    dataLayout->addWidget(DialogControl<CZTLStatic>(d, -1, "lgLabel_Points_Edit_Note"));
     FramedGroup(d, *layout, 1, CPointsEditDialog::kDataGroup, "lgLabel_Points_Data", dataLayout);
 
     auto* grid = new QGridLayout();
     int line = 0;
     for (const SStatusRow& row : kStatusRows) {
-        grid->addWidget(DialogControl<CZTLStatic>(d, 0, row.label), line, 0);
+        grid->addWidget(DialogControl<CZTLStatic>(d, -1, row.label), line, 0);
         grid->addWidget(DialogControl<CUTF8ComboBox>(d, row.methodId), line, 1);
         auto* points = DialogControl<CUTF8Edit>(d, row.pointsId);
         points->setFixedWidth(80);
