@@ -7,6 +7,7 @@
 #include "Libraries/DecoderPage/diagnostics/DMCompetitorDialog.h"
 #include "Libraries/DecoderPage/diagnostics/DiagnosticCells.h"
 #include "Libraries/DecoderPage/diagnostics/DiagnosticsTexts.h"
+#include "console/controls/ColumnWidth.h"
 #include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/BaseField.h"
 #include "framework/data/CompetitorContainer.h"
@@ -56,9 +57,14 @@ void CCompetitorListCtrl::Init(CRMComm* comm)
 void CCompetitorListCtrl::DefineColumns()
 {
     RemoveAllColumns();
-    for (size_t i = 0; i < std::size(kColumns); ++i)
-        DefineColumn(i, DiagnosticsText(kColumns[i].caption), kColumns[i].caption, "", kColumns[i].format,
-                     kColumns[i].width, true);
+    // A column is at least as wide as its caption, so that no caption is cut.
+    const QFontMetrics metrics(font());
+    for (size_t i = 0; i < std::size(kColumns); ++i) {
+        const std::string caption = DiagnosticsText(kColumns[i].caption);
+        DefineColumn(i, caption, kColumns[i].caption, "", kColumns[i].format,
+                     CaptionFittingWidth(metrics, caption, kColumns[i].width), true);
+        ShowColumn(i);
+    }
 }
 
 CBaseCompetitorContainer* CCompetitorListCtrl::OwnerCompetitors(uint32_t owner) const
@@ -94,6 +100,7 @@ void CCompetitorListCtrl::SetOwner(uint32_t owner)
                 continue;
             DefineColumn(static_cast<unsigned long>(6 + i), field->m_firstText, field->m_secondText, "", LVCFMT_LEFT,
                          static_cast<int>(field->m_firstNumber), true);
+            ShowColumn(static_cast<unsigned long>(6 + i));
         }
     }
     SetItemCount(static_cast<int>(m_rows.size()));

@@ -4,6 +4,7 @@
 
 #include "Libraries/DecoderPage/diagnostics/DiagnosticCells.h"
 #include "Libraries/DecoderPage/diagnostics/DiagnosticsTexts.h"
+#include "console/controls/ColumnWidth.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
@@ -61,9 +62,11 @@ void CPassingListCtrl::Init(CRMComm* comm)
     m_comm = comm;
     m_images.Create(LoadResourceImage(EResourceKind::kBitmap, 10554), 16, RGB(255, 0, 255));
     SetImageList(&m_images, LVSIL_SMALL);
+    // A column is at least as wide as its caption, so that no caption is cut.
+    const QFontMetrics metrics(font());
     for (const SColumn& c : kColumns) {
         const std::string caption = c.caption[0] == 'l' ? DiagnosticsText(c.caption) : std::string(c.caption);
-        DefineColumn(c.key, caption, c.name, "", c.format, c.width, true);
+        DefineColumn(c.key, caption, c.name, "", c.format, CaptionFittingWidth(metrics, caption, c.width), true);
     }
     LoadColumnSettings(kListName);
 }
