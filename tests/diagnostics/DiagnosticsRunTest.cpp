@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -40,7 +41,7 @@ protected:
 
     CRun& Run() { return *dynamic_cast<CRun*>(Comm().GetRun(kRun)); }
 
-    // The run's competitors 1 (registered) and 2 (no registration), as its subscription answers;
+    // The run's competitors 1 (registered) and 2 (no registration, hidden), as its subscription answers;
     // the page watches them, as here, so that the run holds them.
     void SubscribeRun()
     {
@@ -52,6 +53,7 @@ protected:
                 c.m_id = id;
                 c.m_number = std::to_string(id * 10);
                 c.m_registration = id == 1 ? "R1" : "";
+                c.m_flags = id == 2 ? CBaseCompetitor::kFlagHidden : 0;
                 c.m_additional = {"Blue"};
                 c.Serialize(m, false);
             }
@@ -173,6 +175,28 @@ TEST_F(DiagnosticsRunTest, CompetitorsAreAddedAndDeletedThroughTheRun)
     EXPECT_EQ(stored.GetRegistration(), "R9");
     EXPECT_EQ(stored.GetNumber(), "99");
     EXPECT_EQ(stored.GetAdditionalField(0), "Red");
+    EXPECT_EQ(stored.m_points, 0.0);  // the points edit is never stored
+
+    // Competitor 2 has no registration: it shows as not hidden, and OK clears its hidden bit.
+    m_sent.Clear();
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    std::string shownHidden;
+    WhenOpen<CDMCompetitorDialog>([&](CDMCompetitorDialog* dialog) {
+        shownHidden = dialog->GetDlgItem<QComboBox>(10507)->currentText().toStdString();
+        dialog->OnOK();
+    });
+    list.OnCommand(kEditCompetitor);
+    EXPECT_EQ(shownHidden, "No");
+    const auto modified = Sent(COMPETITOR_MODIFY);
+    ASSERT_EQ(modified.size(), 1u);
+    CMessage& change = const_cast<CMessage&>(*modified[0]);
+    change.Rewind();
+    change.Read(owner).Read(count).Read(id);
+    CBaseCompetitor edited;
+    edited.Serialize(change, true);
+    EXPECT_EQ(id, 2u);
+    EXPECT_FALSE(edited.IsHidden());
+    EXPECT_EQ(edited.GetAdditionalField(0), "Blue");
 
     m_sent.Clear();
     list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
