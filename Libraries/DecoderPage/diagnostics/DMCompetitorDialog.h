@@ -1,0 +1,48 @@
+#pragma once
+// The competitor editor of the diagnostics competitor list: registration, number, names, class,
+// the hidden flag and one input per competitor custom field, built at every opening from the
+// data store's field definitions (so changed definitions show at the next opening). OK stores a
+// change copy of the run's competitor (a new one without a competitor) and commits at once;
+// for an owner that is not a run the store holds, OK stores nothing. GUI thread.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "console/controls/ZTLDialog.h"
+
+namespace ravelo {
+
+class CBaseCompetitor;
+class CRMComm;
+
+class CDMCompetitorDialog : public CZTLDialog {
+public:
+    static constexpr unsigned kTemplateId = 10517;
+    // Custom input i has id kFirstCustomInputId - i.
+    static constexpr int kFirstCustomInputId = 850;
+    static constexpr int kCustomFieldOffset = 200;  // pixels below the number edit
+    static constexpr int kCustomFieldPitch = 28;    // pixels between two custom fields
+
+    explicit CDMCompetitorDialog(QWidget* parent = nullptr);
+    ~CDMCompetitorDialog() override;
+
+    void SetComm(CRMComm* comm) { m_comm = comm; }
+    void Setup(uint32_t owner, CBaseCompetitor* competitor);
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+    const std::vector<std::unique_ptr<QWidget>>& GetCustomInputs() const { return m_inputs; }
+
+private:
+    void BuildCustomFields();
+
+    CRMComm* m_comm = nullptr;
+    uint32_t m_owner = 0;
+    CBaseCompetitor* m_competitor = nullptr;  // not owned: the data store's
+    std::vector<std::unique_ptr<QWidget>> m_labels;
+    std::vector<std::unique_ptr<QWidget>> m_inputs;
+};
+
+}  // namespace ravelo
