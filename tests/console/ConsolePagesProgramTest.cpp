@@ -2116,6 +2116,168 @@ TEST_F(ConsolePagesProgramTest, TheGroupDialogChangesNameAndDescriptionThroughTh
     EXPECT_TRUE(Has(got, "group none")) << gotAll;
 }
 
+// The event tree on the server's data under a 12-hour locale: a run added under a closed group
+// opens it only with "expand new items"; a run whose group changes moves there; a renamed run's
+// editor starts from its plain name, the label keeps its old text until the data answers and a
+// second console reads the new name; class groups show only for two classes or more, pictured by
+// the class's colour (the CRC-32 of its name & 7); a group with a sub-event removed and added
+// again comes back with it. The template track is no track of the tree.
+TEST_F(ConsolePagesProgramTest, TheEventTreeFollowsTheServersDataAndRenamesInPlace)
+{
+    TempFolder locales("locales");
+    const std::string path = GenerateLocale(locales.Path(), "en_US");
+    if (path.empty())
+        GTEST_SKIP() << "no locale sources: install the package locales";
+    const std::string script =
+        "track T;event Ev T;event G1 T Ev;event G2 T Ev;event Sub T G2;run Heat G1;rundate Heat 1714591800;"
+        "run Plain G1;merge Final Ev;follow Plain;competitors Plain 2;classes Plain 1=A 2=A;run Cls G2;follow Cls;"
+        "competitors Cls 3;"
+        "classes Cls 1=Red 2=Blue 3=Green;"
+        "tree edit merges;treedump start;run Late G2;treedump plain;"
+        "tree edit merges expand;run Later G1;treedump expand;runevent Later G2;treedump moved;"
+        "treerename Heat Heat 1;treewait 07:30 PM - Heat 1;treedump renamed;"
+        "treeclasses Plain 0;treeclasses Cls 3;treedump classes;treeselect class Cls 1;treeselect Heat_1;"
+        "treeselect Final;treeshot RMTreeCtrl;"
+        "eventdeleted Sub 1;eventdeleted G2 1;treedump removed;eventdeleted G2 0;eventdeleted Sub 0;"
+        "treedump readded;shutdown";
+    const std::map<std::string, std::string> locale = {{"LOCPATH", path}, {"LC_ALL", "en_US.UTF-8"}, {"TZ", "UTC0"}};
+    auto console = StartConsole("event-tree", script, {"127.0.0.1", "x"}, locale);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("event-tree"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("event-tree");
+    // Depth, picture, bold, state and text of every item; groups are bold, runs by start time
+    // after the sub-events, merges last.
+    EXPECT_EQ(Starting(lines, "tree start "),
+              (std::vector<std::string>{"0 0 0 closed T", "1 2 0 closed Ev", "2 2 1 closed G1", "3 4 0 leaf Plain",
+                                        "3 4 0 leaf 07:30 PM - Heat", "2 2 1 closed G2", "3 2 1 leaf Sub",
+                                        "3 4 0 leaf Cls", "2 14 0 leaf Final"}))
+        << all;
+    const auto state = [&](const std::string& label, const std::string& text) {
+        for (const std::string& line : Starting(lines, "tree " + label + " "))
+            if (line.size() > text.size() && line.substr(line.size() - text.size() - 1) == " " + text)
+                return line.substr(0, line.size() - text.size() - 1);
+        return std::string("missing");
+    };
+    EXPECT_EQ(state("plain", "G2"), "2 2 1 closed") << all;
+    EXPECT_EQ(state("plain", "Late"), "3 4 0 leaf") << all;
+    EXPECT_EQ(state("expand", "G1"), "2 2 1 open") << all;
+    EXPECT_EQ(state("expand", "G2"), "2 2 1 closed") << all;
+    EXPECT_EQ(state("moved", "G2"), "2 2 1 open") << all;
+    const std::vector<std::string> moved = Starting(lines, "tree moved ");
+    const auto later = std::find(moved.begin(), moved.end(), "3 4 0 leaf Later");
+    ASSERT_NE(later, moved.end()) << all;
+    EXPECT_EQ(std::count(moved.begin(), moved.end(), "3 4 0 leaf Later"), 1) << all;
+    EXPECT_GT(later - std::find(moved.begin(), moved.end(), "2 2 1 open G2"), 0) << all;
+
+    EXPECT_TRUE(Has(lines, "treeedit Heat shown 07:30 PM - Heat")) << all;
+    EXPECT_EQ(state("renamed", "07:30 PM - Heat 1"), "3 4 0 leaf") << all;
+
+    std::string colours;
+    RunCommand("python3 -c \"import zlib;print(*[19 + (zlib.crc32(c.encode()) & 7) for c in ('Blue','Green','Red')])\"",
+               colours);
+    std::istringstream picture(colours);
+    std::vector<std::string> groups;
+    for (const std::string name : {"Blue", "Green", "Red"}) {
+        std::string image;
+        picture >> image;
+        groups.push_back("4 " + image + " 0 leaf " + name);
+    }
+    std::vector<std::string> classes = Starting(lines, "tree classes ");
+    const auto cls = std::find(classes.begin(), classes.end(), "3 4 0 closed Cls");
+    ASSERT_NE(cls, classes.end()) << all;
+    EXPECT_EQ(std::vector<std::string>(cls + 1, cls + 4), groups) << all;
+    EXPECT_EQ(state("classes", "Plain"), "3 4 0 leaf") << all;
+    EXPECT_EQ(Starting(lines, "treeselected "),
+              (std::vector<std::string>{"run Cls merge - owner G2 class Green", "run Heat 1 merge - owner G1 class ",
+                                        "run - merge Final owner Ev class "}))
+        << all;
+
+    EXPECT_EQ(state("removed", "G2"), "missing") << all;
+    EXPECT_EQ(state("removed", "Cls"), "missing") << all;
+    EXPECT_EQ(state("readded", "G2"), "2 2 1 closed") << all;
+    EXPECT_EQ(state("readded", "Sub"), "3 2 1 leaf") << all;
+
+    auto reader = StartConsole("event-tree-read", "tree;treedump read;shutdown", {"127.0.0.1", "x"}, locale);
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("event-tree-read");
+    EXPECT_TRUE(Has(read, "tree read 3 4 0 leaf 07:30 PM - Heat 1")) << ReadWholeFile(Journal("event-tree-read"));
+}
+
+// The event pane's tree through the server: a run dragged onto its own group and copied is "Copy
+// of" and its name, onto another group it keeps its name; a merge's drop offers Move only and
+// moves it; three competitors dropped where they are already registered ask once for "No to all"
+// (nothing changes) and once for "Yes to all" (all three updated); Cancel at a later one keeps and
+// commits the one added before; a run with results greys Move of its competitors; a locked run is
+// deleted neither from the menu nor by key, another one is after the question; without a top-level
+// event there is no menu. A second console reads the changes back.
+TEST_F(ConsolePagesProgramTest, TheEventTreeMovesCopiesAndDropsThroughTheServer)
+{
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G1 T Ev;event G2 T Ev;run R1 G1;run R2 G2;merge M Ev;run Src G1;"
+        "follow Src;competitors Src 3;classes Src 1=X 2=X 3=X;run Dst G2;follow Dst;competitors Dst 3;run Dst2 G2;"
+        "follow Dst2;competitors Dst2 3;"
+        "etdelcomp Dst2 1;"
+        "etree Ev;etanswer 10000;etdrag R1 G1;treewait Copy of R1;etanswer 10000;etdrag R1 G2;etanswer 10001;"
+        "etdrag M G2;treedump moved;"
+        "etlist Src;treeselect Src;etrows 1 2 3;etanswer 10000;etquestion notoall;etdrop Dst;etcomp Dst;"
+        "etanswer 10000;etquestion yestoall;etdrop Dst;etcomp Dst;"
+        "etanswer 10000;etquestion cancel;etdrop Dst2;etcomp Dst2;"
+        "runflags Src 4;etanswer 0;etdrop Dst;"
+        "runflags R2 2;etright R2;etkey R2 delete;answer yes;etkey Copy_of_R1 delete;treeshot EventTreeCtrl;"
+        "etree none;etright none;etree G1;etright none;wait 300;shutdown";
+    auto console = StartConsole("event-pane-tree", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("event-pane-tree"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("event-pane-tree");
+    EXPECT_EQ(Starting(lines, "etdrag "), (std::vector<std::string>{"1 R1 -- G1", "1 R1 -- G1", "1 M"})) << all;
+    const std::string copyMove = "10000:&Copy Here:1 10001:&Move Here:1 10002:C&ancel:1";
+    const std::string runMenu = "33404:&New run:1 33401:&New group:1 33405:&Modify R2:1 33409:&Delete R2:0";
+    EXPECT_EQ(Starting(lines, "etpopup "),
+              (std::vector<std::string>{copyMove, copyMove, "10001:&Move Here:1 10002:C&ancel:1", copyMove, copyMove,
+                                        copyMove, "10000:&Copy Here:1 10001:&Move Here:0 10002:C&ancel:1", runMenu}))
+        << all;
+    // The group's sub-tree after the drops: the copy beside the run, the other copy and the merge
+    // in the other group.
+    const std::vector<std::string> moved = Starting(lines, "tree moved ");
+    for (const char* item :
+         {"0 2 1 open G1", "1 4 0 leaf Copy of R1", "1 4 0 leaf R1", "0 2 1 open G2", "1 14 0 leaf M"})
+        EXPECT_TRUE(Has(moved, item)) << item << "\n" << all;
+    EXPECT_EQ(std::count(moved.begin(), moved.end(), "1 4 0 leaf R1"), 2) << all;
+
+    const std::string question =
+        "Cannot add competitor to this run.|Car/Bike [1 ] is already in this run.||Update the information?";
+    EXPECT_EQ(Starting(lines, "etq "),
+              (std::vector<std::string>{
+                  question, question,
+                  "Cannot add competitor to this run.|Car/Bike [2 ] is already in this run.||Update the information?"}))
+        << all;
+    EXPECT_EQ(Starting(lines, "etcomp Dst "), (std::vector<std::string>{"1 1  1001", "2 2  1002", "3 3  1003",
+                                                                        "1 1 X 1001", "2 2 X 1002", "3 3 X 1003"}))
+        << all;
+    EXPECT_EQ(Starting(lines, "etcomp Dst2 "), (std::vector<std::string>{"2 2  1002", "3 3  1003", "1 1 X 1001"}))
+        << all;
+    EXPECT_TRUE(Has(lines, "box Import Aborted.: Import Aborted.")) << all;
+    // Only the unlocked copy was asked about.
+    EXPECT_EQ(Starting(lines, "box Confirm Run Delete: "),
+              (std::vector<std::string>{"Are you sure you want to delete Copy of R1?"}))
+        << all;
+
+    auto reader = StartConsole("event-pane-read",
+                               "etree Ev;treedump read;follow Dst;follow Dst2;etcomp Dst;etcomp Dst2;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("event-pane-read");
+    const std::string readAll = ReadWholeFile(Journal("event-pane-read"));
+    const std::vector<std::string> tree = Starting(read, "tree read ");
+    EXPECT_FALSE(Has(tree, "1 4 0 leaf Copy of R1")) << readAll;
+    EXPECT_TRUE(Has(tree, "1 14 0 leaf M")) << readAll;
+    EXPECT_EQ(std::count(tree.begin(), tree.end(), "1 4 0 leaf R1"), 2) << readAll;
+    EXPECT_EQ(Starting(read, "etcomp Dst "), (std::vector<std::string>{"1 1 X 1001", "2 2 X 1002", "3 3 X 1003"}))
+        << readAll;
+    EXPECT_EQ(Starting(read, "etcomp Dst2 ").size(), 3u) << readAll;
+}
+
 // The local calendar day of a time, as the run dialog shows it.
 std::string LocalDay(std::time_t at)
 {
