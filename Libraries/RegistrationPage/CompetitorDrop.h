@@ -13,6 +13,7 @@ class QWidget;
 namespace ravelo {
 
 class CBaseCompetitor;
+class CModifyCompetitor;
 class CRMComm;
 
 class CCompetitorDrop {
@@ -24,13 +25,18 @@ public:
     static constexpr int kNoToAll = 9;
     static constexpr int kCancel = 2;
 
-    CCompetitorDrop(CRMComm& comm, uint32_t targetId, QWidget* parent)
-        : m_comm(comm), m_target(targetId), m_parent(parent)
+    // The tree's drop reports a cancelled drop and names the transponder it refuses; the list's
+    // drop does neither and words the refusal for a group.
+    enum class EStyle { kTree, kList };
+
+    CCompetitorDrop(CRMComm& comm, uint32_t targetId, QWidget* parent, EStyle style = EStyle::kTree)
+        : m_comm(comm), m_target(targetId), m_parent(parent), m_style(style)
     {
     }
 
-    // True when the competitor went into the target's change set.
-    bool Add(const CBaseCompetitor& dropped);
+    // The target's change copy the competitor went into (created: a new competitor); null when it
+    // was skipped or refused.
+    CModifyCompetitor* Add(const CBaseCompetitor& dropped, bool* created = nullptr);
     // The operator cancelled the drop at a question.
     bool IsCancelled() const { return m_answer == kCancel; }
 
@@ -42,6 +48,7 @@ private:
     CRMComm& m_comm;
     uint32_t m_target;
     QWidget* m_parent;
+    EStyle m_style;
     int m_answer = 0;
 };
 

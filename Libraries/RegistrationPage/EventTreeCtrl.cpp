@@ -355,7 +355,7 @@ void CEventTreeCtrl::DropCompetitors(uint32_t target)
             const CBaseCompetitor* competitor = GetComm()->GetCompetitor(source, key);
             if (competitor == nullptr)
                 continue;
-            const bool added = drop.Add(*competitor);
+            const bool added = drop.Add(*competitor) != nullptr;
             if (drop.IsCancelled())
                 break;
             if (added && command == kMoveHere)

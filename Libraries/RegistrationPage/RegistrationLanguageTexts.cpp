@@ -194,6 +194,18 @@ constexpr LanguageText kRegistrationTexts[] = {
     {"lgMsgGeneral_AlreadyInThisGroup", "is already in this group."},
     {"lgMsgGeneral_AlreadyInThisRun", "is already in this run."},
     {"lgMsgGeneral_Import_Aborted", "Import Aborted."},
+    {"lgLabel_Competitor", "Competitor"},
+    {"lgLabel_Competitors", "Competitors"},
+    {"lgMenu_Edit_Competitor", "&Edit %s\t(Enter)"},
+    {"lgMenu_Reset_Transponders", "&Reset Transponder(s)"},
+    {"lgMenu_Select_All", "&Select All\t(Ctrl+A)"},
+    {"lgMsgGeneral_Remove_the_selected_competitors", "Delete the selected competitor(s)"},
+    {"lgTitle_Confirm_Competitor_Remove", "Confirm competitor delete"},
+    {"lgMsgGeneral_Reset_Transponders", "Reset the transponder(s) of the selected competitors?"},
+    {"lgTitle_Reset_Transponders", "Reset the Transponders"},
+    {"lgMsgGeneral_CannotAddCompetitorToEvent",
+     "You cannot add a competitor to an event.\r\n\r\nPlease select a group first."},
+    {"lgMsgError_Add_Comp", "Cannot add competitor"},
 };
 
 }  // namespace

@@ -2278,6 +2278,74 @@ TEST_F(ConsolePagesProgramTest, TheEventTreeMovesCopiesAndDropsThroughTheServer)
     EXPECT_EQ(Starting(read, "etcomp Dst2 ").size(), 3u) << readAll;
 }
 
+// The registration view's competitor list through the server: a run's competitors without start
+// positions get them; two database competitors dropped on a run of three get 4 and 5 and join its
+// group; a duplicate asks once each, and "No to all" still adds a later new one; a first
+// transponder held by another registered competitor is refused, held by one without registration
+// it is taken (the server then drops that one); resetting transponders leaves an unregistered one; deleting renumbers the run
+// 1..n and leaves a group's positions; the drag texts; print passes the selected ids. A second
+// console reads the run and the group back.
+TEST_F(ConsolePagesProgramTest, TheRunCompetitorListAddsRenumbersAndResetsThroughTheServer)
+{
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G T Ev;run R G;follow R;competitors R 3;etcomp G;rlist R;wait 500;"
+        "rlcomp R;dbcomp 11 D11 2011;dbcomp 12 D12 2012;dbcomp 1 1 2001;dbcomp 2 2 2002;dbcomp 13 D13 2013;"
+        "dbcomp 14 D14 1003;dbcomp 15 D15 1003;dblist;"
+        "dbrows 11 12;rldrop;rlcomp R;etcomp G;"
+        "dbrows 1 2 13;etquestion notoall;rldrop;"
+        "dbrows 1 2;etquestion yes no;rldrop;"
+        "dbrows 14;rldrop;rlnoreg R 3;dbrows 15;rldrop;rlnoreg R 2;rlcomp R;"
+        "rlrows 1 2;answer yes;rlcommand 33403;rlcomp R;rldrag;rlrows 12;rldrag;rlcommand 33408;rlrows;"
+        "rlcommand 33408;rlrows 12 13;rlshot RunCompetitorList;"
+        "rlrows 11;rlcommand 33402;rlcomp R;"
+        "rlist G;rlrows 13;rlcommand 33402;rlcomp G;shutdown";
+    auto console = StartConsole("run-competitors", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("run-competitors"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("run-competitors");
+    // Number, registration, transponders and start position of each competitor, as the list's
+    // changes leave them.
+    const std::vector<std::string> expected = {
+        // Opened: the run's competitors numbered.
+        "1 1 1001 1", "2 2 1002 2", "3 3 1003 3",
+        // Two new ones from the database.
+        "1 1 1001 1", "2 2 1002 2", "3 3 1003 3", "11 D11 2011 4", "12 D12 2012 5",
+        // After the duplicates (13 added behind "No to all", 1 updated), the refused 14, the 15
+        // that takes 1003 from the unregistered 3 (which the server then drops) and 2 unregistered.
+        "1 1 2001 1", "2  1002 2", "11 D11 2011 4", "12 D12 2012 5", "13 D13 2013 6", "15 D15 1003 7",
+        // Transponders reset on 1 but not on the unregistered 2.
+        "1 1 - 1", "2  1002 2", "11 D11 2011 4", "12 D12 2012 5", "13 D13 2013 6", "15 D15 1003 7",
+        // 11 deleted: 1..n again.
+        "1 1 - 1", "2  1002 2", "12 D12 2012 3", "13 D13 2013 4", "15 D15 1003 5"};
+    EXPECT_EQ(Starting(lines, "rlcomp R "), expected) << all;
+    EXPECT_EQ(Starting(lines, "etcomp G "), (std::vector<std::string>{"11 D11  2011", "12 D12  2012"})) << all;
+    const std::string asked = "Cannot add competitor to this run.|Car/Bike [";
+    const std::string update = "] is already in this run.||Update the information?";
+    EXPECT_EQ(Starting(lines, "etq "),
+              (std::vector<std::string>{asked + "1 First L1" + update, asked + "1 First L1" + update,
+                                        asked + "2 First L2" + update}))
+        << all;
+    EXPECT_EQ(Starting(lines, "box Cannot add competitor to this group.: "),
+              (std::vector<std::string>{"Transponder [3 ] is already in this group."}))
+        << all;
+    EXPECT_EQ(Starting(lines, "rldrag "), (std::vector<std::string>{"Multiple Competitors", "12  First L12"})) << all;
+    const std::vector<std::string> printed = Starting(lines, "dialog print UniqueID=");
+    ASSERT_EQ(printed.size(), 2u) << all;
+    EXPECT_TRUE(std::regex_match(printed[0], std::regex("[0-9]+ FilterCompetitors=[0-9]+ ClassFilter absent"))) << all;
+    EXPECT_TRUE(std::regex_match(printed[1], std::regex("[0-9]+ FilterCompetitors= ClassFilter absent"))) << all;
+    // The group's competitors: 13 deleted there too, no start position given.
+    EXPECT_EQ(Starting(lines, "rlcomp G "),
+              (std::vector<std::string>{"11 D11 2011 0", "12 D12 2012 0", "1 1 2001 0", "15 D15 1003 0"}))
+        << all;
+
+    auto reader = StartConsole("run-competitors-read", "follow R;rlcomp R;etcomp G;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("run-competitors-read");
+    EXPECT_EQ(Starting(read, "rlcomp R "), std::vector<std::string>(expected.end() - 5, expected.end()))
+        << ReadWholeFile(Journal("run-competitors-read"));
+}
+
 // The local calendar day of a time, as the run dialog shows it.
 std::string LocalDay(std::time_t at)
 {

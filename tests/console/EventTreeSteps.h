@@ -24,6 +24,17 @@
 //   etcomp R|G                        "etcomp <owner> <number> <registration> <class> <transponder>" each
 //   etdelcomp R NO                    deletes the run's competitor of that number
 //   runflags R VALUE                  sets those bits of the run's flags
+//   dbcomp NO REG TX                  a database competitor "First L<NO>" with that registration and transponder
+//   dblist                            the database's competitor list, once its rows are there
+//   dbrows NO...                      selects the database list's rows of those numbers
+//   rlist R|G [CLASS]                 the registration view's competitor list of the run or group
+//   rlrows NO...                      selects its rows of those numbers
+//   rlcommand CMD                     one of its commands
+//   rldrop                            the database list's selection dropped on it
+//   rldrag                            "rldrag <text>" of a drag of its selection
+//   rlnoreg R NO                      clears the registration of the run's competitor NO
+//   rlcomp R|G                        "rlcomp <owner> <number> <registration> <transponders> <start position>" each
+//   rlshot NAME                       a screenshot of the list
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,9 +51,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "Libraries/RegistrationPage/EventRunCompetitorListCtrl.h"
 #include "Libraries/RegistrationPage/EventTreeCtrl.h"
 #include "Libraries/RegistrationPage/QuestionDialog.h"
+#include "console/controls/ImageList.h"
 #include "console/controls/ZTLMenu.h"
+#include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMListCtrl.h"
 #include "console/widgets/RMTreeCtrl.h"
@@ -51,6 +65,7 @@
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/Event.h"
+#include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifyRun.h"
 #include "framework/data/Run.h"
@@ -254,10 +269,98 @@ private:
             m_comm->ModifyRun(m_comm->GetRun(id))->m_flags |= bits;
             m_comm->Commit(0, 0);
             m_script.WaitFor([this, id, bits] { return (m_comm->GetRun(id)->m_flags & bits) == bits; });
+        } else if (ListStep(a)) {
         } else {
             return false;
         }
         return true;
+    }
+    bool ListStep(const std::vector<std::string>& a)
+    {
+        if (a[0] == "dbcomp") {
+            auto* database = dynamic_cast<Cevent*>(m_comm->GetEvent(CEventRunCompetitorListCtrl::kDatabaseOwner));
+            database->AddObserver(static_cast<CCompetitorsObserver*>(&m_holder));
+            CModifyCompetitor* c = m_comm->NewCompetitor(CEventRunCompetitorListCtrl::kDatabaseOwner);
+            c->m_number = a[1];
+            c->m_registration = a[2];
+            c->m_firstName = "First";
+            c->m_lastName = "L" + a[1];
+            c->UpdateName();
+            c->m_transponders = {static_cast<uint32_t>(std::stoul(a[3]))};
+            m_comm->Commit(0, 0);
+            m_script.WaitFor(
+                [this, number = a[1]] { return Find(CEventRunCompetitorListCtrl::kDatabaseOwner, number); });
+        } else if (a[0] == "dblist") {
+            m_database = std::make_unique<CRMListCtrl>();
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_database.get(), [this] { m_database.reset(); });
+            m_database->SetComm(nullptr, m_comm);
+            CParameters parameters;
+            parameters.SetUInt("UniqueID", CEventRunCompetitorListCtrl::kDatabaseOwner);
+            m_database->OpenViewWithParameters("lgView_Competitors", 0, &parameters, 0);
+            m_script.WaitFor([this] { return !m_comm->IsAnyViewWaiting() && m_database->GetItemCount() > 0; });
+        } else if (a[0] == "dbrows" || a[0] == "rlrows") {
+            CRMListCtrl* list = a[0] == "dbrows" ? m_database.get() : m_runList.get();
+            const uint32_t owner =
+                a[0] == "dbrows" ? CEventRunCompetitorListCtrl::kDatabaseOwner : m_runList->GetOwner();
+            list->SelectAll(false);
+            for (size_t k = 1; k < a.size(); ++k)
+                for (int row = 0; row < list->GetItemCount(); ++row) {
+                    const CBaseCompetitor* c =
+                        m_comm->GetCompetitor(owner, static_cast<uint32_t>(list->GetRowKey(row)));
+                    if (c != nullptr && c->m_number == a[k])
+                        list->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+                }
+        } else if (a[0] == "rlist") {
+            if (!m_runList) {
+                m_runList = std::make_unique<CEventRunCompetitorListCtrl>();
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_runList.get(), [this] { m_runList.reset(); });
+                m_classImages.Create(LoadResourceImage(EResourceKind::kBitmap, 10088), 16, RGB(255, 0, 255));
+                m_runList->Init(nullptr, m_comm, &m_classImages);
+                m_runList->resize(480, 220);
+                m_runList->show();
+            }
+            m_runList->SetOwner(Id(a[1]), a.size() > 2 ? a[2] : std::string());
+            m_script.WaitFor([this] { return !m_comm->IsAnyViewWaiting() && m_runList->GetItemCount() > 0; });
+        } else if (a[0] == "rlcommand") {
+            m_runList->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
+            m_script.WaitMs(500);
+        } else if (a[0] == "rldrop") {
+            m_runList->AddCompetitorsFrom(*m_database);
+            m_script.WaitMs(500);
+        } else if (a[0] == "rldrag") {
+            m_runList->OnBeginDrag(0);
+            ScriptJournal("rldrag " + m_runList->GetDragText());
+        } else if (a[0] == "rlnoreg") {
+            const uint32_t owner = Id(a[1]);
+            const CBaseCompetitor* c = Find(owner, a[2]);
+            m_comm->ModifyCompetitor(owner, c->m_id)->m_registration.clear();
+            m_comm->Commit(0, 0);
+            m_script.WaitFor([c] { return c->m_registration.empty(); });
+        } else if (a[0] == "rlcomp") {
+            const uint32_t owner = Id(a[1]);
+            for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(owner); c != nullptr;
+                 c = m_comm->GetNextCompetitor(owner)) {
+                std::string transponders;
+                for (int i = 0; i < c->GetTransponderCount(); ++i)
+                    transponders += (i > 0 ? "," : "") + std::to_string(c->GetTransponder(i));
+                ScriptJournal("rlcomp " + a[1] + " " + c->m_number + " " + c->m_registration + " " +
+                              (transponders.empty() ? "-" : transponders) + " " + std::to_string(c->m_startPosition));
+            }
+        } else if (a[0] == "rlshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            if (folder != nullptr)
+                m_runList->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+        } else {
+            return false;
+        }
+        return true;
+    }
+    const CBaseCompetitor* Find(uint32_t owner, const std::string& number)
+    {
+        for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(owner); c != nullptr; c = m_comm->GetNextCompetitor(owner))
+            if (c->m_number == number)
+                return c;
+        return nullptr;
     }
     // Clicks the next queued button of every question that opens, until none are queued.
     void AnswerQuestions()
@@ -339,6 +442,9 @@ private:
     CEventTreeCtrl* m_eventTree = nullptr;
     uint32_t m_listOwner = 0;  // m_tree when it is the event pane's tree
     std::unique_ptr<CRMListCtrl> m_list;
+    std::unique_ptr<CRMListCtrl> m_database;
+    std::unique_ptr<CEventRunCompetitorListCtrl> m_runList;
+    CImageList m_classImages;
     std::deque<unsigned> m_menuAnswers;
     std::deque<std::string> m_questionAnswers;
     // Keeps the groups' competitors held once read.
