@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "framework/kernel/Utf.h"
 #include "platform/MessageBox.h"
@@ -112,13 +113,27 @@ const char* IconvName(uint32_t codePage)
     return nullptr;
 }
 
+// Opening and closing a converter loads and unloads the C library's conversion modules;
+// the loader's own lock is invisible to the thread checker, so threads take turns here.
+std::mutex& ConverterLoadLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Converter(const char* to, const char* from)
+    {
+        std::lock_guard<std::mutex> lock(ConverterLoadLock());
+        cd_ = iconv_open(to, from);
+    }
     ~Converter()
     {
-        if (ok())
+        if (ok()) {
+            std::lock_guard<std::mutex> lock(ConverterLoadLock());
             iconv_close(cd_);
+        }
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;

@@ -15,6 +15,7 @@
 
 #include "Libraries/DistributionPage/RISTCPServer.h"
 #include "framework/kernel/TTLogWriter.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TestPorts.h"
 #include "tests/support/WaitUntil.h"
 
@@ -181,8 +182,9 @@ TEST_F(RISServer, AClientThatLeavesBeforeItsFirstDataIsRemovedAndItsObserverTold
         ASSERT_TRUE(WaitUntil([&] { return m_waiting.m_accepted.load() == 1; }));
     }
     // Never ready, never taking data: it goes all the same, and the observer forgets it.
+    // The server lets go of a client before it tells the observer.
     EXPECT_TRUE(WaitUntil([&] { return m_server.GetClientCount() == 0; }));
-    EXPECT_EQ(m_waiting.m_removed.load(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return m_waiting.m_removed.load() == 1; }));
     EXPECT_TRUE(m_waiting.Clients().empty());
     // Stopping tells of the clients it drops as well.
     ScopedFd staying = Connect();
@@ -238,12 +240,14 @@ TEST_F(RISServer, AClientThatNeverReadsIsClosedPastTheLimitWithoutHoldingUpSende
     // Senders only queue. On a shared machine a sender may lose the processor now and then, so
     // the bound holds for 99% of the sends; a send that waited for a stalled write would take
     // the whole run.
+    // The thread sanitizer makes every locked queueing several times slower.
+    const auto bound = kThreadSanitizer ? 10ms : 1ms;
     std::sort(took.begin(), took.end());
-    EXPECT_LT(took[took.size() * 99 / 100], 1ms);
+    EXPECT_LT(took[took.size() * 99 / 100], bound);
     EXPECT_LT(took.back(), 100ms);
     EXPECT_TRUE(WaitUntil([&] { return m_server.GetClientCount() == 1; }));
     EXPECT_EQ(m_log.Count("socket: RISSocket buffer exceeds maximum limit of 16777216 bytes"), 1u);
-    EXPECT_EQ(m_waiting.m_removed.load(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return m_waiting.m_removed.load() == 1; }));
 }
 
 }  // namespace

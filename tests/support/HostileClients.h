@@ -17,6 +17,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "tests/support/Sanitizers.h"
 #include "tests/support/ScriptPeer.h"
 
 namespace ravelo::test {
@@ -50,12 +51,6 @@ inline int64_t ProcessStatus(pid_t pid, const std::string& field)
     }
     return -1;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
 
 // The MiB that a limit of mib lets the server's resident set grow by: the shadow memory of the
 // sanitizer build on top (its allocator also keeps freed chunks of a grown buffer a while), and
