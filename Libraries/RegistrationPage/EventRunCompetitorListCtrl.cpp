@@ -425,7 +425,15 @@ void CEventRunCompetitorListCtrl::OnDrop(QWidget* source)
 
 void CEventRunCompetitorListCtrl::AddCompetitorsFrom(const CRMListCtrl& source)
 {
-    if (source.GetSelectedCount() == 0)
+    std::vector<uint32_t> keys;
+    for (int row = source.GetNextSelectedItem(-1); row != -1; row = source.GetNextSelectedItem(row))
+        keys.push_back(static_cast<uint32_t>(source.GetRowKey(row)));
+    AddDatabaseCompetitors(keys);
+}
+
+void CEventRunCompetitorListCtrl::AddDatabaseCompetitors(const std::vector<uint32_t>& keys)
+{
+    if (keys.empty())
         return;
     if (m_owner == kNoOwner) {
         platform::ShowMessageBox(this, g_pLanguages->Translate("lgMsgGeneral_CannotAddCompetitorToEvent"),
@@ -440,9 +448,8 @@ void CEventRunCompetitorListCtrl::AddCompetitorsFrom(const CRMListCtrl& source)
     if (group != nullptr)
         group->AddObserver(static_cast<CCompetitorsObserver*>(&holder));
     CCompetitorDrop drop(*comm, m_owner, this, CCompetitorDrop::EStyle::kList);
-    for (int row = source.GetNextSelectedItem(-1); row != -1; row = source.GetNextSelectedItem(row)) {
-        const CBaseCompetitor* dropped =
-            comm->GetCompetitor(kDatabaseOwner, static_cast<uint32_t>(source.GetRowKey(row)));
+    for (uint32_t key : keys) {
+        const CBaseCompetitor* dropped = comm->GetCompetitor(kDatabaseOwner, key);
         if (dropped == nullptr)
             continue;
         bool created = false;

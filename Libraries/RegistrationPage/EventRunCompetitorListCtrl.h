@@ -49,6 +49,8 @@ public:
     bool IsIconView() const { return m_bIconView; }
     // The drop of the source list's selected database competitors.
     void AddCompetitorsFrom(const CRMListCtrl& source);
+    // The same for the database competitors of those ids, in that order.
+    void AddDatabaseCompetitors(const std::vector<uint32_t>& keys);
     void OnCommand(unsigned command);
     void BuildContextMenu(CZTLMenu& menu) const;
     // "<number> <name>\r\n<class>"; empty for a row without competitor.
