@@ -2121,7 +2121,8 @@ TEST_F(ConsolePagesProgramTest, TheGroupDialogChangesNameAndDescriptionThroughTh
 // editor starts from its plain name, the label keeps its old text until the data answers and a
 // second console reads the new name; class groups show only for two classes or more, pictured by
 // the class's colour (the CRC-32 of its name & 7); a group with a sub-event removed and added
-// again comes back with it. The template track is no track of the tree.
+// again comes back with it; one event's subtree without events lists its runs with their groups'
+// names. The template track is no track of the tree.
 TEST_F(ConsolePagesProgramTest, TheEventTreeFollowsTheServersDataAndRenamesInPlace)
 {
     TempFolder locales("locales");
@@ -2137,7 +2138,7 @@ TEST_F(ConsolePagesProgramTest, TheEventTreeFollowsTheServersDataAndRenamesInPla
         "tree edit merges expand;run Later G1;treedump expand;runevent Later G2;treedump moved;"
         "treerename Heat Heat 1;treewait 07:30 PM - Heat 1;treedump renamed;"
         "treeclasses Plain 0;treeclasses Cls 3;treedump classes;treeselect class Cls 1;treeselect Heat_1;"
-        "treeselect Final;treeshot RMTreeCtrl;"
+        "treeselect Final;treeshot RMTreeCtrl;treeroot Ev 0;treedump hidden;tree edit merges;"
         "eventdeleted Sub 1;eventdeleted G2 1;treedump removed;eventdeleted G2 0;eventdeleted Sub 0;"
         "treedump readded;shutdown";
     const std::map<std::string, std::string> locale = {{"LOCPATH", path}, {"LC_ALL", "en_US.UTF-8"}, {"TZ", "UTC0"}};
@@ -2193,6 +2194,15 @@ TEST_F(ConsolePagesProgramTest, TheEventTreeFollowsTheServersDataAndRenamesInPla
                                         "run - merge Final owner Ev class "}))
         << all;
 
+    // Ev's subtree without events: its runs at the top (by start time) with their groups' names,
+    // the class groups kept through the rebuild, the merge last.
+    const auto oneDeep = [](std::string line) { return line.replace(0, 1, "1"); };
+    EXPECT_EQ(
+        Starting(lines, "tree hidden "),
+        (std::vector<std::string>{"0 0 0 leaf T", "0 4 0 leaf Plain - G1", "0 4 0 closed Cls - G2", oneDeep(groups[0]),
+                                  oneDeep(groups[1]), oneDeep(groups[2]), "0 4 0 leaf Late - G2",
+                                  "0 4 0 leaf Later - G2", "0 4 0 leaf 07:30 PM - Heat 1 - G1", "0 14 0 leaf Final"}))
+        << all;
     EXPECT_EQ(state("removed", "G2"), "missing") << all;
     EXPECT_EQ(state("removed", "Cls"), "missing") << all;
     EXPECT_EQ(state("readded", "G2"), "2 2 1 closed") << all;

@@ -4,6 +4,7 @@
 //   tree [expand] [merges] [edit]     a new tree of all events (tracks shown), subscribed and shown
 //   treedump LABEL                    "tree LABEL <depth> <image> <bold 0|1> <open|closed|leaf> <text>" per item
 //   treeclasses R|M COUNT             class groups under the run or merge, once COUNT of them are there
+//   treeroot E 0|1                    only E's subtree, its events hidden (0) or shown (1)
 //   treeopen NAME 0|1                 collapse or expand the item of the event, run or merge
 //   treerename NAME NEW               edits the label in place: "treeedit <start text> shown <label>"
 //   treewait TEXT                     until an item reads TEXT
@@ -102,6 +103,8 @@ public:
                 QTreeWidgetItem* node = m_tree->FindItem(id);
                 return !m_comm->IsAnyViewWaiting() && node != nullptr && node->childCount() == count;
             });
+        } else if (a[0] == "treeroot") {
+            m_tree->RebuildWithSelection(Id(a[1]), a[2] == "1");
         } else if (a[0] == "treeopen") {
             m_tree->FindItem(Id(a[1]))->setExpanded(a[2] == "1");
         } else if (a[0] == "treerename") {
