@@ -206,6 +206,14 @@ constexpr LanguageText kRegistrationTexts[] = {
     {"lgMsgGeneral_CannotAddCompetitorToEvent",
      "You cannot add a competitor to an event.\r\n\r\nPlease select a group first."},
     {"lgMsgError_Add_Comp", "Cannot add competitor"},
+    {"lgHeader_No_Classes_Available", "No classes available"},
+    {"lgLabel_Add_a_New_Class", "Create a new class"},
+    {"lgMenu_Modify_Class", "&Modify Class"},
+    {"lgMenu_Delete_Classes", "&Delete Classes\t(Delete)"},
+    {"lgMenu_Delete_Class", "&Delete %s\t(Delete)"},
+    {"lgMsgGeneral_Delete_the_selected_classes", "Delete the selected class(es)"},
+    {"lgMsgGeneral_Delete_Class_Competitors", "This also deletes %d competitor(s)."},
+    {"lgTitle_Confirm_Class_Delete", "Confirm Class Delete"},
 };
 
 }  // namespace

@@ -2356,6 +2356,40 @@ TEST_F(ConsolePagesProgramTest, TheRunCompetitorListAddsRenumbersAndResetsThroug
         << ReadWholeFile(Journal("run-competitors-read"));
 }
 
+// The registration view's class list through the server: a run's classes as "<class> (<count>)"
+// with the picture of the class (the CRC-32 of its name & 7, from Python's zlib); deleting a
+// class asks with the number of competitors that go with it, and a second console finds only the
+// competitor of the other class left.
+TEST_F(ConsolePagesProgramTest, TheClassListCountsAndDeletesAClassWithItsCompetitors)
+{
+    const std::string script =
+        "track T;event Ev T;event G T Ev;run R G;follow R;competitors R 4;classes R 1=Red 2=Red 3=Red 4=Blue;"
+        "cllist R;cldump;clrows Red;clshot ClassList;answer no;clcommand 33406;answer yes;clcommand 33406;"
+        "wait 300;cldump;shutdown";
+    auto console = StartConsole("class-list", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("class-list"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    std::string pictures;
+    RunCommand("python3 -c \"import zlib;print(*[zlib.crc32(c.encode()) & 7 for c in ('Blue','Red')])\"", pictures);
+    std::istringstream picture(pictures);
+    std::string blue, red;
+    picture >> blue >> red;
+    EXPECT_EQ(Starting(JournalLines("class-list"), "clrow "),
+              (std::vector<std::string>{"Blue (1) " + blue, "Red (3) " + red, "Blue (1) " + blue}))
+        << all;
+    // Asked twice; No kept the class.
+    const std::string question = "Delete the selected class(es)||This also deletes 3 competitor(s).";
+    EXPECT_EQ(Starting(JournalLines("class-list"), "box Confirm Class Delete: "),
+              (std::vector<std::string>{question, question}))
+        << all;
+
+    auto reader = StartConsole("class-list-read", "follow R;rlcomp R;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    EXPECT_EQ(Starting(JournalLines("class-list-read"), "rlcomp R "), (std::vector<std::string>{"4 4 1004 0"}))
+        << ReadWholeFile(Journal("class-list-read"));
+}
+
 // The local calendar day of a time, as the run dialog shows it.
 std::string LocalDay(std::time_t at)
 {

@@ -36,6 +36,11 @@
 //   rlnoreg R NO                      clears the registration of the run's competitor NO
 //   rlcomp R|G                        "rlcomp <owner> <number> <registration> <transponders> <start position>" each
 //   rlshot NAME                       a screenshot of the list
+//   cllist R|G                        the registration view's class list of the run or group
+//   cldump                            "clrow <text> <picture>" per row
+//   clrows CLASS...                   selects its rows of those classes
+//   clcommand CMD                     one of its commands
+//   clshot NAME                       a screenshot of it
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,12 +57,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "Libraries/RegistrationPage/ClassListCtrl.h"
 #include "Libraries/RegistrationPage/EventRunCompetitorListCtrl.h"
 #include "Libraries/RegistrationPage/EventTreeCtrl.h"
 #include "Libraries/RegistrationPage/QuestionDialog.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/ZTLMenu.h"
-#include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMListCtrl.h"
 #include "console/widgets/RMTreeCtrl.h"
@@ -317,7 +322,7 @@ private:
             if (!m_runList) {
                 m_runList = std::make_unique<CEventRunCompetitorListCtrl>();
                 QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_runList.get(), [this] { m_runList.reset(); });
-                m_classImages.Create(LoadResourceImage(EResourceKind::kBitmap, 10088), 16, RGB(255, 0, 255));
+                LoadClassImages(m_classImages);
                 m_runList->Init(nullptr, m_comm, &m_classImages);
                 m_runList->resize(480, 220);
                 m_runList->show();
@@ -349,6 +354,40 @@ private:
                 ScriptJournal("rlcomp " + a[1] + " " + c->m_number + " " + c->m_registration + " " +
                               (transponders.empty() ? "-" : transponders) + " " + std::to_string(c->m_startPosition));
             }
+        } else if (a[0] == "cllist") {
+            if (!m_classList) {
+                m_classList = std::make_unique<CClassListCtrl>();
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_classList.get(),
+                                 [this] { m_classList.reset(); });
+                if (m_classImages.GetImageCount() == 0)
+                    LoadClassImages(m_classImages);
+                m_classList->Init(m_comm, &m_classImages);
+                m_classList->resize(240, 160);
+                m_classList->show();
+            }
+            m_classList->SetOwner(Id(a[1]));
+            m_script.WaitFor([this] { return !m_comm->IsAnyViewWaiting() && m_classList->GetItemCount() > 0; });
+            m_script.WaitMs(200);
+        } else if (a[0] == "cldump") {
+            for (int row = 0; row < m_classList->GetItemCount(); ++row) {
+                LVITEMW item;
+                item.iItem = row;
+                item.mask = LVIF_TEXT | LVIF_IMAGE;
+                m_classList->GetDispInfo(&item);
+                ScriptJournal("clrow " + item.pszText.toStdString() + " " + std::to_string(item.iImage));
+            }
+        } else if (a[0] == "clrows") {
+            m_classList->SelectAll(false);
+            for (int row = 0; row < m_classList->GetItemCount(); ++row)
+                if (std::find(a.begin() + 1, a.end(), m_classList->GetClassAt(row)) != a.end())
+                    m_classList->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        } else if (a[0] == "clcommand") {
+            m_classList->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
+            m_script.WaitMs(500);
+        } else if (a[0] == "clshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            if (folder != nullptr)
+                m_classList->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
         } else if (a[0] == "rlshot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             if (folder != nullptr)
@@ -447,6 +486,7 @@ private:
     std::unique_ptr<CRMListCtrl> m_list;
     std::unique_ptr<CRMListCtrl> m_database;
     std::unique_ptr<CEventRunCompetitorListCtrl> m_runList;
+    std::unique_ptr<CClassListCtrl> m_classList;
     CImageList m_classImages;
     std::deque<unsigned> m_menuAnswers;
     std::deque<std::string> m_questionAnswers;
