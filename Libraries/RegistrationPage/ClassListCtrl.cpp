@@ -9,6 +9,7 @@
 #include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
 #include "framework/data/BaseCompetitor.h"
+#include "framework/data/ModifyCompetitor.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/views/RMComm.h"
@@ -202,6 +203,83 @@ void CClassListCtrl::keyPressEvent(QKeyEvent* event)
         OnCommand(kSelectAll);
     else
         CRMListCtrl::keyPressEvent(event);
+}
+
+CDBClassListCtrl::CDBClassListCtrl(QWidget* parent) : CClassListCtrl(parent) { SetDropEnabled(true); }
+
+CDBClassListCtrl::~CDBClassListCtrl() = default;
+
+void CDBClassListCtrl::Init(CRMComm* comm, const CImageList* classImages, CRMListCtrl* competitorList)
+{
+    CClassListCtrl::Init(comm, classImages);
+    m_pCompetitorList = competitorList;
+}
+
+int CDBClassListCtrl::GetDispInfo(LVITEMW* item) const
+{
+    CRMListCtrl::GetDispInfo(item);
+    if (item->iSubItem == 0 && RowAt(item->iItem) != nullptr) {
+        item->mask |= LVIF_IMAGE;
+        item->iImage = GetRMComm()->GetClassImage(GetClassAt(item->iItem));
+    }
+    return 1;
+}
+
+void CDBClassListCtrl::OnCommand(unsigned command)
+{
+    // The database's list asks before it looks at the selection.
+    if (command == kDelete) {
+        if (DeleteClasses(*GetRMComm(), kDatabaseOwner, SelectedClasses(), this))
+            SelectAll(false);
+        return;
+    }
+    CClassListCtrl::OnCommand(command);
+}
+
+void CDBClassListCtrl::BuildContextMenu(CZTLMenu& menu) const
+{
+    CClassListCtrl::BuildContextMenu(menu);
+    if (GetSelectedCount() == 0)
+        menu.SetItemText(
+            kDelete,
+            QString::fromUtf8(
+                g_pLanguages->TranslateWithText("lgMenu_Delete_Class", g_pLanguages->Translate("lgLabel_Class"))
+                    .c_str()),
+            0);
+}
+
+int CDBClassListCtrl::OnDragOver(QWidget* source, int x, int y)
+{
+    if (source == nullptr || source != m_pCompetitorList) {
+        SetDragCursor(Qt::ForbiddenCursor);
+        return 0;
+    }
+    return CClassListCtrl::OnDragOver(source, x, y);
+}
+
+void CDBClassListCtrl::OnDrop(QWidget* source)
+{
+    const int row = GetDropHighlight();
+    CClassListCtrl::OnDrop(source);
+    if (source == nullptr || source != m_pCompetitorList || row < 0)
+        return;
+    std::vector<uint32_t> competitors;
+    for (int item = m_pCompetitorList->GetNextSelectedItem(-1); item != -1;
+         item = m_pCompetitorList->GetNextSelectedItem(item))
+        competitors.push_back(static_cast<uint32_t>(m_pCompetitorList->GetRowKey(item)));
+    SetClassOf(competitors, row);
+    m_pCompetitorList->SelectAll(false);
+}
+
+void CDBClassListCtrl::SetClassOf(const std::vector<uint32_t>& competitors, int row)
+{
+    const std::string name = GetClassAt(row);
+    if (name.empty() && RowAt(row) == nullptr)
+        return;
+    for (uint32_t id : competitors)
+        if (CModifyCompetitor* change = GetRMComm()->ModifyCompetitor(kDatabaseOwner, id))
+            change->m_class = name;
+    GetRMComm()->Commit(0, 0);
 }
 
 }  // namespace ravelo

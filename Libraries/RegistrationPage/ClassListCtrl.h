@@ -36,8 +36,8 @@ public:
     void CloseView() override;
     // The row's class text; empty beyond the rows.
     std::string GetClassAt(int row) const;
-    void OnCommand(unsigned command);
-    void BuildContextMenu(CZTLMenu& menu) const;
+    virtual void OnCommand(unsigned command);
+    virtual void BuildContextMenu(CZTLMenu& menu) const;
 
     int GetDispInfo(LVITEMW* item) const override;
 
@@ -51,11 +51,32 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void NotifyRClick() override;
 
-private:
     std::vector<std::string> SelectedClasses() const;
 
+private:
     const CImageList* m_pClassImages = nullptr;  // not owned
     uint32_t m_owner = kNoOwner;
+};
+
+// The database window's class list: the database's classes, several selectable; database
+// competitors dropped on a class row take that class in one commit.
+class CDBClassListCtrl : public CClassListCtrl {
+public:
+    explicit CDBClassListCtrl(QWidget* parent = nullptr);
+    ~CDBClassListCtrl() override;
+
+    // The database competitor list is the one drag source it takes.
+    void Init(CRMComm* comm, const CImageList* classImages, CRMListCtrl* competitorList);
+    void OnCommand(unsigned command) override;
+    void BuildContextMenu(CZTLMenu& menu) const override;
+    int GetDispInfo(LVITEMW* item) const override;
+    int OnDragOver(QWidget* source, int x, int y) override;
+    void OnDrop(QWidget* source) override;
+    // The drop's work: the database competitors of those ids take the row's class.
+    void SetClassOf(const std::vector<uint32_t>& competitors, int row);
+
+private:
+    CRMListCtrl* m_pCompetitorList = nullptr;  // not owned
 };
 
 }  // namespace ravelo

@@ -2390,6 +2390,32 @@ TEST_F(ConsolePagesProgramTest, TheClassListCountsAndDeletesAClassWithItsCompeti
         << ReadWholeFile(Journal("class-list-read"));
 }
 
+// The database window's class list through the server: three database competitors dropped on a
+// class row take it; deleting a class asks with the number of its real competitors (none for a
+// class that only its placeholder holds) and deletes them; a second console reads the rest back.
+TEST_F(ConsolePagesProgramTest, TheDatabaseClassListSetsAndDeletesClassesThroughTheServer)
+{
+    const std::string script =
+        "track T;event Ev T;dbcomp 1 A1 3001;dbcomp 2 A2 3002;dbcomp 3 A3 3003;dbcomp 4 A4 3004;dbcomp 5 A5 3005;"
+        "dbclass 1 P;dbclass 2 P;dbclass 5 P placeholder;dbclass 3 Q;dblist;cldb;cldump;dbrows 1 2 3;cldrop Q;"
+        "cldump;clshot DatabaseClassList;clrows P;answer no;clcommand 33406;clrows Q;answer yes;clcommand 33406;cldump;"
+        "shutdown";
+    auto console = StartConsole("db-classes", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("db-classes"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("db-classes");
+    EXPECT_EQ(Starting(lines, "box Confirm Class Delete: "),
+              (std::vector<std::string>{"Delete the selected class(es)",
+                                        "Delete the selected class(es)||This also deletes 3 competitor(s)."}))
+        << all;
+
+    auto reader = StartConsole("db-classes-read", "dbhold;dbdump;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    EXPECT_EQ(Starting(JournalLines("db-classes-read"), "dbdump "), (std::vector<std::string>{"4 ", "5 P"}))
+        << ReadWholeFile(Journal("db-classes-read"));
+}
+
 // The local calendar day of a time, as the run dialog shows it.
 std::string LocalDay(std::time_t at)
 {

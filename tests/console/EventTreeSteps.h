@@ -41,6 +41,10 @@
 //   clrows CLASS...                   selects its rows of those classes
 //   clcommand CMD                     one of its commands
 //   clshot NAME                       a screenshot of it
+//   cldb                              the class list becomes the database window's, on the database list
+//   cldrop CLASS                      drops the database list's selection on the class's row
+//   dbclass NO CLASS [placeholder]    the database competitor's class (a placeholder: last name "ClassCompetitor")
+//   dbhold | dbdump                   holds the database's competitors | "dbdump <number> <class>" each
 
 #include <algorithm>
 #include <cstdlib>
@@ -376,6 +380,43 @@ private:
                 m_classList->GetDispInfo(&item);
                 ScriptJournal("clrow " + item.pszText.toStdString() + " " + std::to_string(item.iImage));
             }
+        } else if (a[0] == "cldb") {
+            auto list = std::make_unique<CDBClassListCtrl>();
+            LoadClassImages(m_classImages);
+            list->Init(m_comm, &m_classImages, m_database.get());
+            list->SetOwner(CEventRunCompetitorListCtrl::kDatabaseOwner);
+            m_dbClassList = list.get();
+            m_classList = std::move(list);
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_classList.get(), [this] { m_classList.reset(); });
+            m_classList->resize(240, 160);
+            m_classList->show();
+            m_script.WaitFor([this] { return !m_comm->IsAnyViewWaiting() && m_classList->GetItemCount() > 0; });
+        } else if (a[0] == "cldrop") {
+            std::vector<uint32_t> keys;
+            for (int row = m_database->GetNextSelectedItem(-1); row != -1; row = m_database->GetNextSelectedItem(row))
+                keys.push_back(static_cast<uint32_t>(m_database->GetRowKey(row)));
+            for (int row = 0; row < m_classList->GetItemCount(); ++row)
+                if (m_classList->GetClassAt(row) == a[1])
+                    m_dbClassList->SetClassOf(keys, row);
+            m_script.WaitMs(500);
+        } else if (a[0] == "dbclass") {
+            const CBaseCompetitor* c = Find(CEventRunCompetitorListCtrl::kDatabaseOwner, a[1]);
+            CModifyCompetitor* change = m_comm->ModifyCompetitor(CEventRunCompetitorListCtrl::kDatabaseOwner, c->m_id);
+            change->m_class = a[2];
+            if (a.size() > 3)
+                change->m_lastName = "ClassCompetitor";
+            m_comm->Commit(0, 0);
+            m_script.WaitFor([c, name = a[2]] { return c->m_class == name; });
+        } else if (a[0] == "dbhold") {
+            const uint32_t owner = CEventRunCompetitorListCtrl::kDatabaseOwner;
+            auto* database = dynamic_cast<Cevent*>(m_comm->GetEvent(owner));
+            database->AddObserver(static_cast<CCompetitorsObserver*>(&m_holder));
+            m_script.WaitFor([this, owner] { return m_comm->GetCompetitorCount(owner) > 0; });
+        } else if (a[0] == "dbdump") {
+            const uint32_t owner = CEventRunCompetitorListCtrl::kDatabaseOwner;
+            for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(owner); c != nullptr;
+                 c = m_comm->GetNextCompetitor(owner))
+                ScriptJournal("dbdump " + c->m_number + " " + c->m_class);
         } else if (a[0] == "clrows") {
             m_classList->SelectAll(false);
             for (int row = 0; row < m_classList->GetItemCount(); ++row)
@@ -487,6 +528,7 @@ private:
     std::unique_ptr<CRMListCtrl> m_database;
     std::unique_ptr<CEventRunCompetitorListCtrl> m_runList;
     std::unique_ptr<CClassListCtrl> m_classList;
+    CDBClassListCtrl* m_dbClassList = nullptr;  // m_classList when it is the database's
     CImageList m_classImages;
     std::deque<unsigned> m_menuAnswers;
     std::deque<std::string> m_questionAnswers;
