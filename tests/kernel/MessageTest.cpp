@@ -394,7 +394,7 @@ TEST(MessageDescribe, KernelIdsUseLow16BitsAndComputersSixBytes)
 }
 
 // "h:mm:ss.mmm | ..." -> milliseconds.
-int64_t MillisecondsOfDay(const std::string& line)
+int64_t ShownMilliseconds(const std::string& line)
 {
     int h = 0, m = 0, sec = 0, ms = 0;
     if (std::sscanf(line.c_str(), "%d:%d:%d.%d |", &h, &m, &sec, &ms) != 4) {
@@ -423,10 +423,12 @@ TEST_F(MessageWithPackage, SourceStampsVersionAndTraceUsesPackageClock)
         int64_t before = package.GetCurrentTime();
         std::string line = msg.Describe();
         int64_t after = package.GetCurrentTime();
-        // The time field is the package time of day, to the millisecond.
-        int64_t shown = MillisecondsOfDay(line);
-        int64_t low = before % kDay / 1000;
-        int64_t high = after % kDay / 1000;
+        // The time field is the package time to the millisecond, its hours reduced to the time
+        // of day only from 51 days on (a package without a shared clock counts from boot).
+        const auto shownAs = [](int64_t time) { return (time >= 51 * kDay ? time % kDay : time) / 1000; };
+        int64_t shown = ShownMilliseconds(line);
+        int64_t low = shownAs(before);
+        int64_t high = shownAs(after);
         if (high >= low) {  // not across midnight
             EXPECT_GE(shown, low) << line;
             EXPECT_LE(shown, high) << line;
