@@ -41,14 +41,10 @@ SRoad Measure(bool standIn, int burst, int sends, int round)
         std::fprintf(stderr, "  the first lap was not relayed\n");
         return road;
     }
-    // The burst lies between the first lap and the second, 1 ms apart.
-    std::vector<std::pair<uint32_t, int64_t>> passings;
-    for (int i = 0; i < burst; ++i)
-        passings.push_back({500000u + static_cast<uint32_t>(i), race.CrossingTime(0, 0) + 250000000LL + i * 1000LL});
     // Stored and numbered by the data manager, then relayed by the result manager to the console.
     const uint64_t before = module.m_relayedAll.load();
     const int64_t start = NowNs();
-    if (!race.Send(passings) ||
+    if (!race.Burst(burst) ||
         !race.WaitFor([&] { return module.m_relayedAll.load() >= before + static_cast<uint64_t>(burst); },
                       std::chrono::seconds(120))) {
         std::fprintf(stderr, "  %llu of %d burst passings relayed\n",

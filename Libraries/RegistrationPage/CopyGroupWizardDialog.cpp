@@ -7,22 +7,26 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <ctime>
 
 #include "Libraries/RegistrationPage/GroupWizardDialog.h"
 #include "Libraries/RegistrationPage/RunDialog.h"
+#include "Libraries/Wizards/MergeDefinition.h"
 #include "console/controls/Profile.h"
 #include "console/resources/Resources.h"
 #include "console/widgets/RMEventComboBox.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/BaseEvent.h"
+#include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/Data.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifyRun.h"
 #include "framework/views/RMComm.h"
+#include "platform/MessageBox.h"
 
 namespace ravelo {
 
@@ -153,9 +157,50 @@ void CCopyGroupItem::Update(int action, CBaseEvent* event, int value1, int value
         }
     m_competitors.DetachSubject(event);
     CopyRuns(*event);
+    CollectMerges();
     m_competitors.DetachSubject(source);
     m_current = kNone;
     CopyNextGroup();
+    CopyMergesWhenDone();
+}
+
+void CCopyGroupItem::CollectMerges()
+{
+    for (CBaseMerge* merge = m_pRMComm->GetFirstMerge(); merge != nullptr; merge = m_pRMComm->GetNextMerge())
+        if (merge->m_eventId == m_current && !merge->IsDeleted() &&
+            std::find(m_merges.begin(), m_merges.end(), merge->m_id) == m_merges.end())
+            m_merges.push_back(merge->m_id);
+}
+
+// Only once every group and every run copy is in, so that a merge over runs of two copied groups
+// finds both.
+void CCopyGroupItem::CopyMergesWhenDone()
+{
+    if (!IsDone() || !m_copyMerges || m_merges.empty())
+        return;
+    m_report.clear();
+    for (uint32_t mergeId : m_merges) {
+        CBaseMerge* merge = m_pRMComm->GetMerge(mergeId);
+        const uint32_t group = merge != nullptr ? merge->m_eventId : kNone;
+        CMergeDefinition definition;
+        definition.SetComm(m_pRMComm);
+        definition.Load(mergeId, CMergeDefinition::kNoId);
+        bool mapped = definition.GetItemCount() > 0 && m_idMap.count(group) != 0;
+        for (int i = 0; mapped && i < definition.GetItemCount(); ++i) {
+            const uint32_t id = definition.GetItemAt(i)->m_id;
+            mapped = (id & CMergeDefinition::kMergeIdBit) == 0 && m_idMap.count(id) != 0;
+        }
+        if (!mapped) {
+            m_report += definition.m_name + "\r\n";
+            continue;
+        }
+        for (int i = 0; i < definition.GetItemCount(); ++i)
+            definition.GetItemAt(i)->m_id = m_idMap[definition.GetItemAt(i)->m_id];
+        definition.m_mergeId = CMergeDefinition::kNoId;
+        definition.m_eventId = m_idMap[group];
+        definition.Commit(0, 0);
+    }
+    m_merges.clear();
 }
 
 void CCopyGroupItem::CopyRuns(CBaseEvent& newGroup)
@@ -197,6 +242,7 @@ void CCopyGroupItem::Update(int action, CBaseRun* run, int value1, int value2)
         return;
     m_idMap[m_pendingRuns.front()] = run->m_id;
     m_pendingRuns.erase(m_pendingRuns.begin());
+    CopyMergesWhenDone();
 }
 
 // --- Pages ----------------------------------------------------------------------------------------
@@ -326,6 +372,18 @@ void CCopyGroupFinishPage::Activate(bool active)
 }
 
 bool CCopyGroupFinishPage::CanGoNext() { return static_cast<CCopyGroupItem*>(m_pContext)->IsDone(); }
+
+bool CCopyGroupFinishPage::Validate()
+{
+    const auto& item = *static_cast<CCopyGroupItem*>(m_pContext);
+    if (!item.IsDone())
+        return false;
+    const std::string& report = item.GetReport();
+    if (!report.empty())
+        platform::ShowMessageBox(this, RunPageText("lgMsgGeneral_Copy_Merges_Error") + "\r\n\r\n" + report,
+                                 RunPageText("lgTitle_Copy_Merge_Error"), MB_OK | MB_ICONINFORMATION);
+    return true;
+}
 
 std::string CCopyGroupFinishPage::GetTitle() { return RunPageText("lgLabel_Copy_Group_Finish"); }
 std::string CCopyGroupFinishPage::GetSubtitle() { return RunPageText("lgLabel_Copy_Group_Finish_Special"); }

@@ -3,7 +3,9 @@
 // each with its runs (dates moved by the events' start days) and, if asked, its competitors. Each
 // group and each group's runs are committed with a context of their own, and a copy is taken only
 // from the notification carrying that context, so that additions by other consoles are never
-// taken for ours. Finish waits until every copied run has arrived. Modal, GUI thread only.
+// taken for ours. Once every group and every copied run has arrived, the groups' merges are copied
+// onto the copies of their runs; a merge with a member outside the copied runs is reported instead.
+// Finish waits until every copied run has arrived. Modal, GUI thread only.
 
 #include <cstdint>
 #include <map>
@@ -34,6 +36,8 @@ public:
     // Every queued group sent and every copied run arrived.
     bool IsDone() const { return m_started && m_current == kNone && m_queue.empty() && m_pendingRuns.empty(); }
     const std::map<uint32_t, uint32_t>& GetIdMap() const { return m_idMap; }
+    // The names of the merges left uncopied, each followed by "\r\n".
+    const std::string& GetReport() const { return m_report; }
 
     void Update(int action, CBaseEvent* event, int value1, int value2) override;
     void Update(int action, CBaseRun* run, int value1, int value2) override;
@@ -49,6 +53,8 @@ private:
 
     void CopyNextGroup();
     void CopyRuns(CBaseEvent& newGroup);
+    void CollectMerges();
+    void CopyMergesWhenDone();
 
     CRMComm* m_pRMComm = nullptr;
     bool m_started = false;
@@ -56,6 +62,8 @@ private:
     std::vector<uint32_t> m_queue;
     std::vector<uint32_t> m_pendingRuns;
     std::map<uint32_t, uint32_t> m_idMap;
+    std::vector<uint32_t> m_merges;
+    std::string m_report;
     SHolder m_competitors;
     int m_groupContext = 0;
     int m_runContext = 0;
@@ -113,6 +121,7 @@ public:
     bool CanGoNext() override;
     bool CanCancel() override { return false; }
     bool IsFinish() override { return true; }
+    bool Validate() override;
     std::string GetTitle() override;
     std::string GetSubtitle() override;
 };

@@ -165,6 +165,10 @@ constexpr LanguageText kRegistrationTexts[] = {
     {"lgLabel_Copy_Group_Select_Special", "Select the groups to copy"},
     {"lgLabel_Copy_Group_Finish", "Copy finished"},
     {"lgLabel_Copy_Group_Finish_Special", "Successfully copied the runs"},
+    {"lgMsgGeneral_Copy_Merges_Error",
+     "The following merges are not copied because they consists of one ore more "
+     "runs that are in a different group."},
+    {"lgTitle_Copy_Merge_Error", "Copy Merge Error"},
     {"lgLabel_Select_an_Event_to_Copy_From:", "Select an event to copy from"},
     {"lgLabel_Select_Groups_to_Copy", "Select the groups to copy"},
     {"lgButton_Copy_Competitors", "Copy competitors"},

@@ -22,6 +22,15 @@ constexpr LanguageText kWizardsTexts[] = {
     {"lgTitle_Export_Error", "Export Error"},
     {"lgMsgGeneral_Unable_to_open_exported_file", "Unable to open the exported file."},
     {"lgTitle_Open_Export_File_Error", "Open Export File Error"},
+    {"lgLabel_New_Merge", "New merge"},
+    {"lgTitle_Merge_Wizard", "Merge Wizard"},
+    {"lgLabel_Select_Merge_Type", "Quick merge"},
+    {"lgLabel_Select_Merge_Type_Special", "Name the merge, choose its type and tick the runs and merges it combines"},
+    {"lgLabel_Merge_Type", "Type"},
+    {"lgCombo_MergeBestLaptime", "Best lap time"},
+    {"lgCombo_MergeLap", "Laps"},
+    {"lgCombo_MergeMostPoints", "Most points"},
+    {"lgCombo_MergeLessPoints", "Least points"},
 };
 
 }  // namespace

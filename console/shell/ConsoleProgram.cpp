@@ -4,6 +4,7 @@
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
 #include "Libraries/TimingPage/TimingPage.h"
+#include "Libraries/Wizards/MergeDialog.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/kernel/LanguageTable.h"
 
@@ -17,6 +18,7 @@ void RegisterConsoleProgram()
     RegisterTimingPage();
     RegisterRegistrationDialogs();
     RegisterPointsDialogs();
+    RegisterWizardDialogs();
 }
 
 }  // namespace ravelo

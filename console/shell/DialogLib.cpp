@@ -406,14 +406,14 @@ std::string CDialogLib::ChoosePointsExport(uint32_t selectedId)
 
 // --- Merges and starting grids ----------------------------------------------------------
 
-bool CDialogLib::NewMerge(int type, int mode)
+bool CDialogLib::NewMerge(int ownerId, int quick)
 {
     for (;;) {
         SDialogRequest request;
         request.kind = EDialogKind::kMerge;
         request.id = kNone;
-        request.value = type;
-        request.mode = mode;
+        request.value = ownerId;
+        request.mode = quick;
         if (!Run(std::move(request)).again)
             return true;
     }
@@ -427,11 +427,12 @@ void CDialogLib::EditMerge(uint32_t mergeId)
         CBaseMerge* merge = m_pRMComm->GetMerge(mergeId);
         if (merge == nullptr)
             return;
+        // The follow-up is the quick wizard for a new merge of the merge's event.
         SDialogRequest request;
         request.kind = EDialogKind::kMerge;
-        request.id = mergeId;
+        request.id = kNone;
         request.mode = 1;
-        request.value = merge->m_kind;
+        request.value = static_cast<int>(merge->m_eventId);
         if (!Run(std::move(request)).again)
             return;
     }

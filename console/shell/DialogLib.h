@@ -165,7 +165,9 @@ public:
     void ExportLapTimes(uint32_t runId);
     void ExportPoints(uint32_t selectedId);
     std::string ChoosePointsExport(uint32_t selectedId);
-    bool NewMerge(int type, int mode);
+    // A new merge of the event (the request's value), quick or full (the request's mode), again
+    // while the wizard asks for another.
+    bool NewMerge(int ownerId, int quick);
     void EditMerge(uint32_t mergeId);
     void DeleteMerge(uint32_t mergeId);
     bool CreateStartingGrid(uint32_t& id);

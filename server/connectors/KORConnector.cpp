@@ -1525,15 +1525,35 @@ void CKORConnector::LinkLoop(const kor_loop& loop)
     const std::string address = LoopUserData(loop.id, "DecoderIP");
     if (id != -1 && kor_device_find(m_kor, id) == nullptr)
         return;
-    // The lap counter's track-solution slot and I/O terminal are not set up here: the device is
-    // connected without a terminal.
-    const uint32_t terminal = kDMNone;
+    const uint32_t terminal =
+        std::strtoul(LoopUserData(loop.id, "LapCounter").c_str(), nullptr, 10) != 0 ? SetUpLapCounter(loop) : kDMNone;
     if (id == -1)
         kor_device_connect_manual(m_kor, address.c_str(), kManualDecoderPort, loop.id, terminal, kDMNone);
     else
         kor_device_connect(m_kor, id, loop.id, terminal, kDMNone);
     m_unconnectedLoops[loop.id] = Now();
     kor_changes_commit(m_kor);
+}
+
+uint32_t CKORConnector::SetUpLapCounter(const kor_loop& loop)
+{
+    const uint32_t channel = (loop.statusflags & kLoopLapCounterChannel) != 0 ? 1 : 0;
+    if (const kor_tracksolution* first = kor_tracksolution_get_head(m_kor))
+        if (kor_tracksolution* solution = kor_tracksolution_update(m_kor, first->id))
+            solution->lapcounters[channel] = loop.id;
+    if (channel != 0)
+        return kDMNone;
+    // Channel 0 counts through an I/O terminal named after the loop.
+    const kor_ioterminal* first = kor_ioterminal_get_head(m_kor);
+    kor_ioterminal* terminal =
+        first != nullptr ? kor_ioterminal_update(m_kor, first->id) : kor_ioterminal_insert(m_kor, 0);
+    if (terminal == nullptr)
+        return kDMNone;
+    const std::string name(loop.name, strnlen(loop.name, sizeof loop.name));
+    std::snprintf(terminal->name, sizeof terminal->name, "%s", name.c_str());
+    std::snprintf(terminal->description, sizeof terminal->description, "%s I/O terminal", name.c_str());
+    terminal->order = 0;
+    return terminal->id;
 }
 
 void CKORConnector::AttachLoop(const kor_loop& loop)

@@ -195,6 +195,9 @@ private:
     void HandleFlagInput(const kor_ioevent& event);
     // A loop of a manual decoder reported without device: the appliance is asked to connect it.
     void LinkLoop(const kor_loop& loop);
+    // The loop into the first track solution's lap-counter slot of its channel; for channel 0 also
+    // the first I/O terminal (made when there is none), whose id it returns; otherwise none.
+    uint32_t SetUpLapCounter(const kor_loop& loop);
     // A loop reported with its device: a manual decoder's, or a new decoder of an ordinary loop.
     void AttachLoop(const kor_loop& loop);
     void AttachManualDecoder(const kor_loop& loop, int64_t id, const std::string& address);

@@ -58,5 +58,32 @@ TEST(ApplianceMainRoadTest, EveryCrossingTheApplianceSendsIsTheCompetitorsNewLap
         << dump.substr(first, 400);
 }
 
+// A burst of 10,000 passings, then every competitor's next crossing sent alone as a race's
+// paced crossings come: the burst is stored and relayed whole, and no crossing after it waits.
+TEST(ApplianceMainRoadTest, ABurstOfTenThousandPassingsHoldsUpNoCrossingAfterIt)
+{
+    constexpr int kBurst = 10000;
+    CApplianceRace race;
+    ASSERT_TRUE(race.Ready());
+    bench::LatencyModule& module = race.Module();
+    ASSERT_TRUE(race.Lap(0));
+    ASSERT_TRUE(race.WaitRelayed()) << module.m_relayed.load() << " of " << module.m_sent.load() << " relayed";
+    const uint64_t before = module.m_relayedAll.load();
+    ASSERT_TRUE(race.Burst(kBurst)) << "the appliance did not send the burst";
+    ASSERT_TRUE(race.WaitFor([&] { return module.m_relayedAll.load() >= before + kBurst; }))
+        << module.m_relayedAll.load() - before << " of " << kBurst << " relayed";
+
+    for (int c = 1; c <= bench::kBenchCompetitors; ++c) {
+        ASSERT_TRUE(race.Crossing(c, 1)) << "crossing " << c << " was not sent";
+        ASSERT_TRUE(race.WaitRelayed()) << "crossing " << c << " was not relayed";
+    }
+    ASSERT_EQ(race.Stop(), 0);
+    std::string dump;
+    RunCommand(std::string(PYTHON_PATH) + " " + CHECKER_PATH + " '" + race.Environment().DataFolder() + "'", dump);
+    EXPECT_NE(dump.find("ok Passings.data: " + std::to_string(2 * bench::kBenchCompetitors + kBurst + 1) + " passings"),
+              std::string::npos)
+        << dump.substr(0, 3000);
+}
+
 }  // namespace
 }  // namespace ravelo::test

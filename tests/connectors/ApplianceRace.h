@@ -8,6 +8,7 @@
 // come as one 80 each: what the appliance's road is measured against.
 // Needs RAVELO_BINARY_DIR, LINK_PEER_PATH, DM_PEER_PATH and QueltoSDK's test support.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -64,6 +65,8 @@ class CApplianceRace {
 public:
     static constexpr int64_t kLapUs = 300000000;
     static constexpr int64_t kGapUs = 1000000;  // between competitors on a lap
+    static constexpr uint32_t kFirstBurstTransponder = 500000;
+    static constexpr int64_t kBurstAtUs = 250000000;
 
     explicit CApplianceRace(bool standIn = false)
         : m_standIn(standIn), m_console(bench::kBenchModule, bench::MakeModule<ApplianceRaceModule>)
@@ -117,24 +120,50 @@ public:
         return Step("crossing " + std::to_string(c), "done crossing " + std::to_string(c)) &&
                Send({{TransponderOf(c), CrossingTime(c, l)}});
     }
+    // A burst of count passings of transponders outside the race (from 500000 on), 1 ms apart,
+    // after the first lap's last crossing (200 s) and before the second lap's first (301 s).
+    bool Burst(int count)
+    {
+        std::vector<std::pair<uint32_t, int64_t>> passings;
+        for (int i = 0; i < count; ++i)
+            passings.push_back(
+                {kFirstBurstTransponder + static_cast<uint32_t>(i), CrossingTime(0, 0) + kBurstAtUs + i * 1000LL});
+        return Send(passings);
+    }
     // Passings (transponder, UTC time) of loop 1: from the appliance as live passings in batches
-    // of ten, or from the stand-in as one 80 each.
+    // of ten, or from the stand-in as one 80 each. Both helpers stop once their output pipe is
+    // full, so what they report of the send is read while it goes, up to its end.
     bool Send(const std::vector<std::pair<uint32_t, int64_t>>& passings)
     {
         if (m_standIn) {
-            for (const auto& passing : passings)
-                if (!m_decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " +
-                                     records::DecoderPassingsHex({passing}, m_lastId++)))
-                    return false;
+            constexpr size_t kChunk = 100;
+            for (size_t at = 0; at < passings.size(); at += kChunk) {
+                const size_t end = std::min(passings.size(), at + kChunk);
+                for (size_t i = at; i < end; ++i)
+                    if (!m_decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " +
+                                         records::DecoderPassingsHex({passings[i]}, m_lastId++)))
+                        return false;
+                for (size_t i = at; i < end; ++i)
+                    if (m_decoder->TakeThrough("3 sent " + std::to_string(DM_PASSINGS) + " ", kProgramWait).empty())
+                        return false;
+            }
             return true;
         }
-        std::string json = R"({"cmd": "hm_live", "kind": "passing", "batch": 10, "items": [)";
+        constexpr size_t kBatch = 10;
+        std::string json =
+            R"({"cmd": "hm_live", "kind": "passing", "batch": )" + std::to_string(kBatch) + R"(, "items": [)";
         for (size_t i = 0; i < passings.size(); ++i)
             json += std::string(i == 0 ? "" : ", ") + "{\"id\": " + std::to_string(++m_lastId) +
                     ", \"systemsetupid\": 5, \"loopid\": 1, \"transponderid\": " + std::to_string(passings[i].first) +
                     ", \"utctime\": " + std::to_string(passings[i].second) +
                     ", \"flags\": 0, \"strength\": 100, \"hits\": 5}";
-        return m_appliance.Post(json + "]}") && m_appliance.WaitNamed("hm_live_sent").has_value();
+        const size_t batches = (passings.size() + kBatch - 1) / kBatch;
+        return m_appliance.Post(json + "]}") && m_appliance.LiveSendTimes(batches, kProgramWait).size() == batches &&
+               m_appliance
+                   .WaitEvent([](const Json::Value& v, const std::string&) {
+                       return v["event"].asString() == "done" && v["cmd"].asString() == "hm_live";
+                   })
+                   .has_value();
     }
     static uint32_t TransponderOf(int c) { return kFirstTransponder - 1 + static_cast<uint32_t>(c); }
     int64_t CrossingTime(int c, int l) const { return m_base + l * kLapUs + c * kGapUs; }

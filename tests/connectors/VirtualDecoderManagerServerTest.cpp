@@ -23,6 +23,7 @@
 #include <optional>
 #include <ostream>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,10 @@
 #include "server/connectors/N6DataConnector.h"
 #include "server/connectors/VirtualDecoderManager.h"
 #include "tests/connectors/DecoderClient.h"
-#include "tests/data/StoreTestObjects.h"
+#include "tests/connectors/ExportConsole.h"
 #include "tests/sdk/support/TestAppliance.h"
 #include "tests/server/RecordHex.h"
+#include "tests/support/BufferBytes.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
 #include "tests/support/ServerProcess.h"
@@ -56,7 +58,10 @@ constexpr const char* kPassword = "Appl1ance-Pw";
 // Its bytes as the client prints payloads.
 constexpr const char* kPasswordHex = "4170706c31616e63652d5077";
 
-std::string HexOf(const CTTBuffer& buffer) { return HexBytes(buffer.GetData(), buffer.GetLength()); }
+std::string HexOf(const CTTBuffer& buffer)
+{
+    return Hex(std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength()));
+}
 
 // Two decoders on loops 1 and 2, a loop without a device, and a device of another type.
 constexpr const char* kTables = R"({"cmd": "hm_tables", "tables": {
@@ -1130,9 +1135,85 @@ TEST_F(VirtualDecoderManagerServerTest, ManualDecodersGetALoopOnTheApplianceOrLo
     EXPECT_NE(LogText().find("Deleted an unconnected loop"), std::string::npos);
 }
 
-std::string HexText(const std::string& text)
+std::string HexText(const std::string& text) { return Hex(text); }
+
+// A manual decoder that is a lap counter: its loop goes into the first track solution's slot of
+// its channel, and channel 0 counts through the first I/O terminal (made when there is none),
+// which the device is connected with; a lap counter of 0 touches neither.
+TEST_F(VirtualDecoderManagerServerTest, ALapCounterTakesItsTrackSolutionSlotAndChannelZeroAnIOTerminal)
 {
-    return HexBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "config", "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"},
+        {"cmd": "tm_start"}]})"));
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "tm_tables", "tables": {"tracksolution": [{"id": 7, "systemsetupid": 5,
+        "name": "Main"}]}})"));
+    ConnectWithDecoders();
+    ASSERT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1)) << Seen();
+    struct SCase {
+        const char* address;
+        const char* shortName;
+        uint32_t channel;
+        uint32_t lapCounter;
+        int slot;              // of the track solution's lap counters; -1 none touched
+        const char* terminal;  // the connect's terminal, in hex
+    };
+    // The appliance numbers the new loops from 1000; the first channel-0 counter makes terminal 0,
+    // the second renames it.
+    const SCase cases[] = {
+        {"10.0.0.79", "None", 0, 0, -1, "ffffffff"},
+        {"10.0.0.77", "Lap0", 0, 1, 0, "00000000"},
+        {"10.0.0.78", "Lap1", 1, 2, 1, "ffffffff"},
+        {"10.0.0.80", "Lap2", 0, 3, 0, "00000000"},
+    };
+    uint32_t loopId = 1000;
+    uint32_t slots[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};  // the solution's lap counters
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.shortName);
+        CTTBuffer create(64);
+        create.Write(0xFFFFFFFFu).WriteText(c.address).WriteText(c.shortName).WriteText("Lap counter");
+        create.Write(c.channel).Write(uint8_t{0}).Write(c.lapCounter);
+        Send(DM_DECODER_CONNECT, create);
+        std::vector<Json::Value> commits;
+        std::vector<std::pair<uint32_t, std::string>> terminals;
+        std::optional<std::string> connect;
+        // The connect goes out before the changes are committed; the last case waits for nothing
+        // more than the connect, so a stray change of the first one shows at the next.
+        const auto done = appliance.WaitEvent(
+            [&](const Json::Value& v, const std::string&) {
+                const std::string event = v["event"].asString();
+                if (event == "tm_commit")
+                    commits.push_back(v);
+                else if (event == "frame" && (v["id"].asUInt() == 0x30023 || v["id"].asUInt() == 0x30024))
+                    terminals.push_back({v["id"].asUInt(), v["body"].asString()});
+                else if (event == "frame" && v["id"].asUInt() == 0x3004E)
+                    connect = v["body"].asString();
+                return connect.has_value() && commits.size() == (c.slot < 0 ? 0u : 1u) &&
+                       terminals.size() == (c.slot == 0 ? 1u : 0u);
+            },
+            kProgramWait);
+        ASSERT_TRUE(done.has_value()) << commits.size() << " track solution commits, " << terminals.size()
+                                      << " terminal changes";
+        EXPECT_EQ(connect->substr(8, 8), U32Hex(loopId)) << *connect;
+        EXPECT_EQ(connect->substr(16, 8), c.terminal) << *connect;
+        if (c.slot >= 0) {
+            const Json::Value& solution = commits.front()["items"][0];
+            EXPECT_EQ(solution["id"].asUInt(), 7u) << JsonText(commits.front());
+            slots[c.slot] = loopId;
+            std::string bytes;
+            for (uint32_t slot : slots)
+                for (int shift = 0; shift < 32; shift += 8)
+                    bytes += (bytes.empty() ? "" : ",") + std::to_string((slot >> shift) & 0xFF);
+            EXPECT_EQ(JsonText(solution["lapcounters"]), "[" + bytes + "]") << JsonText(solution);
+        }
+        if (c.slot == 0) {
+            const auto& [frame, body] = terminals.front();
+            EXPECT_EQ(frame, loopId == 1001 ? 0x30023u : 0x30024u) << "inserted first, then updated";
+            EXPECT_EQ(body.substr(0, 8), U32Hex(1)) << "one terminal: " << body;
+            const std::string name = c.shortName;
+            for (const std::string& text : {name, name + " I/O terminal"})
+                EXPECT_NE(body.find(HexText(text) + "00"), std::string::npos) << text << " " << body;
+        }
+        ++loopId;
+    }
 }
 
 // The appliance's own data through module 3: its I/O terminals (one with a negative id left out and
@@ -1226,6 +1307,68 @@ TEST_F(VirtualDecoderManagerServerTest, CompetitorsTranspondersAndTerminalsGoBet
           "in Ravelo.",
           "Detected a transponder (77) which is incompatible with the selected sport"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+// Module 19 of the real server exports the active run's competitors through module 3: a console
+// linked to the server sets up a race of three entrants, switches the export on and starts the
+// race; the appliance gets each one's transponder with the "ravelo_*" user data and the competitor
+// under its car registration, once.
+TEST_F(VirtualDecoderManagerServerTest, TheActiveRunsCompetitorsAreExportedToTheAppliance)
+{
+    ConnectWithDecoders();
+    ASSERT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1)) << Seen();
+    SClientConsole console(CN6DataManager::kConsoleMainModule, &MakeExportConsole);
+    console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+    ASSERT_TRUE(console.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait));
+    ASSERT_TRUE(console.kernel.WaitFor("599 0", kProgramWait));
+    console.Command("export 1");
+    ASSERT_TRUE(console.kernel.WaitFor("599 1", kProgramWait));
+    constexpr size_t kRace = 3;
+    for (const auto& [command, change] : std::vector<std::pair<std::string, std::string>>{
+             {"track", "track 1 Sim ctx 0 0"},
+             {"event", "event 1 Sim ctx 3 0"},
+             {"run", "run 1 Race active 0 ctx 4 0"},
+             {"competitors " + std::to_string(kRace), "competitors 1 ctx 7"},
+             {"start", "run 2 Race active 1 ctx 5 0"}}) {
+        console.Command(command);
+        ASSERT_TRUE(console.kernel.WaitFor(change, kProgramWait)) << command;
+    }
+    std::vector<std::string> transponders;
+    std::vector<std::string> competitors;
+    ASSERT_TRUE(appliance
+                    .WaitEvent(
+                        [&](const Json::Value& v, const std::string&) {
+                            if (v["event"].asString() == "frame" && v["id"].asUInt() == 0x30043)
+                                transponders.push_back(v["body"].asString());
+                            if (v["event"].asString() == "frame" && v["id"].asUInt() == 0x100032)
+                                competitors.push_back(v["body"].asString());
+                            return transponders.size() == kRace && competitors.size() == kRace;
+                        },
+                        kProgramWait)
+                    .has_value())
+        << transponders.size() << " transponders, " << competitors.size() << " competitors";
+    const auto holding = [](const std::vector<std::string>& bodies, const std::vector<std::string>& texts) {
+        return std::count_if(bodies.begin(), bodies.end(), [&](const std::string& body) {
+            return std::all_of(texts.begin(), texts.end(),
+                               [&](const std::string& text) { return body.find(HexText(text)) != std::string::npos; });
+        });
+    };
+    for (const SEntrant& entrant : std::span(kEntrants).first(kRace)) {
+        const std::string number = entrant.number;
+        EXPECT_EQ(holding(transponders, {"ravelo_FirstName", entrant.first, "ravelo_LastName", entrant.last,
+                                         "ravelo_CarBikeReg", "R" + number, "ravelo_No", number}),
+                  1)
+            << number;
+        EXPECT_EQ(holding(competitors, {"R" + number, entrant.first, entrant.last, "ravelo_DriverReg", "D" + number}),
+                  1)
+            << number;
+    }
+    console.kernel.Kernel().CloseAllConnections();
+    StopServer();
+    const std::vector<uint32_t> ids = appliance.FrameIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x30043u) + std::count(ids.begin(), ids.end(), 0x30044u),
+              static_cast<std::ptrdiff_t>(kRace))
+        << "each competitor's transponder once";
 }
 
 }  // namespace

@@ -2659,8 +2659,10 @@ TEST_F(ConsolePagesProgramTest, TheRunScheduleReschedulesExportsAndPrintsThrough
 // source event's first day to the target's at the same time of day and come without their started
 // state; competitors come with "Copy competitors", without transponders and drivers when reset, and
 // a hidden one is left out. Page 2's boxes open as they were left. A same-named group that another
-// client adds to the target just before gets nothing; Finish comes once every run has arrived. A
-// second console reads the copies back.
+// client adds to the target just before gets nothing; Finish comes once every run has arrived. With
+// "Merges", a merge over runs of the copied groups (also of two of them) comes onto the copied runs
+// with its filters; one over a run of a group left behind or over another merge is named in the
+// "Copy Merge Error" box instead. A second console reads the copies back.
 TEST_F(ConsolePagesProgramTest, TheCopyGroupWizardCopiesGroupsRunsAndCompetitorsThroughTheServer)
 {
     const auto At = [](int day, int hour, int minute) {
@@ -2674,12 +2676,15 @@ TEST_F(ConsolePagesProgramTest, TheCopyGroupWizardCopiesGroupsRunsAndCompetitors
     };
     const std::string script = "regdialogs;track T;event Src T;eventdate Src " + At(1, 10, 0) +
                                ";event Dst T;eventdate Dst " + At(8, 18, 0) +
-                               ";event SG1 T Src;event SG2 T Src;run R1 SG1;run R2 SG1;run R3 SG2;rundate R1 " +
+                               ";event SG1 T Src;event SG2 T Src;event SG3 T Src;run R1 SG1;run R2 SG1;run R3 SG2;"
+                               "run R4 SG3;rundate R1 " +
                                At(1, 14, 0) + ";rundate R2 " + At(2, 9, 30) + ";rundate R3 " + At(1, 16, 0) +
                                ";stop R1;hold SG1;comp SG1 1 REG1 1001;comp SG1 2 REG2 1002,1003;comp SG1 3 REG3 1004;"
                                "pcorr SG1 3 hidden=1;"
+                               "cgmerge MA SG1 R1:A R2;cgmerge MB SG1 R1 R3;cgmerge MC SG2 R3 R4;cgmerge MD SG2 R3 MA;"
                                "cgshow Dst;cgevent Src;gwnext;cgstate;cgbox 11058 1;cgbox 11064 1;gwcancel;"
-                               "cgshow Dst;cgevent Src;gwstate;gwnext;cgstate;cgcheck SG1 SG2;gwshot copy_group_select;"
+                               "cgshow Dst;cgevent Src;gwstate;gwnext;cgstate;cgcheck SG1 SG2;cgbox 11060 1;"
+                               "gwshot copy_group_select;"
                                "gwrace SG1 Dst;gwstate;gwnext;wait 300;gwstate;shutdown";
     auto console = StartConsole("copy-group", script, {"127.0.0.1", "x"}, {{"TZ", "UTC0"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
@@ -2687,7 +2692,7 @@ TEST_F(ConsolePagesProgramTest, TheCopyGroupWizardCopiesGroupsRunsAndCompetitors
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
     const std::vector<std::string> lines = JournalLines("copy-group");
     const std::vector<std::string> boxes = Starting(lines, "cg boxes ");
-    const std::vector<std::string> expectedBoxes = {"0,0-,0 rows SG1|SG2", "1,1,0 rows SG1|SG2"};
+    const std::vector<std::string> expectedBoxes = {"0,0-,0 rows SG1|SG2|SG3", "1,1,0 rows SG1|SG2|SG3"};
     EXPECT_EQ(boxes, expectedBoxes) << all;
     const std::vector<std::string> states = Starting(lines, "gw page ");
     ASSERT_EQ(states.size(), 2u) << all;
@@ -2696,8 +2701,14 @@ TEST_F(ConsolePagesProgramTest, TheCopyGroupWizardCopiesGroupsRunsAndCompetitors
     EXPECT_EQ(Starting(lines, "cg closed").size(), 2u) << all;
     EXPECT_TRUE(Has(lines, "gw none")) << all;
 
-    auto second =
-        StartConsole("copy-group-read", "cghold Dst;cgdump Dst;shutdown", {"127.0.0.1", "x"}, {{"TZ", "UTC0"}});
+    // The merges over runs of the copied groups only are copied onto the copies; the others are named.
+    EXPECT_TRUE(Has(lines,
+                    "box Copy Merge Error: The following merges are not copied because they consists of one "
+                    "ore more runs that are in a different group.||MC|MD|"))
+        << all;
+
+    auto second = StartConsole("copy-group-read", "cghold Dst;cgdump Dst;cgmerges Dst;cgmerges Src;shutdown",
+                               {"127.0.0.1", "x"}, {{"TZ", "UTC0"}});
     EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
     const std::string gotAll = ReadWholeFile(Journal("copy-group-read"));
     const std::vector<std::string> expected = {
@@ -2706,6 +2717,59 @@ TEST_F(ConsolePagesProgramTest, TheCopyGroupWizardCopiesGroupsRunsAndCompetitors
         "SG2 runs R3/2027-05-08 16:00/0 competitors -",
     };
     EXPECT_EQ(Starting(JournalLines("copy-group-read"), "cgdump "), expected) << gotAll;
+    const std::vector<std::string> merges = {
+        "SG1 MA R1.Dst/3,A|R2.Dst/0 sum 3", "SG1 MB R1.Dst/0|R3.Dst/0 sum 3", "SG1 MA R1.Src/3,A|R2.Src/0 sum 3",
+        "SG1 MB R1.Src/0|R3.Src/0 sum 3",   "SG2 MC R3.Src/0|R4.Src/0 sum 3", "SG2 MD R3.Src/0|?.?/0 sum 3",
+    };
+    EXPECT_EQ(Starting(JournalLines("copy-group-read"), "cgmerge "), merges) << gotAll;
+}
+
+// The quick merge wizard through the server: a new merge starts as "New merge" with the first type;
+// a click on a group ticks its runs and unticks its merges, a click on a run toggles it alone; OK
+// stays disabled without a name or a ticked run; "Least points" over two runs is committed as a
+// points merge summed by class and number with the calculate request, the server calculates it over
+// its three sources into one row per competitor, and a second console reads the stored definition.
+// Cancel creates nothing.
+TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCalculates)
+{
+    const std::string script =
+        "track T;timelines T;event E T;event G1 T E;event G2 T E;run R1 G1 race;run R2 G1 race;run R3 G2;"
+        "merge Old G1;"
+        "follow R1;competitors R1 3;follow R2;competitors R2 3;"
+        "mwquick G1;mwstate;gwshot merge_quick_new;mwclick G1;mwstate;mwclick R2;mwclick Old;mwstate;"
+        "mwname -;mwstate;mwname Total;mwtype 3;mwclick R2;mwstate;gwshot merge_quick;gwnext;"
+        "mwcalc Total;mwrows Total 3;"
+        "mwquick G2;mwname Dropped;mwclick R3;mwstate;gwcancel;wait 300;shutdown";
+    auto console = StartConsole("merge-quick", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("merge-quick"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("merge-quick");
+    const std::vector<std::string> expected = {
+        "0 name New merge type Best lap time tree E[]|G1[R1,R2,Old]|G2[R3]",
+        "1 name New merge type Best lap time tree E[]|G1*[R1*,R2*,Old]|G2[R3]",
+        "1 name New merge type Best lap time tree E[]|G1*[R1*,R2,Old*]|G2[R3]",
+        "0 name  type Best lap time tree E[]|G1*[R1*,R2,Old*]|G2[R3]",
+        "1 name Total type Least points tree E[]|G1*[R1*,R2*,Old*]|G2[R3]",
+        "1 name Dropped type Best lap time tree E[]|G1[R1,R2,Old,Total]|G2[R3*]",
+    };
+    EXPECT_EQ(Starting(lines, "mw next "), expected) << all;
+    EXPECT_EQ(Starting(lines, "mw closed").size(), 2u) << all;
+    // The merged result: one row per competitor of the two runs, combined by number.
+    EXPECT_TRUE(Has(lines, "mwrows 3")) << all;
+
+    auto second = StartConsole("merge-quick-read", "mwxml Total;mwxml Dropped;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> read = JournalLines("merge-quick-read");
+    // Calculated by the server over the three sources: the request (2) answered with the calculated
+    // mark (4).
+    EXPECT_TRUE(
+        Has(read,
+            "mwxml Total kind 3 flags 4 live 0 sources R1,R2,Old <MERGE><RESULTS id=\"R1\"/><RESULTS id=\"R2\"/>"
+            "<RESULTS id=\"Old\"/><COLLECTOR descending=\"0\" sameforall=\"0\" tiesolvertype=\"0\" "
+            "duplicate=\"noclass\" method=\"sum\"/></MERGE>"))
+        << ReadWholeFile(Journal("merge-quick-read"));
+    EXPECT_TRUE(Has(read, "mwxml Dropped none"));
 }
 
 // The run dialog's finish and qualification pages through the server: a race "time or laps" with

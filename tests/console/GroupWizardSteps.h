@@ -19,11 +19,26 @@
 //                                   <name>/<date time>/<started>|.. competitors <no>/<tx>/<drivers>|.." per group
 //   cgtimed | cgbare SRC DST        the copy timed: Next into the wizard's finish page until every copy
 //                                   arrived, or the same change sets by a bare client ("cgbench <how> us <n>")
+//   cgmerge NAME GROUP ITEM..       a points merge NAME of GROUP over runs or merges by name (ITEM
+//                                   "R1" or "R1:A" for class A only), summed by number, committed
+//                                   through the merge definition; waits until it arrives
+//   cgmerges E                      one "cgmerge <group> <merge> <run>.<its event>/<filter>[,<class>..]|..
+//                                   <method> <kind>" per merge of E's groups, read through the definition
+//   mwquick E                       the quick merge wizard for a new merge of E through the dialog
+//                                   library ("mw closed" once it ends); the gw steps for its buttons
+//   mwname TEXT|- | mwtype N | mwclick ITEM   the name, the merge type's entry, a click on a tree item
+//   mwstate                         "mw next <0|1> name <n> type <entry> tree <event>[<item>*,..]|.." (* ticked)
+//   mwcalc M                        until the server has calculated merge M (its calculated mark)
+//   mwrows M N                      merge M's rows held until there are N: "mwrows <n>"
+//   mwxml M                         "mwxml M kind <k> flags <f> live <l> sources <names> <text>" with ids as
+//                                   names, or "mwxml M none"
 //   gwdump NAME                     one "gwdump NAME <description> runs <name>/<type>/<finish>/<date>|.." per
 //                                   event of that name, in id order
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,12 +61,16 @@
 
 #include "Libraries/RegistrationPage/CopyGroupWizardDialog.h"
 #include "Libraries/RegistrationPage/GroupWizardDialog.h"
+#include "Libraries/Wizards/MergeDefinition.h"
+#include "Libraries/Wizards/MergeDialog.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMEventComboBox.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/BaseEvent.h"
+#include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
+#include "framework/data/Merge.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifyRun.h"
@@ -209,6 +228,142 @@ public:
                 ScriptJournal(line + (runs.empty() ? "-" : runs) + " competitors " +
                               (competitors.empty() ? "-" : competitors));
             }
+        } else if (a[0] == "cgmerge") {
+            CMergeDefinition definition;
+            definition.SetComm(m_comm);
+            definition.Load(CMergeDefinition::kNoId, Event(a[2]));
+            definition.SetName(a[1]);
+            definition.SetType(CMergeDefinition::kTypePoints);
+            definition.SetMethod(CMergeDefinition::kMethodSum);
+            definition.SetDuplicate(3);
+            for (size_t n = 3; n < a.size(); ++n) {
+                const size_t colon = a[n].find(':');
+                const std::string name = a[n].substr(0, colon);
+                CMergeSelectedItem* item = definition.AddItem(RunOrMerge(name));
+                if (colon != std::string::npos) {
+                    item->m_filter = CMergeSelectedItem::kFilterClass;
+                    item->m_values = {a[n].substr(colon + 1)};
+                }
+            }
+            definition.Commit(0, 0);
+            m_script.WaitFor([this, name = a[1]] { return RunOrMerge(name) != 0; });
+        } else if (a[0] == "cgmerges") {
+            const uint32_t target = Event(a[1]);
+            for (CBaseMerge* m = m_comm->GetFirstMerge(); m != nullptr; m = m_comm->GetNextMerge()) {
+                CBaseEvent* group = m_comm->GetEvent(m->m_eventId);
+                if (group == nullptr || group->m_parentId != target || m->IsDeleted())
+                    continue;
+                CMergeDefinition definition;
+                definition.SetComm(m_comm);
+                definition.Load(m->m_id, CMergeDefinition::kNoId);
+                std::string items;
+                for (int i = 0; i < definition.GetItemCount(); ++i) {
+                    const CMergeSelectedItem& item = *definition.GetItemAt(i);
+                    CBaseRun* run = m_comm->GetRun(item.m_id);
+                    CBaseEvent* runGroup = run != nullptr ? m_comm->GetEvent(run->m_eventId) : nullptr;
+                    CBaseEvent* event = runGroup != nullptr ? m_comm->GetEvent(runGroup->m_parentId) : nullptr;
+                    items += (i == 0 ? "" : "|") + (run != nullptr ? run->GetName() : std::string("?")) + "." +
+                             (event != nullptr ? event->GetName() : std::string("?")) + "/" +
+                             std::to_string(item.m_filter);
+                    for (const std::string& value : item.m_values)
+                        items += "," + value;
+                }
+                ScriptJournal("cgmerge " + group->GetName() + " " + m->GetName() + " " + items + " " +
+                              definition.GetMethods().at(definition.m_method) + " " + std::to_string(m->m_kind));
+            }
+        } else if (a[0] == "mwquick") {
+            RegisterWizardDialogs();
+            const uint32_t event = Event(a[1]);
+            QTimer::singleShot(0, [event] {
+                CDialogLib::Instance()->NewMerge(static_cast<int>(event), 1);
+                ScriptJournal("mw closed");
+            });
+            m_script.WaitFor([] { return Wizard() != nullptr && Wizard()->isVisible(); });
+        } else if (a[0] == "mwname") {
+            auto* name = Wizard()->GetCurrentPage()->GetDlgItem<QLineEdit>(CMergeEasyPage::kNameId);
+            name->clear();
+            name->insert(a[1] == "-" ? QString() : QString::fromStdString(a[1]));
+        } else if (a[0] == "mwtype") {
+            Wizard()
+                ->GetCurrentPage()
+                ->GetDlgItem<QComboBox>(CMergeEasyPage::kTypeId)
+                ->setCurrentIndex(std::stoi(a[1]));
+        } else if (a[0] == "mwclick") {
+            auto* tree = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeEasyPage::kTreeId);
+            const QList<QTreeWidgetItem*> found =
+                tree->findItems(QString::fromStdString(a[1]), Qt::MatchExactly | Qt::MatchRecursive);
+            if (!found.isEmpty())
+                Q_EMIT tree->itemClicked(found.front(), 0);
+        } else if (a[0] == "mwstate") {
+            CZTLWizardDialog* wizard = Wizard();
+            wizard->UpdateButtons();
+            CZTLWizardPageCallback* page = wizard->GetCurrentPage();
+            auto* tree = page->GetDlgItem<QTreeWidget>(CMergeEasyPage::kTreeId);
+            std::string items;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* top = tree->topLevelItem(i);
+                const auto text = [](QTreeWidgetItem* item) {
+                    return item->text(0).toStdString() + (item->checkState(0) == Qt::Checked ? "*" : "");
+                };
+                items += (i == 0 ? "" : "|") + text(top) + "[";
+                for (int c = 0; c < top->childCount(); ++c)
+                    items += (c == 0 ? "" : ",") + text(top->child(c));
+                items += "]";
+            }
+            ScriptJournal(
+                "mw next " +
+                std::string(wizard->GetDlgItem<QPushButton>(CZTLWizardDialog::ID_NEXT)->isEnabled() ? "1" : "0") +
+                " name " + page->GetDlgItem<QLineEdit>(CMergeEasyPage::kNameId)->text().toStdString() + " type " +
+                page->GetDlgItem<QComboBox>(CMergeEasyPage::kTypeId)->currentText().toStdString() + " tree " + items);
+        } else if (a[0] == "mwcalc") {
+            m_script.WaitFor([this, name = a[1]] {
+                CBaseMerge* merge = m_comm->GetMerge(RunOrMerge(name));
+                return merge != nullptr && (merge->m_flags & CMergeDefinition::kFlagCalculated) != 0;
+            });
+        } else if (a[0] == "mwrows") {
+            // The merge's rows, held like a list that shows them.
+            auto* merge = dynamic_cast<CMerge*>(m_comm->GetMerge(RunOrMerge(a[1])));
+            m_rowHolders.push_back(std::make_unique<SRowHolder>());
+            if (merge != nullptr)
+                m_rowHolders.back()->AttachSubject(merge);
+            const int wanted = std::stoi(a[2]);
+            m_script.WaitFor([merge, wanted] {
+                if (merge == nullptr || merge->GetRowCount() < wanted)
+                    return false;
+                ScriptJournal("mwrows " + std::to_string(merge->GetRowCount()));
+                return true;
+            });
+        } else if (a[0] == "mwxml") {
+            CBaseMerge* merge = m_comm->GetMerge(RunOrMerge(a[1]));
+            if (merge == nullptr) {
+                ScriptJournal("mwxml " + a[1] + " none");
+                return true;
+            }
+            std::string text = merge->GetParameterString("XML");
+            std::erase(text, '\r');
+            std::erase(text, '\n');
+            const auto named = [&text](uint32_t id, const std::string& name) {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "\"%X\"", id);
+                for (size_t at = text.find(hex); at != std::string::npos; at = text.find(hex))
+                    text.replace(at, std::strlen(hex), "\"" + name + "\"");
+            };
+            for (CBaseRun* r = m_comm->GetFirstRun(); r != nullptr; r = m_comm->GetNextRun())
+                named(r->m_id, r->GetName());
+            for (CBaseMerge* m = m_comm->GetFirstMerge(); m != nullptr; m = m_comm->GetNextMerge())
+                named(m->m_id, m->GetName());
+            // The sources the server's calculation combined.
+            std::string sources;
+            for (uint32_t id : merge->m_runIds) {
+                CBaseRun* run = m_comm->GetRun(id);
+                CBaseMerge* source = m_comm->GetMerge(id);
+                sources += (sources.empty() ? "" : ",") + (run != nullptr      ? run->GetName()
+                                                           : source != nullptr ? source->GetName()
+                                                                               : "?");
+            }
+            ScriptJournal("mwxml " + a[1] + " kind " + std::to_string(merge->m_kind) + " flags " +
+                          std::to_string(merge->m_flags) + " live " + std::to_string(merge->m_option) + " sources " +
+                          (sources.empty() ? "-" : sources) + " " + text);
         } else if (a[0] == "cgtimed") {
             // Next into the finish page, then "cgbench wizard us <n>" once every copy has arrived.
             auto* wizard = dynamic_cast<CCopyGroupWizardDialog*>(Wizard());
@@ -342,11 +497,24 @@ private:
         return 0;
     }
 
+    uint32_t RunOrMerge(const std::string& name)
+    {
+        for (CBaseRun* r = m_comm->GetFirstRun(); r != nullptr; r = m_comm->GetNextRun())
+            if (r->GetName() == name && !r->IsDeleted())
+                return r->m_id;
+        for (CBaseMerge* m = m_comm->GetFirstMerge(); m != nullptr; m = m_comm->GetNextMerge())
+            if (m->GetName() == name && !m->IsDeleted())
+                return m->m_id;
+        return 0;
+    }
+
     struct SHolder : CCompetitorsObserver {};
+    struct SRowHolder : CMergeRowsObserver {};
 
     CScriptSteps& m_script;
     CRMComm*& m_comm;
     std::vector<std::unique_ptr<SHolder>> m_holders;
+    std::vector<std::unique_ptr<SRowHolder>> m_rowHolders;
 };
 
 }  // namespace ravelo::test
