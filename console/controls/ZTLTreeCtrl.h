@@ -39,11 +39,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
+    // The drop target's highlight (none: null), for trees that choose their own target.
+    void SetDropHighlight(QTreeWidgetItem* item);
+
     std::string m_strDragText;
 
 private:
     void BeginDrag(QTreeWidgetItem* item, const QPoint& screenPoint);
-    void SetDropHighlight(QTreeWidgetItem* item);
     void EndDrag();
 
     QFont m_font;

@@ -378,10 +378,12 @@ def widget_art(art):
         write_png(os.path.join(art, "png%d.png" % pid), 48, 48, disc(colour, 48))
     # The pickers' strips of 16 x 16 images on magenta: five calendars for the events (18008),
     # 36 folders, clocks and merge symbols for the runs (10096).
-    def strip16(colours):
+    def strip16(colours, ring=None):
         def pixel(x, y):
             i, lx = x // 16, x % 16
             d = ((lx - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+            if ring is not None and 6 <= d < 7:
+                return ring + (255,)
             return colours(i) + (255,) if d < 7 else (255, 0, 255, 255)
         return pixel
     write_png(os.path.join(art, "bmp18008.png"), 5 * 16, 16,
@@ -392,8 +394,13 @@ def widget_art(art):
             face = ((i - 4) if i < 27 else (i - 27)) % 3
             base = [(130, 60, 160), (30, 90, 200), (70, 70, 70)][family]
             return [(255, 255, 255), (250, 220, 40), base][face]
+        if 19 <= i <= 26:
+            # The eight class colours of the class groups, as in the result lists.
+            return [(222, 50, 50), (84, 177, 39), (23, 145, 217), (230, 160, 20), (130, 60, 160), (40, 40, 40),
+                    (150, 150, 150), (0, 150, 150)][i - 19]
         return (220, 180, 60) if i == 2 else (120, 120, 120)
-    write_png(os.path.join(art, "bmp10096.png"), 36 * 16, 16, strip16(run_colour))
+    # A dark ring keeps the white faces visible on a white list.
+    write_png(os.path.join(art, "bmp10096.png"), 36 * 16, 16, strip16(run_colour, (70, 70, 70)))
     # The result lists' 16 x 16 strips on magenta: 18042 for the report lists and the lists' menus
     # (1 modify, 2 delete, 3 print, 5 deleted flag, 8 penalties, 9 export, 10 columns,
     # 14 correction, 19 status set), 10095 for the run result list (0 no marker, 1-13 marker

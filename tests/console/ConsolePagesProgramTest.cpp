@@ -2116,6 +2116,306 @@ TEST_F(ConsolePagesProgramTest, TheGroupDialogChangesNameAndDescriptionThroughTh
     EXPECT_TRUE(Has(got, "group none")) << gotAll;
 }
 
+// The event tree on the server's data under a 12-hour locale: a run added under a closed group
+// opens it only with "expand new items"; a run whose group changes moves there; a renamed run's
+// editor starts from its plain name, the label keeps its old text until the data answers and a
+// second console reads the new name; class groups show only for two classes or more, pictured by
+// the class's colour (the CRC-32 of its name & 7); a group with a sub-event removed and added
+// again comes back with it; one event's subtree without events lists its runs with their groups'
+// names. The template track is no track of the tree.
+TEST_F(ConsolePagesProgramTest, TheEventTreeFollowsTheServersDataAndRenamesInPlace)
+{
+    TempFolder locales("locales");
+    const std::string path = GenerateLocale(locales.Path(), "en_US");
+    if (path.empty())
+        GTEST_SKIP() << "no locale sources: install the package locales";
+    const std::string script =
+        "track T;event Ev T;event G1 T Ev;event G2 T Ev;event Sub T G2;run Heat G1;rundate Heat 1714591800;"
+        "run Plain G1;merge Final Ev;follow Plain;competitors Plain 2;classes Plain 1=A 2=A;run Cls G2;follow Cls;"
+        "competitors Cls 3;"
+        "classes Cls 1=Red 2=Blue 3=Green;"
+        "tree edit merges;treedump start;run Late G2;treedump plain;"
+        "tree edit merges expand;run Later G1;treedump expand;runevent Later G2;treedump moved;"
+        "treerename Heat Heat 1;treewait 07:30 PM - Heat 1;treedump renamed;"
+        "treeclasses Plain 0;treeclasses Cls 3;treedump classes;treeselect class Cls 1;treeselect Heat_1;"
+        "treeselect Final;treeshot RMTreeCtrl;treeroot Ev 0;treedump hidden;tree edit merges;"
+        "eventdeleted Sub 1;eventdeleted G2 1;treedump removed;eventdeleted G2 0;eventdeleted Sub 0;"
+        "treedump readded;shutdown";
+    const std::map<std::string, std::string> locale = {{"LOCPATH", path}, {"LC_ALL", "en_US.UTF-8"}, {"TZ", "UTC0"}};
+    auto console = StartConsole("event-tree", script, {"127.0.0.1", "x"}, locale);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("event-tree"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("event-tree");
+    // Depth, picture, bold, state and text of every item; groups are bold, runs by start time
+    // after the sub-events, merges last.
+    EXPECT_EQ(Starting(lines, "tree start "),
+              (std::vector<std::string>{"0 0 0 closed T", "1 2 0 closed Ev", "2 2 1 closed G1", "3 4 0 leaf Plain",
+                                        "3 4 0 leaf 07:30 PM - Heat", "2 2 1 closed G2", "3 2 1 leaf Sub",
+                                        "3 4 0 leaf Cls", "2 14 0 leaf Final"}))
+        << all;
+    const auto state = [&](const std::string& label, const std::string& text) {
+        for (const std::string& line : Starting(lines, "tree " + label + " "))
+            if (line.size() > text.size() && line.substr(line.size() - text.size() - 1) == " " + text)
+                return line.substr(0, line.size() - text.size() - 1);
+        return std::string("missing");
+    };
+    EXPECT_EQ(state("plain", "G2"), "2 2 1 closed") << all;
+    EXPECT_EQ(state("plain", "Late"), "3 4 0 leaf") << all;
+    EXPECT_EQ(state("expand", "G1"), "2 2 1 open") << all;
+    EXPECT_EQ(state("expand", "G2"), "2 2 1 closed") << all;
+    EXPECT_EQ(state("moved", "G2"), "2 2 1 open") << all;
+    const std::vector<std::string> moved = Starting(lines, "tree moved ");
+    const auto later = std::find(moved.begin(), moved.end(), "3 4 0 leaf Later");
+    ASSERT_NE(later, moved.end()) << all;
+    EXPECT_EQ(std::count(moved.begin(), moved.end(), "3 4 0 leaf Later"), 1) << all;
+    EXPECT_GT(later - std::find(moved.begin(), moved.end(), "2 2 1 open G2"), 0) << all;
+
+    EXPECT_TRUE(Has(lines, "treeedit Heat shown 07:30 PM - Heat")) << all;
+    EXPECT_EQ(state("renamed", "07:30 PM - Heat 1"), "3 4 0 leaf") << all;
+
+    std::string colours;
+    RunCommand("python3 -c \"import zlib;print(*[19 + (zlib.crc32(c.encode()) & 7) for c in ('Blue','Green','Red')])\"",
+               colours);
+    std::istringstream picture(colours);
+    std::vector<std::string> groups;
+    for (const std::string name : {"Blue", "Green", "Red"}) {
+        std::string image;
+        picture >> image;
+        groups.push_back("4 " + image + " 0 leaf " + name);
+    }
+    std::vector<std::string> classes = Starting(lines, "tree classes ");
+    const auto cls = std::find(classes.begin(), classes.end(), "3 4 0 closed Cls");
+    ASSERT_NE(cls, classes.end()) << all;
+    EXPECT_EQ(std::vector<std::string>(cls + 1, cls + 4), groups) << all;
+    EXPECT_EQ(state("classes", "Plain"), "3 4 0 leaf") << all;
+    EXPECT_EQ(Starting(lines, "treeselected "),
+              (std::vector<std::string>{"run Cls merge - owner G2 class Green", "run Heat 1 merge - owner G1 class ",
+                                        "run - merge Final owner Ev class "}))
+        << all;
+
+    // Ev's subtree without events: its runs at the top (by start time) with their groups' names,
+    // the class groups kept through the rebuild, the merge last.
+    const auto oneDeep = [](std::string line) { return line.replace(0, 1, "1"); };
+    EXPECT_EQ(
+        Starting(lines, "tree hidden "),
+        (std::vector<std::string>{"0 0 0 leaf T", "0 4 0 leaf Plain - G1", "0 4 0 closed Cls - G2", oneDeep(groups[0]),
+                                  oneDeep(groups[1]), oneDeep(groups[2]), "0 4 0 leaf Late - G2",
+                                  "0 4 0 leaf Later - G2", "0 4 0 leaf 07:30 PM - Heat 1 - G1", "0 14 0 leaf Final"}))
+        << all;
+    EXPECT_EQ(state("removed", "G2"), "missing") << all;
+    EXPECT_EQ(state("removed", "Cls"), "missing") << all;
+    EXPECT_EQ(state("readded", "G2"), "2 2 1 closed") << all;
+    EXPECT_EQ(state("readded", "Sub"), "3 2 1 leaf") << all;
+
+    auto reader = StartConsole("event-tree-read", "tree;treedump read;shutdown", {"127.0.0.1", "x"}, locale);
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("event-tree-read");
+    EXPECT_TRUE(Has(read, "tree read 3 4 0 leaf 07:30 PM - Heat 1")) << ReadWholeFile(Journal("event-tree-read"));
+}
+
+// The event pane's tree through the server: a run dragged onto its own group and copied is "Copy
+// of" and its name, onto another group it keeps its name; a merge's drop offers Move only and
+// moves it; three competitors dropped where they are already registered ask once for "No to all"
+// (nothing changes) and once for "Yes to all" (all three updated); Cancel at a later one keeps and
+// commits the one added before; a run with results greys Move of its competitors; a locked run is
+// deleted neither from the menu nor by key, another one is after the question; without a top-level
+// event there is no menu. A second console reads the changes back.
+TEST_F(ConsolePagesProgramTest, TheEventTreeMovesCopiesAndDropsThroughTheServer)
+{
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G1 T Ev;event G2 T Ev;run R1 G1;run R2 G2;merge M Ev;run Src G1;"
+        "follow Src;competitors Src 3;classes Src 1=X 2=X 3=X;run Dst G2;follow Dst;competitors Dst 3;run Dst2 G2;"
+        "follow Dst2;competitors Dst2 3;"
+        "etdelcomp Dst2 1;"
+        "etree Ev;etanswer 10000;etdrag R1 G1;treewait Copy of R1;etanswer 10000;etdrag R1 G2;etanswer 10001;"
+        "etdrag M G2;treedump moved;"
+        "etlist Src;treeselect Src;etrows 1 2 3;etanswer 10000;etquestion notoall;etdrop Dst;etcomp Dst;"
+        "etanswer 10000;etquestion yestoall;etdrop Dst;etcomp Dst;"
+        "etanswer 10000;etquestion cancel;etdrop Dst2;etcomp Dst2;"
+        "runflags Src 4;etanswer 0;etdrop Dst;"
+        "runflags R2 2;etright R2;etkey R2 delete;answer yes;etkey Copy_of_R1 delete;treeshot EventTreeCtrl;"
+        "etree none;etright none;etree G1;etright none;wait 300;shutdown";
+    auto console = StartConsole("event-pane-tree", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("event-pane-tree"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("event-pane-tree");
+    EXPECT_EQ(Starting(lines, "etdrag "), (std::vector<std::string>{"1 R1 -- G1", "1 R1 -- G1", "1 M"})) << all;
+    const std::string copyMove = "10000:&Copy Here:1 10001:&Move Here:1 10002:C&ancel:1";
+    const std::string runMenu = "33404:&New run:1 33401:&New group:1 33405:&Modify R2:1 33409:&Delete R2:0";
+    EXPECT_EQ(Starting(lines, "etpopup "),
+              (std::vector<std::string>{copyMove, copyMove, "10001:&Move Here:1 10002:C&ancel:1", copyMove, copyMove,
+                                        copyMove, "10000:&Copy Here:1 10001:&Move Here:0 10002:C&ancel:1", runMenu}))
+        << all;
+    // The group's sub-tree after the drops: the copy beside the run, the other copy and the merge
+    // in the other group.
+    const std::vector<std::string> moved = Starting(lines, "tree moved ");
+    for (const char* item :
+         {"0 2 1 open G1", "1 4 0 leaf Copy of R1", "1 4 0 leaf R1", "0 2 1 open G2", "1 14 0 leaf M"})
+        EXPECT_TRUE(Has(moved, item)) << item << "\n" << all;
+    EXPECT_EQ(std::count(moved.begin(), moved.end(), "1 4 0 leaf R1"), 2) << all;
+
+    const std::string question =
+        "Cannot add competitor to this run.|Car/Bike [1 ] is already in this run.||Update the information?";
+    EXPECT_EQ(Starting(lines, "etq "),
+              (std::vector<std::string>{
+                  question, question,
+                  "Cannot add competitor to this run.|Car/Bike [2 ] is already in this run.||Update the information?"}))
+        << all;
+    EXPECT_EQ(Starting(lines, "etcomp Dst "), (std::vector<std::string>{"1 1  1001", "2 2  1002", "3 3  1003",
+                                                                        "1 1 X 1001", "2 2 X 1002", "3 3 X 1003"}))
+        << all;
+    EXPECT_EQ(Starting(lines, "etcomp Dst2 "), (std::vector<std::string>{"2 2  1002", "3 3  1003", "1 1 X 1001"}))
+        << all;
+    EXPECT_TRUE(Has(lines, "box Import Aborted.: Import Aborted.")) << all;
+    // Only the unlocked copy was asked about.
+    EXPECT_EQ(Starting(lines, "box Confirm Run Delete: "),
+              (std::vector<std::string>{"Are you sure you want to delete Copy of R1?"}))
+        << all;
+
+    auto reader = StartConsole("event-pane-read",
+                               "etree Ev;treedump read;follow Dst;follow Dst2;etcomp Dst;etcomp Dst2;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("event-pane-read");
+    const std::string readAll = ReadWholeFile(Journal("event-pane-read"));
+    const std::vector<std::string> tree = Starting(read, "tree read ");
+    EXPECT_FALSE(Has(tree, "1 4 0 leaf Copy of R1")) << readAll;
+    EXPECT_TRUE(Has(tree, "1 14 0 leaf M")) << readAll;
+    EXPECT_EQ(std::count(tree.begin(), tree.end(), "1 4 0 leaf R1"), 2) << readAll;
+    EXPECT_EQ(Starting(read, "etcomp Dst "), (std::vector<std::string>{"1 1 X 1001", "2 2 X 1002", "3 3 X 1003"}))
+        << readAll;
+    EXPECT_EQ(Starting(read, "etcomp Dst2 ").size(), 3u) << readAll;
+}
+
+// The registration view's competitor list through the server: a run's competitors without start
+// positions get them; two database competitors dropped on a run of three get 4 and 5 and join its
+// group; a duplicate asks once each, and "No to all" still adds a later new one; a first
+// transponder held by another registered competitor is refused, held by one without registration
+// it is taken (the server then drops that one); resetting transponders leaves an unregistered one; deleting renumbers the run
+// 1..n and leaves a group's positions; the drag texts; print passes the selected ids. A second
+// console reads the run and the group back.
+TEST_F(ConsolePagesProgramTest, TheRunCompetitorListAddsRenumbersAndResetsThroughTheServer)
+{
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G T Ev;run R G;follow R;competitors R 3;etcomp G;rlist R;wait 500;"
+        "rlcomp R;dbcomp 11 D11 2011;dbcomp 12 D12 2012;dbcomp 1 1 2001;dbcomp 2 2 2002;dbcomp 13 D13 2013;"
+        "dbcomp 14 D14 1003;dbcomp 15 D15 1003;dblist;"
+        "dbrows 11 12;rldrop;rlcomp R;etcomp G;"
+        "dbrows 1 2 13;etquestion notoall;rldrop;"
+        "dbrows 1 2;etquestion yes no;rldrop;"
+        "dbrows 14;rldrop;rlnoreg R 3;dbrows 15;rldrop;rlnoreg R 2;rlcomp R;"
+        "rlrows 1 2;answer yes;rlcommand 33403;rlcomp R;rldrag;rlrows 12;rldrag;rlcommand 33408;rlrows;"
+        "rlcommand 33408;rlrows 12 13;rlshot RunCompetitorList;"
+        "rlrows 11;rlcommand 33402;rlcomp R;"
+        "rlist G;rlrows 13;rlcommand 33402;rlcomp G;shutdown";
+    auto console = StartConsole("run-competitors", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("run-competitors"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("run-competitors");
+    // Number, registration, transponders and start position of each competitor, as the list's
+    // changes leave them.
+    const std::vector<std::string> expected = {
+        // Opened: the run's competitors numbered.
+        "1 1 1001 1", "2 2 1002 2", "3 3 1003 3",
+        // Two new ones from the database.
+        "1 1 1001 1", "2 2 1002 2", "3 3 1003 3", "11 D11 2011 4", "12 D12 2012 5",
+        // After the duplicates (13 added behind "No to all", 1 updated), the refused 14, the 15
+        // that takes 1003 from the unregistered 3 (which the server then drops) and 2 unregistered.
+        "1 1 2001 1", "2  1002 2", "11 D11 2011 4", "12 D12 2012 5", "13 D13 2013 6", "15 D15 1003 7",
+        // Transponders reset on 1 but not on the unregistered 2.
+        "1 1 - 1", "2  1002 2", "11 D11 2011 4", "12 D12 2012 5", "13 D13 2013 6", "15 D15 1003 7",
+        // 11 deleted: 1..n again.
+        "1 1 - 1", "2  1002 2", "12 D12 2012 3", "13 D13 2013 4", "15 D15 1003 5"};
+    EXPECT_EQ(Starting(lines, "rlcomp R "), expected) << all;
+    EXPECT_EQ(Starting(lines, "etcomp G "), (std::vector<std::string>{"11 D11  2011", "12 D12  2012"})) << all;
+    const std::string asked = "Cannot add competitor to this run.|Car/Bike [";
+    const std::string update = "] is already in this run.||Update the information?";
+    EXPECT_EQ(Starting(lines, "etq "),
+              (std::vector<std::string>{asked + "1 First L1" + update, asked + "1 First L1" + update,
+                                        asked + "2 First L2" + update}))
+        << all;
+    EXPECT_EQ(Starting(lines, "box Cannot add competitor to this group.: "),
+              (std::vector<std::string>{"Transponder [3 ] is already in this group."}))
+        << all;
+    EXPECT_EQ(Starting(lines, "rldrag "), (std::vector<std::string>{"Multiple Competitors", "12  First L12"})) << all;
+    const std::vector<std::string> printed = Starting(lines, "dialog print UniqueID=");
+    ASSERT_EQ(printed.size(), 2u) << all;
+    EXPECT_TRUE(std::regex_match(printed[0], std::regex("[0-9]+ FilterCompetitors=[0-9]+ ClassFilter absent"))) << all;
+    EXPECT_TRUE(std::regex_match(printed[1], std::regex("[0-9]+ FilterCompetitors= ClassFilter absent"))) << all;
+    // The group's competitors: 13 deleted there too, no start position given.
+    EXPECT_EQ(Starting(lines, "rlcomp G "),
+              (std::vector<std::string>{"11 D11 2011 0", "12 D12 2012 0", "1 1 2001 0", "15 D15 1003 0"}))
+        << all;
+
+    auto reader = StartConsole("run-competitors-read", "follow R;rlcomp R;etcomp G;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("run-competitors-read");
+    EXPECT_EQ(Starting(read, "rlcomp R "), std::vector<std::string>(expected.end() - 5, expected.end()))
+        << ReadWholeFile(Journal("run-competitors-read"));
+}
+
+// The registration view's class list through the server: a run's classes as "<class> (<count>)"
+// with the picture of the class (the CRC-32 of its name & 7, from Python's zlib); deleting a
+// class asks with the number of competitors that go with it, and a second console finds only the
+// competitor of the other class left.
+TEST_F(ConsolePagesProgramTest, TheClassListCountsAndDeletesAClassWithItsCompetitors)
+{
+    const std::string script =
+        "track T;event Ev T;event G T Ev;run R G;follow R;competitors R 4;classes R 1=Red 2=Red 3=Red 4=Blue;"
+        "cllist R;cldump;clrows Red;clshot ClassList;answer no;clcommand 33406;answer yes;clcommand 33406;"
+        "wait 300;cldump;shutdown";
+    auto console = StartConsole("class-list", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("class-list"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    std::string pictures;
+    RunCommand("python3 -c \"import zlib;print(*[zlib.crc32(c.encode()) & 7 for c in ('Blue','Red')])\"", pictures);
+    std::istringstream picture(pictures);
+    std::string blue, red;
+    picture >> blue >> red;
+    EXPECT_EQ(Starting(JournalLines("class-list"), "clrow "),
+              (std::vector<std::string>{"Blue (1) " + blue, "Red (3) " + red, "Blue (1) " + blue}))
+        << all;
+    // Asked twice; No kept the class.
+    const std::string question = "Delete the selected class(es)||This also deletes 3 competitor(s).";
+    EXPECT_EQ(Starting(JournalLines("class-list"), "box Confirm Class Delete: "),
+              (std::vector<std::string>{question, question}))
+        << all;
+
+    auto reader = StartConsole("class-list-read", "follow R;rlcomp R;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    EXPECT_EQ(Starting(JournalLines("class-list-read"), "rlcomp R "), (std::vector<std::string>{"4 4 1004 0"}))
+        << ReadWholeFile(Journal("class-list-read"));
+}
+
+// The database window's class list through the server: three database competitors dropped on a
+// class row take it; deleting a class asks with the number of its real competitors (none for a
+// class that only its placeholder holds) and deletes them; a second console reads the rest back.
+TEST_F(ConsolePagesProgramTest, TheDatabaseClassListSetsAndDeletesClassesThroughTheServer)
+{
+    const std::string script =
+        "track T;event Ev T;dbcomp 1 A1 3001;dbcomp 2 A2 3002;dbcomp 3 A3 3003;dbcomp 4 A4 3004;dbcomp 5 A5 3005;"
+        "dbclass 1 P;dbclass 2 P;dbclass 5 P placeholder;dbclass 3 Q;dblist;cldb;cldump;dbrows 1 2 3;cldrop Q;"
+        "cldump;clshot DatabaseClassList;clrows P;answer no;clcommand 33406;clrows Q;answer yes;clcommand 33406;cldump;"
+        "shutdown";
+    auto console = StartConsole("db-classes", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("db-classes"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("db-classes");
+    EXPECT_EQ(Starting(lines, "box Confirm Class Delete: "),
+              (std::vector<std::string>{"Delete the selected class(es)",
+                                        "Delete the selected class(es)||This also deletes 3 competitor(s)."}))
+        << all;
+
+    auto reader = StartConsole("db-classes-read", "dbhold;dbdump;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    EXPECT_EQ(Starting(JournalLines("db-classes-read"), "dbdump "), (std::vector<std::string>{"4 ", "5 P"}))
+        << ReadWholeFile(Journal("db-classes-read"));
+}
+
 // The local calendar day of a time, as the run dialog shows it.
 std::string LocalDay(std::time_t at)
 {

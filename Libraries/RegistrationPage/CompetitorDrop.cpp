@@ -1,0 +1,76 @@
+#include "Libraries/RegistrationPage/CompetitorDrop.h"
+
+#include <string>
+
+#include "Libraries/RegistrationPage/QuestionDialog.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/ModifyCompetitor.h"
+#include "framework/kernel/IdentifierTexts.h"
+#include "framework/kernel/Languages.h"
+#include "framework/views/RMComm.h"
+#include "platform/MessageBox.h"
+
+namespace ravelo {
+
+bool CCompetitorDrop::IsRun() const { return (m_target & CRMComm::kEventBit) == 0; }
+
+int CCompetitorDrop::Ask(const CBaseCompetitor& dropped)
+{
+    if (m_answer == kNoToAll || m_answer == kYesToAll)
+        return m_answer;
+    const std::string caption =
+        g_pLanguages->Translate(IsRun() ? "lgMsgError_Add_Comp_This_Run" : "lgMsgError_Add_Comp_This_Group");
+    const std::string question = g_pLanguages->Translate("lgLabel_Car") + " [" + dropped.m_number + " " +
+                                 dropped.m_name + "] " +
+                                 g_pLanguages->Translate(IsRun() ? "lgMsgGeneral_AlreadyInThisRunUpdate"
+                                                                 : "lgMsgGeneral_AlreadyInThisGroupUpdate");
+    CQuestionDialog dialog(m_parent);
+    dialog.SetTexts(question, caption);
+    dialog.DoModal();
+    const int answer = dialog.GetAnswer();
+    if (answer == kYesToAll || answer == kNoToAll || answer == kCancel)
+        m_answer = answer;
+    if (answer == kCancel && m_style == EStyle::kTree) {
+        const std::string aborted = g_pLanguages->Translate("lgMsgGeneral_Import_Aborted");
+        platform::ShowMessageBox(m_parent, aborted, aborted, MB_OK | MB_ICONINFORMATION);
+    }
+    return answer;
+}
+
+CModifyCompetitor* CCompetitorDrop::Add(const CBaseCompetitor& dropped, bool* created)
+{
+    CBaseCompetitor* existing = m_comm.FindCompetitorByRegistration(m_target, dropped.m_registration);
+    if (existing != nullptr) {
+        const int answer = Ask(dropped);
+        if (answer != kYes && answer != kYesToAll)
+            return nullptr;
+    }
+    const CBaseCompetitor* holder = m_comm.FindCompetitorSharingTransponder(m_target, dropped);
+    if (holder != nullptr && !holder->m_registration.empty() && holder->m_registration != dropped.m_registration) {
+        // The list words the refusal for a group, runs included, and leaves the number out.
+        const bool run = IsRun() && m_style == EStyle::kTree;
+        std::string text = g_pLanguages->Translate("lgLabel_Transponder");
+        if (m_style == EStyle::kTree) {
+            char number[32];
+            FormatTransponderNumber(number, sizeof number, holder->GetTransponder(0));
+            text += std::string(" ") + number;
+        }
+        text += " [" + holder->m_number + " " + holder->m_name + "] " +
+                g_pLanguages->Translate(run ? "lgMsgGeneral_AlreadyInThisRun" : "lgMsgGeneral_AlreadyInThisGroup");
+        platform::ShowMessageBox(
+            m_parent, text,
+            g_pLanguages->Translate(run ? "lgMsgError_Add_Comp_This_Run" : "lgMsgError_Add_Comp_This_Group"),
+            MB_OK | MB_ICONINFORMATION);
+        return nullptr;
+    }
+    CModifyCompetitor* change =
+        existing != nullptr ? m_comm.ModifyCompetitor(m_target, existing->m_id) : m_comm.NewCompetitor(m_target);
+    if (change == nullptr)
+        return nullptr;
+    change->CopyFrom(dropped, true);
+    if (created != nullptr)
+        *created = existing == nullptr;
+    return change;
+}
+
+}  // namespace ravelo

@@ -1,0 +1,55 @@
+#pragma once
+// Competitors dropped on a group or a run, one by one: a competitor whose registration the target
+// holds already is updated only after the operator's answer (asked once per competitor, or once
+// for all with the answers for all), and one whose first transponder another registered
+// competitor of the target holds is refused. The answer for all lives for one drop; the caller
+// commits after the last one.
+//
+// Thread: the GUI thread.
+#include <cstdint>
+
+class QWidget;
+
+namespace ravelo {
+
+class CBaseCompetitor;
+class CModifyCompetitor;
+class CRMComm;
+
+class CCompetitorDrop {
+public:
+    // The question's answers (CQuestionDialog).
+    static constexpr int kYes = 6;
+    static constexpr int kNo = 7;
+    static constexpr int kYesToAll = 8;
+    static constexpr int kNoToAll = 9;
+    static constexpr int kCancel = 2;
+
+    // The tree's drop reports a cancelled drop and names the transponder it refuses; the list's
+    // drop does neither and words the refusal for a group.
+    enum class EStyle { kTree, kList };
+
+    CCompetitorDrop(CRMComm& comm, uint32_t targetId, QWidget* parent, EStyle style = EStyle::kTree)
+        : m_comm(comm), m_target(targetId), m_parent(parent), m_style(style)
+    {
+    }
+
+    // The target's change copy the competitor went into (created: a new competitor); null when it
+    // was skipped or refused.
+    CModifyCompetitor* Add(const CBaseCompetitor& dropped, bool* created = nullptr);
+    // The operator cancelled the drop at a question.
+    bool IsCancelled() const { return m_answer == kCancel; }
+
+private:
+    // The operator's answer for a competitor the target holds (a remembered one without asking).
+    int Ask(const CBaseCompetitor& dropped);
+    bool IsRun() const;
+
+    CRMComm& m_comm;
+    uint32_t m_target;
+    QWidget* m_parent;
+    EStyle m_style;
+    int m_answer = 0;
+};
+
+}  // namespace ravelo

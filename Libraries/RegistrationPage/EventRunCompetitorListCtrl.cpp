@@ -1,0 +1,474 @@
+#include "Libraries/RegistrationPage/EventRunCompetitorListCtrl.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+
+#include "Libraries/RegistrationPage/CompetitorDrop.h"
+#include "console/controls/ImageList.h"
+#include "console/controls/UITheme.h"
+#include "console/controls/ZTLMenu.h"
+#include "console/resources/Resources.h"
+#include "console/shell/DialogLib.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseEvent.h"
+#include "framework/data/BaseRun.h"
+#include "framework/data/Event.h"
+#include "framework/data/ModifyCompetitor.h"
+#include "framework/kernel/BaseModule.h"
+#include "framework/kernel/Languages.h"
+#include "framework/kernel/Parameters.h"
+#include "framework/kernel/TextConversion.h"
+#include "framework/views/RMComm.h"
+#include "framework/views/TTView.h"
+#include "framework/views/TTViewCell.h"
+#include "platform/MessageBox.h"
+
+namespace ravelo {
+
+namespace {
+
+constexpr uint32_t kNormalColours = 0x00000301;
+constexpr uint32_t kNoRegistrationColours = 0x00000302;
+constexpr uint32_t kHiddenColours = 0x0000030D;
+constexpr uint32_t kTextColour = 0x10000000;
+constexpr int kIconColumnWidth = 200;
+
+const QImage& MenuStrip()
+{
+    static const QImage strip = LoadResourceImage(EResourceKind::kBitmap, CEventRunCompetitorListCtrl::kMenuBitmap);
+    return strip;
+}
+
+// Observed while a drop copies into the group, so that the client holds its competitors.
+struct SGroupHolder : CCompetitorsObserver {};
+
+}  // namespace
+
+CEventRunCompetitorListCtrl::CEventRunCompetitorListCtrl(QWidget* parent) : CRMListCtrl(parent)
+{
+    SetDragEnabled(true);
+    SetDropEnabled(true);
+    m_bRowNumberColumn = true;
+}
+
+CEventRunCompetitorListCtrl::~CEventRunCompetitorListCtrl()
+{
+    SaveColumns();
+    if (m_pModule != nullptr)
+        m_pModule->SetSetting(kIconViewSetting, m_bIconView ? 1 : 0);
+}
+
+void CEventRunCompetitorListCtrl::Init(CBaseModule* module, CRMComm* comm, const CImageList* classImages)
+{
+    m_pModule = module;
+    SetComm(nullptr, comm);
+    m_pClassImages = classImages;
+    SetImageList(classImages, LVSIL_SMALL);
+    m_strEmptyText = g_pLanguages->Translate("lgLabel_ThereAreNoItemsToView");
+    int icon = m_bIconView ? 1 : 0;
+    if (module != nullptr)
+        module->GetSetting(kIconViewSetting, icon, icon);
+    SetExtendedStyle(GetExtendedStyle() | LVS_EX_INFOTIP);
+    SetIconView(icon != 0);
+}
+
+void CEventRunCompetitorListCtrl::SaveColumns()
+{
+    if (m_owner == kNoOwner)
+        return;
+    SaveColumnSettings(kListName);
+    SaveColumnOrderAndWidth(kListName);
+}
+
+void CEventRunCompetitorListCtrl::SetOwner(uint32_t owner, const std::string& classText)
+{
+    if (owner == m_owner && classText == m_classFilter)
+        return;
+    SaveColumns();
+    m_owner = owner;
+    m_classFilter = classText;
+    CloseView();
+    if (owner == kNoOwner)
+        return;
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", owner);
+    parameters.SetString("FilterClass", classText);
+    OpenViewWithParameters("lgView_Competitors", 1, &parameters, 0);
+    for (const char* key :
+         {"lgHeader_No", "lgHeader_First_Name", "lgHeader_Last_Name", "lgHeader_Class", "lgHeader_Car_Transponders"})
+        ShowViewColumn(key);
+    LoadColumnSettings(kListName);
+}
+
+void CEventRunCompetitorListCtrl::SetIconView(bool icon)
+{
+    // The icon layout itself is the report's rows here: the mode keeps its class order and width.
+    m_bIconView = icon;
+    if (icon) {
+        SortByViewColumn("lgHeader_Class");
+        for (int column = 0; column < GetColumnCount(); ++column)
+            SetColumnWidth(column, kIconColumnWidth);
+    }
+}
+
+void CEventRunCompetitorListCtrl::OnViewOpened(CTTView& view)
+{
+    CRMListCtrl::OnViewOpened(view);
+    if (&view != GetOpenView())
+        return;
+    SortByViewColumn("lgHeader_Class");
+    m_nClassColumn = view.FindColumnIndex("lgHeader_Class");
+}
+
+void CEventRunCompetitorListCtrl::OnViewUpdate(int code, CTTView& view)
+{
+    CRMListCtrl::OnViewUpdate(code, view);
+    if (&view == GetOpenView() && IsRunOwner())
+        NumberUnplaced();
+}
+
+void CEventRunCompetitorListCtrl::NumberUnplaced()
+{
+    CRMComm* comm = GetRMComm();
+    const int count = comm->GetCompetitorCount(m_owner);
+    std::vector<uint32_t> unplaced;
+    for (CBaseCompetitor* c = comm->GetFirstCompetitor(m_owner); c != nullptr; c = comm->GetNextCompetitor(m_owner))
+        if (c->m_startPosition == 0)
+            unplaced.push_back(c->m_id);
+    if (unplaced.empty())
+        return;
+    int next = count + 1 - static_cast<int>(unplaced.size());
+    for (uint32_t id : unplaced)
+        if (CModifyCompetitor* change = comm->ModifyCompetitor(m_owner, id))
+            change->m_startPosition = static_cast<uint16_t>(next++);
+    comm->Commit(0, 0);
+}
+
+const CBaseCompetitor* CEventRunCompetitorListCtrl::CompetitorAt(int row) const
+{
+    const int key = GetRowKey(row);
+    if (m_owner == kNoOwner || key == -1 || GetRMComm() == nullptr)
+        return nullptr;
+    return GetRMComm()->GetCompetitor(m_owner, static_cast<uint32_t>(key));
+}
+
+std::vector<uint32_t> CEventRunCompetitorListCtrl::SelectedKeys() const
+{
+    std::vector<uint32_t> keys;
+    for (int row = GetNextSelectedItem(-1); row != -1; row = GetNextSelectedItem(row))
+        if (GetRowKey(row) != -1)
+            keys.push_back(static_cast<uint32_t>(GetRowKey(row)));
+    return keys;
+}
+
+int CEventRunCompetitorListCtrl::GetDispInfo(LVITEMW* item) const
+{
+    const CBaseCompetitor* competitor = CompetitorAt(item->iItem);
+    if (competitor == nullptr)
+        return CRMListCtrl::GetDispInfo(item);
+    const int image = GetRMComm()->GetClassImage(competitor->m_class);
+    if (m_bIconView) {
+        std::string text = competitor->m_number + " " + competitor->GetDriverDisplayName(CBaseCompetitor::kFullName);
+        if (text.size() > 200)
+            text.resize(200);
+        item->pszText = QString::fromUtf8(text.c_str());
+        item->iImage = image;
+        item->mask |= LVIF_IMAGE;
+        return 1;
+    }
+    CRMListCtrl::GetDispInfo(item);
+    if (m_nClassColumn >= 0 && static_cast<int>(GetColumnParam(item->iSubItem)) == m_nClassColumn) {
+        item->mask |= LVIF_IMAGE;
+        item->iImage = image;
+    }
+    return 1;
+}
+
+int CEventRunCompetitorListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
+{
+    if (static_cast<long>(GetColumnParam(draw->iSubItem)) == -1) {
+        draw->clrTextBk = RGB(0xDC, 0xDC, 0xDC);
+        draw->clrText = RGB(0, 0, 0);
+        return 1;
+    }
+    if (g_pUITheme == nullptr)
+        return 1;
+    const CBaseCompetitor* competitor = CompetitorAt(static_cast<int>(draw->dwItemSpec));
+    uint32_t pair = kNormalColours;
+    if (competitor != nullptr && competitor->IsHidden())
+        pair = kHiddenColours;
+    else if (competitor != nullptr && competitor->m_registration.empty())
+        pair = kNoRegistrationColours;
+    draw->clrTextBk = g_pUITheme->GetColor(pair);
+    draw->clrText = g_pUITheme->GetColor(kTextColour + pair);
+    return 1;
+}
+
+std::string CEventRunCompetitorListCtrl::GetInfoTip(int row) const
+{
+    const CBaseCompetitor* competitor = CompetitorAt(row);
+    if (competitor == nullptr)
+        return std::string();
+    return competitor->m_number + " " + competitor->GetDriverDisplayName(CBaseCompetitor::kFullName) + "\r\n" +
+           competitor->m_class;
+}
+
+bool CEventRunCompetitorListCtrl::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int row = HitTestScreen(help->globalPos().x(), help->globalPos().y());
+        QString tip = QString::fromUtf8(GetInfoTip(row).c_str());
+        tip.replace("\r\n", "\n");
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return CRMListCtrl::event(event);
+}
+
+void CEventRunCompetitorListCtrl::BuildContextMenu(CZTLMenu& menu) const
+{
+    std::string subject = g_pLanguages->Translate("lgLabel_Competitor");
+    if (GetSelectedCount() == 1) {
+        if (const CBaseCompetitor* c = CompetitorAt(GetNextSelectedItem(-1)))
+            subject = EscapeAmpersands(c->GetDriverDisplayName(CBaseCompetitor::kFullName));
+    } else if (GetSelectedCount() > 1) {
+        subject = g_pLanguages->Translate("lgLabel_Competitors");
+    }
+    const QImage* strip = &MenuStrip();
+    const bool owner = m_owner != kNoOwner;
+    const unsigned withSelection = owner && GetSelectedCount() > 0 ? MF_STRING : MF_GRAYED;
+    const auto text = [&subject](const char* key) { return g_pLanguages->TranslateWithText(key, subject); };
+    menu.AppendImageItem(owner ? MF_STRING : MF_GRAYED, kNew, text("lgMenu_Add_Competitor").c_str(), strip, 0);
+    menu.AppendImageItem(withSelection, kEdit, text("lgMenu_Edit_Competitor").c_str(), strip, 1);
+    menu.GetMenu()->setDefaultAction(menu.GetItem(1)->m_action);
+    menu.AppendImageItem(withSelection, kDelete, text("lgMenu_Remove_Competitor").c_str(), strip, 2);
+    menu.AppendItem(MF_SEPARATOR, 0, nullptr);
+    menu.AppendImageItem(withSelection, kResetTransponders, text("lgMenu_Reset_Transponders").c_str(), strip, 12);
+    menu.AppendItem(MF_SEPARATOR, 0, nullptr);
+    menu.AppendItem(MF_STRING, kSelectAll, text("lgMenu_Select_All").c_str());
+    menu.AppendItem(MF_SEPARATOR, 0, nullptr);
+    menu.AppendImageItem(GetOpenView() != nullptr ? MF_STRING : MF_GRAYED, kChooseColumns,
+                         text("lgMenu_Change_Column_Settings").c_str(), strip, 10);
+}
+
+void CEventRunCompetitorListCtrl::NotifyRClick()
+{
+    CZTLMenu menu;
+    BuildContextMenu(menu);
+    if (const unsigned command = CDialogLib::PopupMenuHandler()(menu); command != 0)
+        OnCommand(command);
+}
+
+void CEventRunCompetitorListCtrl::mouseDoubleClickEvent(QMouseEvent*)
+{
+    OnCommand(GetSelectedCount() == 0 ? kNew : kEdit);
+}
+
+void CEventRunCompetitorListCtrl::OnCommand(unsigned command)
+{
+    switch (command) {
+    case kNew:
+        NewCompetitor();
+        break;
+    case kEdit:
+        EditSelected();
+        break;
+    case kDelete:
+        DeleteSelected();
+        break;
+    case kResetTransponders:
+        ResetTransponders();
+        break;
+    case kSelectAll:
+        SelectAll(true);
+        break;
+    case kPrint:
+        Print();
+        break;
+    case kChooseColumns:
+        ShowColumnDialog();
+        break;
+    default:
+        break;
+    }
+}
+
+void CEventRunCompetitorListCtrl::NewCompetitor()
+{
+    CDialogLib* dialogs = CDialogLib::Instance();
+    if (m_owner == kNoOwner || dialogs == nullptr)
+        return;
+    // The class filter presets nothing: a new competitor starts without class.
+    if (IsRunOwner())
+        dialogs->NewRunCompetitor(m_owner, std::string());
+    else
+        dialogs->NewCompetitor(m_owner, std::string());
+    setFocus();
+}
+
+void CEventRunCompetitorListCtrl::EditSelected()
+{
+    CDialogLib* dialogs = CDialogLib::Instance();
+    if (m_owner == kNoOwner || GetSelectedCount() == 0 || dialogs == nullptr)
+        return;
+    for (uint32_t key : SelectedKeys()) {
+        if (IsRunOwner())
+            dialogs->OpenCarDriverDialog(m_owner, key, false);
+        else
+            dialogs->OpenCarDriverDialogForEvent(m_owner, key, false);
+    }
+    dialogs->ShowCarDriverDialog();
+    setFocus();
+}
+
+void CEventRunCompetitorListCtrl::DeleteSelected()
+{
+    if (m_owner == kNoOwner || GetSelectedCount() == 0)
+        return;
+    if (platform::ShowMessageBox(this, g_pLanguages->Translate("lgMsgGeneral_Remove_the_selected_competitors"),
+                                 g_pLanguages->Translate("lgTitle_Confirm_Competitor_Remove"),
+                                 MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    CRMComm* comm = GetRMComm();
+    const std::vector<uint32_t> keys = SelectedKeys();
+    for (uint32_t key : keys)
+        comm->DeleteCompetitor(m_owner, key);
+    if (IsRunOwner()) {
+        std::vector<uint32_t> kept;
+        for (CBaseCompetitor* c = comm->GetFirstCompetitor(m_owner); c != nullptr; c = comm->GetNextCompetitor(m_owner))
+            if (std::find(keys.begin(), keys.end(), c->m_id) == keys.end())
+                kept.push_back(c->m_id);
+        uint16_t position = 1;
+        for (uint32_t id : kept)
+            if (CModifyCompetitor* change = comm->ModifyCompetitor(m_owner, id))
+                change->m_startPosition = position++;
+    }
+    SelectAll(false);
+    comm->Commit(0, 0);
+}
+
+void CEventRunCompetitorListCtrl::ResetTransponders()
+{
+    if (m_owner == kNoOwner || GetSelectedCount() == 0)
+        return;
+    if (platform::ShowMessageBox(this, g_pLanguages->Translate("lgMsgGeneral_Reset_Transponders"),
+                                 g_pLanguages->Translate("lgTitle_Reset_Transponders"),
+                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    CRMComm* comm = GetRMComm();
+    for (uint32_t key : SelectedKeys()) {
+        const CBaseCompetitor* competitor = comm->GetCompetitor(m_owner, key);
+        // In a run only registered competitors give their transponders back.
+        if (competitor == nullptr || (IsRunOwner() && competitor->m_registration.empty()))
+            continue;
+        if (CModifyCompetitor* change = comm->ModifyCompetitor(m_owner, key))
+            change->ClearTransponders();
+    }
+    comm->Commit(0, 0);
+}
+
+void CEventRunCompetitorListCtrl::Print()
+{
+    CDialogLib* dialogs = CDialogLib::Instance();
+    if (dialogs == nullptr)
+        return;
+    std::string ids;
+    for (uint32_t key : SelectedKeys())
+        ids += (ids.empty() ? "" : ",") + std::to_string(static_cast<int32_t>(key));
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", m_owner);
+    parameters.SetString("FilterCompetitors", ids);
+    dialogs->PrintWithTemplate(parameters, "CompetitorsInEvent.pmt", std::string());
+}
+
+int CEventRunCompetitorListCtrl::OnBeginDrag(int)
+{
+    m_strDragText.clear();
+    if (GetSelectedCount() == 0)
+        return 0;
+    if (GetSelectedCount() > 1) {
+        m_strDragText = "Multiple Competitors";
+    } else if (const CTTViewRow* row = RowAt(GetNextSelectedItem(-1)); row != nullptr && GetOpenView() != nullptr) {
+        const CTTViewCell* number = GetOpenView()->GetCell(*row, "lgHeader_No");
+        const CTTViewCell* name = GetOpenView()->GetCell(*row, "lgHeader_Name");
+        if (number != nullptr && name != nullptr)
+            m_strDragText = EscapeAmpersands(std::string(number->GetText()) + "  " + name->GetText());
+    }
+    SetDragCursor(Qt::ForbiddenCursor);
+    return 1;
+}
+
+int CEventRunCompetitorListCtrl::OnDragOver(QWidget*, int, int)
+{
+    if (m_owner == kNoOwner) {
+        SetDragCursor(Qt::ForbiddenCursor);
+        return 0;
+    }
+    SetDragCursor(Qt::ArrowCursor);
+    return 1;
+}
+
+void CEventRunCompetitorListCtrl::OnDrop(QWidget* source)
+{
+    auto* list = dynamic_cast<CRMListCtrl*>(source);
+    if (list != nullptr && list != this)
+        AddCompetitorsFrom(*list);
+}
+
+void CEventRunCompetitorListCtrl::AddCompetitorsFrom(const CRMListCtrl& source)
+{
+    std::vector<uint32_t> keys;
+    for (int row = source.GetNextSelectedItem(-1); row != -1; row = source.GetNextSelectedItem(row))
+        keys.push_back(static_cast<uint32_t>(source.GetRowKey(row)));
+    AddDatabaseCompetitors(keys);
+}
+
+void CEventRunCompetitorListCtrl::AddDatabaseCompetitors(const std::vector<uint32_t>& keys)
+{
+    if (keys.empty())
+        return;
+    if (m_owner == kNoOwner) {
+        platform::ShowMessageBox(this, g_pLanguages->Translate("lgMsgGeneral_CannotAddCompetitorToEvent"),
+                                 g_pLanguages->Translate("lgMsgError_Add_Comp"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    CRMComm* comm = GetRMComm();
+    auto nextPosition = static_cast<uint16_t>(comm->GetCompetitorCount(m_owner) + 1);
+    const CBaseRun* run = IsRunOwner() ? comm->GetRun(m_owner) : nullptr;
+    auto* group = run != nullptr ? dynamic_cast<Cevent*>(comm->GetEvent(run->m_eventId)) : nullptr;
+    SGroupHolder holder;
+    if (group != nullptr)
+        group->AddObserver(static_cast<CCompetitorsObserver*>(&holder));
+    CCompetitorDrop drop(*comm, m_owner, this, CCompetitorDrop::EStyle::kList);
+    for (uint32_t key : keys) {
+        const CBaseCompetitor* dropped = comm->GetCompetitor(kDatabaseOwner, key);
+        if (dropped == nullptr)
+            continue;
+        bool created = false;
+        CModifyCompetitor* change = drop.Add(*dropped, &created);
+        if (drop.IsCancelled())
+            break;
+        if (change == nullptr || run == nullptr)
+            continue;
+        if (created)
+            change->m_startPosition = nextPosition++;
+        if (group != nullptr) {
+            const CBaseCompetitor* member = comm->FindCompetitorByRegistration(group->m_id, dropped->m_registration);
+            CModifyCompetitor* copy = member != nullptr ? comm->ModifyCompetitor(group->m_id, member->m_id)
+                                                        : comm->NewCompetitor(group->m_id);
+            if (copy != nullptr)
+                copy->CopyFrom(*dropped, true);
+        }
+    }
+    comm->Commit(0, 0);
+}
+
+}  // namespace ravelo

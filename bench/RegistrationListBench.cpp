@@ -1,0 +1,156 @@
+// The registration view's competitor list: 100 database competitors dropped on a run of 20 in a
+// group, until its one commit (duplicate and transponder checks, the start positions and the
+// group's copies)  -  beside 100 plain new competitors filled from the database and committed.
+//
+//   RegistrationListBench [--rounds N]
+
+#include <QApplication>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Libraries/RegistrationPage/EventRunCompetitorListCtrl.h"
+#include "bench/BenchSupport.h"
+#include "bench/QtBench.h"
+#include "bench/SyntheticDataSet.h"
+#include "console/controls/UITheme.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/DataMessages.h"
+#include "framework/data/Event.h"
+#include "framework/data/ModifyCompetitor.h"
+#include "framework/data/Run.h"
+#include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/Languages.h"
+#include "framework/views/RMComm.h"
+#include "framework/views/RMMessages.h"
+#include "tests/support/BoundModule.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/KernelTestHost.h"
+
+namespace ravelo::test {
+namespace {
+
+using bench::CReport;
+using bench::EBetter;
+using bench::NowNs;
+
+constexpr int64_t kManager = 0x0000AA0000BB00CCll;
+constexpr uint32_t kDatabase = 0x80000000;
+constexpr uint32_t kGroup = 0x80000001;
+constexpr uint32_t kRun = CBaseRun::kRunIdBit | 1;  // in the group
+constexpr int kRuns = 4;
+constexpr int kDropped = 100;
+
+struct SHolder : CCompetitorsObserver {};
+
+void Deliver(CRMComm& comm, uint16_t type, const std::function<void(CMessage&)>& fill)
+{
+    CMessage m(type, 0x38, 77, kTestComputer);
+    m.SetSource(RESULT_MANAGER_MODULE, 5100, kManager);
+    fill(m);
+    m.Rewind();
+    comm.OnMessage(m);
+}
+
+void WriteCompetitors(CMessage& m, int count, const std::string& prefix, uint32_t transponders)
+{
+    m.Write(static_cast<uint32_t>(count));
+    for (int k = 0; k < count; ++k) {
+        CBaseCompetitor c;
+        c.m_id = static_cast<uint32_t>(k);
+        c.m_number = std::to_string(k + 1);
+        c.m_registration = prefix + std::to_string(k + 1);
+        c.m_firstName = "Driver";
+        c.m_lastName = c.m_number;
+        c.m_transponders = {transponders + static_cast<uint32_t>(k)};
+        c.Serialize(m, false);
+    }
+}
+
+void Load(CRMComm& comm, std::vector<std::unique_ptr<SHolder>>& holders)
+{
+    comm.OnModuleChanged(RESULT_MANAGER_MODULE, 5100, kManager, 1);
+    Deliver(comm, DATA_SUBSCRIBE, [](CMessage& m) { m.WriteText("rm-host"); });
+    std::unique_ptr<CMessage> set = SyntheticFullDataSet(1, 2, kRuns, kManager);
+    set->SetSource(RESULT_MANAGER_MODULE, 5100, kManager);
+    set->Rewind();
+    comm.OnMessage(*set);
+    for (uint32_t id : {kDatabase, kGroup}) {
+        holders.push_back(std::make_unique<SHolder>());
+        holders.back()->AttachSubject(comm.GetEvent(id));
+        Deliver(comm, EVENT_SUBSCRIBE, [id](CMessage& m) {
+            m.Write(id);
+            if (id == kDatabase)
+                WriteCompetitors(m, kDropped, "DB", 20000);
+            else
+                WriteCompetitors(m, 20, "REG", 10000);
+        });
+    }
+    holders.push_back(std::make_unique<SHolder>());
+    holders.back()->AttachSubject(comm.GetRun(kRun));
+    Deliver(comm, RUN_SUBSCRIBE, [](CMessage& m) {
+        m.Write(kRun);
+        WriteCompetitors(m, 20, "REG", 10000);
+        m.Write(uint32_t{0});
+    });
+}
+
+void DropRound(CReport& report, CRMComm& comm, CEventRunCompetitorListCtrl& list, SentMessages& sent)
+{
+    constexpr int kRepeats = 20;
+    std::vector<uint32_t> keys;
+    for (int k = 0; k < kDropped; ++k)
+        keys.push_back(static_cast<uint32_t>(k));
+    int64_t spent = 0;
+    for (int i = 0; i < kRepeats; ++i) {
+        sent.Clear();
+        const int64_t start = NowNs();
+        list.AddDatabaseCompetitors(keys);
+        spent += NowNs() - start;
+        // The run's and the group's change sets, each owner's commit one message.
+        if (sent.Messages().size() != 2) {
+            std::fprintf(stderr, "%zu messages sent by a drop\n", sent.Messages().size());
+            std::abort();
+        }
+    }
+    int64_t plain = 0;
+    for (int i = 0; i < kRepeats; ++i) {
+        const int64_t start = NowNs();
+        for (uint32_t key : keys)
+            comm.NewCompetitor(kRun)->CopyFrom(*comm.GetCompetitor(kDatabase, key), true);
+        comm.Commit(0, 0);
+        plain += NowNs() - start;
+    }
+    report.Add("drop of 100 database competitors on a run, to its commit", "us", EBetter::kLower,
+               "100 new competitors copied and committed", spent / 1e3 / kRepeats, plain / 1e3 / kRepeats);
+}
+
+}  // namespace
+}  // namespace ravelo::test
+
+int main(int argc, char** argv)
+{
+    ravelo::bench::SQtBench bench(argc, argv);
+    const int rounds = bench.arguments.rounds;
+    ravelo::test::TestEnvironment environment;
+    ravelo::CUITheme theme;
+    theme.Build();
+    ravelo::CLanguages languages;
+    languages.Init("/nonexistent/");
+    ravelo::test::LanguagesGuard guard{&languages};
+    ravelo::test::OwnerModule module;
+    ravelo::test::SentMessages sent;
+    sent.Bind(module, 0x38, 77, ravelo::test::kTestComputer);
+    ravelo::CRMComm comm(&module, 1);
+    std::vector<std::unique_ptr<ravelo::test::SHolder>> holders;
+    ravelo::test::Load(comm, holders);
+    ravelo::CEventRunCompetitorListCtrl list;
+    list.Init(nullptr, &comm, nullptr);
+    list.SetOwner(ravelo::test::kRun, std::string());
+    ravelo::bench::CReport report("The registration view's competitor list");
+    for (int r = 0; r < rounds; ++r)
+        ravelo::test::DropRound(report, comm, list, sent);
+    report.Print();
+    return 0;
+}
