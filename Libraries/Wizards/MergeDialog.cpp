@@ -95,24 +95,45 @@ bool CMergeEasyPage::OnInitDialog()
 {
     CZTLWizardPageCallback::OnInitDialog();
     auto* types = GetDlgItem<QComboBox>(kTypeId);
-    for (const SEasyType& type : kEasyTypes) {
-        QString text = QString::fromStdString(TranslateKey(type.key));
-        text.replace("\r\n", " ");
-        types->addItem(text);
-    }
+    for (const SEasyType& type : kEasyTypes)
+        types->addItem(MergeEntryText(type.key));
     types->setCurrentIndex(m_definition.m_type - 1);
     auto* name = GetDlgItem<QLineEdit>(kNameId);
     name->setText(QString::fromStdString(m_definition.m_name));
     name->selectAll();
     auto* tree = GetDlgItem<QTreeWidget>(kTreeId);
     QObject::connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnItemClicked(item); });
-    uint32_t top = m_definition.m_eventId;
-    if (m_pRMComm != nullptr)
-        for (CBaseEvent* e = m_pRMComm->GetEvent(top); e != nullptr && e->m_parentId != CBaseEvent::kNone;
-             e = m_pRMComm->GetEvent(e->m_parentId))
-            top = e->m_parentId;
-    FillMergeSourceTree(tree, m_pRMComm, top, m_definition.m_eventId, true);
+    FillMergeSourceTree(tree, m_pRMComm, TopMergeEvent(m_pRMComm, m_definition.m_eventId), m_definition.m_eventId,
+                        true);
     return true;
+}
+
+QString MergeEntryText(const char* key)
+{
+    QString text = QString::fromStdString(TranslateKey(key));
+    text.replace("\r\n", " ");
+    return text;
+}
+
+int LeadingInt(const QString& text)
+{
+    int value = 0;
+    for (const QChar c : text) {
+        if (!c.isDigit())
+            break;
+        value = value * 10 + c.digitValue();
+    }
+    return value;
+}
+
+uint32_t TopMergeEvent(CRMComm* comm, uint32_t event)
+{
+    if (comm == nullptr)
+        return event;
+    for (CBaseEvent* e = comm->GetEvent(event); e != nullptr && e->m_parentId != CBaseEvent::kNone;
+         e = comm->GetEvent(e->m_parentId))
+        event = e->m_parentId;
+    return event;
 }
 
 void FillMergeSourceTree(QTreeWidget* tree, CRMComm* comm, uint32_t top, uint32_t select, bool checks)

@@ -11,12 +11,21 @@
 #include "Libraries/Wizards/MergeDefinition.h"
 #include "console/controls/ZTLWizardDialog.h"
 
+class QString;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace ravelo {
 
 class CRMComm;
+
+// A key's translation as a combo entry: line breaks as blanks.
+QString MergeEntryText(const char* key);
+// An edit's leading digits as a number, 0 when there are none.
+int LeadingInt(const QString& text);
+
+// The topmost event above the event (the event itself when it has no parent the client knows).
+uint32_t TopMergeEvent(CRMComm* comm, uint32_t event);
 
 // The event top and every event below it, each with its runs and merges below it (item data the
 // id), ticking boxes when asked; the event select is made current.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "Libraries/Wizards/MergeDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UTF8Controls.h"
@@ -58,25 +59,6 @@ constexpr SKeyed kUniqueIdentifiers[] = {{"lgCombo_GroupCarRegistration", 0},
                                          {"lgCombo_Name", 6},
                                          {"lgCombo_GroupFirstName", 1},
                                          {"lgCombo_GroupLastName", 2}};
-
-QString Entry(const char* key)
-{
-    QString text = QString::fromStdString(TranslateKey(key));
-    text.replace("\r\n", " ");
-    return text;
-}
-
-// Leading digits, 0 when there are none.
-int LeadingInt(const QString& text)
-{
-    int value = 0;
-    for (const QChar c : text) {
-        if (!c.isDigit())
-            break;
-        value = value * 10 + c.digitValue();
-    }
-    return value;
-}
 
 int FindData(QComboBox* combo, int value)
 {
@@ -145,10 +127,10 @@ bool CMergeGeneralPage::OnInitDialog()
     CZTLWizardPageCallback::OnInitDialog();
     auto* methods = GetDlgItem<QComboBox>(kMethodId);
     for (const SMergeMethod& method : kMethods)
-        methods->addItem(Entry(method.key));
+        methods->addItem(MergeEntryText(method.key));
     auto* tie = GetDlgItem<QComboBox>(kTieSolverId);
     for (const char* key : kTieSolvers)
-        tie->addItem(Entry(key));
+        tie->addItem(MergeEntryText(key));
     tie->hide();
     GetDlgItem<QWidget>(kTieSolverLabelId)->hide();
     tie->setCurrentIndex(m_definition.m_tieSolverType);
@@ -180,10 +162,10 @@ void CMergeGeneralPage::FillCalculationMethods()
     combo->clear();
     if (m_definition.m_type == CMergeDefinition::kTypePoints)
         for (const SKeyed& entry : kPointsCalculations)
-            combo->addItem(Entry(entry.key), entry.value);
+            combo->addItem(MergeEntryText(entry.key), entry.value);
     else
         for (const SKeyed& entry : kTimeCalculations)
-            combo->addItem(Entry(entry.key), entry.value);
+            combo->addItem(MergeEntryText(entry.key), entry.value);
 }
 
 void CMergeGeneralPage::Activate(bool active)
@@ -287,7 +269,7 @@ bool CMergeRequirementPage::OnInitDialog()
     CZTLWizardPageCallback::OnInitDialog();
     auto* unique = GetDlgItem<QComboBox>(kUniqueId);
     for (const SKeyed& entry : kUniqueIdentifiers)
-        unique->addItem(Entry(entry.key), entry.value);
+        unique->addItem(MergeEntryText(entry.key), entry.value);
     if (m_pRMComm != nullptr) {
         const int fields = m_pRMComm->GetFieldCount(kCustomFieldType);
         for (int i = 0; i < fields && i < 8; ++i)
@@ -308,15 +290,15 @@ void CMergeRequirementPage::FillRequirements()
 {
     auto* combo = GetDlgItem<QComboBox>(kRequirementId);
     combo->clear();
-    combo->addItem(Entry("lgCombo_QualifiedNone"), CMergeDefinition::kRequireNone);
+    combo->addItem(MergeEntryText("lgCombo_QualifiedNone"), CMergeDefinition::kRequireNone);
     if (m_definition.m_type == CMergeDefinition::kTypeBestLap) {
-        combo->addItem(Entry("lgCombo_QualifiedBestTimePerc"), CMergeDefinition::kRequireBestLap);
-        combo->addItem(Entry("lgCombo_QualifiedOnAverageBestTimePerc"), CMergeDefinition::kRequireBestLapTopX);
+        combo->addItem(MergeEntryText("lgCombo_QualifiedBestTimePerc"), CMergeDefinition::kRequireBestLap);
+        combo->addItem(MergeEntryText("lgCombo_QualifiedOnAverageBestTimePerc"), CMergeDefinition::kRequireBestLapTopX);
     } else if (m_definition.m_type == CMergeDefinition::kTypeLaps) {
-        combo->addItem(Entry("lgCombo_QualifiedLapPercUp"), CMergeDefinition::kRequireLaps);
-        combo->addItem(Entry("lgCombo_QualifiedLapPercDown"), CMergeDefinition::kRequireLapsDown);
+        combo->addItem(MergeEntryText("lgCombo_QualifiedLapPercUp"), CMergeDefinition::kRequireLaps);
+        combo->addItem(MergeEntryText("lgCombo_QualifiedLapPercDown"), CMergeDefinition::kRequireLapsDown);
     }
-    combo->addItem(Entry("lgCombo_QualifiedOnPosition"), CMergeDefinition::kRequirePosition);
+    combo->addItem(MergeEntryText("lgCombo_QualifiedOnPosition"), CMergeDefinition::kRequirePosition);
 }
 
 void CMergeRequirementPage::Activate(bool active)

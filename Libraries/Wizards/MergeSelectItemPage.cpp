@@ -94,24 +94,6 @@ void BuildSelect(CZTLDialog& d)
 
 const bool kRegistered = (RegisterDialogTemplate(CMergeSelectItemPage::kTemplateId, BuildSelect), true);
 
-QString Entry(const char* key)
-{
-    QString text = QString::fromStdString(TranslateKey(key));
-    text.replace("\r\n", " ");
-    return text;
-}
-
-int LeadingInt(const QString& text)
-{
-    int value = 0;
-    for (const QChar c : text) {
-        if (!c.isDigit())
-            break;
-        value = value * 10 + c.digitValue();
-    }
-    return value;
-}
-
 const char* FilterLabel(int32_t filter)
 {
     switch (filter) {
@@ -136,31 +118,21 @@ CMergeSelectItemPage::CMergeSelectItemPage(CRMComm* comm, CMergeDefinition& defi
     (void)kRegistered;
 }
 
-uint32_t CMergeSelectItemPage::TopEvent() const
-{
-    uint32_t top = m_definition.m_eventId;
-    if (m_pRMComm == nullptr)
-        return top;
-    for (CBaseEvent* e = m_pRMComm->GetEvent(top); e != nullptr && e->m_parentId != CBaseEvent::kNone;
-         e = m_pRMComm->GetEvent(e->m_parentId))
-        top = e->m_parentId;
-    return top;
-}
-
 bool CMergeSelectItemPage::OnInitDialog()
 {
     CZTLWizardPageCallback::OnInitDialog();
     auto* tree = GetDlgItem<QTreeWidget>(kTreeId);
-    FillMergeSourceTree(tree, m_pRMComm, TopEvent(), m_definition.m_eventId, false);
+    FillMergeSourceTree(tree, m_pRMComm, TopMergeEvent(m_pRMComm, m_definition.m_eventId), m_definition.m_eventId,
+                        false);
     auto* list = GetDlgItem<QTreeWidget>(kListId);
-    list->setHeaderLabels({Entry("lgLabel_Name"), Entry("lgLabel_Filter")});
+    list->setHeaderLabels({MergeEntryText("lgLabel_Name"), MergeEntryText("lgLabel_Filter")});
     // The name takes what the filter column leaves.
     list->header()->setStretchLastSection(false);
     list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     auto* filter = GetDlgItem<QComboBox>(kFilterId);
     for (const SFilterEntry& entry : kFilters)
-        filter->addItem(Entry(entry.key), entry.filter);
+        filter->addItem(MergeEntryText(entry.key), entry.filter);
     filter->setCurrentIndex(0);
     filter->setEnabled(false);
     for (const int id : {kMinLabelId, kMinId, kMaxLabelId, kMaxId, kClassLabelId, kClassTreeId})
@@ -221,7 +193,7 @@ void CMergeSelectItemPage::FillEventPicker()
     picker->clear();
     if (m_pRMComm == nullptr)
         return;
-    const uint32_t top = TopEvent();
+    const uint32_t top = TopMergeEvent(m_pRMComm, m_definition.m_eventId);
     std::vector<CBaseEvent*> roots;
     for (CBaseEvent* e = m_pRMComm->GetFirstEvent(); e != nullptr; e = m_pRMComm->GetNextEvent())
         if (e->m_parentId == CBaseEvent::kNone && !e->IsDeleted() && e->m_id != 0x80000000)
@@ -270,7 +242,7 @@ void CMergeSelectItemPage::FillList()
                 name += " - " + (owner != nullptr ? QString::fromStdString(owner->GetName()) : QString());
             }
         }
-        new QTreeWidgetItem(list, {name, Entry(FilterLabel(item->m_filter))});
+        new QTreeWidgetItem(list, {name, MergeEntryText(FilterLabel(item->m_filter))});
     }
     if (row >= 0 && row < list->topLevelItemCount())
         list->setCurrentItem(list->topLevelItem(row));
@@ -346,8 +318,10 @@ void CMergeSelectItemPage::ShowFilter()
         GetDlgItem<QWidget>(id)->setVisible(range);
     if (range) {
         const bool points = filter == CMergeSelectedItem::kFilterPoints;
-        SetControlText(GetDlgItem<QWidget>(kMinLabelId), Entry(points ? "lgLabel_Min_Points" : "lgLabel_Min_Pos"));
-        SetControlText(GetDlgItem<QWidget>(kMaxLabelId), Entry(points ? "lgLabel_Max_Points" : "lgLabel_Max_Pos"));
+        SetControlText(GetDlgItem<QWidget>(kMinLabelId),
+                       MergeEntryText(points ? "lgLabel_Min_Points" : "lgLabel_Min_Pos"));
+        SetControlText(GetDlgItem<QWidget>(kMaxLabelId),
+                       MergeEntryText(points ? "lgLabel_Max_Points" : "lgLabel_Max_Pos"));
         GetDlgItem<QLineEdit>(kMinId)->setText(QString::number(m_current->m_min));
         GetDlgItem<QLineEdit>(kMaxId)->setText(QString::number(m_current->m_max));
     }
@@ -431,7 +405,7 @@ void CMergeSelectItemPage::ApplyFilter(bool typeOnly)
     }
     auto* list = GetDlgItem<QTreeWidget>(kListId);
     for (int i = 0; i < list->topLevelItemCount() && i < m_definition.GetItemCount(); ++i)
-        list->topLevelItem(i)->setText(1, Entry(FilterLabel(m_definition.GetItemAt(i)->m_filter)));
+        list->topLevelItem(i)->setText(1, MergeEntryText(FilterLabel(m_definition.GetItemAt(i)->m_filter)));
 }
 
 std::string CMergeSelectItemPage::GetTitle() { return TranslateKey("lgLabel_Select_Merge_Run"); }

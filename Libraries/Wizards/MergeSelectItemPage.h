@@ -50,7 +50,6 @@ private:
     void FillList();
     void ShowFilter();
     void FillClassTree();
-    uint32_t TopEvent() const;
 
     CRMComm* m_pRMComm;
     CMergeDefinition& m_definition;
