@@ -1,15 +1,19 @@
 #include "Libraries/Wizards/MergeDialog.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QTreeWidget>
 
 #include <vector>
 
+#include "Libraries/Wizards/MergeGeneralPage.h"
+#include "Libraries/Wizards/MergeSelectItemPage.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/resources/Resources.h"
@@ -58,7 +62,22 @@ void BuildEasy(CZTLDialog& d)
     column->addWidget(tree, 1);
 }
 
-const bool kRegistered = (RegisterDialogTemplate(CMergeEasyPage::kTemplateId, BuildEasy), true);
+void BuildFinish(CZTLDialog& d)
+{
+    auto* column = new QVBoxLayout(&d);
+    column->addWidget(DialogControl<QCheckBox>(d, CMergeFinishPage::kCalculateId, "lgButton_Calculate_Merged_Result"));
+    column->addSpacing(12);
+    column->addWidget(DialogControl<QRadioButton>(d, CMergeFinishPage::kStartNewId, "lgButton_Start_New_Merge_Wizard"));
+    auto* special = DialogControl<CUTF8Static>(d, -1, "lgButton_Start_New_Merge_Wizard_Special");
+    special->setWordWrap(true);
+    special->setContentsMargins(24, 0, 0, 0);
+    column->addWidget(special);
+    column->addWidget(DialogControl<QRadioButton>(d, CMergeFinishPage::kFinishedId, "lgButton_Finished_Merge_Wizard"));
+    column->addStretch();
+}
+
+const bool kRegistered = (RegisterDialogTemplate(CMergeEasyPage::kTemplateId, BuildEasy),
+                          RegisterDialogTemplate(CMergeFinishPage::kTemplateId, BuildFinish), true);
 
 uint32_t ItemId(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toUInt(); }
 
@@ -76,35 +95,54 @@ bool CMergeEasyPage::OnInitDialog()
 {
     CZTLWizardPageCallback::OnInitDialog();
     auto* types = GetDlgItem<QComboBox>(kTypeId);
-    for (const SEasyType& type : kEasyTypes) {
-        QString text = QString::fromStdString(TranslateKey(type.key));
-        text.replace("\r\n", " ");
-        types->addItem(text);
-    }
+    for (const SEasyType& type : kEasyTypes)
+        types->addItem(MergeEntryText(type.key));
     types->setCurrentIndex(m_definition.m_type - 1);
     auto* name = GetDlgItem<QLineEdit>(kNameId);
     name->setText(QString::fromStdString(m_definition.m_name));
     name->selectAll();
     auto* tree = GetDlgItem<QTreeWidget>(kTreeId);
     QObject::connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnItemClicked(item); });
-    FillTree();
+    FillMergeSourceTree(tree, m_pRMComm, TopMergeEvent(m_pRMComm, m_definition.m_eventId), m_definition.m_eventId,
+                        true);
     return true;
 }
 
-// The topmost event above the definition's event and every event below it, each with its runs
-// and merges: the events on the first level, their runs and merges on the second.
-void CMergeEasyPage::FillTree()
+QString MergeEntryText(const char* key)
 {
-    auto* tree = GetDlgItem<QTreeWidget>(kTreeId);
+    QString text = QString::fromStdString(TranslateKey(key));
+    text.replace("\r\n", " ");
+    return text;
+}
+
+int LeadingInt(const QString& text)
+{
+    int value = 0;
+    for (const QChar c : text) {
+        if (!c.isDigit())
+            break;
+        value = value * 10 + c.digitValue();
+    }
+    return value;
+}
+
+uint32_t TopMergeEvent(CRMComm* comm, uint32_t event)
+{
+    if (comm == nullptr)
+        return event;
+    for (CBaseEvent* e = comm->GetEvent(event); e != nullptr && e->m_parentId != CBaseEvent::kNone;
+         e = comm->GetEvent(e->m_parentId))
+        event = e->m_parentId;
+    return event;
+}
+
+void FillMergeSourceTree(QTreeWidget* tree, CRMComm* comm, uint32_t top, uint32_t select, bool checks)
+{
     tree->clear();
-    if (m_pRMComm == nullptr)
+    if (comm == nullptr)
         return;
-    uint32_t top = m_definition.m_eventId;
-    for (CBaseEvent* e = m_pRMComm->GetEvent(top); e != nullptr && e->m_parentId != CBaseEvent::kNone;
-         e = m_pRMComm->GetEvent(e->m_parentId))
-        top = e->m_parentId;
     std::vector<CBaseEvent*> all;
-    for (CBaseEvent* e = m_pRMComm->GetFirstEvent(); e != nullptr; e = m_pRMComm->GetNextEvent())
+    for (CBaseEvent* e = comm->GetFirstEvent(); e != nullptr; e = comm->GetNextEvent())
         if (!e->IsDeleted())
             all.push_back(e);
     std::vector<uint32_t> events{top};
@@ -112,31 +150,29 @@ void CMergeEasyPage::FillTree()
         for (CBaseEvent* e : all)
             if (e->m_parentId == events[i] && e->m_id != events[i])
                 events.push_back(e->m_id);
+    const auto add = [checks](auto* parent, const std::string& name, uint32_t id) {
+        auto* item = new QTreeWidgetItem(parent, {QString::fromStdString(name)});
+        item->setData(0, Qt::UserRole, id);
+        if (checks) {
+            item->setCheckState(0, Qt::Unchecked);
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        }
+        return item;
+    };
     QTreeWidgetItem* selected = nullptr;
     for (uint32_t id : events) {
-        CBaseEvent* event = m_pRMComm->GetEvent(id);
+        CBaseEvent* event = comm->GetEvent(id);
         if (event == nullptr || event->IsDeleted())
             continue;
-        auto* item = new QTreeWidgetItem(tree, {QString::fromStdString(event->GetName())});
-        item->setData(0, Qt::UserRole, id);
-        item->setCheckState(0, Qt::Unchecked);
-        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-        for (CBaseRun* run = m_pRMComm->GetFirstRun(); run != nullptr; run = m_pRMComm->GetNextRun())
-            if (run->m_eventId == id && !run->IsDeleted()) {
-                auto* child = new QTreeWidgetItem(item, {QString::fromStdString(run->GetName())});
-                child->setData(0, Qt::UserRole, run->m_id);
-                child->setCheckState(0, Qt::Unchecked);
-                child->setFlags(child->flags() & ~Qt::ItemIsUserCheckable);
-            }
-        for (CBaseMerge* merge = m_pRMComm->GetFirstMerge(); merge != nullptr; merge = m_pRMComm->GetNextMerge())
-            if (merge->m_eventId == id && !merge->IsDeleted()) {
-                auto* child = new QTreeWidgetItem(item, {QString::fromStdString(merge->GetName())});
-                child->setData(0, Qt::UserRole, merge->m_id);
-                child->setCheckState(0, Qt::Unchecked);
-                child->setFlags(child->flags() & ~Qt::ItemIsUserCheckable);
-            }
+        QTreeWidgetItem* item = add(tree, event->GetName(), id);
+        for (CBaseRun* run = comm->GetFirstRun(); run != nullptr; run = comm->GetNextRun())
+            if (run->m_eventId == id && !run->IsDeleted())
+                add(item, run->GetName(), run->m_id);
+        for (CBaseMerge* merge = comm->GetFirstMerge(); merge != nullptr; merge = comm->GetNextMerge())
+            if (merge->m_eventId == id && !merge->IsDeleted())
+                add(item, merge->GetName(), merge->m_id);
         item->setExpanded(true);
-        if (id == m_definition.m_eventId)
+        if (id == select)
             selected = item;
     }
     if (selected != nullptr)
@@ -206,6 +242,54 @@ bool CMergeEasyPage::Validate()
 std::string CMergeEasyPage::GetTitle() { return TranslateKey("lgLabel_Select_Merge_Type"); }
 std::string CMergeEasyPage::GetSubtitle() { return TranslateKey("lgLabel_Select_Merge_Type_Special"); }
 
+// --- The finish page --------------------------------------------------------------------------
+
+CMergeFinishPage::CMergeFinishPage(CRMComm* comm, CMergeDefinition& definition, QWidget* parent)
+    : CZTLWizardPageCallback(kTemplateId, parent), m_pRMComm(comm), m_definition(definition)
+{
+}
+
+bool CMergeFinishPage::OnInitDialog()
+{
+    CZTLWizardPageCallback::OnInitDialog();
+    if (m_pWizard != nullptr)
+        if (QWidget* title = m_pWizard->GetDlgItem(CZTLWizardDialog::ID_TITLE))
+            for (const int id : {kStartNewId, kFinishedId})
+                GetDlgItem<QWidget>(id)->setFont(title->font());
+    GetDlgItem<QRadioButton>(kFinishedId)->setChecked(true);
+    return true;
+}
+
+// Calculating is offered ticked only when every source that still exists has its result.
+void CMergeFinishPage::Activate(bool active)
+{
+    if (!active)
+        return;
+    bool calculated = true;
+    for (int i = 0; i < m_definition.GetItemCount() && m_pRMComm != nullptr; ++i) {
+        const uint32_t id = m_definition.GetItemAt(i)->m_id;
+        if (CBaseRun* run = m_pRMComm->GetRun(id))
+            calculated = calculated && (run->GetFlags() & CBaseRun::kFlagHasResults) != 0;
+        else if (CBaseMerge* merge = m_pRMComm->GetMerge(id))
+            calculated = calculated && (merge->m_flags & CMergeDefinition::kFlagCalculated) != 0;
+    }
+    GetDlgItem<QCheckBox>(kCalculateId)->setChecked(calculated);
+}
+
+bool CMergeFinishPage::Validate()
+{
+    m_definition.Commit(GetDlgItem<QCheckBox>(kCalculateId)->isChecked() ? 1 : 0, m_definition.m_live);
+    m_definition.m_startNew = GetDlgItem<QRadioButton>(kStartNewId)->isChecked() ? 1 : 0;
+    return true;
+}
+
+std::string CMergeFinishPage::GetTitle() { return TranslateKey("lgLabel_Finish_Merge"); }
+std::string CMergeFinishPage::GetSubtitle()
+{
+    return TranslateKey(m_definition.m_mergeId == CMergeDefinition::kNoId ? "lgLabel_Finish_Merge_Special"
+                                                                          : "lgLabel_Finish_Merge_Special_Modify");
+}
+
 // --- The wizard -----------------------------------------------------------------------------------
 
 CMergeDialog::CMergeDialog(QWidget* parent) : CZTLWizardDialog(parent) {}
@@ -217,30 +301,32 @@ void CMergeDialog::CreatePages()
     SetWindowTextUTF8(TranslateKey("lgTitle_Merge_Wizard").c_str());
     if (auto* picture = GetDlgItem<QLabel>(ID_PICTURE))
         picture->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, kHeaderPicture)));
-    if (m_quickMode != 0) {
-        auto* page = new CMergeEasyPage(m_pRMComm, m_definition, this);
+    const auto add = [this](CZTLWizardPageCallback* page) {
+        page->SetWizard(this);
         page->Create();
         AddPage(page);
+    };
+    if (m_quickMode != 0) {
+        add(new CMergeEasyPage(m_pRMComm, m_definition, this));
+        return;
     }
+    add(new CMergeGeneralPage(m_pRMComm, m_definition, this));
+    add(new CMergeSelectItemPage(m_pRMComm, m_definition, this));
+    add(new CMergeRequirementPage(m_pRMComm, m_definition, this));
+    add(new CMergeFinishPage(m_pRMComm, m_definition, this));
 }
 
 void RegisterWizardDialogs()
 {
     static const bool texts = RegisterLanguageTable(WizardsLanguageTable());
     (void)texts;
-    // The quick form; the full form's pages are not in the console yet, so its requests open
-    // nothing.
     RegisterDialogFactory(EDialogKind::kMerge, [](CDialogLib& library, const SDialogRequest& request) {
         SDialogResult result;
-        if (request.mode == 0) {
-            result.shown = false;
-            return result;
-        }
         CMergeDialog wizard;
         wizard.SetComm(library.GetRMComm());
         wizard.SetMergeId(request.id);
         wizard.SetEventId(static_cast<uint32_t>(request.value));
-        wizard.SetQuickMode(1);
+        wizard.SetQuickMode(request.mode);
         result.code = wizard.DoModal();
         result.again = result.code == IDOK && wizard.GetDefinition().m_startNew != 0;
         return result;

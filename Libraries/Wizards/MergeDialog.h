@@ -1,8 +1,9 @@
 #pragma once
-// The merge wizard, quick form: one page on which a new merge is named, given one of four
-// ready-made merge types and given its runs and merges by ticking them in the event's tree. Its
-// OK commits the merge with the calculate request; Cancel commits nothing. The page works on the
-// wizard's one merge definition. GUI thread only.
+// The merge wizard. Quick form: one page on which a new merge is named, given one of four
+// ready-made merge types and given its runs and merges by ticking them in the event's tree; its
+// OK commits the merge with the calculate request. Full form: method, selection, requirement and
+// finish pages; the finish page commits. Cancel commits nothing. Every page works on the wizard's
+// one merge definition. GUI thread only.
 
 #include <cstdint>
 #include <string>
@@ -10,11 +11,25 @@
 #include "Libraries/Wizards/MergeDefinition.h"
 #include "console/controls/ZTLWizardDialog.h"
 
+class QString;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace ravelo {
 
 class CRMComm;
+
+// A key's translation as a combo entry: line breaks as blanks.
+QString MergeEntryText(const char* key);
+// An edit's leading digits as a number, 0 when there are none.
+int LeadingInt(const QString& text);
+
+// The topmost event above the event (the event itself when it has no parent the client knows).
+uint32_t TopMergeEvent(CRMComm* comm, uint32_t event);
+
+// The event top and every event below it, each with its runs and merges below it (item data the
+// id), ticking boxes when asked; the event select is made current.
+void FillMergeSourceTree(QTreeWidget* tree, CRMComm* comm, uint32_t top, uint32_t select, bool checks);
 
 class CMergeEasyPage : public CZTLWizardPageCallback {
 public:
@@ -41,8 +56,31 @@ public:
     void OnItemClicked(QTreeWidgetItem* item);
 
 private:
-    void FillTree();
+    CRMComm* m_pRMComm;
+    CMergeDefinition& m_definition;
+};
 
+class CMergeFinishPage : public CZTLWizardPageCallback {
+public:
+    static constexpr unsigned kTemplateId = 16113;
+    static constexpr int kCalculateId = 16156;
+    static constexpr int kStartNewId = 16183;
+    static constexpr int kFinishedId = 16168;
+
+    CMergeFinishPage(CRMComm* comm, CMergeDefinition& definition, QWidget* parent);
+
+    bool OnInitDialog() override;
+    void Activate(bool active) override;
+    // Commits the merge and notes whether another wizard is wanted.
+    bool Validate() override;
+    bool CanGoBack() override { return true; }
+    bool CanGoNext() override { return true; }
+    bool CanCancel() override { return false; }
+    bool IsFinish() override { return true; }
+    std::string GetTitle() override;
+    std::string GetSubtitle() override;
+
+private:
     CRMComm* m_pRMComm;
     CMergeDefinition& m_definition;
 };

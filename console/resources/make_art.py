@@ -962,8 +962,8 @@ def camera_art(art):
 def registration_art(art):
     """The registration dialogs: the competitor editor's header (11167, a helmet; 11173 with a green
     plus for a new competitor), the penalty dialogs' header (11174, a stopwatch with a red mark), the
-    group wizard's header (11171), the run dialog's (11177, 11178 for a new run), the run types' (11124), the
-    penalty editor's arrows between its columns (11164, 16 x 16) and the menu icons of the penalty
+    group wizard's header (11171), the merge wizard's (16141), the run dialog's (11177, 11178 for a new
+    run), the run types' (11124), the penalty editor's arrows between its columns (11164, 16 x 16) and the menu icons of the penalty
     and translation lists (11122: add, modify, delete, 16 x 16 on magenta)."""
     def helmet(x, y):
         d = ((x - 15.5) ** 2 + (y - 17) ** 2) ** 0.5
@@ -1008,6 +1008,20 @@ def registration_art(art):
                 return (40, 40, 40, 255) if edge else colour + (255,)
         return (0, 0, 0, 0)
     write_png(os.path.join(art, "png11171.png"), 32, 32, group_cards)
+
+    # The merge wizard's header (16141): two result columns flowing into one.
+    def merge_columns(x, y):
+        for left, colour in ((3, (23, 145, 217)), (11, (230, 160, 20))):
+            if left <= x < left + 6 and 3 <= y < 14:
+                return colour + (255,)
+        if 7 <= x < 19 and 14 <= y < 17:
+            return (90, 90, 90, 255)
+        if 20 <= x < 28 and 10 <= y < 29:
+            return (84, 177, 39, 255) if x not in (20, 27) and y not in (10, 28) else (40, 40, 40, 255)
+        if 16 <= x < 20 and 17 <= y < 21:
+            return (90, 90, 90, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png16141.png"), 32, 32, merge_columns)
 
     # The run dialog's header: a chequered flag (11177), with a green plus for a new run (11178).
     def run_flag(x, y):

@@ -2772,6 +2772,73 @@ TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCal
     EXPECT_TRUE(Has(read, "mwxml Dropped none"));
 }
 
+// The full merge wizard through the server: the method page switches to the points lists, the
+// selection page adds a group's runs under one filter for all and then gives one run a class
+// filter, the requirement page offers a points merge only the position with its preset, and the
+// finish page commits and opens the next wizard. The stored text is read back by a second console;
+// editing the merge shows what was stored, and Cancel there changes nothing.
+TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBestXThroughTheServer)
+{
+    const std::string script =
+        "track T;timelines T;event E T;event G1 T E;event G2 T E;run R1 G1 race;run R2 G1 race;run R3 G2;"
+        "follow R1;competitors R1 3 A,B;follow R2;competitors R2 3 B,C;"
+        "mwfull G1;mwpage;gwshot merge_full_method;mwcombo 16188 3;mwpage;gwshot merge_full_points;"
+        "gwset 16171 Cup;gwnext;"
+        "mwpage;mwadd G1;mwadd R1;wait 100;mwpage;mwcombo 16167 1;gwset 16182 1;gwset 16161 2;mwpage;"
+        "gwshot merge_full_select;mwbox 16178 0;mwlist 1;mwcombo 16167 2;mwclasses C;mwpage;"
+        "gwshot merge_full_classes;gwnext;"
+        "mwpage;mwcombo 16172 1;mwpage;gwset 16154 1;gwshot merge_full_requirement;gwnext;"
+        "mwpage;mwbox 16156 1;mwbox 16183 1;gwshot merge_full_finish;gwnext;wait 300;"
+        "mwpage;gwcancel;mwcalc Cup;"
+        "mwedit Cup;mwpage;gwnext;mwpage;gwnext;mwpage;gwcancel;wait 300;shutdown";
+    auto console = StartConsole("merge-full", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("merge-full"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("merge-full");
+    // Method, points method, selection empty, after the group and a run already there, one position
+    // filter for all, R2's own class filter; requirement before and after the position (preset 30);
+    // finish; the next wizard; then the stored merge edited.
+    const std::vector<std::string> expected = {
+        "Merge type next 1 16157=Best/3|16160=0|16171=New merge|16188=Best lap time/4",
+        "Merge type next 1 12110=Ties solved by:|16157=Sum/5|16158=Last result/3|16171=New merge|16188=Least points/4",
+        "Runs and merges next 0 16164=   E/2|16165=E,G1,R1,R2,G2,R3|16167=Everyone/5|16177=|16178=1|16179=Runs and "
+        "merges of the event|16181=Combined",
+        "Runs and merges next 1 16164=   E/2|16165=E,G1,R1,R2,G2,R3|16167=Everyone/5|16177=R1 - G1/None,R2 - "
+        "G1/None|16178=1|16179=Runs and merges of the event|16181=Combined",
+        "Runs and merges next 1 16161=2|16163=to|16164=   E/2|16165=E,G1,R1,R2,G2,R3|16167=Positions/5|16177=R1 - "
+        "G1/Position,R2 - G1/Position|16178=1|16179=Runs and merges of the event|16181=Combined|16182=1|16185=From "
+        "position",
+        "Runs and merges next 1 16158=B,C*|16164=   E/2|16165=E,G1,R1,R2,G2,R3|16167=Classes/5|16177=R1 - "
+        "G1/Position,R2 - G1/Class|16178=0|16179=Runs and merges of the event|16180=Classes to include|16181=Combined",
+        "Qualification next 1 12112=One competitor is|16154=2|16155=Results that count:|16169=Number and "
+        "class/15|16170=0|16172=No Qualification Requirements/2|16174=out of 2",
+        "Qualification next 1 12112=One competitor is|16154=2|16155=Results that count:|16166=Not qualified "
+        "from:|16169=Number and class/15|16170=0|16172=Maximum number of competitors/2|16173=30|16174=out of 2",
+        "Finish next 1 16156=0|16168=1|16183=0",
+        "Merge type next 1 16157=Best/3|16160=0|16171=New merge|16188=Best lap time/4",
+        "Merge type next 1 12110=Ties solved by:|16157=Sum/5|16158=Last result/3|16171=Cup|16188=Least points/4",
+        "Runs and merges next 1 16164=   E/2|16165=E,G1,R1,R2,Cup,G2,R3|16167=Everyone/5(off)|16177=R1 - "
+        "G1/Position,R2 - G1/Class|16178=0|16179=Runs and merges of the event|16181=Combined",
+        "Qualification next 1 12112=One competitor is|16154=1|16155=Results that count:|16166=Not qualified "
+        "from:|16169=Number and class/15|16170=0|16172=Maximum number of competitors/2|16173=30|16174=out of 2",
+    };
+    EXPECT_EQ(Starting(lines, "mwpage "), expected) << all;
+    EXPECT_EQ(Starting(lines, "mw closed").size(), 2u) << all;
+
+    auto second = StartConsole("merge-full-read", "mwxml Cup;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    // Calculated on request although the runs had no results yet (the box was ticked by hand).
+    EXPECT_EQ(Starting(JournalLines("merge-full-read"), "mwxml Cup "),
+              std::vector<std::string>{
+                  "kind 3 flags 4 live 0 sources R1,R2 <MERGE><RESULTS id=\"R1\"><FILTER name=\"pos\" min=\"1\" "
+                  "max=\"2\"/></RESULTS><RESULTS id=\"R2\"><FILTER name=\"field\" field=\"class\" value0=\"C\"/>"
+                  "</RESULTS><COLLECTOR descending=\"0\" sameforall=\"0\" tiesolvertype=\"0\" duplicate=\"noclass\" "
+                  "method=\"sum\" bestx=\"1\"><FILTER name=\"pos\" min=\"1\" max=\"29\" "
+                  "keep_not_qualified=\"1\"/></COLLECTOR></MERGE>"})
+        << ReadWholeFile(Journal("merge-full-read"));
+}
+
 // The run dialog's finish and qualification pages through the server: a race "time or laps" with
 // 30:00 and 20 laps; a race time of 0 and individual laps of 0 are refused on the Auto finish tab
 // with the focus there, and Cancel then creates nothing; single-competitor qualifying with 0 laps

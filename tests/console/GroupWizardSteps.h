@@ -32,9 +32,18 @@
 //   mwrows M N                      merge M's rows held until there are N: "mwrows <n>"
 //   mwxml M                         "mwxml M kind <k> flags <f> live <l> sources <names> <text>" with ids as
 //                                   names, or "mwxml M none"
+//   mwfull E | mwedit M             the full merge wizard for a new merge of E, or for merge M ("mw closed"
+//                                   once every wizard it repeats has ended)
+//   mwcombo ID N | mwbox ID 0|1     a combo's entry chosen, a check or radio box set, as the operator does
+//   mwadd ITEM | mwlist N           the selection page: ITEM of its tree added; the list's row N selected
+//   mwclasses NAME..                the selection page's class tree: exactly these ticked
+//   mwpage                          "mwpage <title> next <0|1> <id>=<value>|.." over the page's shown
+//                                   controls in id order (combo: <text>/<entries>; box: 0/1; list: rows as
+//                                   <name>/<filter>,..; trees: items, * when ticked)
 //   gwdump NAME                     one "gwdump NAME <description> runs <name>/<type>/<finish>/<date>|.." per
 //                                   event of that name, in id order
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -58,11 +68,13 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "Libraries/RegistrationPage/CopyGroupWizardDialog.h"
 #include "Libraries/RegistrationPage/GroupWizardDialog.h"
 #include "Libraries/Wizards/MergeDefinition.h"
 #include "Libraries/Wizards/MergeDialog.h"
+#include "Libraries/Wizards/MergeSelectItemPage.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMEventComboBox.h"
 #include "framework/data/BaseCompetitor.h"
@@ -364,6 +376,90 @@ public:
             ScriptJournal("mwxml " + a[1] + " kind " + std::to_string(merge->m_kind) + " flags " +
                           std::to_string(merge->m_flags) + " live " + std::to_string(merge->m_option) + " sources " +
                           (sources.empty() ? "-" : sources) + " " + text);
+        } else if (a[0] == "mwfull" || a[0] == "mwedit") {
+            RegisterWizardDialogs();
+            const bool edit = a[0] == "mwedit";
+            const uint32_t id = edit ? RunOrMerge(a[1]) : Event(a[1]);
+            QTimer::singleShot(0, [id, edit] {
+                if (edit)
+                    CDialogLib::Instance()->EditMerge(id);
+                else
+                    CDialogLib::Instance()->NewMerge(static_cast<int>(id), 0);
+                ScriptJournal("mw closed");
+            });
+            m_script.WaitFor([] { return Wizard() != nullptr && Wizard()->isVisible(); });
+        } else if (a[0] == "mwcombo") {
+            auto* combo = Wizard()->GetCurrentPage()->GetDlgItem<QComboBox>(std::stoi(a[1]));
+            combo->setCurrentIndex(std::stoi(a[2]));
+            Q_EMIT combo->activated(std::stoi(a[2]));
+        } else if (a[0] == "mwbox") {
+            auto* box = Wizard()->GetCurrentPage()->GetDlgItem<QAbstractButton>(std::stoi(a[1]));
+            if (box->isChecked() != (a[2] == "1"))
+                box->click();
+        } else if (a[0] == "mwadd") {
+            CZTLWizardPageCallback* page = Wizard()->GetCurrentPage();
+            auto* tree = page->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kTreeId);
+            const QList<QTreeWidgetItem*> found =
+                tree->findItems(QString::fromStdString(a[1]), Qt::MatchExactly | Qt::MatchRecursive);
+            if (!found.isEmpty())
+                tree->setCurrentItem(found.front());
+            page->GetDlgItem<QPushButton>(CMergeSelectItemPage::kAddId)->click();
+            m_script.WaitMs(50);
+        } else if (a[0] == "mwlist") {
+            auto* list = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kListId);
+            list->setCurrentItem(list->topLevelItem(std::stoi(a[1])));
+        } else if (a[0] == "mwclasses") {
+            auto* tree = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kClassTreeId);
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = tree->topLevelItem(i);
+                const bool wanted = std::find(a.begin() + 1, a.end(), item->text(0).toStdString()) != a.end();
+                item->setCheckState(0, wanted ? Qt::Checked : Qt::Unchecked);
+            }
+            m_script.WaitMs(50);
+        } else if (a[0] == "mwpage") {
+            CZTLWizardDialog* wizard = Wizard();
+            wizard->UpdateButtons();
+            CZTLWizardPageCallback* page = wizard->GetCurrentPage();
+            std::vector<std::pair<int, QWidget*>> controls;
+            for (QWidget* child : page->findChildren<QWidget*>()) {
+                bool number = false;
+                const int id = child->objectName().toInt(&number);
+                if (number && id > 0 && child->isVisibleTo(page))
+                    controls.emplace_back(id, child);
+            }
+            std::sort(controls.begin(), controls.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            const auto itemText = [](QTreeWidgetItem* item) {
+                std::string text = item->text(0).toStdString();
+                for (int c = 1; c < item->columnCount(); ++c)
+                    text += "/" + item->text(c).toStdString();
+                return text +
+                       (item->data(0, Qt::CheckStateRole).isValid() && item->checkState(0) == Qt::Checked ? "*" : "");
+            };
+            std::string state;
+            for (const auto& [id, control] : controls) {
+                std::string value;
+                if (auto* combo = dynamic_cast<QComboBox*>(control))
+                    // The event picker's entries end in the day's date: up to the comma.
+                    value = (id == CMergeSelectItemPage::kEventId ? combo->currentText().section(',', 0, 0)
+                                                                  : combo->currentText())
+                                .toStdString() +
+                            "/" + std::to_string(combo->count()) + (combo->isEnabled() ? "" : "(off)");
+                else if (auto* box = dynamic_cast<QAbstractButton*>(control); box != nullptr && box->isCheckable())
+                    value = box->isChecked() ? "1" : "0";
+                else if (auto* line = dynamic_cast<QLineEdit*>(control))
+                    value = line->text().toStdString();
+                else if (auto* label = dynamic_cast<QLabel*>(control))
+                    value = label->text().toStdString();
+                else if (auto* tree = dynamic_cast<QTreeWidget*>(control)) {
+                    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+                        value += (value.empty() ? "" : ",") + itemText(*it);
+                } else
+                    continue;
+                state += (state.empty() ? "" : "|") + std::to_string(id) + "=" + value;
+            }
+            ScriptJournal("mwpage " + page->GetTitle() + " next " +
+                          (wizard->GetDlgItem<QPushButton>(CZTLWizardDialog::ID_NEXT)->isEnabled() ? "1" : "0") + " " +
+                          state);
         } else if (a[0] == "cgtimed") {
             // Next into the finish page, then "cgbench wizard us <n>" once every copy has arrived.
             auto* wizard = dynamic_cast<CCopyGroupWizardDialog*>(Wizard());

@@ -5,7 +5,7 @@
 //
 //   track T | event E T [P] | run R E [race|qualify] | merge M E [results] | deletemerge M | activate R | delete E | groupmenu E | dump | shot NAME |
 //   list | listhide KEY | listsave | listexport PATH | listshot NAME |
-//   timelines T | follow R | competitors R N | green R [SECONDS] | passing R NO SECONDS |
+//   timelines T | follow R | competitors R N [CLASS,..] | green R [SECONDS] | passing R NO SECONDS |
 //   rmlist R | rmwait ORDER | rmselect NO... | rmdump | rmshot NAME |
 //   sectors T | sections T | manual R NO SECONDS | finish R LAPS | ignore R TIMELINE | lapchart R | lapwait CELLS | lapdump |
 //   lapdrag FROM TO upper|lower|self|other | lapmoved NO SECONDS | lapshot NAME |
@@ -1594,6 +1594,16 @@ private:
                 competitor->m_number = std::to_string(k);
                 competitor->m_registration = std::to_string(k);
                 competitor->m_transponders = {1000u + static_cast<uint32_t>(k)};
+                // "competitors R N A,B": the classes in turn.
+                if (a.size() > 3) {
+                    std::vector<std::string> classes{""};
+                    for (const char c : a[3])
+                        if (c == ',')
+                            classes.emplace_back();
+                        else
+                            classes.back().push_back(c);
+                    competitor->m_class = classes[static_cast<size_t>(k - 1) % classes.size()];
+                }
             }
             run->Commit(0, 0);
             m_script.WaitFor([run, count = std::stoi(a[2])] { return run->GetCompetitors()->GetCount() >= count; });

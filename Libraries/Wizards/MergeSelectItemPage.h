@@ -1,0 +1,60 @@
+#pragma once
+// The full merge wizard's selection page: the runs and merges the merge combines, picked from an
+// event's tree, each with an optional filter (points or position range, classes, qualified only),
+// or one filter for all. Every add, remove and filter change goes into the definition at once.
+// GUI thread only.
+
+#include <string>
+
+#include "Libraries/Wizards/MergeDefinition.h"
+#include "console/controls/ZTLWizardDialog.h"
+
+namespace ravelo {
+
+class CRMComm;
+
+class CMergeSelectItemPage : public CZTLWizardPageCallback {
+public:
+    static constexpr unsigned kTemplateId = 16116;
+    static constexpr int kEventId = 16164;
+    static constexpr int kTreeId = 16165;
+    static constexpr int kAddId = 16153;
+    static constexpr int kRemoveId = 16175;
+    static constexpr int kListId = 16177;
+    static constexpr int kFilterId = 16167;
+    static constexpr int kMinLabelId = 16185;
+    static constexpr int kMinId = 16182;
+    static constexpr int kMaxLabelId = 16163;
+    static constexpr int kMaxId = 16161;
+    static constexpr int kClassLabelId = 16180;
+    static constexpr int kClassTreeId = 16158;
+    static constexpr int kSameId = 16178;
+
+    CMergeSelectItemPage(CRMComm* comm, CMergeDefinition& definition, QWidget* parent);
+
+    bool OnInitDialog() override;
+    void Activate(bool active) override;
+    bool CanGoBack() override { return true; }
+    bool CanGoNext() override { return m_definition.GetItemCount() > 0; }
+    bool CanCancel() override { return true; }
+    std::string GetTitle() override;
+    std::string GetSubtitle() override;
+
+    void OnAddItem();
+    void OnRemoveItem();
+    void SelectCurrentItem();
+    void ApplyFilter(bool typeOnly);
+
+private:
+    void FillEventPicker();
+    void FillList();
+    void ShowFilter();
+    void FillClassTree();
+
+    CRMComm* m_pRMComm;
+    CMergeDefinition& m_definition;
+    CMergeSelectedItem* m_current = nullptr;
+    bool m_busy = false;
+};
+
+}  // namespace ravelo
