@@ -56,6 +56,10 @@ void IgnoreEvents(kor_eventdata_handle*, uint32_t, const T**, uint32_t, void*)
 // live in the members left to the caller: the value is the low word of `userdata` (its high word
 // zero), the three flags are the low three bytes of `userflags` and the kind byte its high byte.
 // `flags` stays the appliance's (its zone byte).
+// A passing trigger's own flag, bit 0 of its flags (bytes 2 and 3 are the zone and the transponder
+// type): set, the trigger is not relayed.
+constexpr uint32_t kTriggerOwnFlag = 1u << 0;
+
 constexpr uint32_t kManualKindShift = 24;
 constexpr uint8_t kManualKindOperator = 1;
 
@@ -561,7 +565,8 @@ void CKORConnector::SubscribeEventData()
     // Triggers and events reach the clients in a later step; the callbacks are in place.
     kor_notify_ioevent(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_ioevent** e, uint32_t n,
                                        void* c) { Of(c).OnIOEvents(kind, e, n); });
-    kor_notify_passingtrigger(m_eventData, &IgnoreEvents<kor_passingtrigger>);
+    kor_notify_passingtrigger(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_passingtrigger** t,
+                                              uint32_t n, void* c) { Of(c).OnPassingTriggers(kind, t, n); });
     kor_notify_passing(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_passing** p, uint32_t n,
                                        void* c) { Of(c).OnPassings(kind, p, n); });
     kor_notify_looptrigger(m_eventData, [](kor_eventdata_handle*, uint32_t kind, const kor_looptrigger* t, void* c) {
@@ -1395,6 +1400,34 @@ void CKORConnector::SendManualPassing()
     CSDKPassing empty;
     empty.Serialize(message, false);
     m_owner->BroadcastMessage(message);
+}
+
+void CKORConnector::OnPassingTriggers(uint32_t kind, const kor_passingtrigger** triggers, uint32_t count)
+{
+    if (kind == 4 || triggers == nullptr)
+        return;
+    for (uint32_t i = 0; i < count; ++i) {
+        const kor_passingtrigger& trigger = *triggers[i];
+        if ((trigger.flags & kTriggerOwnFlag) != 0)
+            continue;
+        CSDKDecoder* decoder = DecoderForEvent(trigger.loopid);
+        if (decoder == nullptr)
+            continue;
+        CSDKPassing passing;
+        passing.m_passingBits = 2;
+        passing.m_transponder = trigger.transponderid;
+        passing.m_rtcTime = trigger.utctime;
+        passing.m_utcTime = trigger.utctime;
+        passing.m_offsetTime = trigger.timeofday - trigger.utctime;
+        passing.m_utcOffsetTime = passing.m_offsetTime;
+        passing.m_loopId = trigger.loopid;
+        const auto& status = decoder->GetLastStatus();
+        const bool resent = (trigger.flags & CSDKPassing::kFlagResent) != 0;
+        passing.ApplyDecoder(*decoder, resent || !status ? 0 : static_cast<uint8_t>(status->m_noise & 0xFF));
+        CMessage message(DM_PASSING, 0, 0, 0);
+        passing.Serialize(message, false);
+        m_owner->BroadcastMessage(message);
+    }
 }
 
 void CKORConnector::OnLoopTrigger(uint32_t kind, const kor_looptrigger* trigger)

@@ -154,6 +154,8 @@ public:
     void OnLoopStatus(uint32_t kind, const kor_loopstatus* status);
     void OnPassings(uint32_t kind, const kor_passing** passings, uint32_t count);
     void OnIOEvents(uint32_t kind, const kor_ioevent** events, uint32_t count);
+    // Each trigger without its own flag, on a loop with a configured decoder, goes out as one 92.
+    void OnPassingTriggers(uint32_t kind, const kor_passingtrigger** triggers, uint32_t count);
     void OnLoopTrigger(uint32_t kind, const kor_looptrigger* trigger);
     void OnManualEvents(uint32_t kind, const kor_manualevent** events, uint32_t count);
     void OnTransponders(uint32_t kind, const kor_transponder** transponders, uint32_t count);

@@ -846,14 +846,46 @@ TEST_F(VirtualDecoderManagerServerTest, LoopTriggersAndManualPassingsReachTheCli
         EXPECT_EQ(trigger.m_timelineId, c.timeline);
     }
 
+    const auto passingOf = [](const std::string& hex) {
+        CTTBuffer b(128);
+        WriteHex(b, hex);
+        CBasePassing passing(7);
+        b.Read(passing.m_id);
+        passing.Serialize(b, true);
+        EXPECT_FALSE(b.IsReadFailed());
+        return passing;
+    };
+
+    // Passing triggers: one with its own flag and one of loop 3 (no decoder) go nowhere; the next
+    // 92 is the plain one of loop 1, its zone byte (4 quarter hours) the offset.
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() -
+        60000000;
+    std::string triggers = R"({"cmd": "hm_live", "kind": "passingtrigger", "items": [)";
+    const struct {
+        uint32_t id, loop, transponder, flags;
+    } sent[] = {{70, 1, 901, 0x40001}, {71, 3, 902, 0x40000}, {72, 1, 903, 0x40000}};
+    for (const auto& t : sent)
+        triggers += std::string(t.id == 70 ? "" : ", ") + "{\"id\": " + std::to_string(t.id) +
+                    ", \"systemsetupid\": 5, \"loopid\": " + std::to_string(t.loop) +
+                    ", \"transponderid\": " + std::to_string(t.transponder) +
+                    ", \"utctime\": " + std::to_string(now + t.id) + ", \"flags\": " + std::to_string(t.flags) + "}";
+    ASSERT_TRUE(appliance.Command(triggers + "]}"));
+    const CBasePassing trigger = passingOf(Got(DM_PASSING));
+    EXPECT_EQ(trigger.m_id, 0u);
+    EXPECT_EQ(trigger.m_transponder, 903u);
+    EXPECT_EQ(trigger.m_decoderId, 1u);
+    EXPECT_EQ(trigger.m_timelineId, 1u);
+    EXPECT_EQ(trigger.m_passingBits, 2u);
+    EXPECT_EQ(trigger.m_rtcTime, now + 72);
+    EXPECT_EQ(trigger.m_utcTime, now + 72);
+    EXPECT_EQ(trigger.m_offsetTime, 3600000000LL);
+    EXPECT_EQ(trigger.m_utcOffsetTime, 3600000000LL);
+
     // 321: a 92 with an empty passing.
     Send(DM_MANUAL_PASSING);
-    CTTBuffer b(128);
-    WriteHex(b, Got(DM_PASSING));
-    CBasePassing passing(7);
-    b.Read(passing.m_id);
-    passing.Serialize(b, true);
-    ASSERT_FALSE(b.IsReadFailed());
+    const CBasePassing passing = passingOf(Got(DM_PASSING));
     EXPECT_EQ(passing.m_id, 0u);
     EXPECT_EQ(passing.m_transponder, 0u);
     EXPECT_EQ(passing.m_utcTime, 0);
