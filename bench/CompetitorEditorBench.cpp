@@ -17,8 +17,8 @@
 
 #include "Libraries/RegistrationPage/CarDriverDialog.h"
 #include "bench/BenchSupport.h"
+#include "bench/ConsoleDataFeed.h"
 #include "bench/QtBench.h"
-#include "bench/SyntheticDataSet.h"
 #include "console/controls/UITheme.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/CompetitorContainer.h"
@@ -35,55 +35,28 @@ namespace ravelo::test {
 namespace {
 
 using bench::CReport;
+using bench::Deliver;
 using bench::EBetter;
+using bench::LoadFullSet;
 using bench::NowNs;
+using bench::WriteCompetitors;
 
-constexpr int64_t kManager = 0x0000AA0000BB00CCll;
 constexpr uint32_t kGroup = 0x80000001;
 constexpr int kRuns = 40;  // every second one in the group
 constexpr int kBigRunCompetitors = 500;
 
 struct SHolder : CCompetitorsObserver {};
 
-void Deliver(CRMComm& comm, uint16_t type, const std::function<void(CMessage&)>& fill)
-{
-    CMessage m(type, 0x38, 77, kTestComputer);
-    m.SetSource(RESULT_MANAGER_MODULE, 5100, kManager);
-    fill(m);
-    m.Rewind();
-    comm.OnMessage(m);
-}
-
-void WriteCompetitors(CMessage& m, int count)
-{
-    m.Write(static_cast<uint32_t>(count));
-    for (int k = 0; k < count; ++k) {
-        CBaseCompetitor c;
-        c.m_id = static_cast<uint32_t>(k);
-        c.m_number = std::to_string(k + 1);
-        c.m_registration = "REG" + std::to_string(k + 1);
-        c.m_firstName = "Driver";
-        c.m_lastName = c.m_number;
-        c.m_transponders = {static_cast<uint32_t>(10000 + k)};
-        c.Serialize(m, false);
-    }
-}
-
 // The group of 20 runs with 20 competitors each, and run 0x40000000 (of the database) with 500.
 void Load(CRMComm& comm, std::vector<std::unique_ptr<SHolder>>& holders)
 {
-    comm.OnModuleChanged(RESULT_MANAGER_MODULE, 5100, kManager, 1);
-    Deliver(comm, DATA_SUBSCRIBE, [](CMessage& m) { m.WriteText("rm-host"); });
-    std::unique_ptr<CMessage> set = SyntheticFullDataSet(1, 2, kRuns, kManager);
-    set->SetSource(RESULT_MANAGER_MODULE, 5100, kManager);
-    set->Rewind();
-    comm.OnMessage(*set);
+    LoadFullSet(comm, kRuns);
     for (uint32_t id : {0x80000000u, kGroup}) {
         holders.push_back(std::make_unique<SHolder>());
         holders.back()->AttachSubject(comm.GetEvent(id));
         Deliver(comm, EVENT_SUBSCRIBE, [id](CMessage& m) {
             m.Write(id);
-            WriteCompetitors(m, 20);
+            WriteCompetitors(m, 20, "REG", 10000);
         });
     }
     for (int r = 0; r < kRuns; ++r) {
@@ -92,7 +65,7 @@ void Load(CRMComm& comm, std::vector<std::unique_ptr<SHolder>>& holders)
         holders.back()->AttachSubject(comm.GetRun(id));
         Deliver(comm, RUN_SUBSCRIBE, [id, r](CMessage& m) {
             m.Write(id);
-            WriteCompetitors(m, r == 0 ? kBigRunCompetitors : 20);
+            WriteCompetitors(m, r == 0 ? kBigRunCompetitors : 20, "REG", 10000);
             m.Write(uint32_t{0});
         });
     }

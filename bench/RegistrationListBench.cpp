@@ -12,8 +12,8 @@
 
 #include "Libraries/RegistrationPage/EventRunCompetitorListCtrl.h"
 #include "bench/BenchSupport.h"
+#include "bench/ConsoleDataFeed.h"
 #include "bench/QtBench.h"
-#include "bench/SyntheticDataSet.h"
 #include "console/controls/UITheme.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/DataMessages.h"
@@ -32,10 +32,12 @@ namespace ravelo::test {
 namespace {
 
 using bench::CReport;
+using bench::Deliver;
 using bench::EBetter;
+using bench::LoadFullSet;
 using bench::NowNs;
+using bench::WriteCompetitors;
 
-constexpr int64_t kManager = 0x0000AA0000BB00CCll;
 constexpr uint32_t kDatabase = 0x80000000;
 constexpr uint32_t kGroup = 0x80000001;
 constexpr uint32_t kRun = CBaseRun::kRunIdBit | 1;  // in the group
@@ -44,38 +46,9 @@ constexpr int kDropped = 100;
 
 struct SHolder : CCompetitorsObserver {};
 
-void Deliver(CRMComm& comm, uint16_t type, const std::function<void(CMessage&)>& fill)
-{
-    CMessage m(type, 0x38, 77, kTestComputer);
-    m.SetSource(RESULT_MANAGER_MODULE, 5100, kManager);
-    fill(m);
-    m.Rewind();
-    comm.OnMessage(m);
-}
-
-void WriteCompetitors(CMessage& m, int count, const std::string& prefix, uint32_t transponders)
-{
-    m.Write(static_cast<uint32_t>(count));
-    for (int k = 0; k < count; ++k) {
-        CBaseCompetitor c;
-        c.m_id = static_cast<uint32_t>(k);
-        c.m_number = std::to_string(k + 1);
-        c.m_registration = prefix + std::to_string(k + 1);
-        c.m_firstName = "Driver";
-        c.m_lastName = c.m_number;
-        c.m_transponders = {transponders + static_cast<uint32_t>(k)};
-        c.Serialize(m, false);
-    }
-}
-
 void Load(CRMComm& comm, std::vector<std::unique_ptr<SHolder>>& holders)
 {
-    comm.OnModuleChanged(RESULT_MANAGER_MODULE, 5100, kManager, 1);
-    Deliver(comm, DATA_SUBSCRIBE, [](CMessage& m) { m.WriteText("rm-host"); });
-    std::unique_ptr<CMessage> set = SyntheticFullDataSet(1, 2, kRuns, kManager);
-    set->SetSource(RESULT_MANAGER_MODULE, 5100, kManager);
-    set->Rewind();
-    comm.OnMessage(*set);
+    LoadFullSet(comm, kRuns);
     for (uint32_t id : {kDatabase, kGroup}) {
         holders.push_back(std::make_unique<SHolder>());
         holders.back()->AttachSubject(comm.GetEvent(id));
