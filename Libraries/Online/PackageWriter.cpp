@@ -9,6 +9,7 @@
 
 #include "Libraries/Online/Rijndael.h"
 #include "framework/kernel/Compression.h"
+#include "platform/HexText.h"
 
 namespace ravelo {
 
@@ -25,19 +26,10 @@ bool ParsePackageCipher(std::string_view hexKey, std::string_view alphabet, SPac
             return false;
         seen[u] = true;
     }
-    const auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     uint8_t key[sizeof cipher.m_key];
     for (size_t i = 0; i < sizeof key; ++i) {
-        const int high = nibble(hexKey[2 * i]);
-        const int low = nibble(hexKey[2 * i + 1]);
+        const int high = platform::HexDigitValue(hexKey[2 * i]);
+        const int low = platform::HexDigitValue(hexKey[2 * i + 1]);
         if (high < 0 || low < 0) {
             OPENSSL_cleanse(key, sizeof key);
             return false;
