@@ -31,6 +31,8 @@ SOnlineSettings ReadOnlineSettings()
     read("N6Edition1", settings.m_n6Edition1);
     read("ApiKey", settings.m_apiKey);
     read("CaFile", settings.m_caFile);
+    read("PackageKey", settings.m_packageKey);
+    read("PackageAlphabet", settings.m_packageAlphabet);
     return settings;
 }
 

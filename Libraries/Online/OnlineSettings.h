@@ -1,12 +1,13 @@
 #pragma once
 // Settings of the installation for the online services: the hosts of the version service, the
 // online results service and its distributor and the reporting service, the N6 product and
-// edition identifiers of the version service, the live-timing API key and a CA file trusted
-// beside the system's CAs.
+// edition identifiers of the version service, the live-timing API key, a CA file trusted
+// beside the system's CAs, and the key and alphabet the results service reads upload packages
+// with (no built-in value: without them no package is built).
 //
 // They live in "Online.ini" beside the console's profile (section "Online"), written by whoever
 // installs the console; the console only reads them. The API key is a secret: it is read here
-// and handed to the transfer, never logged or shown. GUI thread only.
+// and handed to the transfer, never logged or shown; so is the package key. GUI thread only.
 
 #include <string>
 
@@ -23,6 +24,9 @@ struct SOnlineSettings {
     std::string m_n6Edition1 = "professional";
     std::string m_apiKey;
     std::string m_caFile;
+    // 32 hexadecimal digits, and 64 distinct characters.
+    std::string m_packageKey;
+    std::string m_packageAlphabet;
 };
 
 // The settings as the file holds them now (defaults for what it lacks).
