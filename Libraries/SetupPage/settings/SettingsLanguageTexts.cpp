@@ -63,8 +63,6 @@ constexpr LanguageText kTexts[] = {
     {"lgLabel_OddRows", "Odd rows"},
     {"lgLabel_EvenRows", "Even rows"},
     {"lgLabel_Start_Positions", "Start positions"},
-    {"lgLabel_Competitor", "competitor"},
-    {"lgLabel_Competitors", "competitors"},
     {"lgLabel_Numeric", "Numeric"},
     {"lgLabel_AlphaNumeric", "Alphanumeric"},
     {"lgHeader_Oval_Features", "Oval features"},
