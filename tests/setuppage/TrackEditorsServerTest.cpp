@@ -1464,6 +1464,60 @@ TEST_F(TrackWizardServerTest, ANewEventWithANewTrackReachesASecondConsoleAsTheAc
         << ::testing::PrintToString(held);
 }
 
+TEST_F(TrackWizardServerTest, EarlierEventsAreListedByYearAndAnEditKeepsCarRacingForAnEmptySport)
+{
+    ASSERT_TRUE(Step("event add Beta 1700000000 none -", "done event add Beta"));
+    ASSERT_TRUE(Step("event add Alpha 1700000000 sim 2", "done event add Alpha"));
+    ASSERT_TRUE(Until("event add Older 1600000000 sim 4", "event Older flags 0 track Sim lines |||4|"));
+    using TP = CEventSimpleTrackPage;
+    std::vector<std::string> stayed;
+    const std::string cancelled = Modal<CZTLWizardDialog>("event new", "event", [&](CZTLWizardDialog* w) {
+        Next(w);
+        auto* selector = PageControl<QComboBox>(w, TP::kSelector);
+        // Latest first, one date by name, a heading per year; a track the store lacks is "??".
+        EXPECT_EQ(ComboRows(selector),
+                  (std::vector<std::string>{"*2023", "Sim - Alpha [11/14/23]", "?? - Beta [11/14/23]", "2020",
+                                            "Sim - Older [09/13/20]"}));
+        PageControl<QRadioButton>(w, TP::kPreviousTrack)->click();
+        EXPECT_TRUE(selector->isEnabled());
+        // Neither a heading nor an event without a track is a template: the page stays.
+        for (int row : {0, 2, 3}) {
+            selector->setCurrentIndex(row);
+            Next(w);
+            stayed.push_back(PageName(w) == typeid(TP).name() ? "stays" : "moves");
+        }
+        selector->setCurrentIndex(1);
+        SaveScreenshot(*w, "event_wizard_previous_track");
+        // An existing track: the list waits for a choice.
+        PageControl<QRadioButton>(w, TP::kExistingTrack)->click();
+        Next(w);
+        EXPECT_EQ(PageName(w), typeid(CEventAdvancedTrackPage).name());
+        QTest::qWait(300);
+        EXPECT_EQ(PageName(w), typeid(CEventAdvancedTrackPage).name());
+        EXPECT_FALSE(w->GetDlgItem(CZTLWizardDialog::ID_NEXT)->isEnabled());
+        SaveScreenshot(*w, "event_wizard_existing_track");
+        w->EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(cancelled, "event closed 2 event -1 track -1");
+    EXPECT_EQ(stayed, (std::vector<std::string>{"stays", "stays", "stays"}));
+
+    using GP = CEventGeneralPage;
+    const std::string edited = Modal<CZTLWizardDialog>("event edit Beta", "event", [&](CZTLWizardDialog* w) {
+        EXPECT_EQ(w->GetPageCount(), 1);
+        EXPECT_EQ(w->windowTitle(), "Edit Event");
+        EXPECT_EQ(static_cast<QPushButton*>(w->GetDlgItem(CZTLWizardDialog::ID_NEXT))->text(), "OK");
+        EXPECT_EQ(PageControl<QLineEdit>(w, GP::kName)->text(), "Beta");
+        EXPECT_EQ(PageControl<QComboBox>(w, GP::kSport)->currentText(), "Car Racing");
+        PageControl<QLineEdit>(w, GP::kFooter4)->setText("Edited");
+        SaveScreenshot(*w, "event_wizard_edit");
+        Next(w);
+    });
+    EXPECT_TRUE(edited.starts_with("event closed 1 event ")) << edited;
+    const std::vector<std::string> held = ReadBack();
+    // The footers are the event's own (none), the empty sport line is written as car racing.
+    EXPECT_TRUE(Has(held, "event Beta flags 2 track ?? lines |||3|Edited")) << ::testing::PrintToString(held);
+}
+
 // --- The track setup dialog -------------------------------------------------------------------
 
 TEST(TrackPictureTest, PicturesAreStoredAtMost400PixelsHighAndLayoutsSavedAsXml)
