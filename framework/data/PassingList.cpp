@@ -100,6 +100,8 @@ void CPassingList::SendChanges(uint16_t type, CObjectVector<CModifyPassing>& lis
 
 void CPassingList::Collect(uint32_t competitorId, std::vector<CBasePassing*>& out) const
 {
+    if (competitorId == CBasePassing::kNoCompetitor)
+        out.reserve(out.size() + static_cast<size_t>(m_passings.GetCount()));
     CObjectMap<uint32_t, CBasePassing>::Position position;
     for (CBasePassing* p = m_passings.GetFirst(position); p != nullptr; p = m_passings.GetNext(position)) {
         if (competitorId == CBasePassing::kNoCompetitor || p->m_competitorId == competitorId)

@@ -1,5 +1,7 @@
 #include "server/results/LapRow.h"
 
+#include <algorithm>
+
 #include "framework/data/BasePassing.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/BaseTimeline.h"
@@ -35,8 +37,16 @@ CLapRow::CLapRow(CResultRow* row, CResultTable* table, const CTheMatrix* matrix)
     if (track == nullptr)
         return;
     m_trackLength = track->GetLength();
-    m_passings.assign(static_cast<size_t>(track->GetTimelineCount()), nullptr);
-    m_sectionResults.assign(static_cast<size_t>(track->m_courseSections.GetCount()), nullptr);
+    m_passingSlots = static_cast<uint16_t>(std::clamp(track->GetTimelineCount(), 0, 0xFFFF));
+    m_sectionSlots = static_cast<uint16_t>(std::clamp(track->m_courseSections.GetCount(), 0, 0xFFFF));
+    const size_t slots = size_t{m_passingSlots} + m_sectionSlots;
+    if (slots > 0) {
+        m_slots = std::make_unique<USlot[]>(slots);
+        for (size_t i = 0; i < m_passingSlots; ++i)
+            m_slots[i].passing = nullptr;
+        for (size_t i = m_passingSlots; i < slots; ++i)
+            m_slots[i].section = nullptr;
+    }
 }
 
 CLapRow::~CLapRow() = default;
@@ -191,8 +201,8 @@ void CLapRow::SetUnassignedPassing(const CBasePassing* p, uint32_t word)
 
 void CLapRow::StorePassing(const CBaseTimeline* timeline, CBasePassing* passing)
 {
-    if (timeline != nullptr && timeline->m_order < m_passings.size())
-        m_passings[timeline->m_order] = passing;
+    if (timeline != nullptr && timeline->m_order < m_passingSlots)
+        m_slots[timeline->m_order].passing = passing;
 }
 
 void CLapRow::MergePassing(const CBasePassing* passing)
@@ -204,17 +214,18 @@ void CLapRow::MergePassing(const CBasePassing* passing)
 void CLapRow::SetSectionResult(int trackIndex, BaseSectionResult* result)
 {
     if (trackIndex >= 0 && trackIndex < GetSectionSlotCount())
-        m_sectionResults[static_cast<size_t>(trackIndex)] = result;
+        m_slots[m_passingSlots + static_cast<size_t>(trackIndex)].section = result;
 }
 
 BaseSectionResult* CLapRow::GetSectionResult(int index) const
 {
-    return index >= 0 && index < GetSectionSlotCount() ? m_sectionResults[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < GetSectionSlotCount() ? m_slots[m_passingSlots + static_cast<size_t>(index)].section
+                                                       : nullptr;
 }
 
 CBasePassing* CLapRow::GetPassing(int order) const
 {
-    return order >= 0 && order < GetPassingSlotCount() ? m_passings[static_cast<size_t>(order)] : nullptr;
+    return order >= 0 && order < GetPassingSlotCount() ? m_slots[static_cast<size_t>(order)].passing : nullptr;
 }
 
 int64_t CLapRow::GetPassingTime(int order) const

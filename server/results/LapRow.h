@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace ravelo {
 
@@ -64,8 +64,8 @@ public:
     BaseSectionResult* GetSectionResult(int index) const;
     int64_t GetPassingTime(int order) const;
     CBasePassing* GetPassing(int order) const;
-    int GetPassingSlotCount() const { return static_cast<int>(m_passings.size()); }
-    int GetSectionSlotCount() const { return static_cast<int>(m_sectionResults.size()); }
+    int GetPassingSlotCount() const { return m_passingSlots; }
+    int GetSectionSlotCount() const { return m_sectionSlots; }
 
     int64_t GetRaceTime() const { return m_raceTime; }
     uint16_t GetLapCount() const { return m_lapCount; }
@@ -136,13 +136,20 @@ public:
     uint8_t m_noise = 255;
 
 private:
+    // A passing slot per timeline, then a section slot per track section: one allocation, as a
+    // long race holds a lap row per lap.
+    union USlot {
+        CBasePassing* passing;
+        BaseSectionResult* section;
+    };
     bool CountsFirstPassing() const;
 
-    CResultRow* m_row = nullptr;                       // the owner, or null
-    CResultTable* m_table = nullptr;                   // not owned
-    const CTheMatrix* m_matrix = nullptr;              // not owned
-    std::vector<CBasePassing*> m_passings;             // by timeline order; not owned
-    std::vector<BaseSectionResult*> m_sectionResults;  // by track index; owned by the row
+    CResultRow* m_row = nullptr;           // the owner, or null
+    CResultTable* m_table = nullptr;       // not owned
+    const CTheMatrix* m_matrix = nullptr;  // not owned
+    std::unique_ptr<USlot[]> m_slots;      // passings by timeline order, section results by track index; not owned
+    uint16_t m_passingSlots = 0;
+    uint16_t m_sectionSlots = 0;
 };
 
 }  // namespace ravelo
