@@ -8,11 +8,14 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +31,7 @@
 
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "Libraries/SetupPage/DMTimelinesDialog.h"
+#include "Libraries/SetupPage/EventWizardDialog.h"
 #include "Libraries/SetupPage/SectionDialog.h"
 #include "Libraries/SetupPage/SectionListCtrl.h"
 #include "Libraries/SetupPage/SetupPageTexts.h"
@@ -45,10 +49,12 @@
 #include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
+#include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/BaseSection.h"
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/Data.h"
+#include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifySection.h"
 #include "framework/data/ModifyTimeline.h"
 #include "framework/data/ModifyTrackRecord.h"
@@ -174,6 +180,43 @@ private:
         WhenOpen<CZTLDialog>(g_answer);
         return dialog.DoModal();
     }
+    // "event new" / "event edit <name>": the event wizard answered by g_answer, noting "event closed
+    // <result> event <id> track <id>"; "event add <name> <begin seconds> <sim | none> <line 3>" adds
+    // an event on Sim or on a track the store does not hold.
+    void RunEvent(const std::string& line)
+    {
+        std::istringstream in(line.substr(6));
+        std::string what;
+        in >> what;
+        if (what == "add") {
+            std::string name;
+            std::string track;
+            std::string sport;
+            uint32_t begin = 0;
+            in >> name >> begin >> track >> sport;
+            CModifyEvent* event = Data().NewEvent(nullptr);
+            event->m_name = name;
+            event->m_startDate = begin;
+            event->m_endDate = begin;
+            event->m_trackId = track == "sim" ? Track()->m_id : 0x7FFF;
+            event->SetTextLine(CBaseEvent::kLineSport, sport == "-" ? std::string() : sport);
+            Data().Commit(0, 0);
+            Note("done event add " + name);
+            return;
+        }
+        int32_t id = CEventItem::kNone;
+        if (what == "edit") {
+            std::string name;
+            std::getline(in >> std::ws, name);
+            for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
+                if (e->m_name == name)
+                    id = static_cast<int32_t>(e->m_id);
+        }
+        CEventWizardDialog wizard(&m_files, &Data(), nullptr, id);
+        const int result = RunModal(wizard);
+        Note("event closed " + std::to_string(result) + " event " + std::to_string(wizard.GetItem().m_eventId) +
+             " track " + std::to_string(wizard.GetItem().m_trackId));
+    }
     // "record <class> <seconds>" adds a record to Sim; "records rename <from> <to>", "records zero
     // <class>", "records twice <class> <seconds>" edit the working list loaded from Sim, then apply it.
     void RunRecords(const std::string& line)
@@ -231,6 +274,10 @@ private:
                                          CTrackConfigurationItem::kNone);
             const int result = RunModal(wizard);
             Note("wizard closed " + std::to_string(result) + " track " + std::to_string(wizard.GetItem().GetTrackId()));
+            return;
+        }
+        if (line.starts_with("event ")) {
+            RunEvent(line);
             return;
         }
         if (line == "records dialog") {
@@ -379,6 +426,14 @@ private:
                      std::to_string(t->m_photocellSeparation) + " timeout " + std::to_string(t->m_photocellTimeout) +
                      " layout " + t->m_layoutFile + " picture " + t->m_pictureFile + " timelines " +
                      std::to_string(t->GetTimelineCount()) + " sections " + std::to_string(t->GetSectionCount()));
+            for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent()) {
+                CBaseTrack* on = Data().GetTrack(e->m_trackId);
+                std::string lines;
+                for (int i = 0; i <= CBaseEvent::kLineFooter4; ++i)
+                    lines += (i > 0 ? "|" : "") + e->GetTextLine(i);
+                Note("event " + e->m_name + " flags " + Hex(e->m_flags) + " track " +
+                     (on != nullptr ? on->m_name : std::string("??")) + " lines " + lines);
+            }
             Note("report ends");
         } else {
             Note("done " + line);
@@ -473,7 +528,7 @@ std::vector<std::string> LastReport()
             lines = current;
             in = false;
         } else if (in && (entry.starts_with("timeline ") || entry.starts_with("section ") ||
-                          entry.starts_with("held ") || entry.starts_with("record "))) {
+                          entry.starts_with("held ") || entry.starts_with("record ") || entry.starts_with("event "))) {
             current.push_back(entry);
         }
     }
@@ -1319,6 +1374,148 @@ TEST_F(TrackWizardServerTest, TheEditOnlyWizardIsOnePageThatAppliesAtOnce)
     });
     EXPECT_TRUE(closed.starts_with("wizard closed 1 track ")) << closed;
     ASSERT_TRUE(Until("mark", "held Sim flags 0 separation 150 timeout 0 layout  picture  timelines 0 sections 0"));
+}
+
+// --- The event wizard ------------------------------------------------------------------------
+
+// Goes through the track wizard for a new track of the name from the default layout.
+void AnswerTrackWizard(const std::string& name)
+{
+    WhenOpen<CTimelineWizardDialog>([name](CTimelineWizardDialog* w) {
+        auto* edit = PageControl<QLineEdit>(w, CTimelineTrackPage::kName);
+        edit->setText(QString::fromStdString(name));
+        Next(w);
+        EXPECT_TRUE(QTest::qWaitFor([] { return g_files->GetPendingCount() == 0; }, 5000));
+        for (int page = 0; page < 3 && w->isVisible(); ++page)
+            Next(w);
+    });
+}
+
+std::string PageName(CZTLWizardDialog* w) { return typeid(*w->GetCurrentPage()).name(); }
+
+TEST_F(TrackWizardServerTest, ANewEventWithANewTrackReachesASecondConsoleAsTheActiveEvent)
+{
+    Put("defaultsetup.xml",
+        ReadWholeFile(std::string(RAVELO_SOURCE_DIR) + "/tests/data/layouts/Tracks/defaultsetup.xml"));
+    using GP = CEventGeneralPage;
+    using TP = CEventSimpleTrackPage;
+    std::vector<std::string> pages;
+    int64_t passedMs = -1;
+    const std::string closed = Modal<CZTLWizardDialog>("event new", "event", [&](CZTLWizardDialog* w) {
+        EXPECT_EQ(w->windowTitle(), "Event Wizard");
+        EXPECT_EQ(w->GetPageCount(), 4);
+        // Details: the defaults; an empty name cannot leave the page.
+        auto* name = PageControl<QLineEdit>(w, GP::kName);
+        EXPECT_EQ(name->text(), "New Event");
+        EXPECT_EQ(PageControl<QLineEdit>(w, GP::kFooter1)->text(), "Chief Timekeeper");
+        EXPECT_EQ(PageControl<QLineEdit>(w, GP::kFooter2)->text(), "Race Director");
+        auto* sport = PageControl<QComboBox>(w, GP::kSport);
+        EXPECT_EQ(sport->count(), 13);
+        EXPECT_EQ(sport->currentText(), "Car Racing");
+        EXPECT_EQ(sport->itemText(0), "Bicycle Racing");
+        name->clear();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(w->GetDlgItem(CZTLWizardDialog::ID_NEXT)->isEnabled());
+        Next(w);
+        EXPECT_EQ(PageName(w), typeid(GP).name());
+        QTest::keyClicks(name, "Spring Cup");
+        sport->setCurrentIndex(sport->findText("Motocross"));
+        PageControl<QLineEdit>(w, GP::kFooter1)->setText("Ann Chief");
+        PageControl<QLineEdit>(w, GP::kFooter3)->setText("Third line");
+        PageControl<QLineEdit>(w, GP::kFooter4)->setText("Fourth line");
+        // The end date pulls an earlier begin along.
+        auto* begin = PageControl<QDateTimeEdit>(w, GP::kBegin);
+        auto* end = PageControl<QDateTimeEdit>(w, GP::kEnd);
+        end->setDateTime(begin->dateTime().addDays(-2));
+        EXPECT_EQ(begin->dateTime(), end->dateTime());
+        SaveScreenshot(*w, "event_wizard_details");
+        Next(w);
+
+        // Track: Sim's event is no row yet (the store holds no earlier event); a new track.
+        pages.push_back(PageName(w));
+        EXPECT_TRUE(PageControl<QRadioButton>(w, TP::kNewTrack)->isChecked());
+        EXPECT_FALSE(PageControl(w, TP::kSelector)->isEnabled());
+        SaveScreenshot(*w, "event_wizard_track");
+        AnswerTrackWizard("Cup Track");
+        Next(w);
+        // The track wizard made a track: the existing-track page is passed over by itself.
+        QElapsedTimer passing;
+        passing.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return PageName(w) == typeid(CEventFinishPage).name(); }, 2000));
+        passedMs = passing.elapsed();
+        pages.push_back(PageName(w));
+        // Finish waits for the server's event; neither Back nor Cancel.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->GetDlgItem(CZTLWizardDialog::ID_NEXT)->isEnabled(); }, 5000));
+        EXPECT_FALSE(w->GetDlgItem(CZTLWizardDialog::ID_BACK)->isEnabled());
+        SaveScreenshot(*w, "event_wizard_finish");
+        Next(w);
+    });
+    EXPECT_TRUE(closed.starts_with("event closed 1 event ")) << closed;
+    EXPECT_EQ(closed.find(" event -1 "), std::string::npos) << closed;
+    EXPECT_EQ(pages, (std::vector<std::string>{typeid(TP).name(), typeid(CEventFinishPage).name()}));
+    EXPECT_LT(passedMs, 1000);
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_TRUE(
+        Has(held, "event Spring Cup flags 2 track Cup Track lines Ann Chief|Race Director|Third line|2|Fourth line"))
+        << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held,
+                    "held Cup Track flags 0 separation 100 timeout 0 layout Tracks\\defaultsetup.xml picture "
+                    "Tracks\\oval.png timelines 4 sections 3"))
+        << ::testing::PrintToString(held);
+}
+
+TEST_F(TrackWizardServerTest, EarlierEventsAreListedByYearAndAnEditKeepsCarRacingForAnEmptySport)
+{
+    ASSERT_TRUE(Step("event add Beta 1700000000 none -", "done event add Beta"));
+    ASSERT_TRUE(Step("event add Alpha 1700000000 sim 2", "done event add Alpha"));
+    ASSERT_TRUE(Until("event add Older 1600000000 sim 4", "event Older flags 0 track Sim lines |||4|"));
+    using TP = CEventSimpleTrackPage;
+    std::vector<std::string> stayed;
+    const std::string cancelled = Modal<CZTLWizardDialog>("event new", "event", [&](CZTLWizardDialog* w) {
+        Next(w);
+        auto* selector = PageControl<QComboBox>(w, TP::kSelector);
+        // Latest first, one date by name, a heading per year; a track the store lacks is "??".
+        EXPECT_EQ(ComboRows(selector),
+                  (std::vector<std::string>{"*2023", "Sim - Alpha [11/14/23]", "?? - Beta [11/14/23]", "2020",
+                                            "Sim - Older [09/13/20]"}));
+        PageControl<QRadioButton>(w, TP::kPreviousTrack)->click();
+        EXPECT_TRUE(selector->isEnabled());
+        // Neither a heading nor an event without a track is a template: the page stays.
+        for (int row : {0, 2, 3}) {
+            selector->setCurrentIndex(row);
+            Next(w);
+            stayed.push_back(PageName(w) == typeid(TP).name() ? "stays" : "moves");
+        }
+        selector->setCurrentIndex(1);
+        SaveScreenshot(*w, "event_wizard_previous_track");
+        // An existing track: the list waits for a choice.
+        PageControl<QRadioButton>(w, TP::kExistingTrack)->click();
+        Next(w);
+        EXPECT_EQ(PageName(w), typeid(CEventAdvancedTrackPage).name());
+        QTest::qWait(300);
+        EXPECT_EQ(PageName(w), typeid(CEventAdvancedTrackPage).name());
+        EXPECT_FALSE(w->GetDlgItem(CZTLWizardDialog::ID_NEXT)->isEnabled());
+        SaveScreenshot(*w, "event_wizard_existing_track");
+        w->EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(cancelled, "event closed 2 event -1 track -1");
+    EXPECT_EQ(stayed, (std::vector<std::string>{"stays", "stays", "stays"}));
+
+    using GP = CEventGeneralPage;
+    const std::string edited = Modal<CZTLWizardDialog>("event edit Beta", "event", [&](CZTLWizardDialog* w) {
+        EXPECT_EQ(w->GetPageCount(), 1);
+        EXPECT_EQ(w->windowTitle(), "Edit Event");
+        EXPECT_EQ(static_cast<QPushButton*>(w->GetDlgItem(CZTLWizardDialog::ID_NEXT))->text(), "OK");
+        EXPECT_EQ(PageControl<QLineEdit>(w, GP::kName)->text(), "Beta");
+        EXPECT_EQ(PageControl<QComboBox>(w, GP::kSport)->currentText(), "Car Racing");
+        PageControl<QLineEdit>(w, GP::kFooter4)->setText("Edited");
+        SaveScreenshot(*w, "event_wizard_edit");
+        Next(w);
+    });
+    EXPECT_TRUE(edited.starts_with("event closed 1 event ")) << edited;
+    const std::vector<std::string> held = ReadBack();
+    // The footers are the event's own (none), the empty sport line is written as car racing.
+    EXPECT_TRUE(Has(held, "event Beta flags 2 track ?? lines |||3|Edited")) << ::testing::PrintToString(held);
 }
 
 // --- The track setup dialog -------------------------------------------------------------------
