@@ -4,19 +4,28 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
-#include <QTreeWidget>
+
+#include <algorithm>
+#include <array>
+#include <functional>
 
 #include "Libraries/SetupPage/SetupPageTexts.h"
 #include "console/controls/FileDialog.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
+#include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLTasksControl.h"
 #include "console/resources/Resources.h"
+#include "framework/data/BaseCompetitorContainer.h"
+#include "framework/data/BaseEvent.h"
 #include "framework/data/Data.h"
+#include "framework/data/Subjects.h"
 #include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Package.h"
 
@@ -26,6 +35,45 @@ namespace {
 
 constexpr unsigned kHeaderPicture = 13678;
 constexpr unsigned kTaskPictures = 11122;  // add, edit, delete
+
+// The records as virtual rows; the owner hears every selection the operator makes.
+class CTrackRecordList : public CZTLListCtrl {
+public:
+    using CZTLListCtrl::CZTLListCtrl;
+    std::function<std::string(int row, int column)> CellText;
+    std::function<void()> OnSelect;
+
+protected:
+    int GetDispInfo(LVITEMW* item) const override
+    {
+        if (!CellText || (item->mask & LVIF_TEXT) == 0)
+            return 0;
+        item->pszText = QString::fromStdString(CellText(item->iItem, item->iSubItem));
+        return 1;
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        CZTLListCtrl::mousePressEvent(event);
+        Selected();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        CZTLListCtrl::mouseReleaseEvent(event);
+        Selected();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        CZTLListCtrl::keyPressEvent(event);
+        Selected();
+    }
+
+private:
+    void Selected() const
+    {
+        if (OnSelect)
+            OnSelect();
+    }
+};
 
 void BuildDialog(CZTLDialog& d)
 {
@@ -44,11 +92,7 @@ void BuildDialog(CZTLDialog& d)
     tasks->setFixedWidth(180);
     body->addWidget(tasks);
     auto* right = new QVBoxLayout();
-    auto* list = DialogControl<QTreeWidget>(d, D::kList);
-    list->setRootIsDecorated(false);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setColumnCount(4);
-    right->addWidget(list, 1);
+    right->addWidget(DialogControl<CTrackRecordList>(d, D::kList), 1);
     auto* grid = new QGridLayout();
     grid->addWidget(DialogControl<QLabel>(d, -1, "lgLabel_Class:"), 0, 0);
     auto* recordClass = DialogControl<QComboBox>(d, D::kClass);
@@ -77,8 +121,6 @@ void BuildDialog(CZTLDialog& d)
 
 const bool kRegistered = (RegisterDialogTemplate(CTrackRecordsDialog::kTemplateId, BuildDialog), true);
 
-QString Text(const char* key) { return QString::fromStdString(SetupPageText(key)); }
-
 std::string CompactTime(int64_t micros)
 {
     // h:mm:ss with hours, else m:ss, else s; then the tenths.
@@ -102,9 +144,68 @@ QDateTime DateOf(int64_t micros) { return QDateTime::fromMSecsSinceEpoch(micros 
 
 }  // namespace
 
+// Follows the competitor database while the dialog is open: its competitors load after the first
+// observer subscribes, and every change refills the class box.
+class CTrackRecordsDialog::CDatabaseFollower : public CCompetitorsObserver {
+public:
+    CDatabaseFollower(CTrackRecordsDialog& dialog, CBaseEvent* database) : m_dialog(dialog), m_event(database)
+    {
+        AttachSubject(m_event);
+    }
+    ~CDatabaseFollower() override { DetachSubject(m_event); }
+    CDatabaseFollower(const CDatabaseFollower&) = delete;
+    CDatabaseFollower& operator=(const CDatabaseFollower&) = delete;
+    void Update(int, CCompetitorsSubject*, int, int) override { m_dialog.FillClasses(); }
+    void SubjectGone(CCompetitorsSubject* subject) override
+    {
+        if (subject == m_event)
+            m_event = nullptr;
+    }
+
+private:
+    CTrackRecordsDialog& m_dialog;
+    CBaseEvent* m_event;  // not owned
+};
+
 CTrackRecordsDialog::CTrackRecordsDialog() : CZTLDialog(kTemplateId, nullptr) { (void)kRegistered; }
 
 CTrackRecordsDialog::~CTrackRecordsDialog() = default;
+
+std::vector<std::string> CTrackRecordsDialog::DatabaseClasses(CData* data)
+{
+    std::vector<std::string> classes;
+    CBaseEvent* database = data != nullptr ? data->GetEvent(kDatabase) : nullptr;
+    CBaseCompetitorContainer* competitors = database != nullptr ? database->GetCompetitorContainer() : nullptr;
+    if (competitors == nullptr)
+        return classes;
+    for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
+        if (!c->IsHidden())
+            classes.push_back(c->m_class);
+    std::sort(classes.begin(), classes.end());
+    classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
+    return classes;
+}
+
+void CTrackRecordsDialog::FillClasses()
+{
+    auto* box = GetDlgItem<QComboBox>(kClass);
+    const QString typed = box->currentText();
+    m_filling = true;
+    box->clear();
+    for (const std::string& name : DatabaseClasses(m_data))
+        box->addItem(QString::fromStdString(name));
+    box->setEditText(typed);
+    m_filling = false;
+}
+
+std::vector<std::string> CTrackRecordsDialog::GetClassItems() const
+{
+    std::vector<std::string> items;
+    const auto* box = GetDlgItem<QComboBox>(kClass);
+    for (int i = 0; i < box->count(); ++i)
+        items.push_back(box->itemText(i).toStdString());
+    return items;
+}
 
 void CTrackRecordsDialog::SetDataClient(CData* data, uint32_t trackId)
 {
@@ -112,7 +213,7 @@ void CTrackRecordsDialog::SetDataClient(CData* data, uint32_t trackId)
     m_trackId = trackId;
 }
 
-QTreeWidget* CTrackRecordsDialog::List() const { return GetDlgItem<QTreeWidget>(kList); }
+CZTLListCtrl* CTrackRecordsDialog::List() const { return GetDlgItem<CZTLListCtrl>(kList); }
 
 bool CTrackRecordsDialog::OnInitDialog()
 {
@@ -122,12 +223,17 @@ bool CTrackRecordsDialog::OnInitDialog()
     GetDlgItem<QLabel>(kPicture)->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, kHeaderPicture)));
     if (g_pUITheme != nullptr)
         GetDlgItem(kTitle)->setFont(g_pUITheme->m_pFontBold);
-    QTreeWidget* list = List();
-    list->setHeaderLabels(
-        {Text("lgHeader_Time"), Text("lgHeader_Class"), Text("lgHeader_Date"), Text("lgHeader_Comment")});
+    auto* list = GetDlgItem<CTrackRecordList>(kList);
+    list->SetOwnerData(true);
     int c = 0;
-    for (const int width : {70, 80, 90, 130})
-        list->setColumnWidth(c++, width * 3 / 2);
+    for (const char* caption : {"lgHeader_Time", "lgHeader_Class", "lgHeader_Date", "lgHeader_Comment"}) {
+        const int width = std::array{70, 80, 90, 130}[static_cast<size_t>(c)];
+        list->InsertColumnUTF8(c, SetupPageText(caption).c_str(), LVCFMT_LEFT, width * 3 / 2, c);
+        ++c;
+    }
+    list->SetExtendedStyle(list->GetExtendedStyle() | CZTLListCtrl::kExtendedStyles);
+    list->CellText = [this](int row, int column) { return CellText(row, column); };
+    list->OnSelect = [this] { ShowSelected(); };
 
     m_images = std::make_unique<CImageList>();
     m_images->Create(LoadResourceImage(EResourceKind::kBitmap, kTaskPictures), 16, RGB(255, 0, 255));
@@ -141,39 +247,47 @@ bool CTrackRecordsDialog::OnInitDialog()
     const int files = m_tasks->AddGroup(SetupPageText("lgLabel_Tasks"));
     m_tasks->AddTask(files, SetupPageText("lgButton_Import"), kImport, -1, false, true);
     m_tasks->AddTask(files, SetupPageText("lgButton_Export"), kExport, -1, false, true);
+    const int publish = m_tasks->AddGroup(SetupPageText("lgLabel_Publish_Tasks"));
+    m_tasks->AddTask(publish, SetupPageText("lgButton_Print"), kPrint, -1, false, true);
     m_tasks->OnCommand = [this](int command) { OnCommand(command); };
     m_tasks->show();
 
     m_records.SetContext(m_data, m_trackId);
     m_records.Load();
     GetDlgItem<CZTLDateTimeCtrl>(kLapTime)->SetFormat(false, true, true, 1);
-    QObject::connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { ShowSelected(); });
     QObject::connect(GetDlgItem<QComboBox>(kClass), &QComboBox::editTextChanged, this, [this] { StoreSelected(); });
     QObject::connect(GetDlgItem<QLineEdit>(kComment), &QLineEdit::textChanged, this, [this] { StoreSelected(); });
     QObject::connect(GetDlgItem<QDateEdit>(kDate), &QDateEdit::dateChanged, this, [this] { StoreSelected(); });
     QObject::connect(GetDlgItem<CZTLDateTimeCtrl>(kLapTime), &CZTLDateTimeCtrl::DateTimeChanged, this,
                      [this] { StoreSelected(); });
+    if (m_data != nullptr)
+        m_database = std::make_unique<CDatabaseFollower>(*this, m_data->GetEvent(kDatabase));
+    FillClasses();
     FillList();
     return true;
 }
 
+std::string CTrackRecordsDialog::CellText(int row, int column) const
+{
+    const STrackRecordEntry* r = m_records.GetAt(row);
+    if (r == nullptr)
+        return {};
+    switch (column) {
+    case 0:
+        return CompactTime(r->m_lapTime);
+    case 1:
+        return r->m_class;
+    case 2:
+        return QLocale().toString(DateOf(r->m_date).date(), QLocale::ShortFormat).toStdString();
+    default:
+        return r->m_comment;
+    }
+}
+
 void CTrackRecordsDialog::FillList()
 {
-    QTreeWidget* list = List();
-    m_filling = true;
-    const int current = list->currentIndex().row();
-    list->clear();
-    for (int i = 0; i < m_records.GetCount(); ++i) {
-        const STrackRecordEntry* r = m_records.GetAt(i);
-        auto* row = new QTreeWidgetItem(list);
-        row->setText(0, QString::fromStdString(CompactTime(r->m_lapTime)));
-        row->setText(1, QString::fromStdString(r->m_class));
-        row->setText(2, QLocale().toString(DateOf(r->m_date).date(), QLocale::ShortFormat));
-        row->setText(3, QString::fromStdString(r->m_comment));
-    }
-    if (current >= 0 && current < list->topLevelItemCount())
-        list->setCurrentItem(list->topLevelItem(current));
-    m_filling = false;
+    List()->SetItemCount(m_records.GetCount());
+    List()->viewport()->update();
     ShowSelected();
 }
 
@@ -181,8 +295,7 @@ void CTrackRecordsDialog::ShowSelected()
 {
     if (m_filling)
         return;
-    const QList<QTreeWidgetItem*> rows = List()->selectedItems();
-    m_selected = rows.isEmpty() ? nullptr : m_records.GetAt(List()->indexOfTopLevelItem(rows.front()));
+    m_selected = m_records.GetAt(List()->GetNextSelectedItem(-1));
     m_filling = true;
     for (const int id : {kClass, kLapTime, kDate, kComment})
         GetDlgItem(id)->setEnabled(m_selected != nullptr);
@@ -204,13 +317,7 @@ void CTrackRecordsDialog::StoreSelected()
         QDateTime(GetDlgItem<QDateEdit>(kDate)->date(), QTime(0, 0)).toMSecsSinceEpoch() * int64_t{1000};
     m_selected->m_lapTime = GetDlgItem<CZTLDateTimeCtrl>(kLapTime)->GetTime();
     m_selected->m_comment = GetDlgItem<QLineEdit>(kComment)->text().toStdString();
-    const int row = List()->currentIndex().row();
-    if (QTreeWidgetItem* item = List()->topLevelItem(row)) {
-        item->setText(0, QString::fromStdString(CompactTime(m_selected->m_lapTime)));
-        item->setText(1, QString::fromStdString(m_selected->m_class));
-        item->setText(2, QLocale().toString(DateOf(m_selected->m_date).date(), QLocale::ShortFormat));
-        item->setText(3, QString::fromStdString(m_selected->m_comment));
-    }
+    List()->viewport()->update();
 }
 
 void CTrackRecordsDialog::OnOK()
@@ -249,13 +356,18 @@ void CTrackRecordsDialog::OnCommand(int command)
 {
     if (command == kNew) {
         m_records.AddNew(g_pPackage != nullptr ? g_pPackage->GetCurrentTime() : 0);
+        List()->SetItemCount(m_records.GetCount());
+        List()->SelectAll(false);
+        List()->SetItemState(m_records.GetCount() - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         FillList();
-        List()->setCurrentItem(List()->topLevelItem(m_records.GetCount() - 1));
         GetDlgItem(kClass)->setFocus();
     } else if (command == kDelete && m_selected != nullptr) {
         m_records.Remove(m_selected);
         m_selected = nullptr;
         FillList();
+    } else if (command == kPrint) {
+        if (m_data != nullptr && m_data->GetTrack(m_trackId) != nullptr)
+            List()->Print();
     } else if (command == kImport || command == kExport) {
         const bool import = command == kImport;
         const std::string folder =

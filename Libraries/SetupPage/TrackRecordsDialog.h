@@ -1,20 +1,22 @@
 #pragma once
 // The track records dialog: the records of one track (one lap time per class) edited on a working
 // list, exchanged with XML files, and written into the track when Close is pressed; Escape drops
-// the working list. Modal, GUI thread only.
+// the working list. The class box offers the classes of the competitor database, which loads
+// while the dialog is open. Modal, GUI thread only.
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Libraries/SetupPage/TrackRecords.h"
 #include "console/controls/ZTLDialog.h"
-
-class QTreeWidget;
 
 namespace ravelo {
 
 class CData;
 class CImageList;
+class CZTLListCtrl;
 class CZTLTasksControl;
 
 class CTrackRecordsDialog : public CZTLDialog {
@@ -46,10 +48,20 @@ public:
     void Export(const std::string& path);
 
     CTrackRecords& GetRecords() { return m_records; }
-    QTreeWidget* List() const;
+    CZTLListCtrl* List() const;
+    // The class box's items, from the competitor database.
+    std::vector<std::string> GetClassItems() const;
+
+    // The distinct classes of the competitors not hidden, in ascending byte order.
+    static std::vector<std::string> DatabaseClasses(CData* data);
+    // The competitor database's owner id.
+    static constexpr uint32_t kDatabase = 0x80000000;
 
 private:
+    class CDatabaseFollower;
+    std::string CellText(int row, int column) const;
     void FillList();
+    void FillClasses();
     void ShowSelected();
     void StoreSelected();
 
@@ -60,6 +72,7 @@ private:
     bool m_filling = false;
     CZTLTasksControl* m_tasks = nullptr;  // child
     std::unique_ptr<CImageList> m_images;
+    std::unique_ptr<CDatabaseFollower> m_database;  // last: it stops following first
 };
 
 }  // namespace ravelo

@@ -10,7 +10,6 @@ constexpr LanguageText kTimingTexts[] = {
     {"lgButton_Schedule", "Schedule"},
     {"lgLabel_Timing_Tasks", "Rezoze tasks"},
     {"lgLabel_View_Tasks", "View tasks"},
-    {"lgLabel_Publish_Tasks", "Publish tasks"},
     {"lgButton_New_Run", "Create a new run"},
     {"lgLabel_Edit_Run_Details", "Edit run details"},
     {"lgLabel_Clear_Results", "Clear results"},

@@ -9,6 +9,7 @@ namespace {
 constexpr LanguageText kControlsTexts[] = {
     {"lgLabel_ThereAreNoItemsToView", "There are no items to view."},
     {"lgMenu_Size_To_Fit", "Size to fit"},
+    {"lgLabel_Publish_Tasks", "Publish tasks"},
     {"lgMenu_More_Columns", "More columns..."},
     {"lgLabel_CSV_Files", "CSV files"},
     {"lgLabel_TXT_Files", "Text files"},

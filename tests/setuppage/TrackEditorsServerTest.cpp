@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -29,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "Libraries/Printing/PrintingLanguageTexts.h"
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "Libraries/SetupPage/DMTimelinesDialog.h"
 #include "Libraries/SetupPage/EventWizardDialog.h"
@@ -54,6 +56,7 @@
 #include "framework/data/BaseSection.h"
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/Data.h"
+#include "framework/data/Event.h"
 #include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifySection.h"
 #include "framework/data/ModifyTimeline.h"
@@ -290,6 +293,29 @@ private:
             RunRecords(line);
             return;
         }
+        if (line.starts_with("database ")) {
+            // "database <class> <hidden 0 | 1> ...": competitors of those classes into the
+            // competitor database, followed from here on.
+            auto* database = dynamic_cast<Cevent*>(Data().GetEvent(0x80000000));
+            if (database == nullptr) {
+                Note("no database");
+                return;
+            }
+            database->AddObserver(&m_database);
+            std::istringstream in(line.substr(9));
+            std::string name;
+            int hidden = 0;
+            while (in >> name >> hidden) {
+                CModifyCompetitor* c = database->NewCompetitor();
+                c->m_class = name;
+                c->m_lastName = "Driver " + name;
+                if (hidden != 0)
+                    c->m_flags = static_cast<uint8_t>(c->m_flags | CBaseCompetitor::kFlagHidden);
+            }
+            database->Commit(12, 0);
+            Note("done database");
+            return;
+        }
         if (line == "manager") {
             // The track manager, answered by g_answer; notes "manager closed <result>".
             CTracksDialog dialog(&Data(), &m_files);
@@ -504,6 +530,7 @@ private:
     std::unique_ptr<TimelinesPaneHost> m_pane;
     std::unique_ptr<SectionListHost> m_list;
     std::unique_ptr<CTrackConfigurationItem> m_item;
+    CompetitorsJournal m_database;
     static std::string Hex(uint32_t value)
     {
         char text[16];
@@ -562,7 +589,8 @@ protected:
         QtTestApp();
         static const bool registered =
             RegisterLanguageTable(SetupPageLanguageTable()) && RegisterLanguageTable(ControlsLanguageTable()) &&
-            RegisterLanguageTable(WidgetsLanguageTable()) && RegisterLanguageTable(RegistrationLanguageTable());
+            RegisterLanguageTable(WidgetsLanguageTable()) && RegisterLanguageTable(RegistrationLanguageTable()) &&
+            RegisterLanguageTable(PrintingLanguageTable());
         (void)registered;
         RegisterFrameworkLanguageTables();
         m_languages.Init("/nonexistent/");
@@ -1793,28 +1821,53 @@ TEST_F(TrackEditorsServerTest, TheWorkingRecordsReplaceTheTracksByClass)
 TEST_F(TrackManagerServerTest, TheRecordsDialogEditsAWorkingListThatCloseApplies)
 {
     ASSERT_TRUE(Until("record A 83.4", "record A 0:01:23.4"));
+    // The database's classes: twice Pro, once Karts, and a hidden competitor's class left out.
+    ASSERT_TRUE(Again("database Pro 0 Karts 0 Pro 0 Secret 1", "done database"));
+    ASSERT_TRUE(m_console->WaitCount("competitors 1 ctx 12", 1));
     const std::string latin1 = m_environment.root + "/records-latin1.xml";
     WriteWholeFile(latin1, "<TRACKRECORDS><RECORD class=\"J\xFCrgen\" laptime=\"0:01:00.0\"/></TRACKRECORDS>");
+    const std::string printed = m_environment.root + "/records.pdf";
     using D = CTrackRecordsDialog;
     const std::string closed = Modal<D>("records dialog", "records", [&](D* d) {
-        ASSERT_EQ(d->List()->topLevelItemCount(), 1);
-        EXPECT_EQ(d->List()->topLevelItem(0)->text(0), "1:23.4");
+        ASSERT_EQ(d->List()->GetItemCount(), 1);
+        EXPECT_EQ(d->List()->GetItemTextUTF8(0, 0), "1:23.4");
         EXPECT_FALSE(d->GetDlgItem(D::kClass)->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d->GetClassItems().size() == 2; }, 5000));
+        EXPECT_EQ(d->GetClassItems(), (std::vector<std::string>{"Karts", "Pro"}));
         // A refused file says why and leaves the list.
         d->Import(latin1);
         ASSERT_EQ(m_shown.size(), 1u);
         EXPECT_TRUE(m_shown[0].find("it is not UTF-8 text") != std::string::npos) << m_shown[0];
-        EXPECT_EQ(d->List()->topLevelItemCount(), 1);
-        // A new record: its class and lap time typed in.
+        EXPECT_EQ(d->List()->GetItemCount(), 1);
+        // A new record: its class picked from the box and its lap time typed in.
         d->OnCommand(D::kNew);
         EXPECT_TRUE(d->GetDlgItem(D::kClass)->isEnabled());
         d->GetDlgItem<CZTLDateTimeCtrl>(D::kLapTime)->SetTime(61500000);
-        d->GetDlgItem<QComboBox>(D::kClass)->setEditText("Karts");
-        EXPECT_EQ(d->List()->topLevelItem(1)->text(0), "1:01.5");
+        auto* box = d->GetDlgItem<QComboBox>(D::kClass);
+        box->setCurrentIndex(box->findText("Karts"));
+        EXPECT_EQ(d->List()->GetItemTextUTF8(1, 0), "1:01.5");
+        EXPECT_EQ(d->List()->GetItemTextUTF8(1, 1), "Karts");
         SaveScreenshot(*d, "track_records_dialog");
+        // Print goes through the print dialog, here into a PDF file, all rows rather than the
+        // selected one.
+        WhenOpen<QPrintDialog>([&](QPrintDialog* dialog) {
+            EXPECT_EQ(dialog->printRange(), QAbstractPrintDialog::Selection);
+            auto* all = dialog->findChild<QRadioButton*>(QStringLiteral("printAll"));
+            ASSERT_NE(all, nullptr);
+            all->setChecked(true);
+            dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(QString::fromStdString(printed));
+            dialog->accept();
+        });
+        d->OnCommand(D::kPrint);
         d->OnOK();
     });
     EXPECT_EQ(closed, "records closed 1");
+    ASSERT_TRUE(std::filesystem::exists(printed));
+    std::string text;
+    if (RunCommand("pdftotext -layout '" + printed + "' - 2>&1", text) == 0) {
+        for (const char* piece : {"Time", "Class", "1:23.4", "A", "1:01.5", "Karts"})
+            EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
+    }
     const std::vector<std::string> held = ReadBack();
     EXPECT_TRUE(Has(held, "record A 0:01:23.4")) << ::testing::PrintToString(held);
     EXPECT_TRUE(Has(held, "record Karts 0:01:01.5")) << ::testing::PrintToString(held);
