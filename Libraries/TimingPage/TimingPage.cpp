@@ -15,6 +15,7 @@
 #include "Libraries/TimingPage/TimingLanguageTexts.h"
 #include "Libraries/TimingPage/camera/CameraLanguageTexts.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLStatic.h"
@@ -554,6 +555,7 @@ void CTimingPage::timerEvent(QTimerEvent* event)
 void RegisterTimingTexts()
 {
     RegisterLanguageTable(TimingLanguageTable());
+    RegisterLanguageTable(ControlsLanguageTable());
     RegisterLanguageTable(CameraLanguageTable());
     RegisterLanguageTable(WizardsLanguageTable());
 }
