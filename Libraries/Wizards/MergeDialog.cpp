@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QTreeWidgetItemIterator>
 
 #include "Libraries/Wizards/MergeGeneralPage.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
@@ -116,12 +117,11 @@ bool CMergeEasyPage::OnInitDialog()
     name->setText(QString::fromStdString(m_definition.m_name));
     name->selectAll();
     auto* tree = GetDlgItem<CRMTreeCtrl>(kTreeId);
-    QObject::connect(tree, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) {
-        m_pPressed = item;
-        m_bPressedChecked = item != nullptr && item->checkState(0) == Qt::Checked;
-    });
     QObject::connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnItemClicked(item); });
     SetupMergeSourceTree(tree, m_pRMComm, m_imageStrip, m_definition.m_eventId);
+    // A click anywhere on an item toggles it once, the box included: the page does it, not the box.
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+        (*it)->setFlags((*it)->flags() & ~Qt::ItemIsUserCheckable);
     return true;
 }
 
@@ -169,9 +169,7 @@ void CMergeEasyPage::OnItemClicked(QTreeWidgetItem* item)
 {
     if (item == nullptr)
         return;
-    const bool wasChecked = item == m_pPressed ? m_bPressedChecked : item->checkState(0) == Qt::Checked;
-    m_pPressed = nullptr;
-    const Qt::CheckState state = wasChecked ? Qt::Unchecked : Qt::Checked;
+    const Qt::CheckState state = item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked;
     item->setCheckState(0, state);
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem* child = item->child(i);

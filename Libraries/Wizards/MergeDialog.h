@@ -54,17 +54,14 @@ public:
     std::string GetTitle() override;
     std::string GetSubtitle() override;
 
-    // A click on an item: the item takes the other check state than it had before the click; an
-    // event's runs follow it and its merges are unticked.
+    // A click on an item: the item takes the other check state; an event's runs follow it and its
+    // merges are unticked.
     void OnItemClicked(QTreeWidgetItem* item);
 
 private:
     CRMComm* m_pRMComm;
     CMergeDefinition& m_definition;
     unsigned m_imageStrip = 0;
-    // The item under the last press and its state then: a click on a box has toggled it already.
-    QTreeWidgetItem* m_pPressed = nullptr;
-    bool m_bPressedChecked = false;
 };
 
 class CMergeFinishPage : public CZTLWizardPageCallback {

@@ -2725,11 +2725,11 @@ TEST_F(ConsolePagesProgramTest, TheCopyGroupWizardCopiesGroupsRunsAndCompetitors
 }
 
 // The quick merge wizard through the server: a new merge starts as "New merge" with the first type;
-// a click on a group ticks its runs and unticks its merges, a click on a run toggles it alone; OK
-// stays disabled without a name or a ticked run; "Least points" over two runs is committed as a
-// points merge summed by class and number with the calculate request, the server calculates it over
-// its three sources into one row per competitor, and a second console reads the stored definition.
-// Cancel creates nothing.
+// a click on a group ticks its runs and unticks its merges, a click on a run (or on its box) toggles
+// it alone; OK stays disabled without a name or a ticked run; "Least points" over two runs is
+// committed as a points merge summed by class and number with the calculate request, the server
+// calculates it over its three sources into one row per competitor, and a second console reads the
+// stored definition. Cancel creates nothing.
 TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCalculates)
 {
     const std::string script =
@@ -2737,7 +2737,7 @@ TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCal
         "merge Old G1;"
         "follow R1;competitors R1 3;follow R2;competitors R2 3;"
         "mwquick G1;mwstate;gwshot merge_quick_new;mwclick G1;mwstate;mwclick R2;mwclick Old;mwstate;"
-        "mwname -;mwstate;mwname Total;mwtype 3;mwclick R2;mwstate;gwshot merge_quick;gwnext;"
+        "mwname -;mwstate;mwname Total;mwtype 3;mwtick R2;mwstate;gwshot merge_quick;gwnext;"
         "mwcalc Total;mwrows Total 3;"
         "mwquick G2;mwname Dropped;mwclick R3;mwstate;gwcancel;wait 300;shutdown";
     auto console = StartConsole("merge-quick", script);
