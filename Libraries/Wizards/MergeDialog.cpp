@@ -8,9 +8,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRadioButton>
-#include <QTreeWidget>
-
-#include <vector>
+#include <QTreeWidgetItemIterator>
 
 #include "Libraries/Wizards/MergeGeneralPage.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
@@ -18,6 +16,7 @@
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
+#include "console/widgets/RMTreeCtrl.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
@@ -30,8 +29,6 @@ namespace ravelo {
 namespace {
 
 constexpr unsigned kHeaderPicture = 16141;
-constexpr uint32_t kRunBit = 0x40000000;
-constexpr uint32_t kMergeBit = 0x20000000;
 
 // The four ready-made merge types in combo order: type, method, whether the highest comes first
 // (-1: the definition's own direction).
@@ -57,8 +54,9 @@ void BuildEasy(CZTLDialog& d)
     row->addWidget(DialogControl<CUTF8Static>(d, -1, "lgLabel_Merge_Type"));
     row->addWidget(DialogControl<QComboBox>(d, CMergeEasyPage::kTypeId), 1);
     column->addLayout(row);
-    auto* tree = DialogControl<QTreeWidget>(d, CMergeEasyPage::kTreeId);
+    auto* tree = DialogControl<CRMTreeCtrl>(d, CMergeEasyPage::kTreeId);
     tree->setHeaderHidden(true);
+    tree->SetCheckBoxes(true);
     column->addWidget(tree, 1);
 }
 
@@ -79,7 +77,24 @@ void BuildFinish(CZTLDialog& d)
 const bool kRegistered = (RegisterDialogTemplate(CMergeEasyPage::kTemplateId, BuildEasy),
                           RegisterDialogTemplate(CMergeFinishPage::kTemplateId, BuildFinish), true);
 
-uint32_t ItemId(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toUInt(); }
+bool IsSource(const QTreeWidgetItem* item)
+{
+    return (CRMTreeCtrl::GetItemData(item) & (CRMComm::kRunBit | CRMComm::kMergeBit)) != 0 &&
+           (CRMTreeCtrl::GetItemData(item) & CRMComm::kEventBit) == 0;
+}
+
+// The ticked runs and merges below the tree's top-level items, in tree order.
+std::vector<uint32_t> TickedSources(const CRMTreeCtrl& tree)
+{
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        for (int c = 0; c < tree.topLevelItem(i)->childCount(); ++c) {
+            const QTreeWidgetItem* child = tree.topLevelItem(i)->child(c);
+            if (child->checkState(0) == Qt::Checked && IsSource(child))
+                ids.push_back(CRMTreeCtrl::GetItemData(child));
+        }
+    return ids;
+}
 
 }  // namespace
 
@@ -101,10 +116,12 @@ bool CMergeEasyPage::OnInitDialog()
     auto* name = GetDlgItem<QLineEdit>(kNameId);
     name->setText(QString::fromStdString(m_definition.m_name));
     name->selectAll();
-    auto* tree = GetDlgItem<QTreeWidget>(kTreeId);
+    auto* tree = GetDlgItem<CRMTreeCtrl>(kTreeId);
     QObject::connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnItemClicked(item); });
-    FillMergeSourceTree(tree, m_pRMComm, TopMergeEvent(m_pRMComm, m_definition.m_eventId), m_definition.m_eventId,
-                        true);
+    SetupMergeSourceTree(tree, m_pRMComm, m_imageStrip, m_definition.m_eventId);
+    // A click anywhere on an item toggles it once, the box included: the page does it, not the box.
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+        (*it)->setFlags((*it)->flags() & ~Qt::ItemIsUserCheckable);
     return true;
 }
 
@@ -136,47 +153,16 @@ uint32_t TopMergeEvent(CRMComm* comm, uint32_t event)
     return event;
 }
 
-void FillMergeSourceTree(QTreeWidget* tree, CRMComm* comm, uint32_t top, uint32_t select, bool checks)
+void SetupMergeSourceTree(CRMTreeCtrl* tree, CRMComm* comm, unsigned imageStrip, uint32_t event)
 {
-    tree->clear();
+    tree->SetData(comm);
+    tree->LoadImages(imageStrip);
+    tree->Setup(false, false, 0, false);
+    tree->SetOptions(true, true);
     if (comm == nullptr)
         return;
-    std::vector<CBaseEvent*> all;
-    for (CBaseEvent* e = comm->GetFirstEvent(); e != nullptr; e = comm->GetNextEvent())
-        if (!e->IsDeleted())
-            all.push_back(e);
-    std::vector<uint32_t> events{top};
-    for (size_t i = 0; i < events.size(); ++i)
-        for (CBaseEvent* e : all)
-            if (e->m_parentId == events[i] && e->m_id != events[i])
-                events.push_back(e->m_id);
-    const auto add = [checks](auto* parent, const std::string& name, uint32_t id) {
-        auto* item = new QTreeWidgetItem(parent, {QString::fromStdString(name)});
-        item->setData(0, Qt::UserRole, id);
-        if (checks) {
-            item->setCheckState(0, Qt::Unchecked);
-            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-        }
-        return item;
-    };
-    QTreeWidgetItem* selected = nullptr;
-    for (uint32_t id : events) {
-        CBaseEvent* event = comm->GetEvent(id);
-        if (event == nullptr || event->IsDeleted())
-            continue;
-        QTreeWidgetItem* item = add(tree, event->GetName(), id);
-        for (CBaseRun* run = comm->GetFirstRun(); run != nullptr; run = comm->GetNextRun())
-            if (run->m_eventId == id && !run->IsDeleted())
-                add(item, run->GetName(), run->m_id);
-        for (CBaseMerge* merge = comm->GetFirstMerge(); merge != nullptr; merge = comm->GetNextMerge())
-            if (merge->m_eventId == id && !merge->IsDeleted())
-                add(item, merge->GetName(), merge->m_id);
-        item->setExpanded(true);
-        if (id == select)
-            selected = item;
-    }
-    if (selected != nullptr)
-        tree->setCurrentItem(selected);
+    tree->RebuildWithSelection(TopMergeEvent(comm, event), true);
+    tree->SelectView(event);
 }
 
 void CMergeEasyPage::OnItemClicked(QTreeWidgetItem* item)
@@ -187,10 +173,10 @@ void CMergeEasyPage::OnItemClicked(QTreeWidgetItem* item)
     item->setCheckState(0, state);
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem* child = item->child(i);
-        if ((ItemId(child) & kRunBit) != 0)
-            child->setCheckState(0, state);
-        else if ((ItemId(child) & kMergeBit) != 0)
-            child->setCheckState(0, Qt::Unchecked);
+        const uint32_t id = CRMTreeCtrl::GetItemData(child);
+        if (!IsSource(child))
+            continue;
+        child->setCheckState(0, (id & CRMComm::kRunBit) != 0 ? state : Qt::Unchecked);
     }
 }
 
@@ -207,14 +193,7 @@ bool CMergeEasyPage::CanGoNext()
 {
     if (GetDlgItem<QLineEdit>(kNameId)->text().isEmpty() || GetDlgItem<QComboBox>(kTypeId)->currentIndex() < 0)
         return false;
-    auto* tree = GetDlgItem<QTreeWidget>(kTreeId);
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c) {
-            const QTreeWidgetItem* child = tree->topLevelItem(i)->child(c);
-            if (child->checkState(0) == Qt::Checked && (ItemId(child) & (kRunBit | kMergeBit)) != 0)
-                return true;
-        }
-    return false;
+    return !TickedSources(*GetDlgItem<CRMTreeCtrl>(kTreeId)).empty();
 }
 
 bool CMergeEasyPage::Validate()
@@ -228,13 +207,8 @@ bool CMergeEasyPage::Validate()
     m_definition.SetMethod(type.method);
     if (type.descending >= 0)
         m_definition.SetDescending(type.descending);
-    auto* tree = GetDlgItem<QTreeWidget>(kTreeId);
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c) {
-            const QTreeWidgetItem* child = tree->topLevelItem(i)->child(c);
-            if (child->checkState(0) == Qt::Checked && (ItemId(child) & (kRunBit | kMergeBit)) != 0)
-                m_definition.AddItem(ItemId(child));
-        }
+    for (const uint32_t id : TickedSources(*GetDlgItem<CRMTreeCtrl>(kTreeId)))
+        m_definition.AddItem(id);
     m_definition.Commit(1, 0);
     return true;
 }
@@ -307,11 +281,15 @@ void CMergeDialog::CreatePages()
         AddPage(page);
     };
     if (m_quickMode != 0) {
-        add(new CMergeEasyPage(m_pRMComm, m_definition, this));
+        auto* page = new CMergeEasyPage(m_pRMComm, m_definition, this);
+        page->SetImageStrip(m_imageStrip);
+        add(page);
         return;
     }
     add(new CMergeGeneralPage(m_pRMComm, m_definition, this));
-    add(new CMergeSelectItemPage(m_pRMComm, m_definition, this));
+    auto* select = new CMergeSelectItemPage(m_pRMComm, m_definition, this);
+    select->SetImageStrip(m_imageStrip);
+    add(select);
     add(new CMergeRequirementPage(m_pRMComm, m_definition, this));
     add(new CMergeFinishPage(m_pRMComm, m_definition, this));
 }
@@ -327,6 +305,7 @@ void RegisterWizardDialogs()
         wizard.SetMergeId(request.id);
         wizard.SetEventId(static_cast<uint32_t>(request.value));
         wizard.SetQuickMode(request.mode);
+        wizard.SetImageStrip(request.wizardPicture);
         result.code = wizard.DoModal();
         result.again = result.code == IDOK && wizard.GetDefinition().m_startNew != 0;
         return result;

@@ -12,7 +12,6 @@
 #include "console/controls/ZTLWizardDialog.h"
 
 class QString;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace ravelo {
@@ -27,9 +26,11 @@ int LeadingInt(const QString& text);
 // The topmost event above the event (the event itself when it has no parent the client knows).
 uint32_t TopMergeEvent(CRMComm* comm, uint32_t event);
 
-// The event top and every event below it, each with its runs and merges below it (item data the
-// id), ticking boxes when asked; the event select is made current.
-void FillMergeSourceTree(QTreeWidget* tree, CRMComm* comm, uint32_t top, uint32_t select, bool checks);
+class CRMTreeCtrl;
+
+// Prepares a page's tree of runs and merges: the subtree of the topmost event above the definition's
+// event, with that event selected.
+void SetupMergeSourceTree(CRMTreeCtrl* tree, CRMComm* comm, unsigned imageStrip, uint32_t event);
 
 class CMergeEasyPage : public CZTLWizardPageCallback {
 public:
@@ -40,6 +41,8 @@ public:
 
     CMergeEasyPage(CRMComm* comm, CMergeDefinition& definition, QWidget* parent);
 
+    // The bitmap of the run and merge pictures; before the page is created.
+    void SetImageStrip(unsigned bitmapId) { m_imageStrip = bitmapId; }
     bool OnInitDialog() override;
     void Activate(bool active) override;
     // Commits the merge (Finish); false while the page is not complete.
@@ -58,6 +61,7 @@ public:
 private:
     CRMComm* m_pRMComm;
     CMergeDefinition& m_definition;
+    unsigned m_imageStrip = 0;
 };
 
 class CMergeFinishPage : public CZTLWizardPageCallback {
@@ -93,6 +97,7 @@ public:
     void SetMergeId(uint32_t id) { m_mergeId = id; }
     void SetEventId(uint32_t id) { m_eventId = id; }
     void SetQuickMode(int quick) { m_quickMode = quick; }
+    void SetImageStrip(unsigned bitmapId) { m_imageStrip = bitmapId; }
     CMergeDefinition& GetDefinition() { return m_definition; }
 
 protected:
@@ -102,6 +107,7 @@ private:
     uint32_t m_mergeId = CMergeDefinition::kNoId;
     uint32_t m_eventId = CMergeDefinition::kNoId;
     int m_quickMode = 0;
+    unsigned m_imageStrip = 0;
     CRMComm* m_pRMComm = nullptr;
     CMergeDefinition m_definition;
 };

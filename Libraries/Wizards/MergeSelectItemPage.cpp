@@ -20,6 +20,7 @@
 #include "Libraries/Wizards/MergeDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/UTF8Controls.h"
+#include "console/widgets/RMTreeCtrl.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseMerge.h"
@@ -31,7 +32,6 @@ namespace ravelo {
 
 namespace {
 
-constexpr uint32_t kRunBit = 0x40000000;
 constexpr int kRetryMs = 1000;
 constexpr int kSettleMs = 10;
 
@@ -59,7 +59,7 @@ void BuildSelect(CZTLDialog& d)
     grid->addWidget(DialogControl<CUTF8Static>(d, 16179, "lgLabel_Select_Runs_Merges"), 0, 0);
     grid->addWidget(DialogControl<CUTF8Static>(d, 16181, "lgLabel_Selected_Runs_Merges"), 0, 2);
     grid->addWidget(DialogControl<QComboBox>(d, CMergeSelectItemPage::kEventId), 1, 0);
-    auto* tree = DialogControl<QTreeWidget>(d, CMergeSelectItemPage::kTreeId);
+    auto* tree = DialogControl<CRMTreeCtrl>(d, CMergeSelectItemPage::kTreeId);
     tree->setHeaderHidden(true);
     grid->addWidget(tree, 2, 0, 3, 1);
     auto* buttons = new QVBoxLayout();
@@ -121,9 +121,8 @@ CMergeSelectItemPage::CMergeSelectItemPage(CRMComm* comm, CMergeDefinition& defi
 bool CMergeSelectItemPage::OnInitDialog()
 {
     CZTLWizardPageCallback::OnInitDialog();
-    auto* tree = GetDlgItem<QTreeWidget>(kTreeId);
-    FillMergeSourceTree(tree, m_pRMComm, TopMergeEvent(m_pRMComm, m_definition.m_eventId), m_definition.m_eventId,
-                        false);
+    auto* tree = GetDlgItem<CRMTreeCtrl>(kTreeId);
+    SetupMergeSourceTree(tree, m_pRMComm, m_imageStrip, m_definition.m_eventId);
     auto* list = GetDlgItem<QTreeWidget>(kListId);
     list->setHeaderLabels({MergeEntryText("lgLabel_Name"), MergeEntryText("lgLabel_Filter")});
     // The name takes what the filter column leaves.
@@ -142,7 +141,7 @@ bool CMergeSelectItemPage::OnInitDialog()
     QObject::connect(GetDlgItem<QComboBox>(kEventId), &QComboBox::activated, this, [this, tree](int index) {
         const int event = GetDlgItem<QComboBox>(kEventId)->itemData(index).toInt();
         if (event != -1)
-            FillMergeSourceTree(tree, m_pRMComm, static_cast<uint32_t>(event), static_cast<uint32_t>(event), false);
+            tree->RebuildWithSelection(static_cast<uint32_t>(event), true);
     });
     QObject::connect(GetDlgItem<QPushButton>(kAddId), &QPushButton::clicked, this, [this] { OnAddItem(); });
     QObject::connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { OnAddItem(); });
@@ -250,16 +249,19 @@ void CMergeSelectItemPage::FillList()
 
 void CMergeSelectItemPage::OnAddItem()
 {
-    QTreeWidgetItem* selected = GetDlgItem<QTreeWidget>(kTreeId)->currentItem();
-    if (selected == nullptr || m_pRMComm == nullptr)
+    const auto* tree = GetDlgItem<CRMTreeCtrl>(kTreeId);
+    if (m_pRMComm == nullptr)
         return;
-    const uint32_t id = selected->data(0, Qt::UserRole).toUInt();
-    if ((id & (kRunBit | CMergeDefinition::kMergeIdBit)) != 0) {
-        m_definition.AddItem(id);
+    if (const uint32_t run = tree->GetSelectedRunId(); run != CRMTreeCtrl::kNone) {
+        m_definition.AddItem(run);
+    } else if (const uint32_t merge = tree->GetSelectedMergeId(); merge != CRMTreeCtrl::kNone) {
+        m_definition.AddItem(merge);
+    } else if (const uint32_t event = tree->GetSelectedOwner(); event != CRMTreeCtrl::kNone) {
+        for (CBaseRun* r = m_pRMComm->GetFirstRun(); r != nullptr; r = m_pRMComm->GetNextRun())
+            if (r->m_eventId == event && !r->IsDeleted())
+                m_definition.AddItem(r->m_id);
     } else {
-        for (CBaseRun* run = m_pRMComm->GetFirstRun(); run != nullptr; run = m_pRMComm->GetNextRun())
-            if (run->m_eventId == id && !run->IsDeleted())
-                m_definition.AddItem(run->m_id);
+        return;
     }
     m_definition.SetBestX(m_definition.GetItemCount());
     FillList();

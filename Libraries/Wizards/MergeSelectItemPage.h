@@ -32,6 +32,8 @@ public:
 
     CMergeSelectItemPage(CRMComm* comm, CMergeDefinition& definition, QWidget* parent);
 
+    // The bitmap of the run and merge pictures; before the page is created.
+    void SetImageStrip(unsigned bitmapId) { m_imageStrip = bitmapId; }
     bool OnInitDialog() override;
     void Activate(bool active) override;
     bool CanGoBack() override { return true; }
@@ -53,6 +55,7 @@ private:
 
     CRMComm* m_pRMComm;
     CMergeDefinition& m_definition;
+    unsigned m_imageStrip = 0;
     CMergeSelectedItem* m_current = nullptr;
     bool m_busy = false;
 };

@@ -343,6 +343,10 @@ QTreeWidgetItem* CRMTreeCtrl::NewItem(QTreeWidgetItem* parent, const std::string
     SetItemImages(item, image, selectedImage);
     if (m_bLabelEditing)
         item->setFlags(item->flags() | Qt::ItemIsEditable);
+    if (m_bCheckBoxes) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+    }
     (parent != nullptr ? parent : invisibleRootItem())->addChild(item);
     return item;
 }

@@ -46,6 +46,8 @@ public:
     void LoadImages(unsigned bitmapId);
     void Setup(bool showTracks, bool labelEditing, int option, bool expandNewItems);
     void SetOptions(bool showMerges, bool showRuns);
+    // Every item made from now on carries a check box, unticked.
+    void SetCheckBoxes(bool checkBoxes) { m_bCheckBoxes = checkBoxes; }
     void Subscribe(bool allEvents);
     // One event's subtree, its direct children at the top level.
     void RebuildWithSelection(uint32_t rootEventId, bool showEvents);
@@ -134,6 +136,7 @@ private:
     std::string m_timePrefix = "%H:%M - ";
     bool m_bShowTracks = true;
     bool m_bLabelEditing = false;
+    bool m_bCheckBoxes = false;
     bool m_bEditOpen = false;
     bool m_bExpandNewItems = false;
     bool m_bRebuilding = false;

@@ -2725,11 +2725,11 @@ TEST_F(ConsolePagesProgramTest, TheCopyGroupWizardCopiesGroupsRunsAndCompetitors
 }
 
 // The quick merge wizard through the server: a new merge starts as "New merge" with the first type;
-// a click on a group ticks its runs and unticks its merges, a click on a run toggles it alone; OK
-// stays disabled without a name or a ticked run; "Least points" over two runs is committed as a
-// points merge summed by class and number with the calculate request, the server calculates it over
-// its three sources into one row per competitor, and a second console reads the stored definition.
-// Cancel creates nothing.
+// a click on a group ticks its runs and unticks its merges, a click on a run (or on its box) toggles
+// it alone; OK stays disabled without a name or a ticked run; "Least points" over two runs is
+// committed as a points merge summed by class and number with the calculate request, the server
+// calculates it over its three sources into one row per competitor, and a second console reads the
+// stored definition. Cancel creates nothing.
 TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCalculates)
 {
     const std::string script =
@@ -2737,7 +2737,7 @@ TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCal
         "merge Old G1;"
         "follow R1;competitors R1 3;follow R2;competitors R2 3;"
         "mwquick G1;mwstate;gwshot merge_quick_new;mwclick G1;mwstate;mwclick R2;mwclick Old;mwstate;"
-        "mwname -;mwstate;mwname Total;mwtype 3;mwclick R2;mwstate;gwshot merge_quick;gwnext;"
+        "mwname -;mwstate;mwname Total;mwtype 3;mwtick R2;mwstate;gwshot merge_quick;gwnext;"
         "mwcalc Total;mwrows Total 3;"
         "mwquick G2;mwname Dropped;mwclick R3;mwstate;gwcancel;wait 300;shutdown";
     auto console = StartConsole("merge-quick", script);
@@ -2746,12 +2746,12 @@ TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCal
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
     const std::vector<std::string> lines = JournalLines("merge-quick");
     const std::vector<std::string> expected = {
-        "0 name New merge type Best lap time tree E[]|G1[R1,R2,Old]|G2[R3]",
-        "1 name New merge type Best lap time tree E[]|G1*[R1*,R2*,Old]|G2[R3]",
-        "1 name New merge type Best lap time tree E[]|G1*[R1*,R2,Old*]|G2[R3]",
-        "0 name  type Best lap time tree E[]|G1*[R1*,R2,Old*]|G2[R3]",
-        "1 name Total type Least points tree E[]|G1*[R1*,R2*,Old*]|G2[R3]",
-        "1 name Dropped type Best lap time tree E[]|G1[R1,R2,Old,Total]|G2[R3*]",
+        "0 name New merge type Best lap time tree G1[R1,R2,Old]|G2[R3]",
+        "1 name New merge type Best lap time tree G1*[R1*,R2*,Old]|G2[R3]",
+        "1 name New merge type Best lap time tree G1*[R1*,R2,Old*]|G2[R3]",
+        "0 name  type Best lap time tree G1*[R1*,R2,Old*]|G2[R3]",
+        "1 name Total type Least points tree G1*[R1*,R2*,Old*]|G2[R3]",
+        "1 name Dropped type Best lap time tree G1[R1,R2,Old,Total]|G2[R3*]",
     };
     EXPECT_EQ(Starting(lines, "mw next "), expected) << all;
     EXPECT_EQ(Starting(lines, "mw closed").size(), 2u) << all;
@@ -2802,14 +2802,14 @@ TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBes
     const std::vector<std::string> expected = {
         "Merge type next 1 16157=Best/3|16160=0|16171=New merge|16188=Best lap time/4",
         "Merge type next 1 12110=Ties solved by:|16157=Sum/5|16158=Last result/3|16171=New merge|16188=Least points/4",
-        "Runs and merges next 0 16164=   E/2|16165=E,G1,R1,R2,G2,R3|16167=Everyone/5|16177=|16178=1|16179=Runs and "
+        "Runs and merges next 0 16164=   E/2|16165=G1,R1,R2,G2,R3|16167=Everyone/5|16177=|16178=1|16179=Runs and "
         "merges of the event|16181=Combined",
-        "Runs and merges next 1 16164=   E/2|16165=E,G1,R1,R2,G2,R3|16167=Everyone/5|16177=R1 - G1/None,R2 - "
+        "Runs and merges next 1 16164=   E/2|16165=G1,R1,R2,G2,R3|16167=Everyone/5|16177=R1 - G1/None,R2 - "
         "G1/None|16178=1|16179=Runs and merges of the event|16181=Combined",
-        "Runs and merges next 1 16161=2|16163=to|16164=   E/2|16165=E,G1,R1,R2,G2,R3|16167=Positions/5|16177=R1 - "
+        "Runs and merges next 1 16161=2|16163=to|16164=   E/2|16165=G1,R1,R2,G2,R3|16167=Positions/5|16177=R1 - "
         "G1/Position,R2 - G1/Position|16178=1|16179=Runs and merges of the event|16181=Combined|16182=1|16185=From "
         "position",
-        "Runs and merges next 1 16158=B,C*|16164=   E/2|16165=E,G1,R1,R2,G2,R3|16167=Classes/5|16177=R1 - "
+        "Runs and merges next 1 16158=B,C*|16164=   E/2|16165=G1,R1,R2,G2,R3|16167=Classes/5|16177=R1 - "
         "G1/Position,R2 - G1/Class|16178=0|16179=Runs and merges of the event|16180=Classes to include|16181=Combined",
         "Qualification next 1 12112=One competitor is|16154=2|16155=Results that count:|16169=Number and "
         "class/15|16170=0|16172=No Qualification Requirements/2|16174=out of 2",
@@ -2818,7 +2818,7 @@ TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBes
         "Finish next 1 16156=0|16168=1|16183=0",
         "Merge type next 1 16157=Best/3|16160=0|16171=New merge|16188=Best lap time/4",
         "Merge type next 1 12110=Ties solved by:|16157=Sum/5|16158=Last result/3|16171=Cup|16188=Least points/4",
-        "Runs and merges next 1 16164=   E/2|16165=E,G1,R1,R2,Cup,G2,R3|16167=Everyone/5(off)|16177=R1 - "
+        "Runs and merges next 1 16164=   E/2|16165=G1,R1,R2,Cup,G2,R3|16167=Everyone/5(off)|16177=R1 - "
         "G1/Position,R2 - G1/Class|16178=0|16179=Runs and merges of the event|16181=Combined",
         "Qualification next 1 12112=One competitor is|16154=1|16155=Results that count:|16166=Not qualified "
         "from:|16169=Number and class/15|16170=0|16172=Maximum number of competitors/2|16173=30|16174=out of 2",

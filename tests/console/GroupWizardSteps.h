@@ -62,9 +62,12 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -306,6 +309,27 @@ public:
                 tree->findItems(QString::fromStdString(a[1]), Qt::MatchExactly | Qt::MatchRecursive);
             if (!found.isEmpty())
                 Q_EMIT tree->itemClicked(found.front(), 0);
+        } else if (a[0] == "mwtick") {
+            // A real press and release on the item's check box, as the mouse gives them.
+            auto* tree = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeEasyPage::kTreeId);
+            const QList<QTreeWidgetItem*> found =
+                tree->findItems(QString::fromStdString(a[1]), Qt::MatchExactly | Qt::MatchRecursive);
+            if (!found.isEmpty()) {
+                QStyleOptionViewItem option;
+                option.initFrom(tree->viewport());
+                option.rect = tree->visualItemRect(found.front());
+                option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
+                                  QStyleOptionViewItem::HasDecoration;
+                option.decorationSize = tree->iconSize();
+                option.text = found.front()->text(0);
+                const QPointF at =
+                    tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree).center();
+                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent event(type, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                    QCoreApplication::sendEvent(tree->viewport(), &event);
+                }
+            }
         } else if (a[0] == "mwstate") {
             CZTLWizardDialog* wizard = Wizard();
             wizard->UpdateButtons();
