@@ -26,8 +26,8 @@ constexpr uint16_t kConsoleModule = 0x38;
 
 void Note(const std::string& line) { TheJournal().Add(line); }
 
-// Commands: "list" (a new list asks for the folder; notes "loaded <count> unreadable <count>"
-// and "scheme <name> <points of position 1>" per scheme), "create <name>" with points 25, 18 and
+// Commands: "list" (a new list asks for the folder; notes "scheme <name> <points of position 1>"
+// per scheme, then "loaded <count> unreadable <count>"), "create <name>" with points 25, 18 and
 // DNS fixed at 2.5, then saved, "delete <name>". Notes "files ready" once the file server is known,
 // "refused <what>" for a refusal, "done <command>" after each command.
 class SchemeConsole : public CBaseModule, public CPointsCallback {
@@ -52,14 +52,15 @@ public:
     }
     void OnSchemesLoaded() override
     {
-        Note("loaded " + std::to_string(m_list->GetCount()) + " unreadable " +
-             std::to_string(m_list->GetUnreadable().size()));
         for (CPointsScheme* s = m_list->GetFirst(); s != nullptr; s = m_list->GetNext()) {
             std::ostringstream line;
             line << "scheme " << s->GetName() << " "
                  << (s->GetPositionPoints().empty() ? 0.0 : s->GetPositionPoints().front());
             Note(line.str());
         }
+        // Last: the test reads the schemes once it sees this line.
+        Note("loaded " + std::to_string(m_list->GetCount()) + " unreadable " +
+             std::to_string(m_list->GetUnreadable().size()));
     }
     void OnSchemeFileRefused(const std::string& fileName, bool deleting, const std::string&) override
     {
