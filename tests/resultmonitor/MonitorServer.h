@@ -25,9 +25,12 @@ namespace ravelo::test {
 
 class CMonitorServer {
 public:
-    CMonitorServer()
+    // prepare: what the data folder needs beyond the KOR connection, before the server starts.
+    explicit CMonitorServer(void (*prepare)(ServerEnvironment&) = nullptr)
     {
         EnableKorConnection(environment);
+        if (prepare != nullptr)
+            prepare(environment);
         server = std::make_unique<ChildProgram>(
             environment, ServerProgram(), "server", std::vector<std::string>{},
             std::map<std::string, std::string>{{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}});

@@ -362,7 +362,7 @@ TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
 TEST(ResultMonitorServerTest, PracticeBoardShowsTheServersPracticeTopOfTheDecoderPassings)
 {
     MonitorTestApp();
-    CMonitorServer rig;
+    CMonitorServer rig(&KeepPracticeRowsADay);
     ASSERT_TRUE(rig.Start()) << rig.server->Err();
     const ServerEnvironment& environment = rig.environment;
     std::unique_ptr<PeerProcess>& decoder = rig.decoder;

@@ -968,6 +968,7 @@ TEST_F(DataSideViewsProgramTest, PracticeViewsFollowTheDecoderPassingsOfModuleTh
 {
     using namespace std::chrono_literals;
     EnableKorConnection(environment);
+    KeepPracticeRowsADay(environment);
     std::unique_ptr<ChildProgram> server = StartServer("server");
     std::unique_ptr<PeerProcess> decoder = StartDecoderStandIn(environment.kernelPort);
     ASSERT_NE(decoder, nullptr);

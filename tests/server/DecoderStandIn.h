@@ -26,6 +26,17 @@ inline void EnableKorConnection(ServerEnvironment& environment)
                    "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
 }
 
+// Before the server starts, for tests whose passings carry fixed times of day: the result
+// manager's practice table drops rows whose last passing is more than its timeout behind the wall
+// clock (checked every 24 s, which a loaded machine reaches before a test has read them); a day's
+// timeout keeps them whenever the test runs.
+inline void KeepPracticeRowsADay(ServerEnvironment& environment)
+{
+    std::filesystem::create_directories(environment.DataFolder() + "Config");
+    WriteWholeFile(environment.DataFolder() + "Config/Module0005.xml",
+                   "<?xml version=\"1.0\"?>\r\n<settings><practice><timeout>86400</timeout></practice></settings>\r\n");
+}
+
 // The stand-in linked to the server's kernel port, once modules 4 and 5 have registered with it
 // (16 twice); null when it did not start or they did not register in time.
 inline std::unique_ptr<PeerProcess> StartDecoderStandIn(uint16_t kernelPort)
