@@ -1710,6 +1710,8 @@ TEST_F(TrackResultsServerTest, ALayoutChangeIsRefusedDuringTheRaceAndAskedAboutO
         before = list->currentIndex();
         EXPECT_NE(Choose(w, "Road"), before);
         after = list->currentIndex();
+        EXPECT_TRUE(QTest::qWaitFor([] { return g_files->GetPendingCount() == 0; }, 5000));
+        QCoreApplication::processEvents();
         SaveScreenshot(*w, "track_wizard_layout_refused");
         w->EndDialog(IDCANCEL);
     });
