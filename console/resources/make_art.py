@@ -1062,15 +1062,20 @@ def registration_art(art):
     write_png(os.path.join(art, "png11164.png"), 16, 16, arrow)
 
     def menu_icons(x, y):
-        i, x = x // 16, x % 16
-        if i == 0 and ((6 <= x <= 9 and 2 <= y <= 13) or (2 <= x <= 13 and 6 <= y <= 9)):
-            return (40, 150, 60, 255)
-        if i == 1 and abs(x - (15 - y)) <= 1 and 2 <= x <= 13:
-            return (40, 110, 190, 255) if x > 4 else (60, 60, 60, 255)
-        if i == 2 and 3 <= x <= 12 and (abs(x - y) <= 1 or abs(x - (15 - y)) <= 1):
-            return (200, 40, 40, 255)
-        return (255, 0, 255, 255)
+        return add_edit_delete(x // 16, x % 16, y) or (255, 0, 255, 255)
     write_png(os.path.join(art, "bmp11122.png"), 48, 16, menu_icons)
+
+
+def add_edit_delete(i, x, y):
+    """Cell i of the add (a green plus), edit (a pencil) and delete (a red cross) pictures at x, y
+    of 16 x 16; None where the cell is empty."""
+    if i == 0 and ((6 <= x <= 9 and 2 <= y <= 13) or (2 <= x <= 13 and 6 <= y <= 9)):
+        return (40, 150, 60, 255)
+    if i == 1 and abs(x - (15 - y)) <= 1 and 2 <= x <= 13:
+        return (40, 110, 190, 255) if x > 4 else (60, 60, 60, 255)
+    if i == 2 and 3 <= x <= 12 and (abs(x - y) <= 1 or abs(x - (15 - y)) <= 1):
+        return (200, 40, 40, 255)
+    return None
 def setup_art(art):
     """The track editors' header picture (13678): an oval track with its finish line, 48 x 48; the
     track wizard's (13554) and the event wizard's (13552, 13553) headers; the timeline pictures
@@ -1144,12 +1149,8 @@ def setup_art(art):
     # page (settings, print), 4 import, 5 save or export, 6 open.
     def task_pictures(x, y):
         i, x = x // 16, x % 16
-        if i == 0 and ((6 <= x <= 9 and 2 <= y <= 13) or (2 <= x <= 13 and 6 <= y <= 9)):
-            return (40, 150, 60, 255)
-        if i == 1 and abs(x - (15 - y)) <= 1 and 2 <= x <= 13:
-            return (40, 110, 190, 255) if x > 4 else (60, 60, 60, 255)
-        if i == 2 and 3 <= x <= 12 and (abs(x - y) <= 1 or abs(x - (15 - y)) <= 1):
-            return (200, 40, 40, 255)
+        if i < 3:
+            return add_edit_delete(i, x, y) or (255, 0, 255, 255)
         if i == 3 and 3 <= x <= 12 and 1 <= y <= 14:
             if x in (3, 12) or y in (1, 14):
                 return (70, 70, 80, 255)
