@@ -664,10 +664,7 @@ protected:
         ServerStarted();
         if (HasFatalFailure())
             return;
-        TheJournal().Clear();
-        m_console = std::make_unique<SClientConsole>(kSetupModule, &MakeEditorModule, 1);
-        m_console->kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
-        ASSERT_TRUE(m_console->kernel.WaitFor("track 0 - ctx 0 0"));
+        ASSERT_TRUE(Link());
         m_console->Command("track");
         ASSERT_TRUE(m_console->kernel.WaitFor("track 1 Sim ctx 0 0"));
     }
