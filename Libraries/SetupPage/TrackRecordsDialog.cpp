@@ -34,7 +34,7 @@ namespace ravelo {
 namespace {
 
 constexpr unsigned kHeaderPicture = 13678;
-constexpr unsigned kTaskPictures = 11122;  // add, edit, delete
+constexpr unsigned kTaskPictures = 14661;
 
 // The records as virtual rows; the owner hears every selection the operator makes.
 class CTrackRecordList : public CZTLListCtrl {
@@ -245,10 +245,10 @@ bool CTrackRecordsDialog::OnInitDialog()
     m_tasks->AddTask(general, SetupPageText("lgButton_New"), kNew, 0, false, true);
     m_tasks->AddTask(general, SetupPageText("lgButton_Delete"), kDelete, 2, false, true);
     const int files = m_tasks->AddGroup(SetupPageText("lgLabel_Tasks"));
-    m_tasks->AddTask(files, SetupPageText("lgButton_Import"), kImport, -1, false, true);
-    m_tasks->AddTask(files, SetupPageText("lgButton_Export"), kExport, -1, false, true);
+    m_tasks->AddTask(files, SetupPageText("lgButton_Import"), kImport, 4, false, true);
+    m_tasks->AddTask(files, SetupPageText("lgButton_Export"), kExport, 5, false, true);
     const int publish = m_tasks->AddGroup(SetupPageText("lgLabel_Publish_Tasks"));
-    m_tasks->AddTask(publish, SetupPageText("lgButton_Print"), kPrint, -1, false, true);
+    m_tasks->AddTask(publish, SetupPageText("lgButton_Print"), kPrint, 3, false, true);
     m_tasks->OnCommand = [this](int command) { OnCommand(command); };
     m_tasks->show();
 

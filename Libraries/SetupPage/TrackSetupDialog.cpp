@@ -39,7 +39,7 @@ namespace ravelo {
 namespace {
 
 constexpr unsigned kHeaderPicture = 13678;
-constexpr unsigned kTaskPictures = 11122;  // add, edit, delete
+constexpr unsigned kTaskPictures = 14661;
 constexpr COLORREF kStatusRed = RGB(222, 50, 50);
 // Pictures far above a screen's size are refused before they are decoded.
 constexpr int64_t kMaxPicturePixels = 64 * 1024 * 1024;
@@ -183,7 +183,7 @@ bool CTrackSetupDialog::OnInitDialog()
     const auto group = [this](const char* key, std::initializer_list<Task> tasks) {
         const int g = m_tasks->AddGroup(SetupPageText(key));
         for (const Task& t : tasks)
-            m_tasks->AddTask(g, SetupPageText(t.key), t.command, t.image < 3 ? t.image : -1, false, t.enabled);
+            m_tasks->AddTask(g, SetupPageText(t.key), t.command, t.image, false, t.enabled);
     };
     group("lgLabel_Track_Tasks", {{kEditSettings, "lgButton_Edit_Track_Settings", 3, true},
                                   {kLoadPicture, "lgButton_Load_Track_Picture", 6, true},

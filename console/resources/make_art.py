@@ -1062,17 +1062,24 @@ def registration_art(art):
     write_png(os.path.join(art, "png11164.png"), 16, 16, arrow)
 
     def menu_icons(x, y):
-        i, x = x // 16, x % 16
-        if i == 0 and ((6 <= x <= 9 and 2 <= y <= 13) or (2 <= x <= 13 and 6 <= y <= 9)):
-            return (40, 150, 60, 255)
-        if i == 1 and abs(x - (15 - y)) <= 1 and 2 <= x <= 13:
-            return (40, 110, 190, 255) if x > 4 else (60, 60, 60, 255)
-        if i == 2 and 3 <= x <= 12 and (abs(x - y) <= 1 or abs(x - (15 - y)) <= 1):
-            return (200, 40, 40, 255)
-        return (255, 0, 255, 255)
+        return add_edit_delete(x // 16, x % 16, y) or (255, 0, 255, 255)
     write_png(os.path.join(art, "bmp11122.png"), 48, 16, menu_icons)
+
+
+def add_edit_delete(i, x, y):
+    """Cell i of the add (a green plus), edit (a pencil) and delete (a red cross) pictures at x, y
+    of 16 x 16; None where the cell is empty."""
+    if i == 0 and ((6 <= x <= 9 and 2 <= y <= 13) or (2 <= x <= 13 and 6 <= y <= 9)):
+        return (40, 150, 60, 255)
+    if i == 1 and abs(x - (15 - y)) <= 1 and 2 <= x <= 13:
+        return (40, 110, 190, 255) if x > 4 else (60, 60, 60, 255)
+    if i == 2 and 3 <= x <= 12 and (abs(x - y) <= 1 or abs(x - (15 - y)) <= 1):
+        return (200, 40, 40, 255)
+    return None
 def setup_art(art):
-    """The track editors' header picture (13678): an oval track with its finish line, 48 x 48."""
+    """The track editors' header picture (13678): an oval track with its finish line, 48 x 48; the
+    track wizard's (13554) and the event wizard's (13552, 13553) headers; the timeline pictures
+    (13677) and the task pictures (14661)."""
     def pixel(x, y):
         u, v = (x - 23.5) / 20.0, (y - 23.5) / 12.0
         d = (u * u + v * v) ** 0.5
@@ -1105,6 +1112,68 @@ def setup_art(art):
             return (255, 255, 255, 255) if stem or bowl else (30, 90, 200, 255)
         return (255, 0, 255, 255)
     write_png(os.path.join(art, "bmp13677.png"), 32, 16, timeline_pictures)
+
+    # The event wizard's headers, 48 x 48: a calendar page with the oval on it for a new event
+    # (13553), the same page with a pencil across it for an edit (13552).
+    def calendar(x, y):
+        if 6 <= x <= 41 and 8 <= y <= 41:
+            if y <= 15:
+                if (x in (14, 15, 32, 33)) and y <= 11:
+                    return (250, 250, 250, 255)
+                return (200, 40, 40, 255)
+            if x in (6, 41) or y == 41:
+                return (90, 90, 100, 255)
+            u, v = (x - 23.5) / 13.0, (y - 28.5) / 8.0
+            d = (u * u + v * v) ** 0.5
+            if 0.65 <= d <= 1.0:
+                return (90, 90, 100, 255)
+            return (250, 250, 250, 255)
+        if (x in (14, 15, 32, 33)) and 4 <= y <= 10:
+            return (60, 60, 60, 255)
+        return (255, 255, 255, 0)
+    write_png(os.path.join(art, "png13553.png"), 48, 48, calendar)
+
+    def edited_calendar(x, y):
+        # A pencil from the lower right towards the middle: yellow body, dark tip.
+        along, across = (x + y) / 2.0, (x - y) / 2.0
+        if abs(across) <= 2.5 and 22 <= along <= 44:
+            if along < 26:
+                return (40, 40, 40, 255)
+            if along > 41:
+                return (220, 120, 140, 255)
+            return (240, 190, 40, 255) if abs(across) < 1.8 else (150, 110, 20, 255)
+        return calendar(x, y)
+    write_png(os.path.join(art, "png13552.png"), 48, 48, edited_calendar)
+
+    # The track editors' task pictures (14661), 16 x 16 on magenta: 0 add, 1 edit, 2 delete, 3 a
+    # page (settings, print), 4 import, 5 save or export, 6 open.
+    def task_pictures(x, y):
+        i, x = x // 16, x % 16
+        if i < 3:
+            return add_edit_delete(i, x, y) or (255, 0, 255, 255)
+        if i == 3 and 3 <= x <= 12 and 1 <= y <= 14:
+            if x in (3, 12) or y in (1, 14):
+                return (70, 70, 80, 255)
+            return (90, 120, 170, 255) if y % 3 == 1 and 5 <= x <= 10 else (255, 255, 255, 255)
+        if i == 4 or i == 5:
+            # A tray with an arrow into it (import) or out of it (export, save).
+            if 2 <= x <= 13 and 11 <= y <= 13 and (x in (2, 13) or y == 13):
+                return (70, 70, 80, 255)
+            shaft = (1, 5) if i == 4 else (6, 10)
+            if 7 <= x <= 8 and shaft[0] <= y <= shaft[1]:
+                return (40, 110, 190, 255)
+            # The head: four rows narrowing towards the tip, down into the tray or up out of it.
+            row = y - 6 if i == 4 else 5 - y
+            if 0 <= row <= 3 and abs(x - 7.5) <= 4 - row:
+                return (40, 110, 190, 255)
+            return (255, 0, 255, 255)
+        if i == 6 and 1 <= x <= 14 and 3 <= y <= 13:
+            if y <= 4 and x >= 7:
+                return (255, 0, 255, 255)
+            edge = x in (1, 14) or y in (3, 13) or (y == 5 and x >= 7)
+            return (150, 110, 20, 255) if edge else (240, 190, 60, 255)
+        return (255, 0, 255, 255)
+    write_png(os.path.join(art, "bmp14661.png"), 7 * 16, 16, task_pictures)
 
 
 if __name__ == "__main__":

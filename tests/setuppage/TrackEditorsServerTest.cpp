@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "Libraries/DecoderPage/widgets/DMTrackOverview.h"
 #include "Libraries/Printing/PrintingLanguageTexts.h"
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "Libraries/SetupPage/DMTimelinesDialog.h"
@@ -65,6 +66,8 @@
 #include "framework/kernel/Package.h"
 #include "framework/views/FrameworkLanguageTables.h"
 #include "platform/MessageBox.h"
+#include "tests/server/DecoderStandIn.h"
+#include "tests/server/RecordHex.h"
 #include "tests/setuppage/TrackListHosts.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
@@ -102,9 +105,21 @@ std::string Number(double value)
 // <id>:<flags>:<order>:<distance> ..." (new timelines, 8); "section <unique id> <entry> <exit>
 // <length> <flags>" (9); "timeline <id | new> <in pits>" and "section dialog <unique id>
 // <new | edit>" (the editor run modally with g_answer; notes "closed <result>"); "report" (notes
-// every timeline and section of the track); any other is noted as "done <command>".
+// every timeline and section of the track); "on <name>" (the commands above work on that track
+// from here on, Sim unless told); "timelines", "competitors", "green" (the simulator's race);
+// "passings" (notes "passings <the race's crossings>"); "results" (notes "results <0 | 1>", the
+// race's has-results flag); "id <name>" (notes "id <name> <the track's id>"); any other is noted
+// as "done <command>".
 class EditorModule : public FileRaceModule, public CTrackConfigurationCallback {
 public:
+    // The track of the name the commands work on, never a working copy nor a deleted one.
+    CTrack* Track()
+    {
+        for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr; t = Data().GetNextTrack())
+            if (t->m_name == m_on && (t->m_flags & (CBaseTrack::kFlagDeleted | CTrackListCtrl::kFlagWorkingCopy)) == 0)
+                return dynamic_cast<CTrack*>(t);
+        return nullptr;
+    }
     // The layout list, each "<file>:<timelines>" in the item's order, and the selected one.
     void OnConfigurationChanged() override
     {
@@ -264,10 +279,49 @@ private:
         records.Apply();
         Note("done " + line);
     }
+    // The race's own commands; false for any other.
+    bool RunRaceCommand(const std::string& line)
+    {
+        if (line == "timelines")
+            return AddSimulatorTimelines();
+        if (line == "competitors")
+            return AddNumberedCompetitors(3);
+        if (line == "green")
+            return GiveGreenFlag();
+        CRun* race = RaceRun();
+        if (line == "passings" && race != nullptr) {
+            // Asked again until the answer holds what module 3 sent meanwhile.
+            int crossings = 0;
+            for (CBasePassing* p = race->GetFirstPassing(); p != nullptr; p = race->GetNextPassing())
+                crossings += p->m_transponder != 0 ? 1 : 0;
+            if (race->ArePassingsLoaded())
+                race->ReleasePassings();
+            race->RequestPassings();
+            Note("passings " + std::to_string(crossings));
+            return true;
+        }
+        if (line == "results" && race != nullptr) {
+            Note(std::string("results ") + ((race->m_flags & CBaseRun::kFlagHasResults) != 0 ? "1" : "0"));
+            return true;
+        }
+        return false;
+    }
     void Run(const std::string& line) override
     {
-        if (RunSetupCommand(line))
+        if (RunSetupCommand(line) || RunRaceCommand(line))
             return;
+        if (line.starts_with("on ")) {
+            m_on = line.substr(3);
+            Note("done " + line);
+            return;
+        }
+        if (line.starts_with("id ")) {
+            for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr; t = Data().GetNextTrack())
+                if (t->m_name == line.substr(3) && (t->m_flags & CTrackListCtrl::kFlagWorkingCopy) == 0)
+                    Note(line + " " + std::to_string(t->m_id));
+            Note("done " + line);
+            return;
+        }
         if (line.starts_with("wizard ")) {
             // "wizard new | edit | edit only": the track wizard for a new track or for Sim, answered
             // by g_answer; notes "wizard closed <result> track <id of the item's track>".
@@ -430,16 +484,19 @@ private:
         } else if (verb == "pane") {
             RunPane(in, *track);
         } else if (verb == "report") {
-            // "report [<track name>]": Sim's children, or those of the track of the name.
+            // "report [<track name>]": the children of the track the commands work on, or those of
+            // the track of the name (not a working copy of it).
             std::string name;
             std::getline(in >> std::ws, name);
             for (CBaseTrack* t = Data().GetFirstTrack(); t != nullptr && !name.empty(); t = Data().GetNextTrack())
-                if (t->m_name == name)
+                if (t->m_name == name && (t->m_flags & CTrackListCtrl::kFlagWorkingCopy) == 0)
                     track = dynamic_cast<CTrack*>(t);
             Note("report begins");
-            for (const CBaseTimeline* t = track->GetFirstTimeline(); t != nullptr; t = track->GetNextTimeline())
+            for (const CBaseTimeline* t = track->GetFirstTimeline(); t != nullptr; t = track->GetNextTimeline()) {
                 Note("timeline " + Hex(t->m_id) + " " + t->m_name + "/" + t->m_shortName + " flags " + Hex(t->m_flags) +
                      " order " + std::to_string(t->m_order) + " distance " + Number(t->m_distanceFromSf));
+                Note("position " + Hex(t->m_id) + " " + Number(t->m_xPos) + " " + Number(t->m_yPos));
+            }
             for (const CBaseSection* s = track->GetFirstSection(); s != nullptr; s = track->GetNextSection())
                 Note("section " + std::to_string(s->m_uniqueId) + " " + s->m_name + "/" + s->m_shortName + " flags " +
                      Hex(s->m_flags) + " " + Hex(s->m_entryTimelineId) + "-" + Hex(s->m_exitTimelineId) + " length " +
@@ -531,6 +588,7 @@ private:
     std::unique_ptr<SectionListHost> m_list;
     std::unique_ptr<CTrackConfigurationItem> m_item;
     CompetitorsJournal m_database;
+    std::string m_on = "Sim";
     static std::string Hex(uint32_t value)
     {
         char text[16];
@@ -554,8 +612,9 @@ std::vector<std::string> LastReport()
         } else if (entry == "report ends" && in) {
             lines = current;
             in = false;
-        } else if (in && (entry.starts_with("timeline ") || entry.starts_with("section ") ||
-                          entry.starts_with("held ") || entry.starts_with("record ") || entry.starts_with("event "))) {
+        } else if (in &&
+                   (entry.starts_with("timeline ") || entry.starts_with("section ") || entry.starts_with("held ") ||
+                    entry.starts_with("record ") || entry.starts_with("event ") || entry.starts_with("position "))) {
             current.push_back(entry);
         }
     }
@@ -598,13 +657,14 @@ protected:
             m_shown.push_back(caption + ": " + text);
             return IDOK;
         });
+        PrepareServer();
         m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server");
         ASSERT_TRUE(m_server->Started());
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait)) << m_server->Err();
-        TheJournal().Clear();
-        m_console = std::make_unique<SClientConsole>(kSetupModule, &MakeEditorModule, 1);
-        m_console->kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
-        ASSERT_TRUE(m_console->kernel.WaitFor("track 0 - ctx 0 0"));
+        ServerStarted();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Link());
         m_console->Command("track");
         ASSERT_TRUE(m_console->kernel.WaitFor("track 1 Sim ctx 0 0"));
     }
@@ -613,10 +673,40 @@ protected:
         g_answer = nullptr;
         platform::SetMessageBoxHandler({});
         m_console.reset();
+        StopServer();
+    }
+    // What the data folder needs before the server starts, and what links to it before a console.
+    virtual void PrepareServer() {}
+    virtual void ServerStarted() {}
+    void StopServer()
+    {
         if (m_server) {
             EXPECT_TRUE(m_server->Signal(SIGTERM));
             EXPECT_EQ(m_server->WaitExit(kProgramWait), 0) << m_server->Err();
         }
+        m_server.reset();
+    }
+    // A console of its own linked at the port (the server's unless told), its store loaded.
+    bool Link(uint16_t port = 0)
+    {
+        m_console.reset();
+        TheJournal().Clear();
+        m_console = std::make_unique<SClientConsole>(kSetupModule, &MakeEditorModule, 1);
+        m_console->kernel.Kernel().OpenConnection(Loopback(), port != 0 ? port : m_environment.kernelPort);
+        return m_console->kernel.WaitFor("track 0 - ctx 0 0") || (ADD_FAILURE() << "no link", false);
+    }
+    // The data-folder checker's lines on the stopped server's folder.
+    std::vector<std::string> CheckedFolder()
+    {
+        StopServer();
+        std::string output;
+        RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + m_environment.DataFolder() + "' --dump 2>&1",
+                   output);
+        std::vector<std::string> lines;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
     }
     bool Step(const std::string& command, const std::string& note)
     {
@@ -846,11 +936,15 @@ TEST_F(TrackEditorsServerTest, TheSectionListFollowsTheServersSectionsAndItsMenu
                        m_console->Command("list rows");
                        m_console->kernel.WaitFor("rows " + std::to_string(expected.size()),
                                                  std::chrono::milliseconds(200));
+                       // The newest listing alone: an earlier one may come late.
                        seen.clear();
                        const auto entries = TheJournal().Entries();
+                       size_t start = entries.size();
                        for (size_t i = before; i < entries.size(); ++i)
-                           if (entries[i].starts_with("row "))
-                               seen.push_back(entries[i].substr(4));
+                           if (entries[i].starts_with("rows "))
+                               start = i;
+                       for (size_t i = start + 1; i < entries.size() && entries[i].starts_with("row "); ++i)
+                           seen.push_back(entries[i].substr(4));
                        return seen == expected;
                    },
                    kProgramWait) ||
@@ -1546,6 +1640,156 @@ TEST_F(TrackWizardServerTest, EarlierEventsAreListedByYearAndAnEditKeepsCarRacin
     EXPECT_TRUE(Has(held, "event Beta flags 2 track ?? lines |||3|Edited")) << ::testing::PrintToString(held);
 }
 
+// --- A layout change on a track whose race has results ---------------------------------------
+
+// Module 3 is a stand-in that sends the decoders' crossings, as the decoder manager does.
+class TrackResultsServerTest : public TrackWizardServerTest {
+protected:
+    void PrepareServer() override { EnableKorConnection(m_environment); }
+    void ServerStarted() override
+    {
+        m_decoder = StartDecoderStandIn(m_environment.kernelPort);
+        ASSERT_NE(m_decoder, nullptr);
+    }
+    void TearDown() override
+    {
+        TrackWizardServerTest::TearDown();
+        m_decoder.reset();
+    }
+    // Chooses the layout of the caption on the wizard's layout page; its row, or -1.
+    static int Choose(CZTLWizardDialog* w, const QString& caption)
+    {
+        auto* list = PageControl<QComboBox>(w, CTimelineGeneralPage::kList);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->findText(caption) >= 0; }, 5000)) << caption.toStdString();
+        const int row = list->findText(caption);
+        list->setCurrentIndex(row);
+        Q_EMIT list->activated(row);
+        return row;
+    }
+    std::unique_ptr<PeerProcess> m_decoder;
+};
+
+TEST_F(TrackResultsServerTest, ALayoutChangeIsRefusedDuringTheRaceAndAskedAboutOnceItHasResults)
+{
+    Put("road.xml", LayoutXml("Road", "", 2));
+    // The simulator's race on Sim (eight timelines), its three competitors' crossings from module 3.
+    for (const auto& [command, change] :
+         {std::pair{"timelines", "done timelines"}, std::pair{"event", "event 1 Sim ctx 3 0"},
+          std::pair{"run", "run 1 Race active 0 ctx 4 0"}, std::pair{"competitors", "competitors 1 ctx 7"},
+          std::pair{"start", "run 2 Race active 1 ctx 5 0"}, std::pair{"green", "done green"}})
+        ASSERT_TRUE(Step(command, change));
+    std::vector<std::pair<uint32_t, int64_t>> crossings;
+    for (uint32_t k = 0; k < 3; ++k)
+        crossings.emplace_back(kFirstTransponder + k, kGreenFlagTime + 60'000'000 + k * 100'000);
+    ASSERT_TRUE(
+        m_decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(crossings)));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            m_console->Command("passings");
+            return m_console->kernel.WaitFor("passings 3", std::chrono::milliseconds(200));
+        },
+        kProgramWait));
+
+    std::vector<std::string> asked;
+    int answer = IDNO;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, uint32_t) {
+        asked.push_back(caption + ": " + text);
+        return answer;
+    });
+    // While the race runs on the track its layout stays: the choice is refused and snaps back.
+    int before = -2;
+    int after = -2;
+    const std::string refused = Run("wizard edit", [&](CZTLWizardDialog* w) {
+        Next(w);
+        auto* list = PageControl<QComboBox>(w, CTimelineGeneralPage::kList);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->findText("Road") >= 0; }, 5000))
+            << PageName(w) << ::testing::PrintToString(ComboRows(list)) << ::testing::PrintToString(asked);
+        before = list->currentIndex();
+        EXPECT_NE(Choose(w, "Road"), before);
+        after = list->currentIndex();
+        EXPECT_TRUE(QTest::qWaitFor([] { return g_files->GetPendingCount() == 0; }, 5000));
+        QCoreApplication::processEvents();
+        SaveScreenshot(*w, "track_wizard_layout_refused");
+        w->EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(refused.starts_with("wizard closed 2 ")) << refused;
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "Change Track Configuration: It is not possible to change the track configuration while "
+                         "there is an active run on the track. Stop the run to change the track configuration."}));
+
+    // Stopped, the race has results: a layout that drops timelines affects them, the track's own
+    // timelines saved as a layout do not.
+    ASSERT_TRUE(Step("stop", "run 2 Race active 0 ctx 6 0"));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            m_console->Command("results");
+            return m_console->kernel.WaitFor("results 1", std::chrono::milliseconds(200));
+        },
+        kProgramWait));
+    ASSERT_TRUE(Step("item edit", "item done edit"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("selected :8 direction 0"));
+    ASSERT_TRUE(Step("item save " + m_tracks + "eight.xml", "saved 0"));
+    ASSERT_TRUE(Again("item edit", "item done edit"));
+    ASSERT_TRUE(m_console->WaitCount("selected :8 direction 0", 2));
+    struct Change {
+        const char* select;
+        const char* affects;
+    };
+    for (const Change& c :
+         {Change{"item select Tracks\\road.xml", "affects 1"}, Change{"item select Tracks\\eight.xml", "affects 0"}}) {
+        ASSERT_TRUE(Again(c.select, "item done select"));
+        EXPECT_TRUE(Again("item affects", c.affects)) << c.select;
+    }
+
+    // The wizard asks: No stays on the layout page, Yes goes on; a section's display changed on the
+    // way drops the result views, whose clients reload.
+    asked.clear();
+    const int linked = SClientConsole::Count("track 0 - ctx 0 0");
+    std::vector<std::string> pages;
+    const std::string applied = Run("wizard edit", [&](CZTLWizardDialog* w) {
+        Next(w);
+        Choose(w, "Road");
+        Next(w);
+        pages.push_back(PageName(w));
+        answer = IDYES;
+        Next(w);
+        pages.push_back(PageName(w));
+        PageControl<QComboBox>(w, CTimelineSectionPage::kDisplay)->setCurrentIndex(2);
+        Next(w);
+        pages.push_back(PageName(w));
+        Next(w);
+    });
+    EXPECT_TRUE(applied.starts_with("wizard closed 1 ")) << applied;
+    const std::string question =
+        "Change Track Configuration: This layout removes timelines or sections used by runs "
+        "with results. Do you want to change the track configuration?";
+    EXPECT_EQ(asked, (std::vector<std::string>{question, question}));
+    EXPECT_EQ(pages, (std::vector<std::string>{typeid(CTimelineGeneralPage).name(), typeid(CTimelineSectionPage).name(),
+                                               typeid(CTimelineFinishPage).name()}));
+    EXPECT_TRUE(m_console->WaitCount("track 0 - ctx 0 0", linked + 1));
+    const std::string held =
+        "held Sim flags 0 separation 20 timeout 0 layout Tracks\\road.xml picture Tracks\\Road.png "
+        "timelines 2 sections 1";
+    ASSERT_TRUE(Until("mark", held));
+
+    // Through the wizard again without a change: nothing is asked and the views stay.
+    asked.clear();
+    const std::string again = Run("wizard edit", [&](CZTLWizardDialog* w) {
+        for (int page = 0; page < 4 && w->isVisible(); ++page)
+            Next(w);
+    });
+    EXPECT_TRUE(again.starts_with("wizard closed 1 ")) << again;
+    EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
+    ASSERT_TRUE(Until("mark", held));
+    EXPECT_EQ(SClientConsole::Count("track 0 - ctx 0 0"), linked + 1);
+    const std::vector<std::string> back = ReadBack();
+    EXPECT_TRUE(Has(back, held)) << ::testing::PrintToString(back);
+    EXPECT_TRUE(std::any_of(back.begin(), back.end(), [](const std::string& l) {
+        return l.starts_with("section ") && l.find(" Z0/Z0 flags 11 ") != std::string::npos;
+    })) << ::testing::PrintToString(back);
+}
+
 // --- The track setup dialog -------------------------------------------------------------------
 
 TEST(TrackPictureTest, PicturesAreStoredAtMost400PixelsHighAndLayoutsSavedAsXml)
@@ -1673,6 +1917,57 @@ TEST_F(TrackSetupServerTest, APictureReachesTheServerAsBmpAndTheLayoutIsSavedFro
     EXPECT_EQ(back.GetTimelineCount(), 3);
 }
 
+TEST_F(TrackSetupServerTest, AMarkerDraggedOnTheOverviewStaysWhereItWasDropped)
+{
+    ASSERT_TRUE(Until("lines 101:3:0:0 A01:1:1:0.5", "timeline A01 TA01/A01 flags 1 order 1 distance 0.5"));
+    QImage photo(600, 400, QImage::Format_RGB32);
+    photo.fill(QColor(80, 160, 80));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photo.save(&buffer, "PNG"));
+    double x = -1;
+    double y = -1;
+    const std::string closed = Setup([&](CTrackSetupDialog* d) {
+        CDMTrackOverview* overview = d->GetOverview();
+        EXPECT_TRUE(d->SendPicture(png));
+        // The track's new picture, not the error picture of a track without one.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QImage& shown = overview->GetPicture();
+                return g_files->GetPendingCount() == 0 && !shown.isNull() &&
+                       shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(80, 160, 80) &&
+                       overview->FindItem(0xA01) != nullptr;
+            },
+            5000));
+        QCoreApplication::processEvents();
+        CDMTrackItem* marker = overview->FindItem(0xA01);
+        ASSERT_NE(marker, nullptr);
+        // Grabbed at its middle and dropped at two thirds across and half down the picture.
+        const QPoint from = marker->GetRect().center();
+        const QPoint to(overview->width() * 2 / 3, overview->height() / 2);
+        QTest::mousePress(overview, Qt::LeftButton, {}, from);
+        QTest::mouseMove(overview, (from + to) / 2);
+        QTest::mouseMove(overview, to);
+        QTest::mouseRelease(overview, Qt::LeftButton, {}, to);
+        EXPECT_TRUE(overview->GetItemPosition(0xA01, x, y));
+        SaveScreenshot(*d, "track_setup_dialog_marker");
+        d->OnOK();
+    });
+    EXPECT_EQ(closed, "setup closed 1");
+    // In per cent of the picture, which is larger than the overview shows: away from the corner
+    // the marker started in, short of two thirds across and half down.
+    EXPECT_GT(x, 10);
+    EXPECT_LT(x, 67);
+    EXPECT_GT(y, 10);
+    EXPECT_LT(y, 50);
+    const std::string stored = "position A01 " + Number(x) + " " + Number(y);
+    ASSERT_TRUE(Until("mark", stored));
+    const std::vector<std::string> held = ReadBack();
+    EXPECT_TRUE(Has(held, stored)) << ::testing::PrintToString(held);
+    EXPECT_TRUE(Has(held, "position 101 0 0")) << ::testing::PrintToString(held);
+}
+
 // --- The track manager ------------------------------------------------------------------------
 
 class TrackManagerServerTest : public TrackSetupServerTest {
@@ -1681,27 +1976,50 @@ protected:
     {
         return Modal<CTracksDialog>("manager", "manager", std::move(answer));
     }
-    // Edits Sim on a working copy: the setup dialog deletes the copy's second timeline when asked to,
+    // Edits Sim on a working copy: the setup dialog deletes the copy's third timeline when asked to,
     // then closes with the button given.
     bool EditSim(CTracksDialog* d, bool dropOne, int button, std::vector<std::string>& rows)
     {
+        return EditTrack(d, "Sim", dropOne, button, rows);
+    }
+    // The same on the track of the name; rename also renames the copy's first timeline "Renamed" in
+    // the timeline editor; beforeClose runs just before the button.
+    bool EditTrack(CTracksDialog* d, const std::string& name, bool dropOne, int button, std::vector<std::string>& rows,
+                   bool rename = false, std::function<void()> beforeClose = {})
+    {
         auto closed = std::make_shared<bool>(false);
         CTrackListCtrl* list = d->GetList();
-        for (int r = 0; r < list->GetTrackCount(); ++r)
+        int row = -1;
+        for (int r = 0; r < list->GetTrackCount(); ++r) {
             rows.push_back(list->GetCellText(r, 0) + "|" + list->GetCellText(r, 2) + "|" + list->GetCellText(r, 7));
+            if (list->GetCellText(r, 0) == name)
+                row = r;
+        }
+        EXPECT_GE(row, 0) << name;
         // The operator clicks the row: Edit comes on.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetItemRect(0).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetItemRect(row).center());
         EXPECT_TRUE(d->GetDlgItem(CTracksDialog::kEdit)->isEnabled());
-        WhenOpen<CTrackSetupDialog>([dropOne, button, closed](CTrackSetupDialog* setup) {
+        WhenOpen<CTrackSetupDialog>([dropOne, button, closed, rename, beforeClose](CTrackSetupDialog* setup) {
+            CTimelineListCtrl* timelines = setup->GetPane()->GetTrackList();
             // The copy holds the source's timelines, in their stored order.
-            EXPECT_TRUE(
-                QTest::qWaitFor([&] { return setup->GetPane()->GetTrackList()->GetTimelines().size() == 3; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return timelines->GetTimelines().size() == 3; }, 5000));
             if (dropOne) {
-                setup->GetPane()->GetTrackList()->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+                timelines->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
                 setup->OnCommand(CTrackSetupDialog::kDeleteTrackTimeline);
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&] { return setup->GetPane()->GetTrackList()->GetTimelines().size() == 2; }, 5000));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return timelines->GetTimelines().size() == 2; }, 5000));
             }
+            if (rename) {
+                timelines->SelectAll(false);
+                timelines->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+                WhenOpen<CTimelineDialog>([](CTimelineDialog* editor) {
+                    Type(editor, CTimelineDialog::kName, "Renamed");
+                    QTest::mouseClick(Control<QWidget>(editor, IDOK), Qt::LeftButton);
+                });
+                setup->OnCommand(CTrackSetupDialog::kEditTrackTimeline);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return timelines->GetCellText(0, 1) == "Renamed"; }, 5000));
+            }
+            if (beforeClose)
+                beforeClose();
             *closed = true;
             if (button == IDOK)
                 setup->OnOK();
@@ -1741,6 +2059,11 @@ TEST_F(TrackManagerServerTest, ATrackIsEditedOnAWorkingCopyThatIsWrittenBackOrDr
     EXPECT_TRUE(Has(LastReport(), "held Sim flags 0 separation 20 timeout 0 layout  picture  timelines 3 sections 1"));
 
     // OK: the source keeps its id and takes the copy's timelines (one dropped) and its section.
+    ASSERT_TRUE(Step("id Sim", "done id Sim"));
+    uint32_t sourceId = 0;
+    for (const std::string& entry : TheJournal().Entries())
+        if (entry.starts_with("id Sim "))
+            sourceId = static_cast<uint32_t>(std::stoul(entry.substr(7)));
     EXPECT_EQ(Manage([&](CTracksDialog* d) {
                   rows.clear();
                   EXPECT_TRUE(EditSim(d, true, IDOK, rows));
@@ -1759,6 +2082,32 @@ TEST_F(TrackManagerServerTest, ATrackIsEditedOnAWorkingCopyThatIsWrittenBackOrDr
         return l.starts_with("timeline A03 ");
     })) << ::testing::PrintToString(held);
     EXPECT_TRUE(Has(held, "section 4 S4/S4 flags 1 A02-A01 length 0.1 timeout none")) << ::testing::PrintToString(held);
+
+    // The server's "Tracks.data", read by the independent checker: Sim under the id it had, with
+    // the copy's two timelines and its section; beside the template no other track is kept.
+    const std::vector<std::string> checked = CheckedFolder();
+    const std::string all = ::testing::PrintToString(checked);
+    EXPECT_FALSE(std::any_of(checked.begin(), checked.end(), [](const std::string& l) {
+        return l.starts_with("FAIL");
+    })) << all;
+    EXPECT_TRUE(Has(checked, "ok Tracks.data: 2 tracks, version 0x050D0000")) << all;
+    EXPECT_TRUE(std::any_of(checked.begin(), checked.end(), [](const std::string& l) {
+        return l.starts_with("Tracks.data track id=0 ") &&
+               l.find(" name=Def@ult Track Properties ") != std::string::npos;
+    })) << all;
+    char owner[32];
+    std::snprintf(owner, sizeof owner, "Tracks.data track 0x%08X ", sourceId);
+    const auto stored = [&](const std::string& prefix) {
+        return std::count_if(checked.begin(), checked.end(),
+                             [&](const std::string& l) { return l.starts_with(std::string(owner) + prefix); });
+    };
+    EXPECT_TRUE(std::any_of(checked.begin(), checked.end(), [&](const std::string& l) {
+        return l.starts_with("Tracks.data track id=" + std::to_string(sourceId) + " ") &&
+               l.find(" name=Sim ") != std::string::npos;
+    })) << all;
+    EXPECT_EQ(stored("timeline "), 2) << all;
+    EXPECT_EQ(stored("timeline id=2563 "), 0) << all;
+    EXPECT_EQ(stored("section uniqueid=4 "), 1) << all;
 }
 
 TEST_F(TrackManagerServerTest, TheActiveRunsTrackIsNeitherEditedNorDeleted)
@@ -1789,6 +2138,70 @@ TEST_F(TrackManagerServerTest, TheActiveRunsTrackIsNeitherEditedNorDeleted)
         << ::testing::PrintToString(held);
     EXPECT_EQ(std::count_if(held.begin(), held.end(), [](const std::string& l) { return l.starts_with("held Sim "); }),
               1);
+}
+
+TEST_F(TrackManagerServerTest, ALinkCutDuringTheWriteBackLeavesTheSourceEveryTimelineAndSectionTheCopyKept)
+{
+    platform::SetMessageBoxHandler([](const std::string&, const std::string&, uint32_t) { return IDYES; });
+    // A track of the name, stored in the order A02, A01, A03, with a section from A02 to A01.
+    const auto build = [&](const std::string& name) {
+        return Step("named " + name, "track 1 " + name + " ctx 0 0") && Step("on " + name, "done on " + name) &&
+               Until("lines A02:1:0:0.2 A01:1:1:0.1 A03:1:2:0.3",
+                     "timeline A03 TA03/A03 flags 1 order 2 distance 0.3") &&
+               Until("section 4 A02 A01 0.1 1", "section 4 S4/S4 flags 1 A02-A01 length 0.1 timeout none");
+    };
+    // Edits the track through a relay from another console: the copy drops A03 and renames A02;
+    // the relay counts the console's frames from OK on and cuts the link after the cut-th. The
+    // frames counted, or -1.
+    const auto edit = [&](const std::string& name, int cut) {
+        RecordingRelay relay(m_environment.kernelPort);
+        if (!Link(relay.Port()))
+            return -1;
+        std::vector<std::string> rows;
+        const std::string closed = Manage([&](CTracksDialog* d) {
+            EXPECT_TRUE(EditTrack(d, name, true, IDOK, rows, true, [&] { relay.CutAfter(cut); }));
+            d->OnOK();
+        });
+        EXPECT_EQ(closed, "manager closed 1");
+        m_console.reset();
+        EXPECT_TRUE(WaitUntil([&] { return relay.Ended(); }, kProgramWait));
+        EXPECT_EQ(relay.WasCut(), cut > 0) << cut;
+        return relay.CountedFrames();
+    };
+    // What a console linking afterwards holds of the track.
+    const auto held = [&](const std::string& name) {
+        if (!Link() || !Step("on " + name, "done on " + name) || !Step("report", "report ends"))
+            return std::vector<std::string>{"no report"};
+        return LastReport();
+    };
+    const auto has = [](const std::vector<std::string>& lines, const std::string& prefix) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+    };
+
+    // Not cut: the source holds the copy's values and the copy is gone.
+    ASSERT_TRUE(build("Whole"));
+    const int frames = edit("Whole", 0);
+    std::vector<std::string> whole = held("Whole");
+    EXPECT_TRUE(Has(whole, "timeline A02 Renamed/A02 flags 1 order 0 distance 0.2")) << ::testing::PrintToString(whole);
+    EXPECT_TRUE(has(whole, "timeline A01 TA01/A01 ")) << ::testing::PrintToString(whole);
+    EXPECT_FALSE(has(whole, "timeline A03 ")) << ::testing::PrintToString(whole);
+    EXPECT_TRUE(has(whole, "section 4 S4/S4 ")) << ::testing::PrintToString(whole);
+    EXPECT_FALSE(has(whole, "held Whole flags 4 ")) << ::testing::PrintToString(whole);
+    ASSERT_GT(frames, 0);
+
+    // Cut after each frame of that sequence: every timeline and section the copy kept is there,
+    // A02 under its old name or its new one.
+    for (int cut = 1; cut <= frames; ++cut) {
+        SCOPED_TRACE("cut after frame " + std::to_string(cut) + " of " + std::to_string(frames));
+        const std::string name = "Cut" + std::to_string(cut);
+        ASSERT_TRUE(build(name));
+        ASSERT_GE(edit(name, cut), cut);
+        const std::vector<std::string> lines = held(name);
+        const std::string all = ::testing::PrintToString(lines);
+        EXPECT_TRUE(has(lines, "timeline A02 TA02/A02 ") || has(lines, "timeline A02 Renamed/A02 ")) << all;
+        EXPECT_TRUE(has(lines, "timeline A01 TA01/A01 ")) << all;
+        EXPECT_TRUE(has(lines, "section 4 S4/S4 flags 1 A02-A01 ")) << all;
+    }
 }
 
 // --- Track records -------------------------------------------------------------------------------

@@ -338,7 +338,9 @@ private:
 // --- Relay that records ------------------------------------------------------------
 
 // Listens on a port of its own and joins the first connection to target,
-// keeping every byte that passes in either direction.
+// keeping every byte that passes in either direction. It can cut the link
+// after the client's k-th frame to a module (kernel frames such as keep-alives
+// are not counted): that frame still reaches the target whole, nothing after it.
 class RecordingRelay {
 public:
     explicit RecordingRelay(uint16_t target) : m_target(target)
@@ -356,6 +358,23 @@ public:
         ::close(m_stop[1]);
     }
     uint16_t Port() const { return m_port; }
+    // Counts the client's frames to modules from now on and cuts the link after the frames-th;
+    // 0 only counts.
+    void CutAfter(int frames)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_counted = 0;
+        m_cutAfter = frames;
+    }
+    // The client's frames to modules since the last CutAfter (or since it linked).
+    int CountedFrames() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_counted;
+    }
+    bool WasCut() const { return m_cut; }
+    // Once the joined link has ended, by a cut or by either side.
+    bool Ended() const { return m_ended; }
     std::string Recorded() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -387,6 +406,7 @@ private:
         if (client < 0 || !server.Connected()) {
             if (client >= 0)
                 ::close(client);
+            m_ended = true;
             return;
         }
         const int one = 1;
@@ -400,6 +420,8 @@ private:
                 break;
         }
         ::close(client);
+        server.Close();
+        m_ended = true;
     }
     bool Pump(const pollfd& p, int from, int to, std::string& record)
     {
@@ -409,18 +431,42 @@ private:
         const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
         if (n <= 0)
             return false;
+        size_t forward = static_cast<size_t>(n);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            const size_t before = record.size();
             record.append(buffer, static_cast<size_t>(n));
+            if (&record == &m_toTarget) {
+                const size_t end = CountClientFrames();
+                if (end != std::string::npos) {
+                    forward = end - before;
+                    m_cut = true;
+                }
+            }
         }
         size_t done = 0;
-        while (done < static_cast<size_t>(n)) {
-            const ssize_t sent = ::send(to, buffer + done, static_cast<size_t>(n) - done, MSG_NOSIGNAL);
+        while (done < forward) {
+            const ssize_t sent = ::send(to, buffer + done, forward - done, MSG_NOSIGNAL);
             if (sent <= 0)
                 return false;
             done += static_cast<size_t>(sent);
         }
-        return true;
+        return !m_cut;
+    }
+    // Counts the whole frames the client sent since the last count, after its hello; where the
+    // frame to cut after ends, or npos. Under m_mutex.
+    size_t CountClientFrames()
+    {
+        while (m_scanned + 63 <= m_toTarget.size()) {
+            const RawFrame f = RawFrame::Parse(reinterpret_cast<const uint8_t*>(m_toTarget.data() + m_scanned));
+            const size_t end = m_scanned + 63 + static_cast<size_t>(std::max<int32_t>(f.length, 0));
+            if (end > m_toTarget.size())
+                break;
+            m_scanned = end;
+            if (f.destModule != 0 && ++m_counted == m_cutAfter)
+                return end;
+        }
+        return std::string::npos;
     }
 
     uint16_t m_target;
@@ -428,9 +474,14 @@ private:
     int m_listener = -1;
     int m_stop[2] = {-1, -1};
     std::thread m_thread;
-    mutable std::mutex m_mutex;
+    mutable std::mutex m_mutex;  // guards the records and the counts
     std::string m_toTarget;
     std::string m_fromTarget;
+    size_t m_scanned = 85;  // the client's hello comes first
+    int m_counted = 0;
+    int m_cutAfter = 0;
+    std::atomic<bool> m_cut{false};
+    std::atomic<bool> m_ended{false};
 };
 
 // --- In-process kernel --------------------------------------------------------------
