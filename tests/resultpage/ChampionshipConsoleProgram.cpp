@@ -11,7 +11,8 @@
 // Commands on stdin (after the module id 56, fields separated by '|'): "new <name>|<season>" (a
 // new championship with one round of one result and a record), "change <name>|<new name>" (the
 // championship of that name renamed and given one more round), "delete <name>", "show",
-// "page <path>".
+// "page <path>" (the overview page), "standings <name>|<path>" (its standings calculated and
+// written as the console page shows them, with links and ties).
 
 #include <memory>
 #include <sstream>
@@ -145,6 +146,13 @@ private:
                     c->season + "|" + c->id + "|" + std::to_string(c->GetRoundCount()) + "|" + text);
             }
             Say("shown");
+        } else if (verb == "standings" && fields.size() == 2) {
+            CChampionship* c = Named(fields[0]);
+            if (c != nullptr)
+                c->Calculate();
+            const auto written = c != nullptr ? c->WriteStandingsHtml(fields[1], true, true)
+                                              : Expected<void>(Unexpected("no championship " + fields[0]));
+            Say(written ? std::string("page ok") : "page failed " + written.error().text);
         } else if (verb == "page" && fields.size() == 1) {
             const auto written = m_list->WriteListHtml(fields[0]);
             Say(written ? std::string("page ok") : "page failed " + written.error().text);

@@ -130,6 +130,22 @@ TEST_F(ChampionshipListServerTest, SavedChangedAndDeletedChampionshipsReachTheOt
     EXPECT_EQ(Field(changed[0], 3), "2");
     EXPECT_EQ(Field(changed[0], 4), Field(Shown(*b)[0], 4));
 
+    // B's standings page of the championship as A stored it: number 7 won both rounds.
+    const std::string standings = environment.root + "/standings.html";
+    b->Send("56 standings Cup 2025|" + standings);
+    EXPECT_EQ(Last(b->TakeThrough("page ", 30s)), "page ok");
+    std::string rows;
+    EXPECT_EQ(
+        RunCommand(std::string(PYTHON_PATH) + " " + READER_PATH + " '" + standings + "' | grep '^row points'", rows),
+        0);
+    EXPECT_EQ(rows,
+              "row points header: thc7: | th.eventw25c1:01.05. | th.eventw25c1:02.05. | thc2:\n"
+              "row points -: th.edit:Tasks | th.competitor:Pos | th.competitor:No | th.competitor:Name | "
+              "th.competitor:Total | th.competitor:Diff | th.competitor:Gap | th.eventtotal:Total | "
+              "th.eventtotal:Total\n"
+              "row points even: td: | td.pos:1 | td.no:7 | td.name:Åsa Lind | td.total:50 | td.diff:0 | "
+              "td.gap:0 | td.egold:25 | td.egold:25\n");
+
     // A deletes it: gone from both; a second deletion finds nothing and sends nothing.
     a->Send("56 delete Cup 2025");
     EXPECT_EQ(Last(a->TakeThrough("delete ", 30s)), "delete 1");
