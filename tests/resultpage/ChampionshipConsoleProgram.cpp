@@ -27,6 +27,7 @@
 #include "framework/views/RMCommObserver.h"
 #include "framework/views/RMMessages.h"
 #include "tests/data/DataProgram.h"
+#include "tests/views/ClientConsole.h"
 
 namespace {
 
@@ -65,37 +66,20 @@ void AddRound(CChampionship& championship)
     row->position = "1";
 }
 
-class ChampionshipConsole : public CBaseModule, private CRMCommObserver, private CChampionshipListObserver {
+class ChampionshipConsole : public RMClientModule, private CRMCommObserver, private CChampionshipListObserver {
 public:
     ~ChampionshipConsole() override
     {
         m_list.reset();
         DetachComm(m_comm.get());
     }
-    CMessage* HandleMessage(CMessage* msg) override
-    {
-        if (msg->GetType() == kCommand) {
-            std::string line;
-            msg->ReadText(line);
-            Run(line);
-        } else if (msg->GetSourceModule() == RESULT_MANAGER_MODULE && m_comm) {
-            m_comm->OnMessage(*msg);
-        }
-        return nullptr;
-    }
-    void SendToClients(CMessage* msg, bool) override { delete msg; }
     void OnInitialize() override
     {
-        m_comm = std::make_unique<CRMComm>(this, 1);
+        RMClientModule::OnInitialize();
         AttachComm(m_comm.get());
         m_list = std::make_unique<CChampionshipList>();
         m_list->AddObserver(this);
         m_list->SetComm(this, m_comm.get());
-    }
-    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
-    {
-        if (m_comm)
-            m_comm->OnModuleChanged(moduleId, kernelId, computerId, active);
     }
 
 private:
@@ -112,7 +96,7 @@ private:
                 return c;
         return nullptr;
     }
-    void Run(const std::string& line)
+    void Run(const std::string& line) override
     {
         const size_t space = line.find(' ');
         const std::string verb = line.substr(0, space);
@@ -159,7 +143,6 @@ private:
         }
     }
 
-    std::unique_ptr<CRMComm> m_comm;
     std::unique_ptr<CChampionshipList> m_list;
 };
 
