@@ -88,6 +88,7 @@ void CChampionshipList::Detach()
 
 void CChampionshipList::SetComm(CBaseModule* main, CRMComm* comm)
 {
+    RAVELO_CHECK_THREAD(m_windowThread);
     Detach();
     m_pMain = main;
     m_pComm = comm;
@@ -98,6 +99,7 @@ void CChampionshipList::SetComm(CBaseModule* main, CRMComm* comm)
 
 void CChampionshipList::Update(int action, CBaseChampionship* entity, int, int)
 {
+    RAVELO_CHECK_THREAD(m_windowThread);
     CChampionship* changed = nullptr;
     switch (action) {
     case 0:
@@ -162,6 +164,7 @@ void CChampionshipList::Remove(int32_t entityId)
 
 CChampionship* CChampionshipList::GetFirst()
 {
+    RAVELO_CHECK_THREAD(m_windowThread);
     std::stable_sort(m_championships.begin(), m_championships.end(), Before);
     m_cursor = 0;
     return GetNext();
@@ -195,6 +198,7 @@ std::string CChampionshipList::CommitText(const CChampionship& championship) con
 
 void CChampionshipList::Save(CChampionship& championship)
 {
+    RAVELO_CHECK_THREAD(m_windowThread);
     if (m_pComm == nullptr || championship.entityId == CChampionship::kNoEntity)
         return;
     CModifyChampionship* change = m_pComm->ModifyChampionship(static_cast<uint32_t>(championship.entityId));
@@ -206,6 +210,7 @@ void CChampionshipList::Save(CChampionship& championship)
 
 void CChampionshipList::Save(std::unique_ptr<CChampionship> fresh)
 {
+    RAVELO_CHECK_THREAD(m_windowThread);
     if (m_pComm == nullptr || fresh == nullptr)
         return;
     CModifyChampionship* change = m_pComm->NewChampionship();
@@ -217,6 +222,7 @@ void CChampionshipList::Save(std::unique_ptr<CChampionship> fresh)
 
 int CChampionshipList::Delete(CChampionship* championship)
 {
+    RAVELO_CHECK_THREAD(m_windowThread);
     const auto at = std::find_if(m_championships.begin(), m_championships.end(),
                                  [championship](const auto& held) { return held.get() == championship; });
     if (championship == nullptr || at == m_championships.end())

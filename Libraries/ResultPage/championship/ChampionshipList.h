@@ -15,6 +15,7 @@
 
 #include "Libraries/ResultPage/championship/Championship.h"
 #include "framework/data/Subjects.h"
+#include "framework/kernel/ThreadCheck.h"
 #include "platform/Expected.h"
 
 namespace ravelo {
@@ -94,6 +95,7 @@ private:
     size_t m_cursor = 0;
     std::map<int32_t, CChampionship*> m_byId;                // includes one taken out by Delete until its notice
     std::vector<std::unique_ptr<CChampionship>> m_deleting;  // out of the display order, awaiting the notice
+    [[no_unique_address]] CThreadCheck m_windowThread;       // bound by the first entry point called
 };
 
 }  // namespace ravelo::Championship
