@@ -2,6 +2,7 @@
 
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
+#include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
 #include "Libraries/SetupPage/settings/SettingsDialogs.h"
 #include "Libraries/TimingPage/TimingPage.h"
@@ -16,6 +17,7 @@ void RegisterConsoleProgram()
     RegisterLanguageTable(WidgetsLanguageTable());
     RegisterLanguageTable(ResultMonitorLanguageTable());
     RegisterLanguageTable(PointsLanguageTable());
+    RegisterLanguageTable(Championship::ChampionshipLanguageTable());
     RegisterTimingPage();
     RegisterRegistrationDialogs();
     RegisterPointsDialogs();

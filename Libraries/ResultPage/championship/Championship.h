@@ -11,6 +11,7 @@
 
 #include "Libraries/ResultPage/championship/Round.h"
 #include "Libraries/ResultPage/championship/StandingsEntry.h"
+#include "platform/Expected.h"
 
 namespace ravelo {
 class CBaseModule;
@@ -71,6 +72,14 @@ public:
     // "championship", "events" (rounds and results) and "competitors" (entries with their points,
     // places and drops per round and result, matched to the events by position).
     std::string GetStandingsXml();
+    // The standings as an HTML page (UTF-8), as the last calculation left them: with the console's
+    // "?action=" links or without, with tied places marked and "move up" links or without.
+    std::string GetStandingsHtml(bool withConsoleLinks, bool showTies);
+    // The page into the file at the UTF-8 path (truncated when it exists); the error names the path.
+    [[nodiscard]] Expected<void> WriteStandingsHtml(const std::string& path, bool withConsoleLinks, bool showTies);
+    // A round's columns on the standings page: 1 for round totals, one per result, both, or 0 for
+    // a view mode without a word.
+    int GetRoundColumns(const CRound& round) const;
 
     CRound* AddRound();
     // 1 when the round was deleted, 0 when it is not one of this championship's.

@@ -157,6 +157,7 @@ public:
     CResult* GetFirstResult() { return m_results.GetFirst(); }
     CResult* GetNextResult() { return m_results.GetNext(); }
     CCursorList<CCompetitor>& Competitors() { return m_competitors; }
+    const CCursorList<CResult>& Results() const { return m_results; }
 
     std::string name;
     std::string importdate;
