@@ -114,7 +114,9 @@ TEST_F(ChampionshipListServerTest, SavedChangedAndDeletedChampionshipsReachTheOt
     const std::string entity = inB[0].substr(2, inB[0].find(' ', 2) - 2);
     EXPECT_EQ(inB[0].rfind("1 " + entity + " Cup 2024|2024|", 0), 0u) << inB[0];
     EXPECT_EQ(Field(inB[0], 2), Field(inA[0], 2)) << "the identifier travels in the document";
-    EXPECT_EQ(Field(inB[0], 2).size(), 14u - 4u + std::to_string(std::stoi(Field(inB[0], 2).substr(10))).size())
+    // Day, month - 1, year - 1900, hour and second take 11 digits; the random number follows
+    // without leading zeros.
+    EXPECT_EQ(Field(inB[0], 2).size(), 11u + std::to_string(std::stoi(Field(inB[0], 2).substr(11))).size())
         << Field(inB[0], 2);
     EXPECT_EQ(Field(inB[0], 3), "1");
     EXPECT_EQ(Field(inB[0], 4), Field(inA[0], 4)) << "B reads the text A wrote";
