@@ -131,7 +131,8 @@ std::vector<SRowDef> DatabaseRows()
     for (uint32_t k = 1; k <= kSearched; ++k) {
         const std::string number = std::to_string(k);
         const std::string last = (k % 50 == 0 ? "McSearch" : "Driver") + number;
-        rows.push_back({k, 0,
+        rows.push_back({k,
+                        0,
                         {number, "First", last, "First " + last, classes[k % 5], "M" + number, "M" + number + "D",
                          std::to_string(20000 + k), ""}});
     }

@@ -153,8 +153,7 @@ void CCompetitorDatabaseDialog::SetupControls()
     SetControlText(GetDlgItem<QWidget>(kClassLabel),
                    QString::fromUtf8(g_pLanguages->Translate("lgLabel_Select_a_Class").c_str()));
     SetControlText(GetDlgItem<QWidget>(kSubtitle), QString());
-    GetDlgItem<QLabel>(kPicture)->setPixmap(
-        QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, kBannerPicture)));
+    GetDlgItem<QLabel>(kPicture)->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, kBannerPicture)));
     if (m_pTasks == nullptr) {
         QWidget* side = findChild<QWidget*>("sidebar");
         m_pTasks = new CZTLTasksControl();

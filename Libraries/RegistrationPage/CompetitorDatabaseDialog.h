@@ -81,8 +81,8 @@ protected:
     // Puts the list in place of control 10006; the dialog owns it as its child.
     void SetCompetitorList(CDatabaseCompetitorListCtrl* list);
 
-    CBaseModule* m_pModule = nullptr;  // not owned
-    CRMComm* m_pRMComm = nullptr;      // not owned
+    CBaseModule* m_pModule = nullptr;      // not owned
+    CRMComm* m_pRMComm = nullptr;          // not owned
     CZTLTasksControl* m_pTasks = nullptr;  // child
     CImageList m_classImages;
     CImageList m_taskImages;

@@ -36,8 +36,7 @@ constexpr int kNarrowestColumn = 60;
 
 const QImage& MenuStrip()
 {
-    static const QImage strip =
-        LoadResourceImage(EResourceKind::kBitmap, CDatabaseCompetitorListCtrl::kMenuBitmap);
+    static const QImage strip = LoadResourceImage(EResourceKind::kBitmap, CDatabaseCompetitorListCtrl::kMenuBitmap);
     return strip;
 }
 
@@ -179,9 +178,8 @@ void CDatabaseCompetitorListCtrl::BuildContextMenu(CZTLMenu& menu) const
         const CTTViewRow* row = GetSelectedRow();
         const CTTViewCell* registration = row != nullptr ? row->GetCell(m_nRegistrationColumn) : nullptr;
         const CBaseCompetitor* c =
-            registration != nullptr
-                ? GetRMComm()->FindCompetitorByRegistration(kDatabaseOwner, registration->GetText())
-                : nullptr;
+            registration != nullptr ? GetRMComm()->FindCompetitorByRegistration(kDatabaseOwner, registration->GetText())
+                                    : nullptr;
         if (c != nullptr)
             subject = EscapeAmpersands(c->GetDriverDisplayName(CBaseCompetitor::kFullName));
     } else if (selected > 1) {
@@ -191,9 +189,9 @@ void CDatabaseCompetitorListCtrl::BuildContextMenu(CZTLMenu& menu) const
     const auto text = [&subject](const char* key) { return g_pLanguages->TranslateWithText(key, subject); };
     if (selected > 0 && m_target != kNoTarget) {
         const bool group = (m_target & CRMComm::kEventBit) != 0;
-        menu.AppendItem(MF_STRING, kAddToTarget,
-                        g_pLanguages->Translate(group ? "lgMenu_Add_Competitor_To_Group" : "lgMenu_Add_Competitor_To_Run")
-                            .c_str());
+        menu.AppendItem(
+            MF_STRING, kAddToTarget,
+            g_pLanguages->Translate(group ? "lgMenu_Add_Competitor_To_Group" : "lgMenu_Add_Competitor_To_Run").c_str());
         menu.AppendItem(MF_SEPARATOR, 0, nullptr);
     }
     const unsigned withSelection = selected > 0 ? MF_STRING : MF_GRAYED;

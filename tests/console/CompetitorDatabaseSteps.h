@@ -132,9 +132,9 @@ public:
                 m_dialog->ClearSearchFlag();
             m_dialog->ApplyClassFilter(texts);
         } else if (a[0] == "cdbdump") {
-            ScriptJournal("cdbcount " +
-                          GetControlText(m_dialog->GetDlgItem<QWidget>(CCompetitorDatabaseDialog::kCountLabel))
-                              .toStdString());
+            ScriptJournal(
+                "cdbcount " +
+                GetControlText(m_dialog->GetDlgItem<QWidget>(CCompetitorDatabaseDialog::kCountLabel)).toStdString());
             std::vector<int> numbers;
             for (int row = 0; row < List()->GetItemCount(); ++row)
                 if (const CBaseCompetitor* c = List()->CompetitorAt(row))
