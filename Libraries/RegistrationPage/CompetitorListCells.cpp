@@ -4,12 +4,16 @@
 #include <QKeyEvent>
 #include <QToolTip>
 
+#include "console/resources/Resources.h"
 #include "console/widgets/RMListCtrl.h"
 #include "framework/data/BaseCompetitor.h"
+#include "framework/data/ModifyCompetitor.h"
+#include "framework/kernel/Languages.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
+#include "platform/MessageBox.h"
 
 namespace ravelo {
 
@@ -75,6 +79,41 @@ std::string CompetitorDragText(const CRMListCtrl& list, const std::string& multi
     if (number == nullptr || name == nullptr)
         return std::string();
     return EscapeAmpersands(std::string(number->GetText()) + "  " + name->GetText());
+}
+
+std::vector<uint32_t> SelectedRowKeys(const CRMListCtrl& list)
+{
+    std::vector<uint32_t> keys;
+    for (int row = list.GetNextSelectedItem(-1); row != -1; row = list.GetNextSelectedItem(row))
+        if (list.GetRowKey(row) != -1)
+            keys.push_back(static_cast<uint32_t>(list.GetRowKey(row)));
+    return keys;
+}
+
+const QImage& CompetitorMenuStrip()
+{
+    static const QImage strip = LoadResourceImage(EResourceKind::kBitmap, 10087);
+    return strip;
+}
+
+void ResetSelectedTransponders(CRMListCtrl& list, uint32_t owner,
+                               const std::function<bool(const CBaseCompetitor&)>& resets)
+{
+    if (list.GetSelectedCount() == 0)
+        return;
+    if (platform::ShowMessageBox(&list, g_pLanguages->Translate("lgMsgGeneral_Reset_Transponders"),
+                                 g_pLanguages->Translate("lgTitle_Reset_Transponders"),
+                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    CRMComm* comm = list.GetRMComm();
+    for (uint32_t key : SelectedRowKeys(list)) {
+        const CBaseCompetitor* competitor = comm->GetCompetitor(owner, key);
+        if (competitor == nullptr || !resets(*competitor))
+            continue;
+        if (CModifyCompetitor* change = comm->ModifyCompetitor(owner, key))
+            change->ClearTransponders();
+    }
+    comm->Commit(0, 0);
 }
 
 void ApplyCompetitorIconLayout(CRMListCtrl& list, bool iconMode)

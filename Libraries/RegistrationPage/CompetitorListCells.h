@@ -5,12 +5,15 @@
 //
 // Thread: the GUI thread, with the list's client.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/controls/UTF8ListCtrl.h"
 
 class QEvent;
+class QImage;
 class QKeyEvent;
 
 namespace ravelo {
@@ -34,6 +37,15 @@ bool DrawRowNumberCell(const CZTLListCtrl& list, NMLVCUSTOMDRAW* draw);
 // The drag caption of the selection: `multiple` for several rows, else "<number>  <name>" of the
 // row's view cells with "&" doubled; empty without a selection.
 std::string CompetitorDragText(const CRMListCtrl& list, const std::string& multiple);
+// The row keys of the selected rows that show a view row, in list order.
+std::vector<uint32_t> SelectedRowKeys(const CRMListCtrl& list);
+// The lists' 16 x 16 menu icons (bitmap 10087), loaded once.
+const QImage& CompetitorMenuStrip();
+// After the operator's yes the selected competitors of the owner that `resets` takes lose their
+// transponders, in one commit; nothing without a selection.
+void ResetSelectedTransponders(CRMListCtrl& list, uint32_t owner,
+                               const std::function<bool(const CBaseCompetitor&)>& resets);
+
 // Icon mode keeps the class order and 200-pixel columns; the rows themselves are drawn as the
 // report's.
 void ApplyCompetitorIconLayout(CRMListCtrl& list, bool iconMode);

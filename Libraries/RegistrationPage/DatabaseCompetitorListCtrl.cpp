@@ -34,12 +34,6 @@ constexpr size_t kIconTextBytes = 512;
 // The view's own widths cut two-digit numbers.
 constexpr int kNarrowestColumn = 60;
 
-const QImage& MenuStrip()
-{
-    static const QImage strip = LoadResourceImage(EResourceKind::kBitmap, CDatabaseCompetitorListCtrl::kMenuBitmap);
-    return strip;
-}
-
 }  // namespace
 
 CDatabaseCompetitorListCtrl::CDatabaseCompetitorListCtrl(QWidget* parent) : CRMListCtrl(parent)
@@ -132,15 +126,6 @@ const CBaseCompetitor* CDatabaseCompetitorListCtrl::CompetitorAt(int row) const
     return GetRMComm()->GetCompetitor(kDatabaseOwner, static_cast<uint32_t>(key));
 }
 
-std::vector<uint32_t> CDatabaseCompetitorListCtrl::SelectedKeys() const
-{
-    std::vector<uint32_t> keys;
-    for (int row = GetNextSelectedItem(-1); row != -1; row = GetNextSelectedItem(row))
-        if (GetRowKey(row) != -1)
-            keys.push_back(static_cast<uint32_t>(GetRowKey(row)));
-    return keys;
-}
-
 int CDatabaseCompetitorListCtrl::GetDispInfo(LVITEMW* item) const
 {
     const CBaseCompetitor* competitor = CompetitorAt(item->iItem);
@@ -185,7 +170,7 @@ void CDatabaseCompetitorListCtrl::BuildContextMenu(CZTLMenu& menu) const
     } else if (selected > 1) {
         subject = g_pLanguages->Translate("lgLabel_Competitors");
     }
-    const QImage* strip = &MenuStrip();
+    const QImage* strip = &CompetitorMenuStrip();
     const auto text = [&subject](const char* key) { return g_pLanguages->TranslateWithText(key, subject); };
     if (selected > 0 && m_target != kNoTarget) {
         const bool group = (m_target & CRMComm::kEventBit) != 0;
@@ -285,7 +270,7 @@ void CDatabaseCompetitorListCtrl::EditSelected()
     CDialogLib* dialogs = CDialogLib::Instance();
     if (GetSelectedCount() == 0 || dialogs == nullptr)
         return;
-    for (uint32_t key : SelectedKeys())
+    for (uint32_t key : SelectedRowKeys(*this))
         dialogs->OpenCarDriverDialogForEvent(kDatabaseOwner, key, false);
     dialogs->ShowCarDriverDialog();
 }
@@ -300,7 +285,7 @@ void CDatabaseCompetitorListCtrl::DeleteSelected()
     if (GetSelectedCount() == 0)
         return;
     CRMComm* comm = GetRMComm();
-    for (uint32_t key : SelectedKeys())
+    for (uint32_t key : SelectedRowKeys(*this))
         comm->DeleteCompetitor(kDatabaseOwner, key);
     SelectAll(false);
     comm->Commit(0, 0);
@@ -308,18 +293,7 @@ void CDatabaseCompetitorListCtrl::DeleteSelected()
 
 void CDatabaseCompetitorListCtrl::ResetTransponders()
 {
-    if (GetSelectedCount() == 0)
-        return;
-    if (platform::ShowMessageBox(this, g_pLanguages->Translate("lgMsgGeneral_Reset_Transponders"),
-                                 g_pLanguages->Translate("lgTitle_Reset_Transponders"),
-                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    CRMComm* comm = GetRMComm();
-    for (uint32_t key : SelectedKeys())
-        if (comm->GetCompetitor(kDatabaseOwner, key) != nullptr)
-            if (CModifyCompetitor* change = comm->ModifyCompetitor(kDatabaseOwner, key))
-                change->ClearTransponders();
-    comm->Commit(0, 0);
+    ResetSelectedTransponders(*this, kDatabaseOwner, [](const CBaseCompetitor&) { return true; });
 }
 
 void CDatabaseCompetitorListCtrl::Print()
@@ -329,7 +303,7 @@ void CDatabaseCompetitorListCtrl::Print()
         return;
     CParameters parameters;
     parameters.SetUInt("UniqueID", kDatabaseOwner);
-    std::vector<uint32_t> ids = SelectedKeys();
+    std::vector<uint32_t> ids = SelectedRowKeys(*this);
     // Without a selection the shown rows are named only when they are not the whole database.
     if (ids.empty() && GetItemCount() != GetRMComm()->GetCompetitorCount(kDatabaseOwner))
         for (int row = 0; row < GetItemCount(); ++row)
@@ -355,7 +329,7 @@ int CDatabaseCompetitorListCtrl::OnBeginDrag(int)
 
 void CDatabaseCompetitorListCtrl::AddSelectedToTarget()
 {
-    CCompetitorDrop::AddDatabaseCompetitors(*GetRMComm(), m_target, SelectedKeys(), this,
+    CCompetitorDrop::AddDatabaseCompetitors(*GetRMComm(), m_target, SelectedRowKeys(*this), this,
                                             CCompetitorDrop::EStyle::kDatabase);
 }
 

@@ -29,7 +29,6 @@ public:
     static constexpr const char* kListName = "competitor_database";
     static constexpr const char* kIconViewSetting = "CompetitorDatabase/IconView";
     static constexpr const char* kPrintTemplate = "CompetitorsInDatabase.pmt";
-    static constexpr unsigned kMenuBitmap = 10087;
     static constexpr int kIconColumnWidth = 200;
     enum ECommand : unsigned {
         kNew = 33400,
@@ -79,7 +78,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    std::vector<uint32_t> SelectedKeys() const;
     void NewCompetitor();
     void EditSelected();
     void DeleteSelected();

@@ -35,12 +35,6 @@ constexpr uint32_t kNoRegistrationColours = 0x00000302;
 constexpr uint32_t kHiddenColours = 0x0000030D;
 constexpr uint32_t kTextColour = 0x10000000;
 
-const QImage& MenuStrip()
-{
-    static const QImage strip = LoadResourceImage(EResourceKind::kBitmap, CEventRunCompetitorListCtrl::kMenuBitmap);
-    return strip;
-}
-
 }  // namespace
 
 CEventRunCompetitorListCtrl::CEventRunCompetitorListCtrl(QWidget* parent) : CRMListCtrl(parent)
@@ -146,15 +140,6 @@ const CBaseCompetitor* CEventRunCompetitorListCtrl::CompetitorAt(int row) const
     return GetRMComm()->GetCompetitor(m_owner, static_cast<uint32_t>(key));
 }
 
-std::vector<uint32_t> CEventRunCompetitorListCtrl::SelectedKeys() const
-{
-    std::vector<uint32_t> keys;
-    for (int row = GetNextSelectedItem(-1); row != -1; row = GetNextSelectedItem(row))
-        if (GetRowKey(row) != -1)
-            keys.push_back(static_cast<uint32_t>(GetRowKey(row)));
-    return keys;
-}
-
 int CEventRunCompetitorListCtrl::GetDispInfo(LVITEMW* item) const
 {
     const CBaseCompetitor* competitor = CompetitorAt(item->iItem);
@@ -199,7 +184,7 @@ void CEventRunCompetitorListCtrl::BuildContextMenu(CZTLMenu& menu) const
     } else if (GetSelectedCount() > 1) {
         subject = g_pLanguages->Translate("lgLabel_Competitors");
     }
-    const QImage* strip = &MenuStrip();
+    const QImage* strip = &CompetitorMenuStrip();
     const bool owner = m_owner != kNoOwner;
     const unsigned withSelection = owner && GetSelectedCount() > 0 ? MF_STRING : MF_GRAYED;
     const auto text = [&subject](const char* key) { return g_pLanguages->TranslateWithText(key, subject); };
@@ -276,7 +261,7 @@ void CEventRunCompetitorListCtrl::EditSelected()
     CDialogLib* dialogs = CDialogLib::Instance();
     if (m_owner == kNoOwner || GetSelectedCount() == 0 || dialogs == nullptr)
         return;
-    for (uint32_t key : SelectedKeys()) {
+    for (uint32_t key : SelectedRowKeys(*this)) {
         if (IsRunOwner())
             dialogs->OpenCarDriverDialog(m_owner, key, false);
         else
@@ -295,7 +280,7 @@ void CEventRunCompetitorListCtrl::DeleteSelected()
                                  MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
     CRMComm* comm = GetRMComm();
-    const std::vector<uint32_t> keys = SelectedKeys();
+    const std::vector<uint32_t> keys = SelectedRowKeys(*this);
     for (uint32_t key : keys)
         comm->DeleteCompetitor(m_owner, key);
     if (IsRunOwner()) {
@@ -314,22 +299,12 @@ void CEventRunCompetitorListCtrl::DeleteSelected()
 
 void CEventRunCompetitorListCtrl::ResetTransponders()
 {
-    if (m_owner == kNoOwner || GetSelectedCount() == 0)
+    if (m_owner == kNoOwner)
         return;
-    if (platform::ShowMessageBox(this, g_pLanguages->Translate("lgMsgGeneral_Reset_Transponders"),
-                                 g_pLanguages->Translate("lgTitle_Reset_Transponders"),
-                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    CRMComm* comm = GetRMComm();
-    for (uint32_t key : SelectedKeys()) {
-        const CBaseCompetitor* competitor = comm->GetCompetitor(m_owner, key);
-        // In a run only registered competitors give their transponders back.
-        if (competitor == nullptr || (IsRunOwner() && competitor->m_registration.empty()))
-            continue;
-        if (CModifyCompetitor* change = comm->ModifyCompetitor(m_owner, key))
-            change->ClearTransponders();
-    }
-    comm->Commit(0, 0);
+    // In a run only registered competitors give their transponders back.
+    const bool run = IsRunOwner();
+    ResetSelectedTransponders(*this, m_owner,
+                              [run](const CBaseCompetitor& c) { return !run || !c.m_registration.empty(); });
 }
 
 void CEventRunCompetitorListCtrl::Print()
@@ -338,7 +313,7 @@ void CEventRunCompetitorListCtrl::Print()
     if (dialogs == nullptr)
         return;
     std::string ids;
-    for (uint32_t key : SelectedKeys())
+    for (uint32_t key : SelectedRowKeys(*this))
         ids += (ids.empty() ? "" : ",") + std::to_string(static_cast<int32_t>(key));
     CParameters parameters;
     parameters.SetUInt("UniqueID", m_owner);
