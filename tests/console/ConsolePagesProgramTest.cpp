@@ -2462,7 +2462,8 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorDatabaseWindowSearchesAndFiltersThe
 
 // The database list through the server: Delete without a selection asks and deletes nothing;
 // print names no competitors without a selection, the selected ones, and every shown row once a
-// class placeholder (counted by the database, never shown) is there; the menu adds to the run
+// class placeholder (counted by the database, never shown) is there; edit queues the selected
+// competitors and reset clears their transponders; the menu adds to the run
 // with the group's question for a registration the run holds, without start positions; the drag
 // texts; icon mode first, then report mode with its columns and the window's place, read back
 // by a second console after a restart.
@@ -2472,7 +2473,8 @@ TEST_F(ConsolePagesProgramTest, TheDatabaseListDeletesPrintsAndAddsThroughTheSer
         "track T;event Ev T;event G T Ev;run R G;follow R;competitors R 3;dbcomp 1 1 2001;dbcomp 11 D11 2011;"
         "dbcomp 12 D12 2012;dbcomp 13 D13 2013;cdb;cdbmode;cdbrows;answer yes;cdbcommand 33402;cdbcommand 33407;"
         "cdbrows 11 12;cdbcommand 33407;cdbdrag;cdbrows 11;cdbdrag;dbclass 13 Q placeholder;wait 500;cdbrows;"
-        "cdbcommand 33407;cdbmenu;cdbtarget R;cdbrows 1 11;cdbanswer 33409;etquestion yes;cdbmenu;wait 500;rlcomp R;"
+        "cdbcommand 33407;cdbrows 11 12;cdbcommand 33401;cdbrows 12;answer yes;cdbcommand "
+        "33403;cdbrows;cdbmenu;cdbtarget R;cdbrows 1 11;cdbanswer 33409;etquestion yes;cdbmenu;wait 500;rlcomp R;"
         "cdbanswer 10001;cdbtask 34011;cdbcolumns lgHeader_No lgHeader_Last_Name lgHeader_Class;cdbmode;"
         "cdbmove 140 150;cdbshot DatabaseCompetitorList;cdbdestroy;shutdown";
     auto console = StartConsole("db-list", script);
@@ -2512,12 +2514,22 @@ TEST_F(ConsolePagesProgramTest, TheDatabaseListDeletesPrintsAndAddsThroughTheSer
     EXPECT_EQ(modes[0].rfind("icon", 0), 0u) << all;
     EXPECT_EQ(modes[1], "report lgHeader_No lgHeader_Last_Name lgHeader_Class") << all;
 
-    auto reader = StartConsole("db-list-read", "follow R;rlcomp R;dbhold;dbdump;cdb;cdbmode;cdbplace;shutdown");
+    // Both selected competitors go to the editor, as database competitors.
+    EXPECT_TRUE(std::regex_match(Starting(lines, "dialog cardriver ").at(0),
+                                 std::regex("1:2147483648:[0-9]+: 1:2147483648:[0-9]+:")))
+        << all;
+
+    auto reader = StartConsole(
+        "db-list-read", "follow R;rlcomp R;dbhold;dbdump;etcomp Competitor_Database;cdb;cdbmode;cdbplace;shutdown");
     EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
     const std::string read = ReadWholeFile(Journal("db-list-read"));
     const std::vector<std::string> readLines = JournalLines("db-list-read");
     EXPECT_EQ(Starting(readLines, "rlcomp R "), added) << read;
     EXPECT_EQ(Starting(readLines, "dbdump "), (std::vector<std::string>{"1 ", "11 ", "12 ", "13 Q"})) << read;
+    // 12's transponder reset, the others kept.
+    EXPECT_EQ(Starting(readLines, "etcomp Competitor_Database "),
+              (std::vector<std::string>{"1 1  2001", "11 D11  2011", "12 D12  0", "13 D13 Q 2013"}))
+        << read;
     EXPECT_EQ(Starting(readLines, "cdbmode "), std::vector<std::string>{modes[1]}) << read;
     EXPECT_EQ(Starting(readLines, "cdbplace "), std::vector<std::string>{"140 150"}) << read;
 }
