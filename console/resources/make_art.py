@@ -1136,7 +1136,7 @@ def registration_art(art):
         if i in (8, 9):
             # An arrow out of (export) or into (import) a box.
             box = 2 <= x <= 13 and 9 <= y <= 13 and (x in (2, 13) or y == 13)
-            arrow = (7 <= x <= 8 and 2 <= y <= 10) or (abs(x - 7.5) <= (y - 1 if i == 9 else 6 - y) and 2 <= y <= 6)
+            arrow = (7 <= x <= 8 and 2 <= y <= 10) or (abs(x - 7.5) <= (6 - y if i == 9 else y - 1) and 2 <= y <= 6)
             if box or arrow:
                 return (40, 110, 190, 255) if i == 8 else (60, 150, 60, 255)
         if i == 14 and 2 <= x <= 13 and 2 <= y <= 13 and (x in (2, 7, 8, 13) or y in (2, 13)):
