@@ -1,16 +1,23 @@
 // The registration view's competitor list: 100 database competitors dropped on a run of 20 in a
 // group, until its one commit (duplicate and transponder checks, the start positions and the
 // group's copies)  -  beside 100 plain new competitors filled from the database and committed.
+// The competitor database window on 5,000 database competitors: one keystroke of a search as
+// the operator types it (the search box's change to the filtered rows and the count label)  -
+// beside a plain case-insensitive scan of the same cell texts for the same text.
 //
 //   RegistrationListBench [--rounds N]
 
 #include <QApplication>
 
+#include <strings.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Libraries/RegistrationPage/DatabaseCompetitorListCtrl.h"
 #include "Libraries/RegistrationPage/EventRunCompetitorListCtrl.h"
+#include "Libraries/RegistrationPage/NewCompetitorDatabaseDialog.h"
 #include "bench/BenchSupport.h"
 #include "bench/ConsoleDataFeed.h"
 #include "bench/QtBench.h"
@@ -27,6 +34,7 @@
 #include "tests/support/BoundModule.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/KernelTestHost.h"
+#include "tests/views/ViewTestSupport.h"
 
 namespace ravelo::test {
 namespace {
@@ -99,6 +107,78 @@ void DropRound(CReport& report, CRMComm& comm, CEventRunCompetitorListCtrl& list
                "100 new competitors copied and committed", spent / 1e3 / kRepeats, plain / 1e3 / kRepeats);
 }
 
+constexpr int kSearched = 5000;
+
+// The database view's columns as the server lays them out, all searched.
+const CViewWriter& DatabaseWriter()
+{
+    static const CViewWriter writer({{"lgHeader_No", kCellString},
+                                     {"lgHeader_First_Name", kCellString},
+                                     {"lgHeader_Last_Name", kCellString},
+                                     {"lgHeader_Name", kCellString},
+                                     {"lgHeader_Class", kCellString},
+                                     {"lgHeader_Car_RegNumber", kCellString},
+                                     {"lgHeader_Driver_RegNumber", kCellString},
+                                     {"lgHeader_Car_Transponders", kCellString},
+                                     {"lgHeader_Label", kCellString}});
+    return writer;
+}
+
+std::vector<SRowDef> DatabaseRows()
+{
+    const char* classes[] = {"Blue", "Green", "Red", "Junior", "Senior"};
+    std::vector<SRowDef> rows;
+    for (uint32_t k = 1; k <= kSearched; ++k) {
+        const std::string number = std::to_string(k);
+        const std::string last = (k % 50 == 0 ? "McSearch" : "Driver") + number;
+        rows.push_back({k,
+                        0,
+                        {number, "First", last, "First " + last, classes[k % 5], "M" + number, "M" + number + "D",
+                         std::to_string(20000 + k), ""}});
+    }
+    return rows;
+}
+
+// Rows in which any of the texts contains the text, without regard to case.
+int PlainScan(const std::vector<SRowDef>& rows, const std::string& text)
+{
+    int found = 0;
+    for (const SRowDef& row : rows)
+        for (const std::string& cell : row.texts)
+            if (::strcasestr(cell.c_str(), text.c_str()) != nullptr) {
+                ++found;
+                break;
+            }
+    return found;
+}
+
+void SearchRound(CReport& report, NewCompetitorDatabaseDialog& window, const std::vector<SRowDef>& rows)
+{
+    const std::string typed = "mcsearch4";
+    auto* box = window.GetDlgItem<CUTF8Edit>(CCompetitorDatabaseDialog::kSearch);
+    int64_t spent = 0;
+    int64_t plain = 0;
+    int keystrokes = 0;
+    for (size_t length = 1; length <= typed.size(); ++length) {
+        const std::string text = typed.substr(0, length);
+        int64_t start = NowNs();
+        box->setText(QString::fromStdString(text));
+        spent += NowNs() - start;
+        start = NowNs();
+        const int found = PlainScan(rows, text);
+        plain += NowNs() - start;
+        if (found != window.GetCompetitorList()->GetItemCount()) {
+            std::fprintf(stderr, "\"%s\": %d rows shown, %d found\n", text.c_str(),
+                         window.GetCompetitorList()->GetItemCount(), found);
+            std::abort();
+        }
+        ++keystrokes;
+    }
+    box->clear();
+    report.Add("search as you type in 5,000 database competitors, per keystroke", "ms", EBetter::kLower,
+               "a plain case-insensitive scan of the same texts", spent / 1e6 / keystrokes, plain / 1e6 / keystrokes);
+}
+
 }  // namespace
 }  // namespace ravelo::test
 
@@ -121,9 +201,19 @@ int main(int argc, char** argv)
     ravelo::CEventRunCompetitorListCtrl list;
     list.Init(nullptr, &comm, nullptr);
     list.SetOwner(ravelo::test::kRun, std::string());
-    ravelo::bench::CReport report("The registration view's competitor list");
-    for (int r = 0; r < rounds; ++r)
+    ravelo::NewCompetitorDatabaseDialog window;
+    window.Create();
+    window.Init(nullptr, &comm);
+    window.OpenDatabaseViews();
+    const std::vector<ravelo::test::SRowDef> rows = ravelo::test::DatabaseRows();
+    ravelo::CTTView* view = window.GetCompetitorList()->GetOpenView();
+    ravelo::test::DatabaseWriter().ApplyLayout(*view);
+    ravelo::test::DatabaseWriter().ApplyWhole(*view, {}, rows);
+    ravelo::bench::CReport report("The registration view's competitor list and the database window");
+    for (int r = 0; r < rounds; ++r) {
         ravelo::test::DropRound(report, comm, list, sent);
+        ravelo::test::SearchRound(report, window, rows);
+    }
     report.Print();
     return 0;
 }

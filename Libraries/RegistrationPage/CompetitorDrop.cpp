@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "framework/data/BaseRun.h"
+#include "framework/data/Event.h"
+
 #include "Libraries/RegistrationPage/QuestionDialog.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/ModifyCompetitor.h"
@@ -12,18 +15,25 @@
 
 namespace ravelo {
 
+namespace {
+
+// Observed while a drop copies into the group, so that the client holds its competitors.
+struct SGroupHolder : CCompetitorsObserver {};
+
+}  // namespace
+
 bool CCompetitorDrop::IsRun() const { return (m_target & CRMComm::kEventBit) == 0; }
 
 int CCompetitorDrop::Ask(const CBaseCompetitor& dropped)
 {
     if (m_answer == kNoToAll || m_answer == kYesToAll)
         return m_answer;
+    const bool run = IsRun() && m_style != EStyle::kDatabase;
     const std::string caption =
-        g_pLanguages->Translate(IsRun() ? "lgMsgError_Add_Comp_This_Run" : "lgMsgError_Add_Comp_This_Group");
-    const std::string question = g_pLanguages->Translate("lgLabel_Car") + " [" + dropped.m_number + " " +
-                                 dropped.m_name + "] " +
-                                 g_pLanguages->Translate(IsRun() ? "lgMsgGeneral_AlreadyInThisRunUpdate"
-                                                                 : "lgMsgGeneral_AlreadyInThisGroupUpdate");
+        g_pLanguages->Translate(run ? "lgMsgError_Add_Comp_This_Run" : "lgMsgError_Add_Comp_This_Group");
+    const std::string question =
+        g_pLanguages->Translate("lgLabel_Car") + " [" + dropped.m_number + " " + dropped.m_name + "] " +
+        g_pLanguages->Translate(run ? "lgMsgGeneral_AlreadyInThisRunUpdate" : "lgMsgGeneral_AlreadyInThisGroupUpdate");
     CQuestionDialog dialog(m_parent);
     dialog.SetTexts(question, caption);
     dialog.DoModal();
@@ -71,6 +81,47 @@ CModifyCompetitor* CCompetitorDrop::Add(const CBaseCompetitor& dropped, bool* cr
     if (created != nullptr)
         *created = existing == nullptr;
     return change;
+}
+
+void CCompetitorDrop::AddDatabaseCompetitors(CRMComm& comm, uint32_t target, const std::vector<uint32_t>& keys,
+                                             QWidget* parent, EStyle style)
+{
+    if (keys.empty())
+        return;
+    if (target == kNoTarget) {
+        platform::ShowMessageBox(parent, g_pLanguages->Translate("lgMsgGeneral_CannotAddCompetitorToEvent"),
+                                 g_pLanguages->Translate("lgMsgError_Add_Comp"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const bool numbered = style != EStyle::kDatabase;
+    auto nextPosition = static_cast<uint16_t>(comm.GetCompetitorCount(target) + 1);
+    const CBaseRun* run = (target & CRMComm::kEventBit) == 0 ? comm.GetRun(target) : nullptr;
+    auto* group = run != nullptr ? dynamic_cast<Cevent*>(comm.GetEvent(run->m_eventId)) : nullptr;
+    SGroupHolder holder;
+    if (group != nullptr && numbered)
+        group->AddObserver(static_cast<CCompetitorsObserver*>(&holder));
+    CCompetitorDrop drop(comm, target, parent, style);
+    for (uint32_t key : keys) {
+        const CBaseCompetitor* dropped = comm.GetCompetitor(kDatabaseOwner, key);
+        if (dropped == nullptr)
+            continue;
+        bool created = false;
+        CModifyCompetitor* change = drop.Add(*dropped, &created);
+        if (drop.IsCancelled())
+            break;
+        if (change == nullptr || run == nullptr)
+            continue;
+        if (created && numbered)
+            change->m_startPosition = nextPosition++;
+        if (group != nullptr) {
+            const CBaseCompetitor* member = comm.FindCompetitorByRegistration(group->m_id, dropped->m_registration);
+            CModifyCompetitor* copy =
+                member != nullptr ? comm.ModifyCompetitor(group->m_id, member->m_id) : comm.NewCompetitor(group->m_id);
+            if (copy != nullptr)
+                copy->CopyFrom(*dropped, true);
+        }
+    }
+    comm.Commit(0, 0);
 }
 
 }  // namespace ravelo

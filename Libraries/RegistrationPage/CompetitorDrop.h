@@ -7,6 +7,7 @@
 //
 // Thread: the GUI thread.
 #include <cstdint>
+#include <vector>
 
 class QWidget;
 
@@ -26,8 +27,11 @@ public:
     static constexpr int kCancel = 2;
 
     // The tree's drop reports a cancelled drop and names the transponder it refuses; the list's
-    // drop does neither and words the refusal for a group.
-    enum class EStyle { kTree, kList };
+    // drop does neither and words the refusal for a group; the database list's additions word the
+    // question for a group too.
+    enum class EStyle { kTree, kList, kDatabase };
+    static constexpr uint32_t kNoTarget = 0xFFFFFFFF;
+    static constexpr uint32_t kDatabaseOwner = 0x80000000;
 
     CCompetitorDrop(CRMComm& comm, uint32_t targetId, QWidget* parent, EStyle style = EStyle::kTree)
         : m_comm(comm), m_target(targetId), m_parent(parent), m_style(style)
@@ -39,6 +43,14 @@ public:
     CModifyCompetitor* Add(const CBaseCompetitor& dropped, bool* created = nullptr);
     // The operator cancelled the drop at a question.
     bool IsCancelled() const { return m_answer == kCancel; }
+
+    // The database competitors of those ids added to the target in turn, committed once at the
+    // end; a run's additions are copied into its group as well (a copy of the same registration
+    // updated). The list's style numbers new run competitors after the run's last start
+    // position; the database's leaves that to the run's list. Without a target (kNoTarget) the
+    // operator is told that nothing can be added.
+    static void AddDatabaseCompetitors(CRMComm& comm, uint32_t target, const std::vector<uint32_t>& keys,
+                                       QWidget* parent, EStyle style);
 
 private:
     // The operator's answer for a competitor the target holds (a remembered one without asking).

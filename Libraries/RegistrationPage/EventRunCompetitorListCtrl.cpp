@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include <QHelpEvent>
 #include <QMouseEvent>
-#include <QToolTip>
 
 #include "Libraries/RegistrationPage/CompetitorDrop.h"
+#include "Libraries/RegistrationPage/CompetitorListCells.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMenu.h"
@@ -35,16 +34,6 @@ constexpr uint32_t kNormalColours = 0x00000301;
 constexpr uint32_t kNoRegistrationColours = 0x00000302;
 constexpr uint32_t kHiddenColours = 0x0000030D;
 constexpr uint32_t kTextColour = 0x10000000;
-constexpr int kIconColumnWidth = 200;
-
-const QImage& MenuStrip()
-{
-    static const QImage strip = LoadResourceImage(EResourceKind::kBitmap, CEventRunCompetitorListCtrl::kMenuBitmap);
-    return strip;
-}
-
-// Observed while a drop copies into the group, so that the client holds its competitors.
-struct SGroupHolder : CCompetitorsObserver {};
 
 }  // namespace
 
@@ -106,13 +95,8 @@ void CEventRunCompetitorListCtrl::SetOwner(uint32_t owner, const std::string& cl
 
 void CEventRunCompetitorListCtrl::SetIconView(bool icon)
 {
-    // The icon layout itself is the report's rows here: the mode keeps its class order and width.
     m_bIconView = icon;
-    if (icon) {
-        SortByViewColumn("lgHeader_Class");
-        for (int column = 0; column < GetColumnCount(); ++column)
-            SetColumnWidth(column, kIconColumnWidth);
-    }
+    ApplyCompetitorIconLayout(*this, icon);
 }
 
 void CEventRunCompetitorListCtrl::OnViewOpened(CTTView& view)
@@ -156,46 +140,18 @@ const CBaseCompetitor* CEventRunCompetitorListCtrl::CompetitorAt(int row) const
     return GetRMComm()->GetCompetitor(m_owner, static_cast<uint32_t>(key));
 }
 
-std::vector<uint32_t> CEventRunCompetitorListCtrl::SelectedKeys() const
-{
-    std::vector<uint32_t> keys;
-    for (int row = GetNextSelectedItem(-1); row != -1; row = GetNextSelectedItem(row))
-        if (GetRowKey(row) != -1)
-            keys.push_back(static_cast<uint32_t>(GetRowKey(row)));
-    return keys;
-}
-
 int CEventRunCompetitorListCtrl::GetDispInfo(LVITEMW* item) const
 {
     const CBaseCompetitor* competitor = CompetitorAt(item->iItem);
     if (competitor == nullptr)
         return CRMListCtrl::GetDispInfo(item);
-    const int image = GetRMComm()->GetClassImage(competitor->m_class);
-    if (m_bIconView) {
-        std::string text = competitor->m_number + " " + competitor->GetDriverDisplayName(CBaseCompetitor::kFullName);
-        if (text.size() > 200)
-            text.resize(200);
-        item->pszText = QString::fromUtf8(text.c_str());
-        item->iImage = image;
-        item->mask |= LVIF_IMAGE;
-        return 1;
-    }
-    CRMListCtrl::GetDispInfo(item);
-    if (m_nClassColumn >= 0 && static_cast<int>(GetColumnParam(item->iSubItem)) == m_nClassColumn) {
-        item->mask |= LVIF_IMAGE;
-        item->iImage = image;
-    }
+    FillCompetitorItem(*this, item, *competitor, m_bIconView, 200, m_nClassColumn);
     return 1;
 }
 
 int CEventRunCompetitorListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
 {
-    if (static_cast<long>(GetColumnParam(draw->iSubItem)) == -1) {
-        draw->clrTextBk = RGB(0xDC, 0xDC, 0xDC);
-        draw->clrText = RGB(0, 0, 0);
-        return 1;
-    }
-    if (g_pUITheme == nullptr)
+    if (DrawRowNumberCell(*this, draw) || g_pUITheme == nullptr)
         return 1;
     const CBaseCompetitor* competitor = CompetitorAt(static_cast<int>(draw->dwItemSpec));
     uint32_t pair = kNormalColours;
@@ -211,26 +167,12 @@ int CEventRunCompetitorListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
 std::string CEventRunCompetitorListCtrl::GetInfoTip(int row) const
 {
     const CBaseCompetitor* competitor = CompetitorAt(row);
-    if (competitor == nullptr)
-        return std::string();
-    return competitor->m_number + " " + competitor->GetDriverDisplayName(CBaseCompetitor::kFullName) + "\r\n" +
-           competitor->m_class;
+    return competitor != nullptr ? CompetitorInfoTip(*competitor) : std::string();
 }
 
 bool CEventRunCompetitorListCtrl::event(QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        const int row = HitTestScreen(help->globalPos().x(), help->globalPos().y());
-        QString tip = QString::fromUtf8(GetInfoTip(row).c_str());
-        tip.replace("\r\n", "\n");
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, this);
-        return true;
-    }
-    return CRMListCtrl::event(event);
+    return ShowRowInfoTip(*this, event, [this](int row) { return GetInfoTip(row); }) || CRMListCtrl::event(event);
 }
 
 void CEventRunCompetitorListCtrl::BuildContextMenu(CZTLMenu& menu) const
@@ -242,7 +184,7 @@ void CEventRunCompetitorListCtrl::BuildContextMenu(CZTLMenu& menu) const
     } else if (GetSelectedCount() > 1) {
         subject = g_pLanguages->Translate("lgLabel_Competitors");
     }
-    const QImage* strip = &MenuStrip();
+    const QImage* strip = &CompetitorMenuStrip();
     const bool owner = m_owner != kNoOwner;
     const unsigned withSelection = owner && GetSelectedCount() > 0 ? MF_STRING : MF_GRAYED;
     const auto text = [&subject](const char* key) { return g_pLanguages->TranslateWithText(key, subject); };
@@ -319,7 +261,7 @@ void CEventRunCompetitorListCtrl::EditSelected()
     CDialogLib* dialogs = CDialogLib::Instance();
     if (m_owner == kNoOwner || GetSelectedCount() == 0 || dialogs == nullptr)
         return;
-    for (uint32_t key : SelectedKeys()) {
+    for (uint32_t key : SelectedRowKeys(*this)) {
         if (IsRunOwner())
             dialogs->OpenCarDriverDialog(m_owner, key, false);
         else
@@ -338,7 +280,7 @@ void CEventRunCompetitorListCtrl::DeleteSelected()
                                  MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
     CRMComm* comm = GetRMComm();
-    const std::vector<uint32_t> keys = SelectedKeys();
+    const std::vector<uint32_t> keys = SelectedRowKeys(*this);
     for (uint32_t key : keys)
         comm->DeleteCompetitor(m_owner, key);
     if (IsRunOwner()) {
@@ -357,22 +299,12 @@ void CEventRunCompetitorListCtrl::DeleteSelected()
 
 void CEventRunCompetitorListCtrl::ResetTransponders()
 {
-    if (m_owner == kNoOwner || GetSelectedCount() == 0)
+    if (m_owner == kNoOwner)
         return;
-    if (platform::ShowMessageBox(this, g_pLanguages->Translate("lgMsgGeneral_Reset_Transponders"),
-                                 g_pLanguages->Translate("lgTitle_Reset_Transponders"),
-                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    CRMComm* comm = GetRMComm();
-    for (uint32_t key : SelectedKeys()) {
-        const CBaseCompetitor* competitor = comm->GetCompetitor(m_owner, key);
-        // In a run only registered competitors give their transponders back.
-        if (competitor == nullptr || (IsRunOwner() && competitor->m_registration.empty()))
-            continue;
-        if (CModifyCompetitor* change = comm->ModifyCompetitor(m_owner, key))
-            change->ClearTransponders();
-    }
-    comm->Commit(0, 0);
+    // In a run only registered competitors give their transponders back.
+    const bool run = IsRunOwner();
+    ResetSelectedTransponders(*this, m_owner,
+                              [run](const CBaseCompetitor& c) { return !run || !c.m_registration.empty(); });
 }
 
 void CEventRunCompetitorListCtrl::Print()
@@ -381,7 +313,7 @@ void CEventRunCompetitorListCtrl::Print()
     if (dialogs == nullptr)
         return;
     std::string ids;
-    for (uint32_t key : SelectedKeys())
+    for (uint32_t key : SelectedRowKeys(*this))
         ids += (ids.empty() ? "" : ",") + std::to_string(static_cast<int32_t>(key));
     CParameters parameters;
     parameters.SetUInt("UniqueID", m_owner);
@@ -391,17 +323,9 @@ void CEventRunCompetitorListCtrl::Print()
 
 int CEventRunCompetitorListCtrl::OnBeginDrag(int)
 {
-    m_strDragText.clear();
+    m_strDragText = CompetitorDragText(*this, "Multiple Competitors");
     if (GetSelectedCount() == 0)
         return 0;
-    if (GetSelectedCount() > 1) {
-        m_strDragText = "Multiple Competitors";
-    } else if (const CTTViewRow* row = RowAt(GetNextSelectedItem(-1)); row != nullptr && GetOpenView() != nullptr) {
-        const CTTViewCell* number = GetOpenView()->GetCell(*row, "lgHeader_No");
-        const CTTViewCell* name = GetOpenView()->GetCell(*row, "lgHeader_Name");
-        if (number != nullptr && name != nullptr)
-            m_strDragText = EscapeAmpersands(std::string(number->GetText()) + "  " + name->GetText());
-    }
     SetDragCursor(Qt::ForbiddenCursor);
     return 1;
 }
@@ -433,42 +357,7 @@ void CEventRunCompetitorListCtrl::AddCompetitorsFrom(const CRMListCtrl& source)
 
 void CEventRunCompetitorListCtrl::AddDatabaseCompetitors(const std::vector<uint32_t>& keys)
 {
-    if (keys.empty())
-        return;
-    if (m_owner == kNoOwner) {
-        platform::ShowMessageBox(this, g_pLanguages->Translate("lgMsgGeneral_CannotAddCompetitorToEvent"),
-                                 g_pLanguages->Translate("lgMsgError_Add_Comp"), MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    CRMComm* comm = GetRMComm();
-    auto nextPosition = static_cast<uint16_t>(comm->GetCompetitorCount(m_owner) + 1);
-    const CBaseRun* run = IsRunOwner() ? comm->GetRun(m_owner) : nullptr;
-    auto* group = run != nullptr ? dynamic_cast<Cevent*>(comm->GetEvent(run->m_eventId)) : nullptr;
-    SGroupHolder holder;
-    if (group != nullptr)
-        group->AddObserver(static_cast<CCompetitorsObserver*>(&holder));
-    CCompetitorDrop drop(*comm, m_owner, this, CCompetitorDrop::EStyle::kList);
-    for (uint32_t key : keys) {
-        const CBaseCompetitor* dropped = comm->GetCompetitor(kDatabaseOwner, key);
-        if (dropped == nullptr)
-            continue;
-        bool created = false;
-        CModifyCompetitor* change = drop.Add(*dropped, &created);
-        if (drop.IsCancelled())
-            break;
-        if (change == nullptr || run == nullptr)
-            continue;
-        if (created)
-            change->m_startPosition = nextPosition++;
-        if (group != nullptr) {
-            const CBaseCompetitor* member = comm->FindCompetitorByRegistration(group->m_id, dropped->m_registration);
-            CModifyCompetitor* copy = member != nullptr ? comm->ModifyCompetitor(group->m_id, member->m_id)
-                                                        : comm->NewCompetitor(group->m_id);
-            if (copy != nullptr)
-                copy->CopyFrom(*dropped, true);
-        }
-    }
-    comm->Commit(0, 0);
+    CCompetitorDrop::AddDatabaseCompetitors(*GetRMComm(), m_owner, keys, this, CCompetitorDrop::EStyle::kList);
 }
 
 }  // namespace ravelo

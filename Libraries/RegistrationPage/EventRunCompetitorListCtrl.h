@@ -26,7 +26,6 @@ public:
     static constexpr uint32_t kDatabaseOwner = 0x80000000;
     static constexpr const char* kListName = "EventRunCompetitor";
     static constexpr const char* kIconViewSetting = "RegistrationPage/IconView";
-    static constexpr unsigned kMenuBitmap = 10087;
     enum ECommand : unsigned {
         kNew = 33400,
         kEdit = 33401,
@@ -73,7 +72,6 @@ protected:
 private:
     bool IsRunOwner() const { return m_owner != kNoOwner && (m_owner & kDatabaseOwner) == 0; }
     const CBaseCompetitor* CompetitorAt(int row) const;
-    std::vector<uint32_t> SelectedKeys() const;
     void NewCompetitor();
     void EditSelected();
     void DeleteSelected();

@@ -106,6 +106,7 @@ def main():
     timing_art(art)
     camera_art(art)
     registration_art(art)
+    registration_art(art)
     setup_art(art)
 
 
@@ -1174,6 +1175,62 @@ def setup_art(art):
             return (150, 110, 20, 255) if edge else (240, 190, 60, 255)
         return (255, 0, 255, 255)
     write_png(os.path.join(art, "bmp14661.png"), 7 * 16, 16, task_pictures)
+
+
+def registration_art(art):
+    """The registration lists' menu strip (10087: 13 cells of 16 x 16 on magenta: 0 new, 1 edit,
+    2 delete, 10 columns, 12 reset transponders), the competitor database window's task icons
+    (10091: 18 cells: 8 export, 9 import, 14 switch view, 15 print, 16 new class, 17 new
+    competitor), its banner picture (10127, 48 x 48) and its window icon (10197, 32 x 32): a stack
+    of competitor cards."""
+    magenta = (255, 0, 255, 255)
+
+    def menu_pixel(x, y):
+        i, x = x // 16, x % 16
+        if i == 0 and ((6 <= x <= 9 and 2 <= y <= 13) or (2 <= x <= 13 and 6 <= y <= 9)):
+            return (40, 150, 60, 255)
+        if i == 1 and abs(x - (15 - y)) <= 1 and 2 <= x <= 13:
+            return (40, 110, 190, 255)
+        if i == 2 and 3 <= x <= 12 and (abs(x - y) <= 1 or abs(x - (15 - y)) <= 1):
+            return (200, 40, 40, 255)
+        if i == 10 and 2 <= x <= 13 and 3 <= y <= 12 and (x in (2, 7, 13) or y in (3, 7, 12)):
+            return (80, 80, 80, 255)
+        if i == 12 and ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5 < 5.5:
+            return (230, 160, 20, 255) if ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5 > 2.5 else (60, 60, 60, 255)
+        return magenta
+    write_png(os.path.join(art, "bmp10087.png"), 13 * 16, 16, menu_pixel)
+
+    def task_pixel(x, y):
+        i, x = x // 16, x % 16
+        if i in (8, 9):
+            # An arrow out of (export) or into (import) a box.
+            box = 2 <= x <= 13 and 9 <= y <= 13 and (x in (2, 13) or y == 13)
+            arrow = (7 <= x <= 8 and 2 <= y <= 10) or (abs(x - 7.5) <= (6 - y if i == 9 else y - 1) and 2 <= y <= 6)
+            if box or arrow:
+                return (40, 110, 190, 255) if i == 8 else (60, 150, 60, 255)
+        if i == 14 and 2 <= x <= 13 and 2 <= y <= 13 and (x in (2, 7, 8, 13) or y in (2, 13)):
+            return (80, 80, 80, 255)
+        if i == 15 and ((3 <= x <= 12 and 6 <= y <= 11) or (5 <= x <= 10 and 2 <= y <= 13 and y not in (6, 7))):
+            return (90, 90, 90, 255) if 6 <= y <= 11 else (240, 240, 240, 255)
+        if i == 16 and 3 <= x <= 12 and 4 <= y <= 11:
+            return (222, 50, 50, 255)
+        if i == 17 and (((x - 7.5) ** 2 + (y - 5) ** 2) ** 0.5 < 3 or (4 <= x <= 11 and 9 <= y <= 13)):
+            return (40, 110, 190, 255)
+        return magenta
+    write_png(os.path.join(art, "bmp10091.png"), 18 * 16, 16, task_pixel)
+
+    def cards(size):
+        def pixel(x, y):
+            x, y = x * 48 // size, y * 48 // size
+            for k, colour in enumerate(((23, 145, 217), (84, 177, 39), (222, 50, 50))):
+                left, top = 6 + 6 * k, 6 + 8 * k
+                if left <= x <= left + 28 and top <= y <= top + 18:
+                    edge = x in (left, left + 28) or y in (top, top + 18)
+                    return (40, 40, 40, 255) if edge else colour + (255,)
+            return (0, 0, 0, 0)
+        return pixel
+    write_png(os.path.join(art, "png10127.png"), 48, 48, cards(48))
+    write_png(os.path.join(art, "ico10197.png"), 32, 32, cards(32))
 
 
 if __name__ == "__main__":

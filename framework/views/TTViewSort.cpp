@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 
 #include "framework/kernel/TextConversion.h"
 #include "framework/views/TTView.h"
@@ -234,12 +235,31 @@ void CTTView::FilterRows(const std::vector<CTTViewRow*>& rows)
 {
     if (!m_private || !m_filterActive)
         return;
+    // A few rows (a live update) are looked up one by one; many (a new filter) in one pass over
+    // the ordered rows, which row by row would take time by the square of the rows.
+    constexpr size_t kFewRows = 16;
+    if (rows.size() <= kFewRows) {
+        for (CTTViewRow* row : rows) {
+            if (IsHidden(*row))
+                TakeOutOfOrdered(row);
+            else if (!IsOrdered(row))
+                m_ordered.push_back(row);
+        }
+        return;
+    }
+    std::unordered_set<const CTTViewRow*> hidden;
+    std::vector<CTTViewRow*> shown;
     for (CTTViewRow* row : rows) {
         if (IsHidden(*row))
-            TakeOutOfOrdered(row);
-        else if (!IsOrdered(row))
-            m_ordered.push_back(row);
+            hidden.insert(row);
+        else
+            shown.push_back(row);
     }
+    std::erase_if(m_ordered, [&hidden](const CTTViewRow* row) { return hidden.count(row) != 0; });
+    std::unordered_set<const CTTViewRow*> ordered(m_ordered.begin(), m_ordered.end());
+    for (CTTViewRow* row : shown)
+        if (ordered.insert(row).second)
+            m_ordered.push_back(row);
 }
 
 bool CTTView::IsHidden(const CTTViewRow& row) const

@@ -2416,6 +2416,124 @@ TEST_F(ConsolePagesProgramTest, TheDatabaseClassListSetsAndDeletesClassesThrough
         << ReadWholeFile(Journal("db-classes-read"));
 }
 
+// The competitor database window on a database of 300 through the server: "Show All" counts the
+// same number three times; the search finds a last name in another case; a class selection
+// that arrives while a search is shown waits for the next change of the selection; two classes
+// show both, a class in another case none; an empty search shows all and still holds the class
+// filter back; new competitors take the first selected class; the five key columns of the event
+// search's view are never searched.
+TEST_F(ConsolePagesProgramTest, TheCompetitorDatabaseWindowSearchesAndFiltersTheServersDatabase)
+{
+    const std::string script =
+        "track T;event Ev T;event G T Ev;run Zulu G;follow Zulu;competitors Zulu 3;dbmany 300;cdb;cdbshowall;cdbdump;"
+        "cdbsearch mcSEARCH;cdbdump;cdbfilter Blue;cdbdump;cdbclasses Blue Red;cdbdump;cdbshot CompetitorDatabase;"
+        "cdbtask 34001;cdbclasses red;cdbdump;cdbclasses;cdbtask 34001;"
+        "cdbclasses Green;cdbsearch -;cdbdump;cdbfilter Green;cdbdump;cdbclasses Green;cdbdump;"
+        "cdbview Ev;cdbsearch zulu;cdbdump;cdbsearch -;cdbdump;shutdown";
+    auto console = StartConsole("db-window", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("db-window"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("db-window");
+    const auto count = [](int shown, int of) {
+        return "You currently have " + std::to_string(of) + " competitors in your database (" + std::to_string(shown) +
+               " of " + std::to_string(of) + " shown)";
+    };
+    EXPECT_EQ(Starting(lines, "cdbcount "),
+              (std::vector<std::string>{count(300, 300), count(6, 300), count(6, 300), count(200, 300), count(0, 300),
+                                        count(300, 300), count(300, 300), count(100, 300), count(0, 3), count(3, 3)}))
+        << all;
+    const std::vector<std::string> shown = Starting(lines, "cdbshown");
+    ASSERT_GE(shown.size(), 8u) << all;
+    EXPECT_EQ(shown[1], " 50 100 150 200 250 300") << all;
+    EXPECT_EQ(shown[2], shown[1]) << all;
+    int blueAndRed = 0;
+    for (int k = 1; k <= 300; ++k)
+        blueAndRed += k % 3 != 1 ? 1 : 0;
+    EXPECT_EQ(std::count(shown[3].begin(), shown[3].end(), ' '), blueAndRed) << all;
+    EXPECT_EQ(shown[3].find(" 1 "), std::string::npos) << all;  // 1 is Green
+    EXPECT_EQ(shown[4], "") << all;
+    EXPECT_EQ(std::count(shown[7].begin(), shown[7].end(), ' '), 100) << all;
+    // The editor's queue: a new database competitor with the first selected class, then none.
+    EXPECT_EQ(Starting(lines, "dialog cardriver "),
+              (std::vector<std::string>{"4:2147483648:0:Blue", "4:2147483648:0:"}))
+        << all;
+}
+
+// The database list through the server: Delete without a selection asks and deletes nothing;
+// print names no competitors without a selection, the selected ones, and every shown row once a
+// class placeholder (counted by the database, never shown) is there; edit queues the selected
+// competitors and reset clears their transponders; the menu adds to the run
+// with the group's question for a registration the run holds, without start positions; the drag
+// texts; icon mode first, then report mode with its columns and the window's place, read back
+// by a second console after a restart.
+TEST_F(ConsolePagesProgramTest, TheDatabaseListDeletesPrintsAndAddsThroughTheServer)
+{
+    const std::string script =
+        "track T;event Ev T;event G T Ev;run R G;follow R;competitors R 3;dbcomp 1 1 2001;dbcomp 11 D11 2011;"
+        "dbcomp 12 D12 2012;dbcomp 13 D13 2013;cdb;cdbmode;cdbrows;answer yes;cdbcommand 33402;cdbcommand 33407;"
+        "cdbrows 11 12;cdbcommand 33407;cdbdrag;cdbrows 11;cdbdrag;dbclass 13 Q placeholder;wait 500;cdbrows;"
+        "cdbcommand 33407;cdbrows 11 12;cdbcommand 33401;cdbrows 12;answer yes;cdbcommand "
+        "33403;cdbrows;cdbmenu;cdbtarget R;cdbrows 1 11;cdbanswer 33409;etquestion yes;cdbmenu;wait 500;rlcomp R;"
+        "cdbanswer 10001;cdbtask 34011;cdbcolumns lgHeader_No lgHeader_Last_Name lgHeader_Class;cdbmode;"
+        "cdbmove 140 150;cdbshot DatabaseCompetitorList;cdbdestroy;shutdown";
+    auto console = StartConsole("db-list", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("db-list"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("db-list");
+    EXPECT_EQ(Starting(lines, "box Confirm competitor delete: "),
+              (std::vector<std::string>{"Delete the selected competitor(s)"}))
+        << all;
+    const std::vector<std::string> printed = Starting(lines, "dialog print UniqueID=");
+    ASSERT_EQ(printed.size(), 3u) << all;
+    EXPECT_EQ(printed[0], "2147483648 FilterCompetitors absent ClassFilter absent") << all;
+    EXPECT_TRUE(
+        std::regex_match(printed[1], std::regex("2147483648 FilterCompetitors=[0-9]+,[0-9]+ ClassFilter absent")))
+        << all;
+    EXPECT_TRUE(std::regex_match(printed[2],
+                                 std::regex("2147483648 FilterCompetitors=[0-9]+,[0-9]+,[0-9]+ ClassFilter absent")))
+        << all;
+    EXPECT_EQ(Starting(lines, "cdbdrag "), (std::vector<std::string>{"Multiple competitors", "11  First L11"})) << all;
+    const std::vector<std::string> menus = Starting(lines, "cdbpopup ");
+    ASSERT_EQ(menus.size(), 3u) << all;
+    // No target: no addition; with one, the run's.
+    EXPECT_EQ(menus[0].rfind("33400:", 0), 0u) << all;
+    EXPECT_EQ(menus[1].rfind("33409:Add competitor(s) to selected run:1:0 33400:", 0), 0u) << all;
+    EXPECT_EQ(menus[2], "10000:Icons:1:1 10001:Details:1:0") << all;
+    EXPECT_EQ(Starting(lines, "etq "),
+              (std::vector<std::string>{
+                  "Cannot add competitor to this group.|Car/Bike [1 First L1] is already in this group.||Update the "
+                  "information?"}))
+        << all;
+    // Nothing numbers the run here: its competitors keep start position 0.
+    const std::vector<std::string> added = {"1 1 2001 0", "2 2 1002 0", "3 3 1003 0", "11 D11 2011 0"};
+    EXPECT_EQ(Starting(lines, "rlcomp R "), added) << all;
+    const std::vector<std::string> modes = Starting(lines, "cdbmode ");
+    ASSERT_EQ(modes.size(), 2u) << all;
+    EXPECT_EQ(modes[0].rfind("icon", 0), 0u) << all;
+    EXPECT_EQ(modes[1], "report lgHeader_No lgHeader_Last_Name lgHeader_Class") << all;
+
+    // Both selected competitors go to the editor, as database competitors.
+    EXPECT_TRUE(std::regex_match(Starting(lines, "dialog cardriver ").at(0),
+                                 std::regex("1:2147483648:[0-9]+: 1:2147483648:[0-9]+:")))
+        << all;
+
+    auto reader = StartConsole(
+        "db-list-read", "follow R;rlcomp R;dbhold;dbdump;etcomp Competitor_Database;cdb;cdbmode;cdbplace;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string read = ReadWholeFile(Journal("db-list-read"));
+    const std::vector<std::string> readLines = JournalLines("db-list-read");
+    EXPECT_EQ(Starting(readLines, "rlcomp R "), added) << read;
+    EXPECT_EQ(Starting(readLines, "dbdump "), (std::vector<std::string>{"1 ", "11 ", "12 ", "13 Q"})) << read;
+    // 12's transponder reset, the others kept.
+    EXPECT_EQ(Starting(readLines, "etcomp Competitor_Database "),
+              (std::vector<std::string>{"1 1  2001", "11 D11  2011", "12 D12  0", "13 D13 Q 2013"}))
+        << read;
+    EXPECT_EQ(Starting(readLines, "cdbmode "), std::vector<std::string>{modes[1]}) << read;
+    EXPECT_EQ(Starting(readLines, "cdbplace "), std::vector<std::string>{"140 150"}) << read;
+}
+
 // The local calendar day of a time, as the run dialog shows it.
 std::string LocalDay(std::time_t at)
 {

@@ -224,6 +224,21 @@ TEST(ViewFilterTest, MessagesAreFilteredAsTheyArrive)
     EXPECT_EQ(filled.m_view.GetRowCount(), 4);
 }
 
+// A filter over many rows at once: the rows it keeps stay in their order, the rows it brings back
+// follow in row order, as a row at a time would have them.
+TEST(ViewFilterTest, AFilterOverManyRowsKeepsTheOrderOfTheRowsItKeeps)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int k = 1; k <= 40; ++k)
+        rows.push_back({"N" + std::to_string(k)});
+    CFilledView filled("v", {{"lgHeader_Name", kCellString}}, rows, true);
+    filled.m_view.SetSortColumn("lgHeader_Name", false);
+    filled.m_view.SetFilter({"lgHeader_Name"}, {"1"}, 1, true);
+    EXPECT_EQ(OrderedLabels(filled.m_view), "31 21 19 18 17 16 15 14 13 12 11 10 1");
+    filled.m_view.SetFilter({"lgHeader_Name"}, {"2"}, 1, true);
+    EXPECT_EQ(OrderedLabels(filled.m_view), "21 12 2 20 22 23 24 25 26 27 28 29 32");
+}
+
 TEST(ViewFilterTest, ShowAllRowsDropsTheFilterAndSorts)
 {
     CFilledView filled("v", {{"lgHeader_Name", kCellString}}, {{"c"}, {"a"}, {"b"}}, true, 1, {1, 1, 1});

@@ -41,7 +41,6 @@ constexpr LanguageText kCameraTexts[] = {
     {"lgLabel_Zoom_In", "Zoom in"},
     {"lgLabel_Zoom_Actual", "Actual size"},
     {"lgLabel_Zoom_To_Fit", "Zoom to fit"},
-    {"lgLabel_Print", "Print"},
     {"lgLabel_Save_To_File", "Save to file"},
     {"lgLabel_Camera_Server", "Camera server"},
     {"lgLabel_Camera_Tasks", "Camera tasks"},
