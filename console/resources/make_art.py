@@ -964,7 +964,8 @@ def registration_art(art):
     plus for a new competitor), the penalty dialogs' header (11174, a stopwatch with a red mark), the
     group wizard's header (11171), the merge wizard's (16141), the run dialog's (11177, 11178 for a new
     run), the run types' (11124), the penalty editor's arrows between its columns (11164, 16 x 16) and the menu icons of the penalty
-    and translation lists (11122: add, modify, delete, 16 x 16 on magenta)."""
+    and translation lists (11122: add, modify, delete, 16 x 16 on magenta), the class dialog's
+    headers (11172 new, 11166 changed)."""
     def helmet(x, y):
         d = ((x - 15.5) ** 2 + (y - 17) ** 2) ** 0.5
         if 18 <= y <= 22 and 13 <= x <= 29:
@@ -1071,6 +1072,41 @@ def registration_art(art):
             return (200, 40, 40, 255)
         return (255, 0, 255, 255)
     write_png(os.path.join(art, "bmp11122.png"), 48, 16, menu_icons)
+
+    # The class dialog's header: a class tag, with a green plus for a new class (11172) and a
+    # pencil for a changed one (11166).
+    def class_tag(x, y):
+        if not (4 <= y <= 23 and 2 <= x <= 27):
+            return (0, 0, 0, 0)
+        if x < 10 and abs(y - 13.5) > (x - 2) * 10 / 8:
+            return (0, 0, 0, 0)
+        if ((x - 8.5) ** 2 + (y - 13.5) ** 2) ** 0.5 < 2:
+            return (0, 0, 0, 0)
+        edge = y in (4, 23) or x == 27 or (x < 10 and abs(y - 13.5) > (x - 3) * 10 / 8)
+        if edge:
+            return (150, 80, 10, 255)
+        if 13 <= x <= 24 and y in (10, 13, 16):
+            return (150, 80, 10, 255)
+        return (240, 170, 40, 255)
+
+    def new_class_tag(x, y):
+        if 20 <= x <= 31 and 20 <= y <= 31:
+            if (24 <= x <= 27 and 21 <= y <= 30) or (21 <= x <= 30 and 24 <= y <= 27):
+                return (40, 160, 60, 255)
+            return (0, 0, 0, 0)
+        return class_tag(x, y)
+    write_png(os.path.join(art, "png11172.png"), 32, 32, new_class_tag)
+
+    def modified_class_tag(x, y):
+        if 18 <= x <= 31 and 18 <= y <= 31:
+            d = x - (49 - y)
+            if abs(d) <= 1 and x >= 20:
+                return (40, 110, 190, 255) if x < 29 else (60, 60, 60, 255)
+            if abs(d) <= 1:
+                return (250, 220, 160, 255)
+            return (0, 0, 0, 0)
+        return class_tag(x, y)
+    write_png(os.path.join(art, "png11166.png"), 32, 32, modified_class_tag)
 def setup_art(art):
     """The track editors' header picture (13678): an oval track with its finish line, 48 x 48."""
     def pixel(x, y):
