@@ -1,9 +1,11 @@
 #include "Libraries/RegistrationPage/ClassListCtrl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QKeyEvent>
 
+#include "Libraries/RegistrationPage/ClassDialog.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/resources/Resources.h"
@@ -20,8 +22,6 @@
 namespace ravelo {
 
 namespace {
-
-constexpr const char* kPlaceholderName = "ClassCompetitor";
 
 const QImage& MenuStrip()
 {
@@ -109,14 +109,14 @@ std::vector<std::string> CClassListCtrl::SelectedClasses() const
 bool CClassListCtrl::DeleteClasses(CRMComm& comm, uint32_t owner, const std::vector<std::string>& classes,
                                    QWidget* parent)
 {
-    if ((owner & CRMComm::kEventBit) != 0 ? comm.GetEvent(owner) == nullptr : comm.GetRun(owner) == nullptr)
+    if (!IsClassOwnerHeld(comm, owner))
         return false;
     std::vector<uint32_t> doomed;
     int real = 0;
     for (CBaseCompetitor* c = comm.GetFirstCompetitor(owner); c != nullptr; c = comm.GetNextCompetitor(owner))
         if (std::find(classes.begin(), classes.end(), c->m_class) != classes.end()) {
             doomed.push_back(c->m_id);
-            real += c->m_lastName == kPlaceholderName ? 0 : 1;
+            real += c->m_lastName == CClassDialog::kPlaceholderName ? 0 : 1;
         }
     // The question says what goes with the classes: their competitors.
     std::string text = g_pLanguages->Translate("lgMsgGeneral_Delete_the_selected_classes");
@@ -137,11 +137,11 @@ void CClassListCtrl::OnCommand(unsigned command)
     switch (command) {
     case kNew:
         if (dialogs != nullptr && m_owner != kNoOwner)
-            dialogs->ShowClassDialog(std::string(), 1, m_owner, 0);
+            dialogs->EditClass(std::string(), true, m_owner, m_pClassImages);
         break;
     case kModify:
         if (dialogs != nullptr && m_owner != kNoOwner && GetSelectedCount() > 0)
-            dialogs->ShowClassDialog(GetClassAt(GetNextSelectedItem(-1)), 0, m_owner, 0);
+            dialogs->EditClass(GetClassAt(GetNextSelectedItem(-1)), false, m_owner, m_pClassImages);
         break;
     case kDelete:
         if (m_owner != kNoOwner && GetSelectedCount() > 0 &&
@@ -205,14 +205,60 @@ void CClassListCtrl::keyPressEvent(QKeyEvent* event)
         CRMListCtrl::keyPressEvent(event);
 }
 
-CDBClassListCtrl::CDBClassListCtrl(QWidget* parent) : CClassListCtrl(parent) { SetDropEnabled(true); }
+CDBClassListCtrl::CDBClassListCtrl(QWidget* parent) : CClassListCtrl(parent)
+{
+    SetDropEnabled(true);
+    // A report list without column header.
+    SetHeaderShown(false);
+    m_selectionTimer.setSingleShot(true);
+    // A coarse timer may end a few milliseconds early: the filter waits the whole delay.
+    m_selectionTimer.setTimerType(Qt::PreciseTimer);
+    m_selectionTimer.setInterval(kSelectionDelayMs);
+    QObject::connect(&m_selectionTimer, &QTimer::timeout, this, [this] { OnSelectionTimer(); });
+}
 
 CDBClassListCtrl::~CDBClassListCtrl() = default;
 
-void CDBClassListCtrl::Init(CRMComm* comm, const CImageList* classImages, CRMListCtrl* competitorList)
+void CDBClassListCtrl::Init(CRMComm* comm, const CImageList* classImages, CRMListCtrl* competitorList,
+                            SClassFilterWindow window)
 {
     CClassListCtrl::Init(comm, classImages);
     m_pCompetitorList = competitorList;
+    m_window = std::move(window);
+}
+
+void CDBClassListCtrl::RestartSelectionTimer()
+{
+    m_selectionTimer.start();
+    if (m_window.clearSearch)
+        m_window.clearSearch();
+}
+
+void CDBClassListCtrl::NotifyItemChanged(int, unsigned oldState, unsigned newState)
+{
+    if (((oldState ^ newState) & LVIS_SELECTED) != 0)
+        RestartSelectionTimer();
+}
+
+void CDBClassListCtrl::NotifyRClick()
+{
+    RestartSelectionTimer();
+    CClassListCtrl::NotifyRClick();
+}
+
+void CDBClassListCtrl::OnSelectionTimer()
+{
+    m_selectionTimer.stop();
+    const std::vector<std::string> classes = SelectedClasses();
+    const bool same = classes.size() == m_toldClasses.size() &&
+                      std::all_of(classes.begin(), classes.end(), [this](const std::string& c) {
+                          return std::find(m_toldClasses.begin(), m_toldClasses.end(), c) != m_toldClasses.end();
+                      });
+    if (same)
+        return;
+    m_toldClasses = classes;
+    if (m_window.applyClassFilter)
+        m_window.applyClassFilter(classes);
 }
 
 int CDBClassListCtrl::GetDispInfo(LVITEMW* item) const

@@ -5,8 +5,11 @@
 //
 // Thread: the GUI thread, with the client whose view it shows.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <QTimer>
 
 #include "console/widgets/RMListCtrl.h"
 
@@ -58,15 +61,29 @@ private:
     uint32_t m_owner = kNoOwner;
 };
 
+// The database window's side of the class filter: its ApplyClassFilter with the classes selected
+// once the selection has settled, and the end of a search it shows at every selection change and
+// context menu. Either may be empty.
+struct SClassFilterWindow {
+    std::function<void(const std::vector<std::string>&)> applyClassFilter;
+    std::function<void()> clearSearch;
+};
+
 // The database window's class list: the database's classes, several selectable; database
-// competitors dropped on a class row take that class in one commit.
+// competitors dropped on a class row take that class in one commit; the window filters its
+// competitors by the selected classes 100 ms after the last selection change, so a burst of
+// changes (keys held down) filters once.
 class CDBClassListCtrl : public CClassListCtrl {
 public:
+    static constexpr int kSelectionTimer = 0xCAFE;
+    static constexpr int kSelectionDelayMs = 100;
+
     explicit CDBClassListCtrl(QWidget* parent = nullptr);
     ~CDBClassListCtrl() override;
 
     // The database competitor list is the one drag source it takes.
-    void Init(CRMComm* comm, const CImageList* classImages, CRMListCtrl* competitorList);
+    void Init(CRMComm* comm, const CImageList* classImages, CRMListCtrl* competitorList,
+              SClassFilterWindow window = {});
     void OnCommand(unsigned command) override;
     void BuildContextMenu(CZTLMenu& menu) const override;
     int GetDispInfo(LVITEMW* item) const override;
@@ -74,9 +91,22 @@ public:
     void OnDrop(QWidget* source) override;
     // The drop's work: the database competitors of those ids take the row's class.
     void SetClassOf(const std::vector<uint32_t>& competitors, int row);
+    // The timer's end: the selected classes go to the window when they differ from those it was
+    // told last.
+    void OnSelectionTimer();
+    bool IsSelectionTimerRunning() const { return m_selectionTimer.isActive(); }
+
+protected:
+    void NotifyItemChanged(int item, unsigned oldState, unsigned newState) override;
+    void NotifyRClick() override;
 
 private:
+    void RestartSelectionTimer();
+
     CRMListCtrl* m_pCompetitorList = nullptr;  // not owned
+    SClassFilterWindow m_window;
+    std::vector<std::string> m_toldClasses;
+    QTimer m_selectionTimer;  // kSelectionTimer
 };
 
 }  // namespace ravelo
