@@ -342,7 +342,7 @@ private:
                 QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_runList.get(), [this] { m_runList.reset(); });
                 LoadClassImages(m_classImages);
                 m_runList->Init(nullptr, m_comm, &m_classImages);
-                m_runList->resize(480, 220);
+                m_runList->resize(600, 220);
                 m_runList->show();
             }
             m_runList->SetOwner(Id(a[1]), a.size() > 2 ? a[2] : std::string());
