@@ -975,13 +975,16 @@ def registration_art(art):
         return (0, 0, 0, 0)
     write_png(os.path.join(art, "png11167.png"), 32, 32, helmet)
 
-    def new_helmet(x, y):
-        if 20 <= x <= 31 and 20 <= y <= 31:
-            if (24 <= x <= 27 and 21 <= y <= 30) or (21 <= x <= 30 and 24 <= y <= 27):
-                return (40, 160, 60, 255)
-            return (0, 0, 0, 0)
-        return helmet(x, y)
-    write_png(os.path.join(art, "png11173.png"), 32, 32, new_helmet)
+    def with_plus(shape):
+        """The picture with a green plus in its lower right corner, for the headers of new items."""
+        def pixel(x, y):
+            if 20 <= x <= 31 and 20 <= y <= 31:
+                if (24 <= x <= 27 and 21 <= y <= 30) or (21 <= x <= 30 and 24 <= y <= 27):
+                    return (40, 160, 60, 255)
+                return (0, 0, 0, 0)
+            return shape(x, y)
+        return pixel
+    write_png(os.path.join(art, "png11173.png"), 32, 32, with_plus(helmet))
 
     def penalty_watch(x, y):
         d = ((x - 14.5) ** 2 + (y - 17.5) ** 2) ** 0.5
@@ -1033,13 +1036,7 @@ def registration_art(art):
         return (0, 0, 0, 0)
     write_png(os.path.join(art, "png11177.png"), 32, 32, run_flag)
 
-    def new_run_flag(x, y):
-        if 20 <= x <= 31 and 20 <= y <= 31:
-            if (24 <= x <= 27 and 21 <= y <= 30) or (21 <= x <= 30 and 24 <= y <= 27):
-                return (40, 160, 60, 255)
-            return (0, 0, 0, 0)
-        return run_flag(x, y)
-    write_png(os.path.join(art, "png11178.png"), 32, 32, new_run_flag)
+    write_png(os.path.join(art, "png11178.png"), 32, 32, with_plus(run_flag))
 
     # The run-type pictures of the type lists (11124): practice, qualifying, race flags, 16 x 16 on magenta.
     def run_types(x, y):
@@ -1089,13 +1086,7 @@ def registration_art(art):
             return (150, 80, 10, 255)
         return (240, 170, 40, 255)
 
-    def new_class_tag(x, y):
-        if 20 <= x <= 31 and 20 <= y <= 31:
-            if (24 <= x <= 27 and 21 <= y <= 30) or (21 <= x <= 30 and 24 <= y <= 27):
-                return (40, 160, 60, 255)
-            return (0, 0, 0, 0)
-        return class_tag(x, y)
-    write_png(os.path.join(art, "png11172.png"), 32, 32, new_class_tag)
+    write_png(os.path.join(art, "png11172.png"), 32, 32, with_plus(class_tag))
 
     def modified_class_tag(x, y):
         if 18 <= x <= 31 and 18 <= y <= 31:
