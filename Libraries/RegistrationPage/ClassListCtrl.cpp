@@ -76,6 +76,13 @@ void CClassListCtrl::CloseView()
     m_owner = kNoOwner;
 }
 
+void CClassListCtrl::OnViewOpened(CTTView& view)
+{
+    CRMListCtrl::OnViewOpened(view);
+    if (&view == GetOpenView() && m_nClassWidth > 0)
+        SetColumnWidth(0, m_nClassWidth);
+}
+
 std::string CClassListCtrl::GetClassAt(int row) const
 {
     const CTTViewRow* viewRow = RowAt(row);
@@ -136,16 +143,16 @@ void CClassListCtrl::OnCommand(unsigned command)
     CDialogLib* dialogs = CDialogLib::Instance();
     switch (command) {
     case kNew:
-        if (dialogs != nullptr && m_owner != kNoOwner)
-            dialogs->EditClass(std::string(), true, m_owner, m_pClassImages);
+        if (dialogs != nullptr && GetOwner() != kNoOwner)
+            dialogs->EditClass(std::string(), true, GetOwner(), m_pClassImages);
         break;
     case kModify:
-        if (dialogs != nullptr && m_owner != kNoOwner && GetSelectedCount() > 0)
-            dialogs->EditClass(GetClassAt(GetNextSelectedItem(-1)), false, m_owner, m_pClassImages);
+        if (dialogs != nullptr && GetOwner() != kNoOwner && GetSelectedCount() > 0)
+            dialogs->EditClass(GetClassAt(GetNextSelectedItem(-1)), false, GetOwner(), m_pClassImages);
         break;
     case kDelete:
-        if (m_owner != kNoOwner && GetSelectedCount() > 0 &&
-            DeleteClasses(*GetRMComm(), m_owner, SelectedClasses(), this))
+        if (GetOwner() != kNoOwner && GetSelectedCount() > 0 &&
+            DeleteClasses(*GetRMComm(), GetOwner(), SelectedClasses(), this))
             SelectAll(false);
         break;
     case kSelectAll:
@@ -161,7 +168,7 @@ void CClassListCtrl::BuildContextMenu(CZTLMenu& menu) const
     const QImage* strip = &MenuStrip();
     const int selected = GetSelectedCount();
     const std::string single = selected == 1 ? GetClassAt(GetNextSelectedItem(-1)) : std::string();
-    if (m_owner == kDatabaseOwner)
+    if (GetOwner() == kDatabaseOwner)
         menu.AppendImageItem(MF_STRING, kNew, g_pLanguages->Translate("lgLabel_Add_a_New_Class").c_str(), strip, 0);
     if (selected == 1)
         menu.AppendImageItem(MF_STRING, kModify, g_pLanguages->TranslateWithText("lgMenu_Modify", single).c_str(),
@@ -223,6 +230,9 @@ void CDBClassListCtrl::Init(CRMComm* comm, const CImageList* classImages, CRMLis
                             SClassFilterWindow window)
 {
     CClassListCtrl::Init(comm, classImages);
+    // Its columns keep the view's widths; the window opens the view, sorted by class.
+    m_nClassWidth = 0;
+    SortByViewColumn("lgHeader_Class");
     m_pCompetitorList = competitorList;
     m_window = std::move(window);
 }

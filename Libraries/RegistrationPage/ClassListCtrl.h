@@ -35,8 +35,10 @@ public:
 
     void Init(CRMComm* comm, const CImageList* classImages);
     void SetOwner(uint32_t owner);
-    uint32_t GetOwner() const { return m_owner; }
+    // The owner of the classes the commands work on; kNoOwner without one.
+    virtual uint32_t GetOwner() const { return m_owner; }
     void CloseView() override;
+    void OnViewOpened(CTTView& view) override;
     // The row's class text; empty beyond the rows.
     std::string GetClassAt(int row) const;
     virtual void OnCommand(unsigned command);
@@ -55,6 +57,8 @@ protected:
     void NotifyRClick() override;
 
     std::vector<std::string> SelectedClasses() const;
+
+    int m_nClassWidth = kColumnWidth;  // of the first column when the view opens; 0: the view's
 
 private:
     const CImageList* m_pClassImages = nullptr;  // not owned
@@ -84,6 +88,8 @@ public:
     // The database competitor list is the one drag source it takes.
     void Init(CRMComm* comm, const CImageList* classImages, CRMListCtrl* competitorList,
               SClassFilterWindow window = {});
+    // Always the competitor database, whoever opened the view.
+    uint32_t GetOwner() const override { return kDatabaseOwner; }
     void OnCommand(unsigned command) override;
     void BuildContextMenu(CZTLMenu& menu) const override;
     int GetDispInfo(LVITEMW* item) const override;

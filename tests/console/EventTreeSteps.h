@@ -408,7 +408,10 @@ private:
                               (waited >= std::chrono::milliseconds(CDBClassListCtrl::kSelectionDelayMs) ? "1" : "0"));
             };
             list->Init(m_comm, &m_classImages, m_database.get(), window);
-            list->SetOwner(CEventRunCompetitorListCtrl::kDatabaseOwner);
+            // As the database window opens it.
+            CParameters parameters;
+            parameters.SetUInt("UniqueID", CEventRunCompetitorListCtrl::kDatabaseOwner);
+            list->OpenViewWithParameters("lgView_CompetitorClass", 0, &parameters, 0);
             m_dbClassList = list.get();
             m_classList = std::move(list);
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_classList.get(), [this] { m_classList.reset(); });
