@@ -804,8 +804,11 @@ void CUTF8ListCtrl::SetFocusRow(int item, bool clearSelection, bool select)
 {
     if (item < 0 || item >= GetItemCount())
         return;
+    // The row that stays selected is left alone, so that it sees no change.
     if (clearSelection)
-        ClearSelection();
+        for (int other = 0; other < GetItemCount(); ++other)
+            if (other != item || !select)
+                ChangeState(other, m_states[other] & ~LVIS_SELECTED);
     SetItemState(item, LVIS_FOCUSED | (select ? LVIS_SELECTED : 0u), LVIS_FOCUSED | (select ? LVIS_SELECTED : 0u));
     EnsureVisible(item);
     viewport()->update();
