@@ -784,7 +784,10 @@ void CUTF8ListCtrl::SetHeaderShown(bool shown)
 void CUTF8ListCtrl::PlaceHeader()
 {
     const int height = m_headerShown ? std::max(m_header->sizeHint().height(), m_rowHeight + 4) : 0;
-    setViewportMargins(0, height, 0, 0);
+    // Setting the margins lays the viewport out again, which comes back here through its resize:
+    // only a change of them may do that.
+    if (viewportMargins() != QMargins(0, height, 0, 0))
+        setViewportMargins(0, height, 0, 0);
     const QRect area = contentsRect();
     m_header->setGeometry(area.left(), area.top(), viewport()->width(), height);
 }

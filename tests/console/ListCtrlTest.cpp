@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1312,6 +1313,25 @@ TEST_F(ListCtrlTest, ListPrintsAllRowsOrTheSelectionThroughThePrintDialog)
     }
     AnswerWhenOpen<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(list.Print());
+}
+
+// A list without header in a fixed size that holds its rows exactly: laying it out settles
+// (it used to recurse through its own resize until the stack ran out).
+TEST_F(ListCtrlTest, AFixedListWithoutHeaderLaysItselfOutOnce)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* list = new CUTF8ListCtrl(&window);
+    list->SetHeaderShown(false);
+    list->setFixedSize(80 + 2 * list->frameWidth() + 2, 8 * list->GetRowHeight() + 2 * list->frameWidth() + 2);
+    layout->addWidget(list);
+    list->InsertColumnUTF8(0, "", LVCFMT_LEFT, 80, 0);
+    for (int row = 0; row < 8; ++row)
+        list->InsertItemUTF8(row, ("Row " + std::to_string(row + 1)).c_str(), -1);
+    Show(window);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->GetTopIndex(), 0);
+    SaveScreenshot(window, "ListCtrlFixedWithoutHeader");
 }
 
 }  // namespace
