@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Libraries/RegistrationPage/HeaderRow.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/UTF8ListCtrl.h"
@@ -27,10 +28,7 @@ void BuildTemplate(CZTLDialog& d)
 {
     d.setWindowTitle("lgTitle_Class_Settings");
     auto* column = new QVBoxLayout(&d);
-    auto* header = new QHBoxLayout();
-    auto* picture = DialogControl<QLabel>(d, CClassDialog::kPictureId);
-    picture->setFixedSize(32, 32);
-    header->addWidget(picture);
+    QHBoxLayout* header = DialogHeaderRow(d, CClassDialog::kPictureId);
     header->addWidget(DialogControl<CUTF8Static>(d, CClassDialog::kTitleId), 1);
     column->addLayout(header);
     // The box and the controls' grid share one cell, so the controls stay the dialog's children.
