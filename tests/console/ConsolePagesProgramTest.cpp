@@ -2414,7 +2414,8 @@ TEST_F(ConsolePagesProgramTest, TheClassListCountsAndDeletesAClassWithItsCompeti
 
 // The database window's class list through the server: a new class is a placeholder that the
 // competitor list never shows, counted 0, and deleting the class removes it; renaming a class of
-// real competitors with a picture chosen makes a placeholder for the new name that keeps it; three
+// real competitors with a picture chosen makes a placeholder for the new name that keeps it, and
+// renaming another one onto that name gives its placeholder the new picture (no second one); three
 // database competitors dropped on a class row take it; deleting a class asks with the number of
 // its real competitors (none for a class that only its placeholder holds) and deletes them; fast
 // keyboard selection filters once, 100 ms after the last key, and a second class joins the
@@ -2423,13 +2424,15 @@ TEST_F(ConsolePagesProgramTest, TheDatabaseClassListSetsAndDeletesClassesThrough
 {
     const std::string script =
         "regdialogs;track T;event Ev T;dbcomp 1 A1 3001;dbcomp 2 A2 3002;dbcomp 3 A3 3003;dbcomp 4 A4 3004;"
-        "dbcomp 5 A5 3005;dbcomp 6 A6 3006;dbcomp 7 A7 3007;"
-        "dbclass 1 P;dbclass 2 P;dbclass 5 P placeholder;dbclass 3 Q;dbclass 6 R;dbclass 7 R;dblist;cldb;cldump;"
+        "dbcomp 5 A5 3005;dbcomp 6 A6 3006;dbcomp 7 A7 3007;dbcomp 8 A8 3008;"
+        "dbclass 1 P;dbclass 2 P;dbclass 5 P placeholder;dbclass 3 Q;dbclass 6 R;dbclass 7 R;dbclass 8 S;dblist;"
+        "cldb;cldump;"
         "dbrows 1 2 3;cldrop Q;cldump;clshot DatabaseClassList;clrows P;answer no;clcommand 33406;clrows Q;"
         "answer yes;clcommand 33406;clwait Q absent;cldump;"
         "cldialog Gold 4 ClassDialogNew;clcommand 33404;clwait Gold;cldump;dbshown;"
         "clrows Gold;answer yes;clcommand 33406;clwait Gold absent;"
         "clrows R;cldialog R2 5 ClassDialogModify;clcommand 33405;clwait R2;cldump;"
+        "clrows S;cldialog R2 2;clcommand 33405;clwait S absent;"
         "clkey home down down;clkey shiftup;shutdown";
     auto console = StartConsole("db-classes", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
@@ -2445,9 +2448,11 @@ TEST_F(ConsolePagesProgramTest, TheDatabaseClassListSetsAndDeletesClassesThrough
     // The new class counted 0 with its chosen picture; R2 with the chosen 5 over its CRC (1).
     EXPECT_TRUE(Has(rows, "Gold 4 0")) << all;
     EXPECT_TRUE(Has(rows, "R2 5 2")) << all;
-    EXPECT_EQ(Starting(lines, "dbshown "), (std::vector<std::string>{"L4 L6 L7"})) << all;
+    EXPECT_EQ(Starting(lines, "dbshown "), (std::vector<std::string>{"L4 L6 L7 L8"})) << all;
+    // S's picture is its CRC (3).
     EXPECT_EQ(Starting(lines, "cldlg "), (std::vector<std::string>{"Create a new class||0|8 Image 1|0", "empty ok 0",
-                                                                   "Modify Class|R|5|8 Image 1|1", "empty ok 0"}))
+                                                                   "Modify Class|R|5|8 Image 1|1", "empty ok 0",
+                                                                   "Modify Class|S|3|8 Image 1|1", "empty ok 0"}))
         << all;
     // The classes by then: none (competitor 4), P (its placeholder), R2. Three keys at once give one
     // filter on the third row, Shift+Up a second one with the row above.
@@ -2460,8 +2465,8 @@ TEST_F(ConsolePagesProgramTest, TheDatabaseClassListSetsAndDeletesClassesThrough
     auto reader = StartConsole("db-classes-read", "dbhold;dbdump;shutdown");
     EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
     EXPECT_EQ(Starting(JournalLines("db-classes-read"), "dbdump "),
-              (std::vector<std::string>{"4 ", "5 P placeholder 0 A5 ", "6 R2", "7 R2",
-                                        " R2 placeholder 6 R2ClassCompetitor R2ClassCompetitorD"}))
+              (std::vector<std::string>{"4 ", "5 P placeholder 0 A5 ", "6 R2", "7 R2", "8 R2",
+                                        " R2 placeholder 3 R2ClassCompetitor R2ClassCompetitorD"}))
         << ReadWholeFile(Journal("db-classes-read"));
 }
 
