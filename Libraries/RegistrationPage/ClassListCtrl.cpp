@@ -1,9 +1,11 @@
 #include "Libraries/RegistrationPage/ClassListCtrl.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QKeyEvent>
 
+#include "Libraries/RegistrationPage/ClassDialog.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/resources/Resources.h"
@@ -20,8 +22,6 @@
 namespace ravelo {
 
 namespace {
-
-constexpr const char* kPlaceholderName = "ClassCompetitor";
 
 const QImage& MenuStrip()
 {
@@ -76,6 +76,13 @@ void CClassListCtrl::CloseView()
     m_owner = kNoOwner;
 }
 
+void CClassListCtrl::OnViewOpened(CTTView& view)
+{
+    CRMListCtrl::OnViewOpened(view);
+    if (&view == GetOpenView() && m_nClassWidth > 0)
+        SetColumnWidth(0, m_nClassWidth);
+}
+
 std::string CClassListCtrl::GetClassAt(int row) const
 {
     const CTTViewRow* viewRow = RowAt(row);
@@ -109,14 +116,14 @@ std::vector<std::string> CClassListCtrl::SelectedClasses() const
 bool CClassListCtrl::DeleteClasses(CRMComm& comm, uint32_t owner, const std::vector<std::string>& classes,
                                    QWidget* parent)
 {
-    if ((owner & CRMComm::kEventBit) != 0 ? comm.GetEvent(owner) == nullptr : comm.GetRun(owner) == nullptr)
+    if (!IsClassOwnerHeld(comm, owner))
         return false;
     std::vector<uint32_t> doomed;
     int real = 0;
     for (CBaseCompetitor* c = comm.GetFirstCompetitor(owner); c != nullptr; c = comm.GetNextCompetitor(owner))
         if (std::find(classes.begin(), classes.end(), c->m_class) != classes.end()) {
             doomed.push_back(c->m_id);
-            real += c->m_lastName == kPlaceholderName ? 0 : 1;
+            real += c->m_lastName == CClassDialog::kPlaceholderName ? 0 : 1;
         }
     // The question says what goes with the classes: their competitors.
     std::string text = g_pLanguages->Translate("lgMsgGeneral_Delete_the_selected_classes");
@@ -136,16 +143,16 @@ void CClassListCtrl::OnCommand(unsigned command)
     CDialogLib* dialogs = CDialogLib::Instance();
     switch (command) {
     case kNew:
-        if (dialogs != nullptr && m_owner != kNoOwner)
-            dialogs->ShowClassDialog(std::string(), 1, m_owner, 0);
+        if (dialogs != nullptr && GetOwner() != kNoOwner)
+            dialogs->EditClass(std::string(), true, GetOwner(), m_pClassImages);
         break;
     case kModify:
-        if (dialogs != nullptr && m_owner != kNoOwner && GetSelectedCount() > 0)
-            dialogs->ShowClassDialog(GetClassAt(GetNextSelectedItem(-1)), 0, m_owner, 0);
+        if (dialogs != nullptr && GetOwner() != kNoOwner && GetSelectedCount() > 0)
+            dialogs->EditClass(GetClassAt(GetNextSelectedItem(-1)), false, GetOwner(), m_pClassImages);
         break;
     case kDelete:
-        if (m_owner != kNoOwner && GetSelectedCount() > 0 &&
-            DeleteClasses(*GetRMComm(), m_owner, SelectedClasses(), this))
+        if (GetOwner() != kNoOwner && GetSelectedCount() > 0 &&
+            DeleteClasses(*GetRMComm(), GetOwner(), SelectedClasses(), this))
             SelectAll(false);
         break;
     case kSelectAll:
@@ -161,7 +168,7 @@ void CClassListCtrl::BuildContextMenu(CZTLMenu& menu) const
     const QImage* strip = &MenuStrip();
     const int selected = GetSelectedCount();
     const std::string single = selected == 1 ? GetClassAt(GetNextSelectedItem(-1)) : std::string();
-    if (m_owner == kDatabaseOwner)
+    if (GetOwner() == kDatabaseOwner)
         menu.AppendImageItem(MF_STRING, kNew, g_pLanguages->Translate("lgLabel_Add_a_New_Class").c_str(), strip, 0);
     if (selected == 1)
         menu.AppendImageItem(MF_STRING, kModify, g_pLanguages->TranslateWithText("lgMenu_Modify", single).c_str(),
@@ -205,14 +212,63 @@ void CClassListCtrl::keyPressEvent(QKeyEvent* event)
         CRMListCtrl::keyPressEvent(event);
 }
 
-CDBClassListCtrl::CDBClassListCtrl(QWidget* parent) : CClassListCtrl(parent) { SetDropEnabled(true); }
+CDBClassListCtrl::CDBClassListCtrl(QWidget* parent) : CClassListCtrl(parent)
+{
+    SetDropEnabled(true);
+    // A report list without column header.
+    SetHeaderShown(false);
+    m_selectionTimer.setSingleShot(true);
+    // A coarse timer may end a few milliseconds early: the filter waits the whole delay.
+    m_selectionTimer.setTimerType(Qt::PreciseTimer);
+    m_selectionTimer.setInterval(kSelectionDelayMs);
+    QObject::connect(&m_selectionTimer, &QTimer::timeout, this, [this] { OnSelectionTimer(); });
+}
 
 CDBClassListCtrl::~CDBClassListCtrl() = default;
 
-void CDBClassListCtrl::Init(CRMComm* comm, const CImageList* classImages, CRMListCtrl* competitorList)
+void CDBClassListCtrl::Init(CRMComm* comm, const CImageList* classImages, CRMListCtrl* competitorList,
+                            SClassFilterWindow window)
 {
     CClassListCtrl::Init(comm, classImages);
+    // Its columns keep the view's widths; the window opens the view, sorted by class.
+    m_nClassWidth = 0;
+    SortByViewColumn("lgHeader_Class");
     m_pCompetitorList = competitorList;
+    m_window = std::move(window);
+}
+
+void CDBClassListCtrl::RestartSelectionTimer()
+{
+    m_selectionTimer.start();
+    if (m_window.clearSearch)
+        m_window.clearSearch();
+}
+
+void CDBClassListCtrl::NotifyItemChanged(int, unsigned oldState, unsigned newState)
+{
+    if (((oldState ^ newState) & LVIS_SELECTED) != 0)
+        RestartSelectionTimer();
+}
+
+void CDBClassListCtrl::NotifyRClick()
+{
+    RestartSelectionTimer();
+    CClassListCtrl::NotifyRClick();
+}
+
+void CDBClassListCtrl::OnSelectionTimer()
+{
+    m_selectionTimer.stop();
+    const std::vector<std::string> classes = SelectedClasses();
+    const bool same = classes.size() == m_toldClasses.size() &&
+                      std::all_of(classes.begin(), classes.end(), [this](const std::string& c) {
+                          return std::find(m_toldClasses.begin(), m_toldClasses.end(), c) != m_toldClasses.end();
+                      });
+    if (same)
+        return;
+    m_toldClasses = classes;
+    if (m_window.applyClassFilter)
+        m_window.applyClassFilter(classes);
 }
 
 int CDBClassListCtrl::GetDispInfo(LVITEMW* item) const

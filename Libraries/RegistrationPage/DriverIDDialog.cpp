@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "Libraries/RegistrationPage/HeaderRow.h"
 #include "console/controls/UITheme.h"
 #include "console/resources/Resources.h"
 #include "framework/data/BaseTxTranslation.h"
@@ -23,10 +24,7 @@ void BuildTemplate(CZTLDialog& d)
 {
     d.setWindowTitle("lgTitle_Driver_ID_Editor");
     auto* column = new QVBoxLayout(&d);
-    auto* header = new QHBoxLayout();
-    auto* picture = DialogControl<QLabel>(d, CDriverIDDialog::kPictureId);
-    picture->setFixedSize(32, 32);
-    header->addWidget(picture);
+    QHBoxLayout* header = DialogHeaderRow(d, CDriverIDDialog::kPictureId);
     auto* texts = new QVBoxLayout();
     texts->addWidget(DialogControl<CUTF8Static>(d, CDriverIDDialog::kTitleId, "lgTitle_Driver_ID_Editor"));
     auto* instruction = DialogControl<CUTF8Static>(d, CDriverIDDialog::kInstructionId, "lgLabel_Specify_Transponders");

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 
 #include "Libraries/RegistrationPage/CompetitorDrop.h"
 #include "Libraries/RegistrationPage/CompetitorListCells.h"
 #include "console/controls/ImageList.h"
+#include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/resources/Resources.h"
@@ -34,6 +36,17 @@ constexpr uint32_t kNormalColours = 0x00000301;
 constexpr uint32_t kNoRegistrationColours = 0x00000302;
 constexpr uint32_t kHiddenColours = 0x0000030D;
 constexpr uint32_t kTextColour = 0x10000000;
+// Room for the header's sort arrow beside its text.
+constexpr int kSortArrowWidth = 16;
+
+// The columns shown at first, each at least as wide as its header and a typical cell.
+constexpr struct {
+    const char* key;
+    const char* sample;
+} kDefaultColumns[] = {
+    {"lgHeader_No", "8888"},         {"lgHeader_First_Name", "Alexander"},     {"lgHeader_Last_Name", "Montgomery"},
+    {"lgHeader_Class", "Superbike"}, {"lgHeader_Car_Transponders", "8888888"},
+};
 
 }  // namespace
 
@@ -87,9 +100,8 @@ void CEventRunCompetitorListCtrl::SetOwner(uint32_t owner, const std::string& cl
     parameters.SetUInt("UniqueID", owner);
     parameters.SetString("FilterClass", classText);
     OpenViewWithParameters("lgView_Competitors", 1, &parameters, 0);
-    for (const char* key :
-         {"lgHeader_No", "lgHeader_First_Name", "lgHeader_Last_Name", "lgHeader_Class", "lgHeader_Car_Transponders"})
-        ShowViewColumn(key);
+    for (const auto& column : kDefaultColumns)
+        ShowViewColumn(column.key);
     LoadColumnSettings(kListName);
 }
 
@@ -106,6 +118,30 @@ void CEventRunCompetitorListCtrl::OnViewOpened(CTTView& view)
         return;
     SortByViewColumn("lgHeader_Class");
     m_nClassColumn = view.FindColumnIndex("lgHeader_Class");
+    // Widths the operator stored win.
+    if (!m_bIconView &&
+        AppProfile().GetProfileString("listctrl", std::string(kListName) + "_internal_names", "").empty())
+        FitDefaultColumns();
+}
+
+void CEventRunCompetitorListCtrl::FitDefaultColumns()
+{
+    const QFontMetrics cells = fontMetrics();
+    const QFontMetrics header = GetHeaderCtrl()->fontMetrics();
+    const int picture = m_pClassImages != nullptr ? m_pClassImages->GetImageSize().width() + kTextPadding : 0;
+    for (const auto& column : kDefaultColumns) {
+        const int viewColumn = ViewColumnIndex(column.key);
+        const int index = viewColumn >= 0 ? FindColumnIndex(GetOpenView()->GetColumn(viewColumn)->GetId()) : -1;
+        if (index < 0)
+            continue;
+        // The class shows its picture before the text.
+        const int shown = viewColumn == m_nClassColumn ? picture : 0;
+        const int width =
+            std::max({GetColumnWidth(index),
+                      header.horizontalAdvance(GetColumnHeading(index)) + 3 * kTextPadding + kSortArrowWidth,
+                      cells.horizontalAdvance(QString::fromUtf8(column.sample)) + 2 * kTextPadding + shown});
+        SetColumnWidth(index, width);
+    }
 }
 
 void CEventRunCompetitorListCtrl::OnViewUpdate(int code, CTTView& view)

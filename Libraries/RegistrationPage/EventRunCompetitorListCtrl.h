@@ -78,6 +78,7 @@ private:
     void ResetTransponders();
     void Print();
     void NumberUnplaced();
+    void FitDefaultColumns();
     void SaveColumns();
 
     CBaseModule* m_pModule = nullptr;            // not owned

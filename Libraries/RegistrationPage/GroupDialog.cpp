@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "Libraries/RegistrationPage/HeaderRow.h"
 #include "console/controls/UITheme.h"
 #include "console/resources/Resources.h"
 #include "framework/data/BaseEvent.h"
@@ -25,10 +26,7 @@ void BuildTemplate(CZTLDialog& d)
 {
     d.setWindowTitle("lgTitle_Group_Settings");
     auto* column = new QVBoxLayout(&d);
-    auto* header = new QHBoxLayout();
-    auto* picture = DialogControl<QLabel>(d, CGroupDialog::kPictureId);
-    picture->setFixedSize(32, 32);
-    header->addWidget(picture);
+    QHBoxLayout* header = DialogHeaderRow(d, CGroupDialog::kPictureId);
     header->addWidget(DialogControl<CUTF8Static>(d, CGroupDialog::kHeaderId), 1);
     column->addLayout(header);
     auto* grid = new QGridLayout();

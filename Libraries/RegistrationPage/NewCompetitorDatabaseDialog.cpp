@@ -46,7 +46,9 @@ void NewCompetitorDatabaseDialog::Init(CBaseModule* module, CRMComm* comm)
     SetupControls();
     SetControlText(GetDlgItem<QWidget>(kTitle), QString::fromUtf8(Text("lgLabel_Competitor_Database").c_str()));
     CDBClassListCtrl* classes = GetClassList();
-    classes->Init(comm, &m_classImages, GetCompetitorList());
+    classes->Init(comm, &m_classImages, GetCompetitorList(),
+                  {[this](const std::vector<std::string>& selected) { ApplyClassFilter(selected); },
+                   [this] { ClearSearchFlag(); }});
     if (g_pUITheme != nullptr)
         classes->setFont(g_pUITheme->m_pFontNormal);
     const int competitorTasks = m_pTasks->AddGroup(Text("lgLabel_Competitor_Tasks"));

@@ -1,6 +1,8 @@
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 
 #include "Libraries/RegistrationPage/CarDriverDialog.h"
+#include "Libraries/RegistrationPage/ClassDialog.h"
+#include "Libraries/RegistrationPage/ClassListCtrl.h"
 #include "Libraries/RegistrationPage/CopyGroupWizardDialog.h"
 #include "Libraries/RegistrationPage/GroupDialog.h"
 #include "Libraries/RegistrationPage/GroupWizardDialog.h"
@@ -9,6 +11,7 @@
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "Libraries/RegistrationPage/RunDialog.h"
 #include "Libraries/RegistrationPage/TotaltimePenaltyDialog.h"
+#include "console/controls/ImageList.h"
 #include "console/shell/DialogLib.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
@@ -84,6 +87,20 @@ SDialogResult RunRunDialog(CDialogLib& library, const SDialogRequest& request)
     return result;
 }
 
+// A new class (mode 1) or the class text of the owner renamed, with the caller's class images or,
+// without them, the console's eight.
+SDialogResult RunClassDialog(CDialogLib& library, const SDialogRequest& request)
+{
+    CImageList own;
+    const auto* images = static_cast<const CImageList*>(request.object);
+    if (images == nullptr && LoadClassImages(own))
+        images = &own;
+    CClassDialog dialog(library.GetRMComm(), request.text, request.mode != 0, request.id, images);
+    SDialogResult result;
+    result.code = dialog.DoModal();
+    return result;
+}
+
 }  // namespace
 
 void RegisterRegistrationDialogs()
@@ -117,6 +134,7 @@ void RegisterRegistrationDialogs()
         return result;
     });
     RegisterDialogFactory(EDialogKind::kRun, RunRunDialog);
+    RegisterDialogFactory(EDialogKind::kClass, RunClassDialog);
     RegisterDialogFactory(EDialogKind::kGroupWizard, [](CDialogLib& library, const SDialogRequest& request) {
         CGroupWizardDialog wizard;
         wizard.SetComm(library.GetRMComm());

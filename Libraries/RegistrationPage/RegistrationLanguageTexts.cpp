@@ -233,6 +233,8 @@ constexpr LanguageText kRegistrationTexts[] = {
     {"lgMsgGeneral_Delete_the_selected_classes", "Delete the selected class(es)"},
     {"lgMsgGeneral_Delete_Class_Competitors", "This also deletes %d competitor(s)."},
     {"lgTitle_Confirm_Class_Delete", "Confirm Class Delete"},
+    {"lgTitle_Class_Settings", "Class Settings"},
+    {"lgLabel_Modify_Class", "Modify Class"},
 };
 
 }  // namespace

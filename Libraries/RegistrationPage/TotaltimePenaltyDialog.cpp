@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "Libraries/RegistrationPage/HeaderRow.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/resources/Resources.h"
@@ -20,10 +21,7 @@ void BuildTemplate(CZTLDialog& d)
 {
     d.setWindowTitle("lgTitle_TotaltimePenalty");
     auto* column = new QVBoxLayout(&d);
-    auto* header = new QHBoxLayout();
-    auto* picture = DialogControl<QLabel>(d, CTotaltimePenaltyDialog::kPictureId);
-    picture->setFixedSize(32, 32);
-    header->addWidget(picture);
+    QHBoxLayout* header = DialogHeaderRow(d, CTotaltimePenaltyDialog::kPictureId);
     auto* texts = new QVBoxLayout();
     texts->addWidget(DialogControl<CUTF8Static>(d, CTotaltimePenaltyDialog::kTitleId));
     texts->addWidget(DialogControl<CUTF8Static>(d, CTotaltimePenaltyDialog::kInfoId));

@@ -21,7 +21,6 @@ constexpr LanguageText kResultMonitorTexts[] = {
     {"lgTitle_Background", "Background"},
     {"lgLabel_Background_Settings", "Background settings"},
     {"lgLabel_Color", "Colour"},
-    {"lgLabel_Image", "Picture"},
     {"lgLabel_Custom", "Custom"},
     {"lgButton_Use_Original_Size", "Use original size"},
     {"lgLabel_Picture_Files", "Picture files"},

@@ -38,6 +38,7 @@ constexpr LanguageText kControlsTexts[] = {
     {"lgMenu_Properties", "Properties..."},
     {"lgMenu_Export", "Export"},
     {"lgMenu_Print", "Print"},
+    {"lgLabel_Image", "Image"},
     {"lgLabel_General", "General"},
     {"lgLabel_Label", "Label"},
     {"lgLabel_Date", "Date"},

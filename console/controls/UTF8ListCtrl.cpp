@@ -369,12 +369,35 @@ bool CUTF8ListCtrl::SetItemState(int item, unsigned state, unsigned mask)
     if (item < 0 || item >= GetItemCount())
         return false;
     if ((mask & state & LVIS_FOCUSED) != 0) {
-        for (auto& other : m_states)
-            other &= ~LVIS_FOCUSED;
+        for (int other = 0; other < GetItemCount(); ++other)
+            ChangeState(other, m_states[other] & ~LVIS_FOCUSED);
     }
-    m_states[item] = (m_states[item] & ~mask) | (state & mask);
+    ChangeState(item, (m_states[item] & ~mask) | (state & mask));
     RedrawItems(item, item);
     return true;
+}
+
+void CUTF8ListCtrl::ChangeState(int item, unsigned state)
+{
+    const unsigned old = m_states[item];
+    if (old == state)
+        return;
+    m_states[item] = state;
+    NotifyItemChanged(item, old, state);
+}
+
+void CUTF8ListCtrl::SelectRange(int first, int last)
+{
+    for (int i = 0; i < GetItemCount(); ++i) {
+        const bool inside = i >= std::min(first, last) && i <= std::max(first, last);
+        ChangeState(i, inside ? (m_states[i] | LVIS_SELECTED) : (m_states[i] & ~LVIS_SELECTED));
+    }
+}
+
+void CUTF8ListCtrl::ClearSelection()
+{
+    for (int i = 0; i < GetItemCount(); ++i)
+        ChangeState(i, m_states[i] & ~LVIS_SELECTED);
 }
 
 intptr_t CUTF8ListCtrl::GetItemData(int item) const
@@ -761,7 +784,10 @@ void CUTF8ListCtrl::SetHeaderShown(bool shown)
 void CUTF8ListCtrl::PlaceHeader()
 {
     const int height = m_headerShown ? std::max(m_header->sizeHint().height(), m_rowHeight + 4) : 0;
-    setViewportMargins(0, height, 0, 0);
+    // Setting the margins lays the viewport out again, which comes back here through its resize:
+    // only a change of them may do that.
+    if (viewportMargins() != QMargins(0, height, 0, 0))
+        setViewportMargins(0, height, 0, 0);
     const QRect area = contentsRect();
     m_header->setGeometry(area.left(), area.top(), viewport()->width(), height);
 }
@@ -781,10 +807,11 @@ void CUTF8ListCtrl::SetFocusRow(int item, bool clearSelection, bool select)
 {
     if (item < 0 || item >= GetItemCount())
         return;
-    if (clearSelection) {
-        for (auto& state : m_states)
-            state &= ~LVIS_SELECTED;
-    }
+    // The row that stays selected is left alone, so that it sees no change.
+    if (clearSelection)
+        for (int other = 0; other < GetItemCount(); ++other)
+            if (other != item || !select)
+                ChangeState(other, m_states[other] & ~LVIS_SELECTED);
     SetItemState(item, LVIS_FOCUSED | (select ? LVIS_SELECTED : 0u), LVIS_FOCUSED | (select ? LVIS_SELECTED : 0u));
     EnsureVisible(item);
     viewport()->update();
@@ -801,18 +828,14 @@ void CUTF8ListCtrl::mousePressEvent(QMouseEvent* event)
         m_pressPoint = point;
         if (row < 0) {
             if ((event->modifiers() & Qt::ControlModifier) == 0) {
-                for (auto& state : m_states)
-                    state &= ~LVIS_SELECTED;
+                ClearSelection();
                 viewport()->update();
             }
             return;
         }
         m_pressRow = row;
         if ((event->modifiers() & Qt::ShiftModifier) != 0 && m_anchor >= 0) {
-            for (int i = 0; i < GetItemCount(); ++i) {
-                const bool inside = i >= std::min(m_anchor, row) && i <= std::max(m_anchor, row);
-                m_states[i] = inside ? (m_states[i] | LVIS_SELECTED) : (m_states[i] & ~LVIS_SELECTED);
-            }
+            SelectRange(m_anchor, row);
             SetFocusRow(row, false, true);
         } else if ((event->modifiers() & Qt::ControlModifier) != 0) {
             m_anchor = row;
@@ -894,10 +917,7 @@ void CUTF8ListCtrl::keyPressEvent(QKeyEvent* event)
         return;
     }
     if ((event->modifiers() & Qt::ShiftModifier) != 0 && m_anchor >= 0) {
-        for (int i = 0; i < count; ++i) {
-            const bool inside = i >= std::min(m_anchor, target) && i <= std::max(m_anchor, target);
-            m_states[i] = inside ? (m_states[i] | LVIS_SELECTED) : (m_states[i] & ~LVIS_SELECTED);
-        }
+        SelectRange(m_anchor, target);
         SetFocusRow(target, false, true);
     } else {
         m_anchor = target;

@@ -203,6 +203,9 @@ protected:
     virtual void NotifyBeginDrag(int item, const QPoint& screenPoint);
     // NM_RCLICK on the rows; then the parent's context menu.
     virtual void NotifyRClick();
+    // LVN_ITEMCHANGED: a row's states changed (selection, focus, drop highlight), by the user or
+    // through SetItemState; not for rows that are inserted or removed.
+    virtual void NotifyItemChanged(int /*item*/, unsigned /*oldState*/, unsigned /*newState*/) {}
     // LVN_BEGINLABELEDIT: true refuses the edit (the edit control exists, to be limited or filled).
     virtual bool NotifyBeginLabelEdit(int item, QLineEdit& edit);
     // LVN_ENDLABELEDIT: text null when cancelled; true takes the text as the row's first cell
@@ -242,6 +245,11 @@ private:
     void PlaceHeader();
     int FirstVisibleRow() const;
     void SetFocusRow(int item, bool clearSelection, bool select);
+    // Every state write goes through here, so that each change is notified once.
+    void ChangeState(int item, unsigned state);
+    // Selects the rows between the two (both included) and deselects the others.
+    void SelectRange(int first, int last);
+    void ClearSelection();
     int AutoWidth(int column, bool useHeader) const;
 
     QStandardItemModel* m_headerModel;

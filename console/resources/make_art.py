@@ -965,7 +965,8 @@ def registration_art(art):
     plus for a new competitor), the penalty dialogs' header (11174, a stopwatch with a red mark), the
     group wizard's header (11171), the merge wizard's (16141), the run dialog's (11177, 11178 for a new
     run), the run types' (11124), the penalty editor's arrows between its columns (11164, 16 x 16) and the menu icons of the penalty
-    and translation lists (11122: add, modify, delete, 16 x 16 on magenta)."""
+    and translation lists (11122: add, modify, delete, 16 x 16 on magenta), the class dialog's
+    headers (11172 new, 11166 changed)."""
     def helmet(x, y):
         d = ((x - 15.5) ** 2 + (y - 17) ** 2) ** 0.5
         if 18 <= y <= 22 and 13 <= x <= 29:
@@ -975,13 +976,16 @@ def registration_art(art):
         return (0, 0, 0, 0)
     write_png(os.path.join(art, "png11167.png"), 32, 32, helmet)
 
-    def new_helmet(x, y):
-        if 20 <= x <= 31 and 20 <= y <= 31:
-            if (24 <= x <= 27 and 21 <= y <= 30) or (21 <= x <= 30 and 24 <= y <= 27):
-                return (40, 160, 60, 255)
-            return (0, 0, 0, 0)
-        return helmet(x, y)
-    write_png(os.path.join(art, "png11173.png"), 32, 32, new_helmet)
+    def with_plus(shape):
+        """The picture with a green plus in its lower right corner, for the headers of new items."""
+        def pixel(x, y):
+            if 20 <= x <= 31 and 20 <= y <= 31:
+                if (24 <= x <= 27 and 21 <= y <= 30) or (21 <= x <= 30 and 24 <= y <= 27):
+                    return (40, 160, 60, 255)
+                return (0, 0, 0, 0)
+            return shape(x, y)
+        return pixel
+    write_png(os.path.join(art, "png11173.png"), 32, 32, with_plus(helmet))
 
     def penalty_watch(x, y):
         d = ((x - 14.5) ** 2 + (y - 17.5) ** 2) ** 0.5
@@ -1033,13 +1037,7 @@ def registration_art(art):
         return (0, 0, 0, 0)
     write_png(os.path.join(art, "png11177.png"), 32, 32, run_flag)
 
-    def new_run_flag(x, y):
-        if 20 <= x <= 31 and 20 <= y <= 31:
-            if (24 <= x <= 27 and 21 <= y <= 30) or (21 <= x <= 30 and 24 <= y <= 27):
-                return (40, 160, 60, 255)
-            return (0, 0, 0, 0)
-        return run_flag(x, y)
-    write_png(os.path.join(art, "png11178.png"), 32, 32, new_run_flag)
+    write_png(os.path.join(art, "png11178.png"), 32, 32, with_plus(run_flag))
 
     # The run-type pictures of the type lists (11124): practice, qualifying, race flags, 16 x 16 on magenta.
     def run_types(x, y):
@@ -1066,6 +1064,34 @@ def registration_art(art):
         return add_edit_delete(x // 16, x % 16, y) or (255, 0, 255, 255)
     write_png(os.path.join(art, "bmp11122.png"), 48, 16, menu_icons)
 
+    # The class dialog's header: a class tag, with a green plus for a new class (11172) and a
+    # pencil for a changed one (11166).
+    def class_tag(x, y):
+        if not (4 <= y <= 23 and 2 <= x <= 27):
+            return (0, 0, 0, 0)
+        if x < 10 and abs(y - 13.5) > (x - 2) * 10 / 8:
+            return (0, 0, 0, 0)
+        if ((x - 8.5) ** 2 + (y - 13.5) ** 2) ** 0.5 < 2:
+            return (0, 0, 0, 0)
+        edge = y in (4, 23) or x == 27 or (x < 10 and abs(y - 13.5) > (x - 3) * 10 / 8)
+        if edge:
+            return (150, 80, 10, 255)
+        if 13 <= x <= 24 and y in (10, 13, 16):
+            return (150, 80, 10, 255)
+        return (240, 170, 40, 255)
+
+    write_png(os.path.join(art, "png11172.png"), 32, 32, with_plus(class_tag))
+
+    def modified_class_tag(x, y):
+        if 18 <= x <= 31 and 18 <= y <= 31:
+            d = x - (49 - y)
+            if abs(d) <= 1 and x >= 20:
+                return (40, 110, 190, 255) if x < 29 else (60, 60, 60, 255)
+            if abs(d) <= 1:
+                return (250, 220, 160, 255)
+            return (0, 0, 0, 0)
+        return class_tag(x, y)
+    write_png(os.path.join(art, "png11166.png"), 32, 32, modified_class_tag)
 
 def add_edit_delete(i, x, y):
     """Cell i of the add (a green plus), edit (a pencil) and delete (a red cross) pictures at x, y
@@ -1077,6 +1103,7 @@ def add_edit_delete(i, x, y):
     if i == 2 and 3 <= x <= 12 and (abs(x - y) <= 1 or abs(x - (15 - y)) <= 1):
         return (200, 40, 40, 255)
     return None
+
 def setup_art(art):
     """The track editors' header picture (13678): an oval track with its finish line, 48 x 48; the
     track wizard's (13554) and the event wizard's (13552, 13553) headers; the timeline pictures

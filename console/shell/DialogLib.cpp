@@ -249,6 +249,18 @@ bool CDialogLib::ShowClassDialog(const std::string& className, int mode, uint32_
     return result.shown && result.code == IDOK;
 }
 
+bool CDialogLib::EditClass(const std::string& className, bool isNew, uint32_t ownerId, const CImageList* classImages)
+{
+    SDialogRequest request;
+    request.kind = EDialogKind::kClass;
+    request.text = className;
+    request.mode = isNew ? 1 : 0;
+    request.id = ownerId;
+    request.object = classImages;
+    const SDialogResult result = Run(std::move(request));
+    return result.shown && result.code == IDOK;
+}
+
 // --- Events, groups and runs ----------------------------------------------------------
 
 void CDialogLib::NewGroup(uint32_t parentEventId)

@@ -24,6 +24,7 @@ namespace ravelo {
 
 class CBaseModule;
 class CDMComm;
+class CImageList;
 class CN6DataComm;
 class CRMComm;
 class CWFComm;
@@ -147,6 +148,8 @@ public:
     void ShowTotalTimePenalty(uint32_t runId, const std::vector<uint32_t>& competitors);
     void ShowAnnouncements(uint32_t runId);
     bool ShowClassDialog(const std::string& className, int mode, uint32_t ownerId, int classList);
+    // The class dialog with the lists' class images (the request's object); true on OK.
+    bool EditClass(const std::string& className, bool isNew, uint32_t ownerId, const CImageList* classImages);
     void NewGroup(uint32_t parentEventId);
     void EditGroup(uint32_t id);
     void CopyGroup(uint32_t groupId);

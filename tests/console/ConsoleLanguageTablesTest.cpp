@@ -45,6 +45,7 @@ TEST_F(ConsoleLanguageTablesTest, SharedKeysKeepOneTextAndTheResultMonitorsTexts
         {"lgLabel_Best_Laptime", "Best lap time"},
         {"lgMenu_Export", "Export"},
         {"lgMenu_Print", "Print"},
+        {"lgLabel_Image", "Image"},
         {"lgMenu_Properties", "Properties..."},
         {"lgTitle_Connect_Device_Finish", "Connecting to the %s"},
         {"lgTitle_Connect_Device_Finish_Special", "Waiting for the %s to answer"},

@@ -2357,49 +2357,83 @@ TEST_F(ConsolePagesProgramTest, TheRunCompetitorListAddsRenumbersAndResetsThroug
 }
 
 // The registration view's class list through the server: a run's classes as "<class> (<count>)"
-// with the picture of the class (the CRC-32 of its name & 7, from Python's zlib); deleting a
-// class asks with the number of competitors that go with it, and a second console finds only the
-// competitor of the other class left.
+// with the picture of the class: the one the database's placeholder of that class keeps, else the
+// CRC-32 of its name & 7 (from Python's zlib). Insert opens the new-class dialog, whose OK creates
+// nothing in a run; renaming a class with a picture chosen makes no placeholder there. Deleting a
+// class asks with the number of competitors that go with it. A second console reads the run and
+// the database back.
 TEST_F(ConsolePagesProgramTest, TheClassListCountsAndDeletesAClassWithItsCompetitors)
 {
     const std::string script =
-        "track T;event Ev T;event G T Ev;run R G;follow R;competitors R 4;classes R 1=Red 2=Red 3=Red 4=Blue;"
-        "cllist R;cldump;clrows Red;clshot ClassList;answer no;clcommand 33406;answer yes;clcommand 33406;"
-        "wait 300;cldump;shutdown";
+        "regdialogs;track T;event Ev T;event G T Ev;run R G;follow R;competitors R 5;"
+        "classes R 1=Red 2=Red 3=Red 4=Blue 5=Teal;dbcomp 9 D9 3009;dbclass 9 Gold placeholder 3;dbhold;"
+        "cllist R;cldump;clrows Red;clshot ClassList;answer no;clcommand 33406;"
+        "cldialog Zed 2;clkey insert;cldump;"
+        "clrows Blue;cldialog Gold 1;clkey enter;clwait Gold;clrows Teal;cldialog Teal2 6;clcommand 33405;"
+        "clwait Teal2;cldump;clrows Red;answer yes;clcommand 33406;clwait Red absent;cldump;shutdown";
     auto console = StartConsole("class-list", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("class-list"));
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
     std::string pictures;
-    RunCommand("python3 -c \"import zlib;print(*[zlib.crc32(c.encode()) & 7 for c in ('Blue','Red')])\"", pictures);
+    RunCommand("python3 -c \"import zlib;print(*[zlib.crc32(c.encode()) & 7 for c in ('Blue','Red','Teal','Teal2')])\"",
+               pictures);
     std::istringstream picture(pictures);
-    std::string blue, red;
-    picture >> blue >> red;
-    EXPECT_EQ(Starting(JournalLines("class-list"), "clrow "),
-              (std::vector<std::string>{"Blue (1) " + blue, "Red (3) " + red, "Blue (1) " + blue}))
+    std::string blue, red, teal, teal2;
+    picture >> blue >> red >> teal >> teal2;
+    const std::vector<std::string> lines = JournalLines("class-list");
+    const std::vector<std::string> expected = {
+        "Blue (1) " + blue, "Red (3) " + red, "Teal (1) " + teal,
+        // Insert's new class: nothing in a run.
+        "Blue (1) " + blue, "Red (3) " + red, "Teal (1) " + teal,
+        // Blue renamed Gold takes the database placeholder's picture 3 over the chosen 1, Teal2
+        // its CRC over the chosen 6.
+        "Gold (1) 3", "Red (3) " + red, "Teal2 (1) " + teal2,
+        // Red deleted.
+        "Gold (1) 3", "Teal2 (1) " + teal2};
+    EXPECT_EQ(Starting(lines, "clrow "), expected) << all;
+    // The dialogs as they opened: new with the empty name's picture 0, then each class's own.
+    EXPECT_EQ(Starting(lines, "cldlg "),
+              (std::vector<std::string>{"Create a new class||0|8 Image 1|0", "empty ok 0",
+                                        "Modify Class|Blue|" + blue + "|8 Image 1|1", "empty ok 0",
+                                        "Modify Class|Teal|" + teal + "|8 Image 1|1", "empty ok 0"}))
         << all;
     // Asked twice; No kept the class.
     const std::string question = "Delete the selected class(es)||This also deletes 3 competitor(s).";
-    EXPECT_EQ(Starting(JournalLines("class-list"), "box Confirm Class Delete: "),
-              (std::vector<std::string>{question, question}))
-        << all;
+    EXPECT_EQ(Starting(lines, "box Confirm Class Delete: "), (std::vector<std::string>{question, question})) << all;
 
-    auto reader = StartConsole("class-list-read", "follow R;rlcomp R;shutdown");
+    auto reader = StartConsole("class-list-read", "follow R;etcomp R;dbhold;dbdump;shutdown");
     EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
-    EXPECT_EQ(Starting(JournalLines("class-list-read"), "rlcomp R "), (std::vector<std::string>{"4 4 1004 0"}))
+    const std::vector<std::string> read = JournalLines("class-list-read");
+    EXPECT_EQ(Starting(read, "etcomp R "), (std::vector<std::string>{"4 4 Gold 1004", "5 5 Teal2 1005"}))
+        << ReadWholeFile(Journal("class-list-read"));
+    // No placeholder was made for the run's classes.
+    EXPECT_EQ(Starting(read, "dbdump "), (std::vector<std::string>{"9 Gold placeholder 4 D9 "}))
         << ReadWholeFile(Journal("class-list-read"));
 }
 
-// The database window's class list through the server: three database competitors dropped on a
-// class row take it; deleting a class asks with the number of its real competitors (none for a
-// class that only its placeholder holds) and deletes them; a second console reads the rest back.
+// The database window's class list through the server: a new class is a placeholder that the
+// competitor list never shows, counted 0, and deleting the class removes it; renaming a class of
+// real competitors with a picture chosen makes a placeholder for the new name that keeps it, and
+// renaming another one onto that name gives its placeholder the new picture (no second one); three
+// database competitors dropped on a class row take it; deleting a class asks with the number of
+// its real competitors (none for a class that only its placeholder holds) and deletes them; fast
+// keyboard selection filters once, 100 ms after the last key, and a second class joins the
+// filter. A second console reads the database back.
 TEST_F(ConsolePagesProgramTest, TheDatabaseClassListSetsAndDeletesClassesThroughTheServer)
 {
     const std::string script =
-        "track T;event Ev T;dbcomp 1 A1 3001;dbcomp 2 A2 3002;dbcomp 3 A3 3003;dbcomp 4 A4 3004;dbcomp 5 A5 3005;"
-        "dbclass 1 P;dbclass 2 P;dbclass 5 P placeholder;dbclass 3 Q;dblist;cldb;cldump;dbrows 1 2 3;cldrop Q;"
-        "cldump;clshot DatabaseClassList;clrows P;answer no;clcommand 33406;clrows Q;answer yes;clcommand 33406;cldump;"
-        "shutdown";
+        "regdialogs;track T;event Ev T;dbcomp 1 A1 3001;dbcomp 2 A2 3002;dbcomp 3 A3 3003;dbcomp 4 A4 3004;"
+        "dbcomp 5 A5 3005;dbcomp 6 A6 3006;dbcomp 7 A7 3007;dbcomp 8 A8 3008;"
+        "dbclass 1 P;dbclass 2 P;dbclass 5 P placeholder;dbclass 3 Q;dbclass 6 R;dbclass 7 R;dbclass 8 S;dblist;"
+        "cldb;cldump;"
+        "dbrows 1 2 3;cldrop Q;cldump;clshot DatabaseClassList;clrows P;answer no;clcommand 33406;clrows Q;"
+        "answer yes;clcommand 33406;clwait Q absent;cldump;"
+        "cldialog Gold 4 ClassDialogNew;clcommand 33404;clwait Gold;cldump;dbshown;"
+        "clrows Gold;answer yes;clcommand 33406;clwait Gold absent;"
+        "clrows R;cldialog R2 5 ClassDialogModify;clcommand 33405;clwait R2;cldump;"
+        "clrows S;cldialog R2 2;clcommand 33405;clwait S absent;"
+        "clkey home down down;clkey shiftup;shutdown";
     auto console = StartConsole("db-classes", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("db-classes"));
@@ -2407,12 +2441,32 @@ TEST_F(ConsolePagesProgramTest, TheDatabaseClassListSetsAndDeletesClassesThrough
     const std::vector<std::string> lines = JournalLines("db-classes");
     EXPECT_EQ(Starting(lines, "box Confirm Class Delete: "),
               (std::vector<std::string>{"Delete the selected class(es)",
-                                        "Delete the selected class(es)||This also deletes 3 competitor(s)."}))
+                                        "Delete the selected class(es)||This also deletes 3 competitor(s).",
+                                        "Delete the selected class(es)"}))
+        << all;
+    const std::vector<std::string> rows = Starting(lines, "clrow ");
+    // The new class counted 0 with its chosen picture; R2 with the chosen 5 over its CRC (1).
+    EXPECT_TRUE(Has(rows, "Gold 4 0")) << all;
+    EXPECT_TRUE(Has(rows, "R2 5 2")) << all;
+    EXPECT_EQ(Starting(lines, "dbshown "), (std::vector<std::string>{"L4 L6 L7 L8"})) << all;
+    // S's picture is its CRC (3).
+    EXPECT_EQ(Starting(lines, "cldlg "), (std::vector<std::string>{"Create a new class||0|8 Image 1|0", "empty ok 0",
+                                                                   "Modify Class|R|5|8 Image 1|1", "empty ok 0",
+                                                                   "Modify Class|S|3|8 Image 1|1", "empty ok 0"}))
+        << all;
+    // The classes by then: none (competitor 4), P (its placeholder), R2. Three keys at once give one
+    // filter on the third row, Shift+Up a second one with the row above.
+    const auto keys = std::find(lines.begin(), lines.end(), "step clkey home down down");
+    ASSERT_NE(keys, lines.end()) << all;
+    EXPECT_EQ(Starting(std::vector<std::string>(keys, lines.end()), "clfilter "),
+              (std::vector<std::string>{"R2", "wait 1", "P R2", "wait 1"}))
         << all;
 
     auto reader = StartConsole("db-classes-read", "dbhold;dbdump;shutdown");
     EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
-    EXPECT_EQ(Starting(JournalLines("db-classes-read"), "dbdump "), (std::vector<std::string>{"4 ", "5 P"}))
+    EXPECT_EQ(Starting(JournalLines("db-classes-read"), "dbdump "),
+              (std::vector<std::string>{"4 ", "5 P placeholder 0 A5 ", "6 R2", "7 R2", "8 R2",
+                                        " R2 placeholder 3 R2ClassCompetitor R2ClassCompetitorD"}))
         << ReadWholeFile(Journal("db-classes-read"));
 }
 

@@ -37,16 +37,29 @@
 //   rlcomp R|G                        "rlcomp <owner> <number> <registration> <transponders> <start position>" each
 //   rlshot NAME                       a screenshot of the list
 //   cllist R|G                        the registration view's class list of the run or group
-//   cldump                            "clrow <text> <picture>" per row
+//   cldump                            "clrow <text> <picture>" per row (the database's: and count)
 //   clrows CLASS...                   selects its rows of those classes
 //   clcommand CMD                     one of its commands
 //   clshot NAME                       a screenshot of it
 //   cldb                              the class list becomes the database window's, on the database list
 //   cldrop CLASS                      drops the database list's selection on the class's row
-//   dbclass NO CLASS [placeholder]    the database competitor's class (a placeholder: last name "ClassCompetitor")
-//   dbhold | dbdump                   holds the database's competitors | "dbdump <number> <class>" each
+//   dbclass NO CLASS [placeholder [IMAGE]]  the database competitor's class (a placeholder: last
+//                                     name "ClassCompetitor", with the class picture IMAGE)
+//   dbhold | dbdump                   holds the database's competitors | "dbdump <number> <class>" each,
+//                                     a placeholder's with "placeholder <picture field> <registrations>"
+//   dbshown                           "dbshown <last name>..." of the database list's rows
+//   clwait CLASS [absent]             until the class list shows (or no longer shows) the class
+//   cldialog NAME|cancel IMAGE|- [SHOT]  answers the coming class dialog: "cldlg <title>|<name>|<image
+//                                     row>|<rows>|<ok 0|1>" and "cldlg empty ok <0|1>", then the name
+//                                     typed, the image row chosen (- none) and OK (or Cancel)
+//   clkey KEY...                      the keys on the class list at once (insert enter delete down up
+//                                     home shiftdown shiftup), until the database list's selection timer has
+//                                     run out and 300 ms beyond; each filter that list applies writes
+//                                     "clfilter <classes>" and "clfilter wait <0|1>" (1: at least
+//                                     100 ms after the last key)
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -61,6 +74,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "Libraries/RegistrationPage/ClassDialog.h"
 #include "Libraries/RegistrationPage/ClassListCtrl.h"
 #include "Libraries/RegistrationPage/EventRunCompetitorListCtrl.h"
 #include "Libraries/RegistrationPage/EventTreeCtrl.h"
@@ -328,7 +342,7 @@ private:
                 QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_runList.get(), [this] { m_runList.reset(); });
                 LoadClassImages(m_classImages);
                 m_runList->Init(nullptr, m_comm, &m_classImages);
-                m_runList->resize(480, 220);
+                m_runList->resize(600, 220);
                 m_runList->show();
             }
             m_runList->SetOwner(Id(a[1]), a.size() > 2 ? a[2] : std::string());
@@ -378,13 +392,26 @@ private:
                 item.iItem = row;
                 item.mask = LVIF_TEXT | LVIF_IMAGE;
                 m_classList->GetDispInfo(&item);
-                ScriptJournal("clrow " + item.pszText.toStdString() + " " + std::to_string(item.iImage));
+                // The database's list shows the count in a column of its own.
+                const std::string count =
+                    m_classList.get() == m_dbClassList ? " " + m_classList->GetItemTextUTF8(row, 1) : std::string();
+                ScriptJournal("clrow " + item.pszText.toStdString() + " " + std::to_string(item.iImage) + count);
             }
         } else if (a[0] == "cldb") {
             auto list = std::make_unique<CDBClassListCtrl>();
             LoadClassImages(m_classImages);
-            list->Init(m_comm, &m_classImages, m_database.get());
-            list->SetOwner(CEventRunCompetitorListCtrl::kDatabaseOwner);
+            SClassFilterWindow window;
+            window.applyClassFilter = [this](const std::vector<std::string>& classes) {
+                const auto waited = std::chrono::steady_clock::now() - m_lastKey;
+                ScriptJournal("clfilter" + Joined(classes));
+                ScriptJournal(std::string("clfilter wait ") +
+                              (waited >= std::chrono::milliseconds(CDBClassListCtrl::kSelectionDelayMs) ? "1" : "0"));
+            };
+            list->Init(m_comm, &m_classImages, m_database.get(), window);
+            // As the database window opens it.
+            CParameters parameters;
+            parameters.SetUInt("UniqueID", CEventRunCompetitorListCtrl::kDatabaseOwner);
+            list->OpenViewWithParameters("lgView_CompetitorClass", 0, &parameters, 0);
             m_dbClassList = list.get();
             m_classList = std::move(list);
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_classList.get(), [this] { m_classList.reset(); });
@@ -404,7 +431,9 @@ private:
             CModifyCompetitor* change = m_comm->ModifyCompetitor(CEventRunCompetitorListCtrl::kDatabaseOwner, c->m_id);
             change->m_class = a[2];
             if (a.size() > 3)
-                change->m_lastName = "ClassCompetitor";
+                change->m_lastName = CClassDialog::kPlaceholderName;
+            if (a.size() > 4)
+                change->m_correctionLaps = static_cast<int16_t>(std::stoi(a[4]) + 1);
             m_comm->Commit(0, 0);
             m_script.WaitFor([c, name = a[2]] { return c->m_class == name; });
         } else if (a[0] == "dbhold") {
@@ -416,7 +445,19 @@ private:
             const uint32_t owner = CEventRunCompetitorListCtrl::kDatabaseOwner;
             for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(owner); c != nullptr;
                  c = m_comm->GetNextCompetitor(owner))
-                ScriptJournal("dbdump " + c->m_number + " " + c->m_class);
+                ScriptJournal("dbdump " + c->m_number + " " + c->m_class +
+                              (c->m_lastName == CClassDialog::kPlaceholderName
+                                   ? " placeholder " + std::to_string(static_cast<uint16_t>(c->m_correctionLaps)) +
+                                         " " + c->m_registration + " " + c->m_driverRegistration
+                                   : std::string()));
+        } else if (a[0] == "dbshown") {
+            std::vector<std::string> names;
+            for (int row = 0; row < m_database->GetItemCount(); ++row)
+                if (const CBaseCompetitor* c = m_comm->GetCompetitor(CEventRunCompetitorListCtrl::kDatabaseOwner,
+                                                                     static_cast<uint32_t>(m_database->GetRowKey(row))))
+                    names.push_back(c->m_lastName);
+            ScriptJournal("dbshown" + Joined(names));
+        } else if (ClassStep(a)) {
         } else if (a[0] == "clrows") {
             m_classList->SelectAll(false);
             for (int row = 0; row < m_classList->GetItemCount(); ++row)
@@ -437,6 +478,86 @@ private:
             return false;
         }
         return true;
+    }
+    bool ClassStep(const std::vector<std::string>& a)
+    {
+        if (a[0] == "cldialog") {
+            AnswerClassDialog(a[1], a[2], a.size() > 3 ? a[3] : std::string());
+        } else if (a[0] == "clwait") {
+            m_script.WaitFor([this, name = a[1], present = a.size() < 3] {
+                bool found = false;
+                for (int row = 0; row < m_classList->GetItemCount(); ++row)
+                    found = found || m_classList->GetClassAt(row) == name;
+                return !m_comm->IsAnyViewWaiting() && found == present;
+            });
+        } else if (a[0] == "clkey") {
+            for (size_t k = 1; k < a.size(); ++k) {
+                const std::string& key = a[k];
+                const Qt::Key code = key == "insert"       ? Qt::Key_Insert
+                                     : key == "enter"      ? Qt::Key_Return
+                                     : key == "delete"     ? Qt::Key_Delete
+                                     : key.ends_with("up") ? Qt::Key_Up
+                                     : key == "home"       ? Qt::Key_Home
+                                                           : Qt::Key_Down;
+                QKeyEvent press(QEvent::KeyPress, code, key.starts_with("shift") ? Qt::ShiftModifier : Qt::NoModifier);
+                m_lastKey = std::chrono::steady_clock::now();
+                QApplication::sendEvent(m_classList.get(), &press);
+            }
+            // The database list's selection timer run out, then 300 ms without it.
+            m_settledAt = -1;
+            m_script.WaitFor([this] {
+                if (m_dbClassList != nullptr && m_dbClassList->IsSelectionTimerRunning()) {
+                    m_settledAt = -1;
+                    return false;
+                }
+                if (m_settledAt < 0)
+                    m_settledAt = m_script.Ticks();
+                return m_script.Ticks() - m_settledAt >= 300 / CScriptSteps::kTickMs;
+            });
+        } else {
+            return false;
+        }
+        return true;
+    }
+    // The coming class dialog is read, typed into and closed.
+    void AnswerClassDialog(const std::string& name, const std::string& image, const std::string& shot)
+    {
+        QTimer::singleShot(20, [this, name, image, shot] {
+            CClassDialog* dialog = nullptr;
+            for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
+                if (auto* open = dynamic_cast<CClassDialog*>(d); open != nullptr && open->isVisible())
+                    dialog = open;
+            if (dialog == nullptr) {
+                AnswerClassDialog(name, image, shot);
+                return;
+            }
+            auto* edit = dialog->GetDlgItem<QLineEdit>(CClassDialog::kNameId);
+            auto* images = dialog->GetDlgItem<CUTF8ListCtrl>(CClassDialog::kImageListId);
+            auto* ok = dialog->GetDlgItem<QPushButton>(IDOK);
+            ScriptJournal("cldlg " + GetControlText(dialog->GetDlgItem<QWidget>(CClassDialog::kTitleId)).toStdString() +
+                          "|" + edit->text().toStdString() + "|" + std::to_string(images->GetNextSelectedItem(-1)) +
+                          "|" + std::to_string(images->GetItemCount()) + " " + images->GetItemTextUTF8(0, 0) + "|" +
+                          (ok->isEnabled() ? "1" : "0"));
+            if (const char* folder = std::getenv("RAVELO_TEST_SHOTS"); folder != nullptr && !shot.empty())
+                dialog->grab().save(QString::fromStdString(std::string(folder) + "/" + shot + ".png"));
+            if (name == "cancel") {
+                dialog->GetDlgItem<QPushButton>(IDCANCEL)->click();
+                return;
+            }
+            edit->clear();
+            ScriptJournal(std::string("cldlg empty ok ") + (ok->isEnabled() ? "1" : "0"));
+            edit->insert(QString::fromStdString(name));
+            for (int row = 0; row < images->GetItemCount(); ++row)
+                images->SetItemState(row, image != "-" && row == std::stoi(image) ? LVIS_SELECTED : 0u, LVIS_SELECTED);
+            ok->click();
+        });
+    }
+    static std::string Joined(const std::vector<std::string>& words)
+    {
+        std::string text;
+        for (const std::string& word : words)
+            text += " " + word;
+        return text;
     }
     const CBaseCompetitor* Find(uint32_t owner, const std::string& number)
     {
@@ -532,6 +653,8 @@ private:
     CImageList m_classImages;
     std::deque<unsigned> m_menuAnswers;
     std::deque<std::string> m_questionAnswers;
+    std::chrono::steady_clock::time_point m_lastKey;
+    int m_settledAt = -1;  // the script's tick since the selection timer stands still
     // Keeps the groups' competitors held once read.
     struct CHolder : CCompetitorsObserver {
     } m_holder;

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -134,6 +135,15 @@ public:
     bool m_colours = false;
     int m_sorts = 0;
     std::vector<SDrop> m_drops;
+    // "+<row>" or "-<row>" for each change of a row's selection, as notified.
+    std::vector<std::string> m_selectionChanges;
+
+protected:
+    void NotifyItemChanged(int item, unsigned oldState, unsigned newState) override
+    {
+        if (((oldState ^ newState) & LVIS_SELECTED) != 0)
+            m_selectionChanges.push_back(((newState & LVIS_SELECTED) != 0 ? "+" : "-") + std::to_string(item));
+    }
 
 private:
     std::vector<SEntry> m_entries;
@@ -509,7 +519,7 @@ TEST_F(ListCtrlTest, HeaderClicksSortAscendingDescendingAscendingWithOneArrow)
     SaveScreenshot(list, "ListCtrlSorted");
 }
 
-TEST_F(ListCtrlTest, KeysMoveTheSelectionAndAHeaderDragReordersTheSavedColumns)
+TEST_F(ListCtrlTest, KeysMoveTheSelectionNotifyingEachChangeAndAHeaderDragReordersTheSavedColumns)
 {
     CTestList list;
     DefineResultColumns(list);
@@ -518,21 +528,32 @@ TEST_F(ListCtrlTest, KeysMoveTheSelectionAndAHeaderDragReordersTheSavedColumns)
     Show(list);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
                       list.GetItemRect(1).topLeft() + QPoint(20, list.GetRowHeight() / 2));
+    EXPECT_EQ(list.m_selectionChanges, std::vector<std::string>{"+1"});
+    // Each key's selection, and each row's change notified once (none where nothing changes).
     struct SKey {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         std::vector<int> selected;
+        std::vector<std::string> changes;
     };
-    const SKey keys[] = {{Qt::Key_Down, Qt::NoModifier, {1002}},
-                         {Qt::Key_Down, Qt::ShiftModifier, {1002, 1003}},
-                         {Qt::Key_End, Qt::ShiftModifier, {1002, 1003, 1004, 1005}},
-                         {Qt::Key_Home, Qt::NoModifier, {1000}},
-                         {Qt::Key_Up, Qt::NoModifier, {1000}}};
+    const SKey keys[] = {{Qt::Key_Down, Qt::NoModifier, {1002}, {"-1", "+2"}},
+                         {Qt::Key_Down, Qt::ShiftModifier, {1002, 1003}, {"+3"}},
+                         {Qt::Key_End, Qt::ShiftModifier, {1002, 1003, 1004, 1005}, {"+4", "+5"}},
+                         {Qt::Key_Home, Qt::NoModifier, {1000}, {"-2", "-3", "-4", "-5", "+0"}},
+                         {Qt::Key_Up, Qt::NoModifier, {1000}, {}}};
     for (const SKey& k : keys) {
         SCOPED_TRACE(k.key);
+        list.m_selectionChanges.clear();
         QTest::keyClick(&list, k.key, k.modifiers);
         EXPECT_EQ(list.SelectedKeys(), k.selected);
+        EXPECT_EQ(list.m_selectionChanges, k.changes);
     }
+    list.m_selectionChanges.clear();
+    list.SelectAll(true);
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(list.m_selectionChanges, (std::vector<std::string>{"+1", "+2", "+3", "+4", "+5"}));
+    list.SelectAll(false);
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
 
     // Name dragged in front of No: the order array the profile keeps.
     QHeaderView* header = list.GetHeaderCtrl();
@@ -1292,6 +1313,25 @@ TEST_F(ListCtrlTest, ListPrintsAllRowsOrTheSelectionThroughThePrintDialog)
     }
     AnswerWhenOpen<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(list.Print());
+}
+
+// A list without header in a fixed size that holds its rows exactly: laying it out settles
+// (it used to recurse through its own resize until the stack ran out).
+TEST_F(ListCtrlTest, AFixedListWithoutHeaderLaysItselfOutOnce)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* list = new CUTF8ListCtrl(&window);
+    list->SetHeaderShown(false);
+    list->setFixedSize(80 + 2 * list->frameWidth() + 2, 8 * list->GetRowHeight() + 2 * list->frameWidth() + 2);
+    layout->addWidget(list);
+    list->InsertColumnUTF8(0, "", LVCFMT_LEFT, 80, 0);
+    for (int row = 0; row < 8; ++row)
+        list->InsertItemUTF8(row, ("Row " + std::to_string(row + 1)).c_str(), -1);
+    Show(window);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->GetTopIndex(), 0);
+    SaveScreenshot(window, "ListCtrlFixedWithoutHeader");
 }
 
 }  // namespace
