@@ -54,6 +54,8 @@ constexpr LanguageText kTexts[] = {
     {"lgCombo_Yes", "Yes"},
     {"lgButton_OK", "OK"},
     {"lgButton_Cancel", "Cancel"},
+    {"lgMsgDiagnostics_EventId_Not_Hex", "The event ID must be a hexadecimal number."},
+    {"lgMsgDiagnostics_No_Such_Event", "There is no event with this event ID."},
 };
 
 }  // namespace
