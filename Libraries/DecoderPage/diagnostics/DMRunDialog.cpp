@@ -14,7 +14,7 @@ namespace ravelo {
 namespace {
 
 constexpr int kNoId = 0xFFFF;
-constexpr uint32_t kRunning = CBaseRun::kFlagActive;   // bit 1
+constexpr uint32_t kRunning = CBaseRun::kFlagActive;      // bit 1
 constexpr uint32_t kStopped = CBaseRun::kFlagHasResults;  // bit 2
 constexpr const char* kCaption = "Run properties";
 
@@ -26,8 +26,10 @@ void BuildTemplate(CZTLDialog& d)
         const char* label;
         int id;
     };
-    const SRow rows[] = {{"Name:", CDMRunDialog::kName},   {"Event ID:", CDMRunDialog::kEventId},
-                         {"State:", CDMRunDialog::kState}, {"Preamble:", CDMRunDialog::kPreamble},
+    const SRow rows[] = {{"Name:", CDMRunDialog::kName},
+                         {"Event ID:", CDMRunDialog::kEventId},
+                         {"State:", CDMRunDialog::kState},
+                         {"Preamble:", CDMRunDialog::kPreamble},
                          {"Deleted:", CDMRunDialog::kDeleted}};
     int y = 7;
     for (const SRow& row : rows) {
