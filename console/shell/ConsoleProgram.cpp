@@ -1,5 +1,6 @@
 #include "console/shell/ConsoleProgram.h"
 
+#include "Libraries/DecoderPage/diagnostics/DataPage.h"
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
@@ -17,6 +18,7 @@ void RegisterConsoleProgram()
     RegisterLanguageTable(ResultMonitorLanguageTable());
     RegisterLanguageTable(PointsLanguageTable());
     RegisterTimingPage();
+    RegisterDiagnosticsPage();
     RegisterRegistrationDialogs();
     RegisterPointsDialogs();
     RegisterSettingsDialogs();
