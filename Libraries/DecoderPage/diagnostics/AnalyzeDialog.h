@@ -76,7 +76,7 @@ private:
     CRMComm* m_comm = nullptr;
     CRun* m_run = nullptr;          // not owned: the data store's
     CBaseTrack* m_track = nullptr;  // the run's
-    QTimer m_rebuild;  // one shot, kRebuildTimer
+    QTimer m_rebuild;               // one shot, kRebuildTimer
     bool m_showValues = false;
     std::vector<uint32_t> m_timelines;  // column 3 + i
     CTransponderAnalysis m_analysis;

@@ -61,8 +61,11 @@ void CCompetitorListCtrl::DefineColumns()
     const QFontMetrics metrics(font());
     for (size_t i = 0; i < std::size(kColumns); ++i) {
         const std::string caption = DiagnosticsText(kColumns[i].caption);
-        DefineColumn(i, caption, kColumns[i].caption, "", kColumns[i].format,
-                     CaptionFittingWidth(metrics, caption, kColumns[i].width), true);
+        int width = CaptionFittingWidth(metrics, caption, kColumns[i].width);
+        // The id column holds "0x" and eight digits whole.
+        if (i == 0)
+            width = CaptionFittingWidth(metrics, "0x00000000", width);
+        DefineColumn(i, caption, kColumns[i].caption, "", kColumns[i].format, width, true);
         ShowColumn(i);
     }
 }

@@ -11,6 +11,7 @@
 #include "Libraries/DecoderPage/diagnostics/PassingListCtrl.h"
 #include "Libraries/DecoderPage/diagnostics/PlaceControl.h"
 #include "Libraries/DecoderPage/diagnostics/RangeDialog.h"
+#include "console/controls/ColumnWidth.h"
 #include "console/controls/FileDialog.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/UTF8Controls.h"
@@ -85,11 +86,15 @@ int FindOrInsertRow(CZTLListCtrl& list, const T* data)
     return row;
 }
 
+// Each column at least as wide as its caption and "Unknown", the widest fixed cell text.
 void AddColumns(CZTLListCtrl& list, std::initializer_list<std::tuple<const char*, int, int>> columns)
 {
+    const QFontMetrics metrics(list.font());
     int index = 0;
     for (const auto& [key, format, width] : columns) {
-        list.InsertColumnUTF8(index, Text(key).c_str(), format, width, index);
+        const std::string caption = Text(key);
+        const int fitting = CaptionFittingWidth(metrics, "Unknown", CaptionFittingWidth(metrics, caption, width));
+        list.InsertColumnUTF8(index, caption.c_str(), format, fitting, index);
         ++index;
     }
 }
@@ -123,8 +128,9 @@ bool CDataPage::OnInitDialog()
                                         {"lgHeader_Text", LVCFMT_LEFT, 200},
                                         {"lgHeader_Type", LVCFMT_LEFT, 60},
                                         {"lgHeader_UniqueID", LVCFMT_RIGHT, 30}});
-    AddColumns(*GetRangeList(),
-               {{"lgHeader_BeginID", LVCFMT_RIGHT, 60}, {"lgHeader_EndID", LVCFMT_RIGHT, 60}, {"lgHeader_Length", LVCFMT_RIGHT, 60}});
+    AddColumns(*GetRangeList(), {{"lgHeader_BeginID", LVCFMT_RIGHT, 60},
+                                 {"lgHeader_EndID", LVCFMT_RIGHT, 60},
+                                 {"lgHeader_Length", LVCFMT_RIGHT, 60}});
     GetDlgItem(kSwitch)->hide();
     EnableLists();
 
@@ -178,7 +184,8 @@ void CDataPage::AttachData() { GetDlgItem(kSwitch)->setEnabled(true); }
 
 void CDataPage::DetachData()
 {
-    for (CZTLDialog* dialog : {static_cast<CZTLDialog*>(m_runDialog.get()), static_cast<CZTLDialog*>(m_rangeDialog.get())})
+    for (CZTLDialog* dialog :
+         {static_cast<CZTLDialog*>(m_runDialog.get()), static_cast<CZTLDialog*>(m_rangeDialog.get())})
         if (dialog != nullptr && dialog->isVisible())
             dialog->OnCancel();
     if (m_analyze)
@@ -203,6 +210,9 @@ void CDataPage::DetachData()
 void CDataPage::SelectEvent(CBaseEvent* event)
 {
     GetPassingList()->SetEventTrack(event);
+    // The box shows the event the console chose.
+    GetDlgItem<CRMEventComboBox>(kEventBox)->SelectEvent(event);
+    m_event = event;
     GetDlgItem<CRMRunComboBox>(kRunBox)->SetEvent(event);
     SelectRun(nullptr);
 }
@@ -232,9 +242,10 @@ void CDataPage::OnEventBoxChanged()
 void CDataPage::OnRunBoxChanged()
 {
     auto* box = GetDlgItem<CRMRunComboBox>(kRunBox);
-    auto* run = box->currentIndex() >= 0
-                    ? dynamic_cast<CRun*>(m_comm->GetData()->GetRun(static_cast<unsigned>(box->currentData().toLongLong())))
-                    : nullptr;
+    auto* run =
+        box->currentIndex() >= 0
+            ? dynamic_cast<CRun*>(m_comm->GetData()->GetRun(static_cast<unsigned>(box->currentData().toLongLong())))
+            : nullptr;
     if (run != nullptr)
         SelectRun(run);
     else if (m_run != nullptr)
@@ -270,7 +281,8 @@ void CDataPage::SelectRun(CRun* run)
         run->CPassingsSubject::AddObserver(this);
         GetCompetitorList()->SetOwner(run->m_id);
         // The whole text: a long translation is not cut.
-        const std::string label = Text("lgLabel_Run_Diagnostics") + " (ID : 0x" + QString::number(run->m_id, 16).toStdString() + ")";
+        const std::string label =
+            Text("lgLabel_Run_Diagnostics") + " (ID : 0x" + QString::number(run->m_id, 16).toStdString() + ")";
         GetDlgItem<QLabel>(kRunLabel)->setText(Utf8ToQString(label));
         update();
     }
@@ -301,8 +313,7 @@ void CDataPage::SetRangeRow(CBaseRange* range)
     const bool open = range->m_end == -1;
     list->SetItemTextUTF8(row, 0, std::to_string(range->m_begin).c_str());
     list->SetItemTextUTF8(row, 1, open ? "Unknown" : std::to_string(range->m_end).c_str());
-    list->SetItemTextUTF8(row, 2,
-                          open ? "-" : std::to_string(int64_t{range->m_end} - range->m_begin + 1).c_str());
+    list->SetItemTextUTF8(row, 2, open ? "-" : std::to_string(int64_t{range->m_end} - range->m_begin + 1).c_str());
 }
 
 void CDataPage::ReloadAnnouncements()
@@ -485,8 +496,8 @@ bool CDataPage::ExportPassings(const std::string& path)
     if (GetPassingList()->WriteCsv(path))
         return true;
     // A file that cannot be written is said, not passed over.
-    MessageBoxUTF8((Text("lgMsgDiagnostics_Export_Failed") + "\n" + path).c_str(), Text("lgLabel_Passings_File").c_str(),
-                   MB_OK | MB_ICONERROR);
+    MessageBoxUTF8((Text("lgMsgDiagnostics_Export_Failed") + "\n" + path).c_str(),
+                   Text("lgLabel_Passings_File").c_str(), MB_OK | MB_ICONERROR);
     return false;
 }
 
@@ -531,10 +542,12 @@ bool CDataPage::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonRelease) {
         // After the list's own selection.
         if (watched == GetCompetitorList()->viewport()) {
-            QMetaObject::invokeMethod(this, [this] { OnCompetitorClicked(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { OnCompetitorClicked(); }, Qt::QueuedConnection);
         } else if (watched == GetPassingList()->viewport()) {
             const int row = GetPassingList()->HitTest(static_cast<QMouseEvent*>(event)->pos());
-            QMetaObject::invokeMethod(this, [this, row] { OnPassingClicked(row); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, row] { OnPassingClicked(row); }, Qt::QueuedConnection);
         }
     }
     return CFrameLibraryPage::eventFilter(watched, event);

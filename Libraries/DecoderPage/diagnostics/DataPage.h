@@ -116,8 +116,8 @@ private:
     void Layout(int cx, int cy);
 
     CRMComm* m_comm;
-    CRun* m_run = nullptr;            // not owned: the data store's
-    CBaseEvent* m_event = nullptr;    // likewise
+    CRun* m_run = nullptr;          // not owned: the data store's
+    CBaseEvent* m_event = nullptr;  // likewise
     CImageList m_images;
     std::unique_ptr<CZTLTasksControl> m_tasks;
     std::unique_ptr<CDMRunDialog> m_runDialog;

@@ -34,9 +34,14 @@ struct SColumn {
     const char* caption;
     int width;
 };
-constexpr SColumn kColumns[] = {{"#", 50},           {"lgHeader_UniqueID", 60}, {"lgHeader_Timeline", 90},
-                                {"lgHeader_TxNo", 70}, {"lgHeader_Time", 90},     {"lgHeader_Diff", 90},
-                                {"lgHeader_Hits", 60}, {"lgHeader_Strength", 60}};
+constexpr SColumn kColumns[] = {{"#", 50},
+                                {"lgHeader_UniqueID", 60},
+                                {"lgHeader_Timeline", 90},
+                                {"lgHeader_TxNo", 70},
+                                {"lgHeader_Time", 90},
+                                {"lgHeader_Diff", 90},
+                                {"lgHeader_Hits", 60},
+                                {"lgHeader_Strength", 60}};
 
 void BuildTemplate(CZTLDialog& d)
 {
@@ -44,7 +49,8 @@ void BuildTemplate(CZTLDialog& d)
     d.resize(DialogUnits(d, 0, 0, 407, 290).size());
     PlaceControl<CZTLStatic>(d, kPicture, 7, 7, 24, 24);
     PlaceControl<CUTF8Static>(d, kTitle, 38, 12, 250, 14, DiagnosticsText("lgTitle_OutOfSequenceOverview"));
-    PlaceControl<QRadioButton>(d, COutOfSequenceDialog::kByTimeline, 7, 40, 80, 10, DiagnosticsText("lgLabel_Timeline"));
+    PlaceControl<QRadioButton>(d, COutOfSequenceDialog::kByTimeline, 7, 40, 80, 10,
+                               DiagnosticsText("lgLabel_Timeline"));
     PlaceControl<QRadioButton>(d, COutOfSequenceDialog::kByCompetitor, 7, 56, 80, 10,
                                DiagnosticsText("lgLabel_Competitor"));
     PlaceControl<CUTF8ComboBox>(d, COutOfSequenceDialog::kTimelines, 90, 38, 180, 12);
