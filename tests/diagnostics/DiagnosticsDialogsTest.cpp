@@ -29,33 +29,14 @@
 #include "framework/data/ModifyRun.h"
 #include "framework/data/Run.h"
 #include "platform/MessageBox.h"
+#include "tests/diagnostics/DiagnosticsRunFixture.h"
 #include "tests/support/QtTestApp.h"
-#include "tests/views/RMCommFixture.h"
 
 namespace ravelo::test {
 namespace {
 
-constexpr uint32_t kRun = kActiveRun;
-
-class DiagnosticsDialogsTest : public RMCommFixture {
+class DiagnosticsDialogsTest : public DiagnosticsRunFixture {
 protected:
-    void SetUp() override
-    {
-        QtTestApp();
-        std::filesystem::create_directories(m_env.DataFolder() + "/Config");
-        AppProfile().SetPath(m_env.ConfigFile("Ravelo.ini"));
-        platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, uint32_t) {
-            m_boxes.push_back(caption + ": " + text);
-            return IDOK;
-        });
-        Load();
-    }
-    void TearDown() override
-    {
-        platform::SetMessageBoxHandler({});
-        AppProfile().SetPath("");
-    }
-
     // Opens the dialog as DoModal would, without its loop.
     static void Open(CZTLDialog& dialog)
     {
@@ -63,7 +44,6 @@ protected:
         dialog.OnInitDialog();
         dialog.show();
     }
-    CRun& Run() { return *dynamic_cast<CRun*>(Comm().GetRun(kRun)); }
 
     // The one message of the type that went out, read from its start.
     CMessage& OnlySent(uint16_t type)
@@ -117,17 +97,6 @@ protected:
         });
     }
 
-    // The run's passings, as the module answers the request for them.
-    void RunPassings(const std::vector<CBasePassing>& passings)
-    {
-        Comm().RequestRunPassings(kRun);
-        Deliver(PASSINGS, [&](CMessage& m) {
-            m.Write(kRun).Write(static_cast<uint32_t>(passings.size()));
-            for (CBasePassing p : passings)
-                p.Serialize(m, false);
-        });
-        EXPECT_EQ(Run().GetPassingCount(), static_cast<int>(passings.size()));
-    }
     // The run's track's timelines after a pit timeline of order 0 joined them: the analysis
     // shows it last.
     std::vector<uint32_t> TrackTimelines()
@@ -154,8 +123,6 @@ protected:
             ids.push_back(t->m_id);
         return ids;
     }
-
-    std::vector<std::string> m_boxes;
 };
 
 // A passing of the kind at a time (seconds and µs) with its readings.

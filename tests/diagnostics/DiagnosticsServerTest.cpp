@@ -1,7 +1,8 @@
 // The diagnostics page on a race of RaveloTrackSim on a real RaveloServer, in a console of this
 // process: the run's passings and competitors listed, passings invalidated in the page and read
 // back invalid by a console of another computer, the passing export read by Python's csv module
-// (and a file that cannot be written said so), and a range added, edited and deleted through
+// (and a file that cannot be written said so), the analysis windows beside a reference worked out
+// from "Passings.data", and a range added, edited and deleted through
 // the page's dialogs once the run has stopped (the range menu refuses while it runs).
 
 #include <gtest/gtest.h>
@@ -17,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "Libraries/DecoderPage/diagnostics/AnalyzeDialog.h"
 #include "Libraries/DecoderPage/diagnostics/CompetitorListCtrl.h"
 #include "Libraries/DecoderPage/diagnostics/DataPage.h"
 #include "Libraries/DecoderPage/diagnostics/DiagnosticCells.h"
+#include "Libraries/DecoderPage/diagnostics/OutOfSequenceDialog.h"
 #include "Libraries/DecoderPage/diagnostics/PassingListCtrl.h"
 #include "Libraries/DecoderPage/diagnostics/RangeDialog.h"
 #include "console/controls/Profile.h"
@@ -247,6 +250,25 @@ TEST_F(DiagnosticsServerTest, TheRaceIsListedExportedAndInvalidatedForEveryConso
     EXPECT_EQ(m_page->GetDlgItem<QLabel>(CDataPage::kRunLabel)->text().toStdString(),
               "Run (ID : 0x" + QString::number(Race()->m_id, 16).toStdString() + ")");
     SaveScreenshot(*m_frame, "diagnostics_page");
+
+    // The analysis and out-of-sequence windows agree with a reference worked out from the
+    // server's "Passings.data".
+    std::string reference;
+    ASSERT_EQ(RunCommand("python3 '" + std::string(REFERENCE_PATH) + "' '" + CHECKER_PATH + "' '" +
+                             m_environment.DataFolder() + "'",
+                         reference),
+              0)
+        << reference;
+    std::string sequence = "sequence";
+    for (const COutOfSequenceRow& row : m_page->GetSequenceDialog().GetCheck().GetRows())
+        sequence += " " + std::to_string(row.m_passing->m_id);
+    std::string analysis = "analysis";
+    for (const auto& row : m_page->GetAnalyzeDialog().GetAnalysis().GetRows())
+        for (const auto& [timeline, passing] : row->m_passings)
+            analysis += " " + std::to_string(row->m_transponder) + ":" + std::to_string(timeline) + "=" +
+                        std::to_string(passing->m_strength);
+    EXPECT_EQ(reference, sequence + "\n" + analysis + "\n");
+    EXPECT_NE(analysis, "analysis");
 
     // The export, read by Python's csv module, is the list as shown.
     const std::string csv = m_environment.root + "/outside/Passings.csv";

@@ -32,7 +32,6 @@ constexpr COLORREF kBlue = RGB(23, 145, 217);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr int kTimelineColumnWidth = 32;
-constexpr size_t kCaptionLimit = 254;
 constexpr uint32_t kRunning = CBaseRun::kFlagActive;
 
 QString Text(const char* key) { return QString::fromStdString(DiagnosticsText(key)); }
@@ -221,9 +220,8 @@ void CAnalyzeDialog::SetRun(CRun* run)
             continue;
         const unsigned long key = 3 + m_timelines.size();
         m_timelines.push_back(timeline->m_id);
-        std::string caption = timeline->GetShortName();
-        if (caption.size() > kCaptionLimit)
-            caption.resize(kCaptionLimit);
+        // The whole short name, however long.
+        const std::string caption = timeline->GetShortName();
         // Wide enough for a three-digit value when the values show.
         const QFontMetrics metrics(GetList()->font());
         const int width = std::max(CaptionFittingWidth(metrics, caption, kTimelineColumnWidth),

@@ -8,6 +8,7 @@
 #include "framework/data/Data.h"
 #include "framework/data/ModifyRun.h"
 #include "framework/views/RMComm.h"
+#include "platform/HexText.h"
 
 namespace ravelo {
 
@@ -58,17 +59,6 @@ const bool kRegistered = [] {
     return true;
 }();
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 CDMRunDialog::CDMRunDialog(QWidget* parent) : CZTLDialog(kTemplateId, parent)
@@ -83,13 +73,13 @@ std::optional<uint32_t> CDMRunDialog::ReadHexId(const std::string& text)
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0)
         ++i;
     const bool prefixed = i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
-    if (prefixed && HexDigit(text[i + 2]) >= 0)
+    if (prefixed && platform::HexDigitValue(text[i + 2]) >= 0)
         i += 2;
-    if (i >= text.size() || HexDigit(text[i]) < 0)
+    if (i >= text.size() || platform::HexDigitValue(text[i]) < 0)
         return std::nullopt;
     uint32_t value = 0;
-    for (; i < text.size() && HexDigit(text[i]) >= 0; ++i)
-        value = (value << 4) | static_cast<uint32_t>(HexDigit(text[i]));
+    for (; i < text.size() && platform::HexDigitValue(text[i]) >= 0; ++i)
+        value = (value << 4) | static_cast<uint32_t>(platform::HexDigitValue(text[i]));
     return value;
 }
 
