@@ -20,9 +20,9 @@ SKIP = 50000
 
 
 def main():
-    spec = importlib.util.spec_from_file_location("checker", sys.argv[1])
-    checker = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(checker)
+    found = importlib.util.spec_from_file_location("checker", sys.argv[1])
+    checker = importlib.util.module_from_spec(found)
+    found.loader.exec_module(checker)
     folder = sys.argv[2]
     path = os.path.join(folder, "Data", "Passings.data")
     data = open(path, "rb").read()
