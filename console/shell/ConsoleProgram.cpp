@@ -1,5 +1,6 @@
 #include "console/shell/ConsoleProgram.h"
 
+#include "Libraries/DecoderPage/diagnostics/DataPage.h"
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
@@ -19,6 +20,7 @@ void RegisterConsoleProgram()
     RegisterLanguageTable(PointsLanguageTable());
     RegisterLanguageTable(Championship::ChampionshipLanguageTable());
     RegisterTimingPage();
+    RegisterDiagnosticsPage();
     RegisterRegistrationDialogs();
     RegisterPointsDialogs();
     RegisterSettingsDialogs();

@@ -190,6 +190,8 @@ CModifyRange* CRun::ModifyRange(CBaseRange* range)
     return m_rangeChanges.AddModified(std::move(copy));
 }
 
+CModifyRange* CRun::NewRange() { return m_rangeChanges.AddNew(std::make_unique<CModifyRange>()); }
+
 void CRun::DeleteRange(CBaseRange* range)
 {
     const int index = range != nullptr ? m_ranges.Find(range) : -1;

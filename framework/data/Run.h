@@ -81,6 +81,8 @@ public:
     CModifyPassing* NewPassing();
     CModifyPassing* ModifyPassing(unsigned id);
     CModifyRange* ModifyRange(CBaseRange* range);
+    // A range added to the run at the commit (67).
+    CModifyRange* NewRange();
     // Sends 69 at once for a range of the run; the range stays until the
     // data module's 69 comes back.
     void DeleteRange(CBaseRange* range);

@@ -20,27 +20,14 @@
 #include "framework/data/BaseField.h"
 #include "framework/data/Data.h"
 #include "framework/data/Run.h"
+#include "tests/diagnostics/DiagnosticsRunFixture.h"
 #include "tests/support/QtTestApp.h"
-#include "tests/views/RMCommFixture.h"
 
 namespace ravelo::test {
 namespace {
 
-constexpr uint32_t kRun = kActiveRun;
-
-class DiagnosticsRunTest : public RMCommFixture {
+class DiagnosticsRunTest : public DiagnosticsRunFixture {
 protected:
-    void SetUp() override
-    {
-        QtTestApp();
-        std::filesystem::create_directories(m_env.DataFolder() + "/Config");
-        AppProfile().SetPath(m_env.ConfigFile("Ravelo.ini"));
-        Load();
-    }
-    void TearDown() override { AppProfile().SetPath(""); }
-
-    CRun& Run() { return *dynamic_cast<CRun*>(Comm().GetRun(kRun)); }
-
     // The run's competitors 1 (registered) and 2 (no registration, hidden), as its subscription answers;
     // the page watches them, as here, so that the run holds them.
     void SubscribeRun()
@@ -58,16 +45,6 @@ protected:
                 c.Serialize(m, false);
             }
             m.Write(uint32_t{0});
-        });
-    }
-    // The run's passings, as the module answers the request for them.
-    void RunPassings(const std::vector<CBasePassing>& passings)
-    {
-        Comm().RequestRunPassings(kRun);
-        Deliver(PASSINGS, [&](CMessage& m) {
-            m.Write(kRun).Write(static_cast<uint32_t>(passings.size()));
-            for (CBasePassing p : passings)
-                p.Serialize(m, false);
         });
     }
     // Competitor field i of the store (type 3), an edit of the key.

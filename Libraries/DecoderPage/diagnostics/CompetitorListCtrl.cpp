@@ -61,8 +61,11 @@ void CCompetitorListCtrl::DefineColumns()
     const QFontMetrics metrics(font());
     for (size_t i = 0; i < std::size(kColumns); ++i) {
         const std::string caption = DiagnosticsText(kColumns[i].caption);
-        DefineColumn(i, caption, kColumns[i].caption, "", kColumns[i].format,
-                     CaptionFittingWidth(metrics, caption, kColumns[i].width), true);
+        int width = CaptionFittingWidth(metrics, caption, kColumns[i].width);
+        // The id column holds "0x" and eight digits whole.
+        if (i == 0)
+            width = CaptionFittingWidth(metrics, "0x00000000", width);
+        DefineColumn(i, caption, kColumns[i].caption, "", kColumns[i].format, width, true);
         ShowColumn(i);
     }
 }
@@ -94,12 +97,14 @@ void CCompetitorListCtrl::SetOwner(uint32_t owner)
     if (m_comm != nullptr) {
         CData* data = m_comm->GetData();
         const int count = data->GetFieldCount(kCompetitorFields);
+        const QFontMetrics metrics(font());
         for (int i = 0; i < count; ++i) {
             const CBaseField* field = data->GetField(kCompetitorFields, static_cast<unsigned>(i));
             if (field == nullptr || IsHiddenField(*field))
                 continue;
             DefineColumn(static_cast<unsigned long>(6 + i), field->m_firstText, field->m_secondText, "", LVCFMT_LEFT,
-                         static_cast<int>(field->m_firstNumber), true);
+                         CaptionFittingWidth(metrics, field->m_firstText, static_cast<int>(field->m_firstNumber)),
+                         true);
             ShowColumn(static_cast<unsigned long>(6 + i));
         }
     }

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "Libraries/DecoderPage/diagnostics/DiagnosticsTexts.h"
+#include "Libraries/DecoderPage/diagnostics/PlaceControl.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
@@ -48,38 +49,30 @@ constexpr SEditRow kEdits[] = {
     {kPoints, 10580, "lgLabel_Points:", 6},
 };
 
-template <typename T>
-T* Place(CZTLDialog& d, int id, int x, int y, int cx, int cy, const std::string& text = {})
-{
-    T* control = DialogControl<T>(d, id, text.empty() ? nullptr : text.c_str());
-    control->setGeometry(DialogUnits(d, x, y, cx, cy));
-    return control;
-}
-
 void BuildTemplate(CZTLDialog& d)
 {
     d.setWindowTitle(QString::fromStdString(DiagnosticsText("lgTitle_Competitor_Details")));
     d.setFixedSize(DialogUnits(d, 0, 0, 307, 383).size());
-    Place<CZTLStatic>(d, kPicture, 7, 7, 24, 24);
-    Place<CZTLStatic>(d, kTitle, 38, 12, 200, 12, DiagnosticsText("lgLabel_Competitor_Details"));
+    PlaceControl<CZTLStatic>(d, kPicture, 7, 7, 24, 24);
+    PlaceControl<CZTLStatic>(d, kTitle, 38, 12, 200, 12, DiagnosticsText("lgLabel_Competitor_Details"));
     int y = 42;
     for (const SEditRow& row : kEdits) {
-        Place<CUTF8Static>(d, row.labelId, 7, y + 2, 90, 10, DiagnosticsText(row.label));
+        PlaceControl<CUTF8Static>(d, row.labelId, 7, y + 2, 90, 10, DiagnosticsText(row.label));
         if (row.id == kPoints)
-            Place<CZTLNumericEdit>(d, row.id, 100, y, 120, 12);
+            PlaceControl<CZTLNumericEdit>(d, row.id, 100, y, 120, 12);
         else
-            Place<CUTF8Edit>(d, row.id, 100, y, 120, 12);
+            PlaceControl<CUTF8Edit>(d, row.id, 100, y, 120, 12);
         y += 16;
     }
-    Place<CUTF8Static>(d, kNoId, 7, y + 2, 90, 10, DiagnosticsText("lgHeader_Hidden:"));
-    auto* hidden = Place<CUTF8ComboBox>(d, kHidden, 100, y, 120, 12);
+    PlaceControl<CUTF8Static>(d, kNoId, 7, y + 2, 90, 10, DiagnosticsText("lgHeader_Hidden:"));
+    auto* hidden = PlaceControl<CUTF8ComboBox>(d, kHidden, 100, y, 120, 12);
     hidden->addItem(QString::fromStdString(DiagnosticsText("lgCombo_No")));
     hidden->addItem(QString::fromStdString(DiagnosticsText("lgCombo_Yes")));
-    auto* group = Place<QGroupBox>(d, kNoId, 228, 38, 72, 130);
+    auto* group = PlaceControl<QGroupBox>(d, kNoId, 228, 38, 72, 130);
     group->setTitle(QString::fromStdString(DiagnosticsText("lgLabel_Transponders:")));
-    Place<CUTF8ListBox>(d, kTransponders, 234, 50, 60, 112);
-    Place<QPushButton>(d, IDOK, 190, 362, 52, 14, DiagnosticsText("lgButton_OK"))->setDefault(true);
-    Place<QPushButton>(d, IDCANCEL, 248, 362, 52, 14, DiagnosticsText("lgButton_Cancel"));
+    PlaceControl<CUTF8ListBox>(d, kTransponders, 234, 50, 60, 112);
+    PlaceControl<QPushButton>(d, IDOK, 190, 362, 52, 14, DiagnosticsText("lgButton_OK"))->setDefault(true);
+    PlaceControl<QPushButton>(d, IDCANCEL, 248, 362, 52, 14, DiagnosticsText("lgButton_Cancel"));
     QObject::connect(d.GetDlgItem<QPushButton>(IDOK), &QPushButton::clicked, &d, [&d] { d.OnOK(); });
     QObject::connect(d.GetDlgItem<QPushButton>(IDCANCEL), &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
 }

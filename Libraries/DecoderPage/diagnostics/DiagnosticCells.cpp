@@ -41,14 +41,7 @@ bool IsInvalid(const CBasePassing& p) { return (p.m_bits & CBasePassing::kBitInv
 bool IsMarked(const CBasePassing& p) { return (p.m_calculatedBits & 1u) != 0; }
 uint32_t FlagCode(const CBasePassing& p) { return p.m_calculatedBits & 0xFFu; }
 
-std::string Time(int64_t time)
-{
-    char text[64];
-    const int decimals = TimeDecimals[0].load();
-    return FormatTime(text, sizeof text, time, true, static_cast<uint32_t>(decimals), false) != nullptr
-               ? std::string(text)
-               : std::string();
-}
+std::string Time(int64_t time) { return FormatPassingTime(time, true); }
 
 std::string Number(long long value) { return std::to_string(value); }
 
@@ -58,6 +51,15 @@ const CBaseTimeline* FindTimeline(const CBaseTrack* track, const CBasePassing& p
 }
 
 }  // namespace
+
+std::string FormatPassingTime(int64_t time, bool compact)
+{
+    char text[64];
+    const int decimals = TimeDecimals[0].load();
+    return FormatTime(text, sizeof text, time, compact, static_cast<uint32_t>(decimals), false) != nullptr
+               ? std::string(text)
+               : std::string();
+}
 
 std::string FormatLocalTime(int64_t seconds, const char* pattern)
 {

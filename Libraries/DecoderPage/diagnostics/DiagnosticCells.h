@@ -41,6 +41,9 @@ struct SPassingMenuItem {
 // the conversion has no date.
 std::string FormatLocalTime(int64_t seconds, const char* pattern);
 
+// A time of the system's time decimals; compact leaves out leading zero hours and minutes.
+std::string FormatPassingTime(int64_t time, bool compact);
+
 // The flag name (translated) of a flag passing from the low byte of its calculated bits; codes
 // outside the name table show as the number.
 std::string GetPassingFlagName(uint32_t calculatedBits);

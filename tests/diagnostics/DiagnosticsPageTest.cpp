@@ -1,0 +1,157 @@
+// The diagnostics page offscreen on the golden data set's active run, fed the data module's
+// messages: range and announcement rows, the event and run boxes' refusals, the competitor
+// filter, the tasks without a run, and a lost connection leaving no run selected.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QLabel>
+
+#include "Libraries/DecoderPage/diagnostics/CompetitorListCtrl.h"
+#include "Libraries/DecoderPage/diagnostics/DataPage.h"
+#include "Libraries/DecoderPage/diagnostics/PassingListCtrl.h"
+#include "console/widgets/RMRunComboBox.h"
+#include "framework/data/BaseAnnouncement.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseRange.h"
+#include "tests/diagnostics/DiagnosticsRunFixture.h"
+
+namespace ravelo::test {
+namespace {
+
+class DiagnosticsPageTest : public DiagnosticsRunFixture {
+protected:
+    void SetUp() override
+    {
+        DiagnosticsRunFixture::SetUp();
+        RegisterDiagnosticsPage();
+        m_frame = std::make_unique<QWidget>();
+        m_frame->resize(1200, 700);
+        m_page = std::make_unique<CDataPage>(&Comm());
+        m_page->CreatePage(m_frame.get());
+        m_page->setGeometry(m_frame->rect());
+        m_page->AttachData();
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        m_frame.reset();
+        DiagnosticsRunFixture::TearDown();
+    }
+    // The run's competitors (1 with transponder 100, 2 without) and announcements, as its
+    // subscription answers.
+    void Subscribe()
+    {
+        Deliver(RUN_SUBSCRIBE, [](CMessage& m) {
+            m.Write(kRun).Write(uint32_t{2});
+            for (uint32_t id : {1u, 2u}) {
+                CBaseCompetitor c;
+                c.m_id = id;
+                c.m_number = std::to_string(id);
+                c.m_registration = "R" + std::to_string(id);
+                if (id == 1)
+                    c.m_transponders = {100};
+                c.Serialize(m, false);
+            }
+            m.Write(uint32_t{3});
+            for (uint8_t flags : {1, 2, 0}) {
+                CBaseAnnouncement a;
+                a.m_id = 10u + flags;
+                a.m_timestamp = (int64_t{13} * 3600 + 5 * 60) * 1000000;
+                a.m_flags = flags;
+                a.m_text = "Note " + std::to_string(flags);
+                a.Serialize(m, false);
+            }
+        });
+    }
+    void AddRange(int32_t begin, int32_t end)
+    {
+        Deliver(RANGE_ADD, [&](CMessage& m) {
+            CBaseRange r;
+            r.m_begin = begin;
+            r.m_end = end;
+            m.Write(kRun);
+            r.Serialize(m, false);
+        });
+    }
+    std::vector<std::string> Row(CZTLListCtrl& list, int row) const
+    {
+        std::vector<std::string> cells;
+        for (int c = 0; c < list.GetColumnCount(); ++c)
+            cells.push_back(list.GetItemTextUTF8(row, c));
+        return cells;
+    }
+
+    std::unique_ptr<QWidget> m_frame;
+    std::unique_ptr<CDataPage> m_page;
+};
+
+TEST_F(DiagnosticsPageTest, TheRunsRangesAnnouncementsAndCompetitorsAreListed)
+{
+    // Without a run the tasks ask for one and the lists are disabled.
+    m_page->OnCommand(CDataPage::kExportPassings);
+    m_page->OnCommand(CDataPage::kCheckSequence);
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{"Select a run: Please select a run to export.",
+                                                 "Select a run: Please select a run to analyse."}));
+    EXPECT_FALSE(m_page->GetPassingList()->isEnabled());
+
+    m_page->SelectEvent(Run().GetEvent());
+    m_page->SelectRun(&Run());
+    Subscribe();
+    EXPECT_TRUE(m_page->GetPassingList()->isEnabled());
+    const int held = m_page->GetRangeList()->GetItemCount();
+    AddRange(10, 19);
+    AddRange(20, -1);
+    CZTLListCtrl& ranges = *m_page->GetRangeList();
+    ASSERT_EQ(ranges.GetItemCount(), held + 2);
+    EXPECT_EQ(Row(ranges, held), (std::vector<std::string>{"10", "19", "10"}));
+    EXPECT_EQ(Row(ranges, held + 1), (std::vector<std::string>{"20", "Unknown", "-"}));
+    // After a range change the run's passings are asked for again.
+    EXPECT_FALSE(Sent(PASSINGS).empty());
+
+    CZTLListCtrl& announcements = *m_page->GetAnnouncementList();
+    ASSERT_EQ(announcements.GetItemCount(), 3);
+    // By id: both flag bits clear leave the type empty.
+    EXPECT_EQ(Row(announcements, 0), (std::vector<std::string>{"13:05", "Note 0", "", "10"}));
+    EXPECT_EQ(Row(announcements, 1)[2], "Official");
+    EXPECT_EQ(Row(announcements, 2)[2], "Race Control");
+
+    // A competitor without transponders empties the filter and leaves Show All disabled.
+    CCompetitorListCtrl& competitors = *m_page->GetCompetitorList();
+    ASSERT_EQ(competitors.GetItemCount(), 2);
+    competitors.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    m_page->OnCompetitorClicked();
+    EXPECT_EQ(m_page->GetPassingList()->GetFilter(), (std::set<uint32_t>{100}));
+    EXPECT_TRUE(m_page->GetDlgItem(CDataPage::kShowAll)->isEnabled());
+    competitors.SetItemState(0, 0, LVIS_SELECTED);
+    competitors.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    m_page->OnCompetitorClicked();
+    EXPECT_TRUE(m_page->GetPassingList()->GetFilter().empty());
+    EXPECT_FALSE(m_page->GetDlgItem(CDataPage::kShowAll)->isEnabled());
+    m_frame->show();
+    SaveScreenshot(*m_frame, "diagnostics_page_offscreen");
+
+    // A run-box item that is no run puts the current run back; the same event again keeps it.
+    auto* runBox = m_page->GetDlgItem<CRMRunComboBox>(CDataPage::kRunBox);
+    runBox->addItem("not a run", 0x12345);
+    runBox->setCurrentIndex(runBox->count() - 1);
+    m_page->OnRunBoxChanged();
+    EXPECT_EQ(m_page->GetCurrentRun(), &Run());
+    EXPECT_EQ(runBox->currentData().toLongLong(), kRun);
+    m_page->OnEventBoxChanged();
+    EXPECT_EQ(m_page->GetCurrentRun(), &Run());
+
+    // A lost connection forgets the run and empties the lists.
+    m_page->DetachData();
+    EXPECT_EQ(m_page->GetCurrentRun(), nullptr);
+    EXPECT_EQ(ranges.GetItemCount(), 0);
+    EXPECT_EQ(announcements.GetItemCount(), 0);
+    EXPECT_EQ(competitors.GetItemCount(), 0);
+    EXPECT_FALSE(m_page->GetPassingList()->isEnabled());
+}
+
+}  // namespace
+}  // namespace ravelo::test

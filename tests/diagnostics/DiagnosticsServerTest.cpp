@@ -1,0 +1,370 @@
+// The diagnostics page on a race of RaveloTrackSim on a real RaveloServer, in a console of this
+// process: the run's passings and competitors listed, passings invalidated in the page and read
+// back invalid by a console of another computer, the passing export read by Python's csv module
+// (and a file that cannot be written said so), the analysis windows beside a reference worked out
+// from "Passings.data", and a range added, edited and deleted through
+// the page's dialogs once the run has stopped (the range menu refuses while it runs).
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Libraries/DecoderPage/diagnostics/AnalyzeDialog.h"
+#include "Libraries/DecoderPage/diagnostics/CompetitorListCtrl.h"
+#include "Libraries/DecoderPage/diagnostics/DataPage.h"
+#include "Libraries/DecoderPage/diagnostics/DiagnosticCells.h"
+#include "Libraries/DecoderPage/diagnostics/OutOfSequenceDialog.h"
+#include "Libraries/DecoderPage/diagnostics/PassingListCtrl.h"
+#include "Libraries/DecoderPage/diagnostics/RangeDialog.h"
+#include "console/controls/Profile.h"
+#include "console/controls/ZTLMenu.h"
+#include "platform/MessageBox.h"
+#include "tests/support/Command.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/views/ClientConsole.h"
+#include "tests/views/RaceSetupModule.h"
+
+namespace ravelo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint16_t kConsoleModule = 0x38;
+constexpr int kCompetitors = 4;
+
+// The race set-up of RaceSetupModule, "timelines", "competitors" (numbers 1 to 4, named),
+// "green"; "invalid" asks for the race's passings and notes "invalid <ids>" of those invalid once
+// they are loaded.
+class DiagnosticsConsole : public RaceSetupModule, private CPassingsObserver {
+public:
+    static DiagnosticsConsole*& First()
+    {
+        static DiagnosticsConsole* first = nullptr;
+        return first;
+    }
+    DiagnosticsConsole()
+    {
+        if (First() == nullptr)
+            First() = this;
+    }
+    ~DiagnosticsConsole() override
+    {
+        if (First() == this)
+            First() = nullptr;
+    }
+    CRMComm* Comm() const { return m_comm.get(); }
+    using RaceSetupModule::RaceRun;
+
+private:
+    void Run(const std::string& line) override
+    {
+        if (RunSetupCommand(line) || (line == "timelines" && AddSimulatorTimelines()) ||
+            (line == "competitors" && AddNumberedCompetitors(kCompetitors, true)) ||
+            (line == "green" && GiveGreenFlag()))
+            return;
+        if (line == "invalid" && RaceRun() != nullptr) {
+            RaceRun()->CPassingsSubject::AddObserver(this);
+            RaceRun()->RequestPassings();
+            return;
+        }
+        Note("done " + line);
+    }
+    void Update(int action, CObjectVector<CBasePassing>*, int, int) override
+    {
+        if (action != 0 || RaceRun() == nullptr)
+            return;
+        std::string ids;
+        for (CBasePassing* p = RaceRun()->GetFirstPassing(); p != nullptr; p = RaceRun()->GetNextPassing())
+            if ((p->m_bits & CBasePassing::kBitInvalid) != 0)
+                ids += " " + std::to_string(p->m_id);
+        Note("invalid" + ids);
+    }
+};
+
+CBaseModule* MakeConsole() { return new DiagnosticsConsole(); }
+
+// A console kernel of another computer, as a second operator's console.
+struct SOtherConsole {
+    SOtherConsole() : kernel(CPackage::kProgramConsole, FastLink(), kTestComputer + 1)
+    {
+        ModuleDescriptor d;
+        d.moduleId = kConsoleModule;
+        std::snprintf(d.name, sizeof d.name, "Main");
+        d.threadFlag = 1;
+        d.factory = &MakeConsole;
+        kernel.Kernel().AddModule(d);
+        kernel.Kernel().StartModule(kConsoleModule, true);
+        kernel.Host().RunUntil([&] { return kernel.Host().initialized.size() == 2; });
+    }
+    void Command(const std::string& text)
+    {
+        auto* command = new CMessage(kCommand, kConsoleModule, 0, 0);
+        command->WriteText(text);
+        PostFromTest(kernel.Kernel(), command);
+    }
+    LocalKernel kernel;
+};
+
+class DiagnosticsServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QtTestApp();
+        RegisterDiagnosticsPage();
+        platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, uint32_t type) {
+            m_shown.push_back(caption + ": " + text);
+            return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+        });
+        m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server");
+        ASSERT_TRUE(m_server->Started());
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait)) << m_server->Err();
+        m_console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
+        std::filesystem::create_directories(m_console->kernel.Env().DataFolder() + "/Config");
+        AppProfile().SetPath(m_console->kernel.Env().DataFolder() + "/Config/Ravelo.ini");
+        ASSERT_TRUE(SetUpRace(*m_console, m_environment.kernelPort)) << JournalText();
+        m_console->Command("green");
+        ASSERT_TRUE(m_console->kernel.WaitFor("done green")) << JournalText();
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        m_frame.reset();
+        platform::SetMessageBoxHandler({});
+        AppProfile().SetPath("");
+        m_console.reset();
+        if (m_server) {
+            EXPECT_TRUE(m_server->Signal(SIGTERM));
+            EXPECT_EQ(m_server->WaitExit(kProgramWait), 0) << m_server->Err();
+        }
+    }
+    static std::string JournalText()
+    {
+        std::string all;
+        for (const std::string& entry : TheJournal().Entries())
+            all += entry + "\n";
+        return all;
+    }
+    // Serves the console's kernel and the windows until done holds.
+    bool Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout = kProgramWait)
+    {
+        return m_console->kernel.Host().RunUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return done();
+            },
+            timeout);
+    }
+    // The command of the page, whose dialog the answer handles once it is open, while the
+    // console's kernel keeps being served.
+    template <typename D>
+    void RunModal(int command, std::function<void(D*)> answer)
+    {
+        QTimer pump;
+        QObject::connect(&pump, &QTimer::timeout, [this] { m_console->kernel.Host().Drain(); });
+        pump.start(5);
+        WhenOpen<D>(std::move(answer));
+        m_page->OnCommand(command);
+    }
+    CRun* Race() const { return DiagnosticsConsole::First()->RaceRun(); }
+    // The page on the race, its passings loaded: the flag and every passing the host sent.
+    void OpenPage(size_t passings)
+    {
+        m_frame = std::make_unique<QWidget>();
+        m_frame->resize(1400, 800);
+        m_page = std::make_unique<CDataPage>(DiagnosticsConsole::First()->Comm());
+        m_page->CreatePage(m_frame.get());
+        m_page->setGeometry(m_frame->rect());
+        m_page->AttachData();
+        m_page->SelectEvent(Race()->GetEvent());
+        m_page->SelectRun(Race());
+        ASSERT_TRUE(Pump([&] { return m_page->GetPassingList()->GetItemCount() == static_cast<int>(passings); }))
+            << m_page->GetPassingList()->GetItemCount() << " of " << passings;
+        m_frame->show();
+    }
+    // Races the competitors with the host; the passings it sent.
+    size_t Race(int laps)
+    {
+        ChildProgram host(
+            m_environment, TRACK_SIM_HOST, "host",
+            {"--server", "127.0.0.1:" + std::to_string(m_environment.kernelPort), "--fake-clock", "--seed", "5",
+             "--competitors", std::to_string(kCompetitors), "--laps", std::to_string(laps), "--factor", "20"},
+            {{"RAVELO_COMPUTER_ID", "0x00001234567890DE"}});
+        EXPECT_EQ(host.WaitExit(120s), 0) << host.Out() << host.Err();
+        const size_t sent = CountLines(host.Out(), "passing ");
+        const std::string file = m_environment.DataFolder() + "Data/Passings.data";
+        // A 4-byte header, then one 60-byte record per passing: the flag first.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                std::error_code ignored;
+                return std::filesystem::file_size(file, ignored) == 4 + 60 * (1 + sent);
+            },
+            kProgramWait));
+        return sent;
+    }
+    // What the page's passing list shows, a row a line, the cells joined by "|".
+    std::vector<std::string> ShownRows() const
+    {
+        std::vector<std::string> rows;
+        CPassingListCtrl& list = *m_page->GetPassingList();
+        std::string header;
+        for (int c = 0; c < list.GetColumnCount(); ++c)
+            header += (c > 0 ? "|" : "") + list.GetColumnHeading(c).toStdString();
+        rows.push_back(header);
+        for (int r = 0; r < list.GetItemCount(); ++r) {
+            std::string line;
+            for (int c = 0; c < list.GetColumnCount(); ++c)
+                line += (c > 0 ? "|" : "") + list.GetItemTextUTF8(r, c);
+            rows.push_back(line);
+        }
+        return rows;
+    }
+
+    ServerEnvironment m_environment;
+    std::unique_ptr<ChildProgram> m_server;
+    std::unique_ptr<SClientConsole> m_console;
+    std::unique_ptr<QWidget> m_frame;
+    std::unique_ptr<CDataPage> m_page;
+    std::vector<std::string> m_shown;
+};
+
+TEST_F(DiagnosticsServerTest, TheRaceIsListedExportedAndInvalidatedForEveryConsole)
+{
+    const size_t sent = Race(2);
+    ASSERT_GT(sent, 0u);
+    OpenPage(1 + sent);
+    EXPECT_EQ(m_page->GetCompetitorList()->GetItemCount(), kCompetitors);
+    EXPECT_EQ(m_page->GetCompetitorList()->GetItemTextUTF8(0, 2), "Driver 1");
+    CPassingListCtrl& list = *m_page->GetPassingList();
+    EXPECT_EQ(list.GetItemTextUTF8(0, 2), "Green Flag");
+    EXPECT_EQ(m_page->GetDlgItem<QLabel>(CDataPage::kRunLabel)->text().toStdString(),
+              "Run (ID : 0x" + QString::number(Race()->m_id, 16).toStdString() + ")");
+    SaveScreenshot(*m_frame, "diagnostics_page");
+
+    // The analysis and out-of-sequence windows agree with a reference worked out from the
+    // server's "Passings.data".
+    std::string reference;
+    ASSERT_EQ(RunCommand("python3 '" + std::string(REFERENCE_PATH) + "' '" + CHECKER_PATH + "' '" +
+                             m_environment.DataFolder() + "'",
+                         reference),
+              0)
+        << reference;
+    std::string sequence = "sequence";
+    for (const COutOfSequenceRow& row : m_page->GetSequenceDialog().GetCheck().GetRows())
+        sequence += " " + std::to_string(row.m_passing->m_id);
+    std::string analysis = "analysis";
+    for (const auto& row : m_page->GetAnalyzeDialog().GetAnalysis().GetRows())
+        for (const auto& [timeline, passing] : row->m_passings)
+            analysis += " " + std::to_string(row->m_transponder) + ":" + std::to_string(timeline) + "=" +
+                        std::to_string(passing->m_strength);
+    EXPECT_EQ(reference, sequence + "\n" + analysis + "\n");
+    EXPECT_NE(analysis, "analysis");
+
+    // The export, read by Python's csv module, is the list as shown.
+    const std::string csv = m_environment.root + "/outside/Passings.csv";
+    ASSERT_TRUE(m_page->ExportPassings(csv));
+    std::string read;
+    ASSERT_EQ(RunCommand("python3 -c \"import csv,sys\nfor row in csv.reader(open(sys.argv[1], encoding='utf-8-sig', "
+                         "newline='')): print('|'.join(row))\" '" +
+                             csv + "'",
+                         read),
+              0)
+        << read;
+    std::vector<std::string> rows;
+    std::istringstream lines(read);
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(line);
+    EXPECT_EQ(rows, ShownRows());
+    m_shown.clear();
+    EXPECT_FALSE(m_page->ExportPassings(m_environment.root + "/missing/folder/Passings.csv"));
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_NE(m_shown[0].find("could not be written"), std::string::npos) << m_shown[0];
+
+    // Rows 1 and 2 (transponder passings) invalidated as one change; the page shows them so once
+    // the server answers, and a console of another computer reads them back invalid.
+    const uint32_t first = list.GetRows()[1]->m_id;
+    const uint32_t second = list.GetRows()[2]->m_id;
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    list.OnCommand(kInvalidatePassings);
+    ASSERT_TRUE(Pump([&] {
+        return (list.GetRows()[1]->m_bits & CBasePassing::kBitInvalid) != 0 &&
+               (list.GetRows()[2]->m_bits & CBasePassing::kBitInvalid) != 0;
+    }));
+    EXPECT_EQ(GetPassingCellColors(*list.GetRows()[1], nullptr, 3).text, RGB(255, 0, 0));
+    SaveScreenshot(*m_frame, "diagnostics_page_invalid");
+
+    SOtherConsole reader;
+    reader.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
+    ASSERT_TRUE(reader.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait)) << JournalText();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            reader.Command("invalid");
+            return reader.kernel.WaitFor("invalid " + std::to_string(first) + " " + std::to_string(second), 2s);
+        },
+        kProgramWait))
+        << JournalText();
+}
+
+TEST_F(DiagnosticsServerTest, ARangeIsAddedEditedAndDeletedOnceTheRunHasStopped)
+{
+    const size_t sent = Race(1);
+    OpenPage(1 + sent);
+    CZTLListCtrl& ranges = *m_page->GetRangeList();
+    ASSERT_EQ(ranges.GetItemCount(), 1);
+    EXPECT_EQ(ranges.GetItemTextUTF8(0, 1), "Unknown");
+    EXPECT_EQ(ranges.GetItemTextUTF8(0, 2), "-");
+
+    // While the run runs the menu is refused, whichever item was meant.
+    CZTLMenu refused;
+    EXPECT_FALSE(m_page->BuildRangeMenu(refused, 0));
+    EXPECT_EQ(m_shown, std::vector<std::string>{"Delete Range: This cannot be changed while the run is running."});
+    m_console->Command("stop");
+    ASSERT_TRUE(m_console->kernel.WaitFor("run 2 Race active 0 ctx 6 0")) << JournalText();
+    ASSERT_TRUE(Pump([&] { return ranges.GetItemTextUTF8(0, 1) != "Unknown"; }));
+    EXPECT_EQ(ranges.GetItemTextUTF8(0, 2),
+              std::to_string(std::stoll(ranges.GetItemTextUTF8(0, 1)) - std::stoll(ranges.GetItemTextUTF8(0, 0)) + 1));
+    CZTLMenu menu;
+    ASSERT_TRUE(m_page->BuildRangeMenu(menu, -1));
+    ASSERT_EQ(menu.GetMenuItemCount(), 3);
+
+    RunModal<CRangeDialog>(CDataPage::kAddRange, [](CRangeDialog* dialog) {
+        QTest::keyClicks(dialog->GetDlgItem<QLineEdit>(CRangeDialog::kStart), "900000");
+        QTest::keyClicks(dialog->GetDlgItem<QLineEdit>(CRangeDialog::kStop), "900009");
+        SaveScreenshot(*dialog, "diagnostics_page_range_dialog");
+        dialog->OnOK();
+    });
+    ASSERT_TRUE(Pump([&] { return ranges.GetItemCount() == 2; })) << JournalText();
+    EXPECT_EQ(ranges.GetItemTextUTF8(1, 0), "900000");
+    EXPECT_EQ(ranges.GetItemTextUTF8(1, 2), "10");
+
+    ranges.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    RunModal<CRangeDialog>(CDataPage::kEditRange, [](CRangeDialog* dialog) {
+        dialog->GetDlgItem<QLineEdit>(CRangeDialog::kStop)->setText("-1");
+        dialog->OnOK();
+    });
+    ASSERT_TRUE(Pump([&] { return ranges.GetItemTextUTF8(1, 1) == "Unknown"; })) << JournalText();
+    EXPECT_EQ(ranges.GetItemTextUTF8(1, 2), "-");
+    // The run's passings follow its ranges: the page asked for them again and holds them all.
+    EXPECT_TRUE(Pump([&] { return m_page->GetPassingList()->GetItemCount() == static_cast<int>(1 + sent); }));
+
+    m_shown.clear();
+    m_page->OnCommand(CDataPage::kDeleteRange);
+    EXPECT_EQ(m_shown, std::vector<std::string>{"Delete Range: Are you sure you want to delete the selected range?"});
+    ASSERT_TRUE(Pump([&] { return ranges.GetItemCount() == 1; })) << JournalText();
+    EXPECT_NE(ranges.GetItemTextUTF8(0, 0), "900000");
+    SaveScreenshot(*m_frame, "diagnostics_page_ranges");
+}
+
+}  // namespace
+}  // namespace ravelo::test
