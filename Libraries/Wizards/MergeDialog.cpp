@@ -12,6 +12,7 @@
 
 #include "Libraries/Wizards/MergeGeneralPage.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
+#include "Libraries/Wizards/StartingGridWizardDialog.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/resources/Resources.h"
@@ -296,8 +297,7 @@ void CMergeDialog::CreatePages()
 
 void RegisterWizardDialogs()
 {
-    static const bool texts = RegisterLanguageTable(WizardsLanguageTable());
-    (void)texts;
+    RegisterStartingGridDialogs();
     RegisterDialogFactory(EDialogKind::kMerge, [](CDialogLib& library, const SDialogRequest& request) {
         SDialogResult result;
         CMergeDialog wizard;

@@ -112,7 +112,8 @@ private:
     CMergeDefinition m_definition;
 };
 
-// The merge wizard as the dialog library's merge dialog, with the wizards' texts.
+// The merge wizard as the dialog library's merge dialog and the starting-grid wizard, with the
+// wizards' texts.
 void RegisterWizardDialogs();
 
 }  // namespace ravelo
