@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QTimer>
@@ -50,8 +51,8 @@ void BuildGeneral(CZTLDialog& d)
     auto* column = new QVBoxLayout(&d);
     column->addWidget(EventTree(d, CStartingGridGeneralPage::kTreeId), 1);
     column->addWidget(DialogControl<QCheckBox>(d, CStartingGridGeneralPage::kOnlyInRunId));
-    auto* note = DialogControl<CUTF8Static>(d, CStartingGridGeneralPage::kNoteId,
-                                            "lgLabel_Only_Use_Competitors_in_Run_Note");
+    auto* note =
+        DialogControl<CUTF8Static>(d, CStartingGridGeneralPage::kNoteId, "lgLabel_Only_Use_Competitors_in_Run_Note");
     note->setWordWrap(true);
     note->setContentsMargins(24, 0, 0, 0);
     column->addWidget(note);
@@ -69,16 +70,17 @@ void BuildOptions(CZTLDialog& d)
     boxes->addWidget(DialogControl<QCheckBox>(d, CStartingGridOptionsPage::kQualifiedId, "lgButton_Qualified_Only"));
     boxes->addStretch();
     column->addLayout(boxes);
-    auto* trees = new QHBoxLayout();
-    for (const auto& [label, tree] : {std::pair{CStartingGridOptionsPage::kSourceLabelId,
-                                                CStartingGridOptionsPage::kSourceTreeId},
-                                      std::pair{CStartingGridOptionsPage::kSecondLabelId,
-                                                CStartingGridOptionsPage::kSecondTreeId}}) {
-        auto* side = new QVBoxLayout();
-        side->addWidget(DialogControl<CUTF8Static>(d, label));
-        side->addWidget(EventTree(d, tree), 1);
-        trees->addLayout(side, 1);
+    // One grid for both trees: a hidden tree's column gives its room to the other.
+    auto* trees = new QGridLayout();
+    int at = 0;
+    for (const auto& [label, tree] :
+         {std::pair{CStartingGridOptionsPage::kSourceLabelId, CStartingGridOptionsPage::kSourceTreeId},
+          std::pair{CStartingGridOptionsPage::kSecondLabelId, CStartingGridOptionsPage::kSecondTreeId}}) {
+        trees->addWidget(DialogControl<CUTF8Static>(d, label), 0, at);
+        trees->addWidget(EventTree(d, tree), 1, at);
+        ++at;
     }
+    trees->setRowStretch(1, 1);
     column->addLayout(trees, 1);
 }
 
@@ -251,7 +253,9 @@ void CStartingGridOptionsPage::OnUpdateTimer()
         first->RebuildWithSelection(event, true);
         first->SelectView(m_creator.GetSource());
         second->RebuildWithSelection(event, true);
+        second->expandAll();
         second->SelectView(m_creator.GetSecondSource());
+        first->expandAll();
         for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(second),
                            static_cast<QWidget*>(firstLabel), static_cast<QWidget*>(secondLabel)})
             w->show();
@@ -263,6 +267,7 @@ void CStartingGridOptionsPage::OnUpdateTimer()
     firstLabel->setVisible(!own);
     first->SetOptions(method == Creator::kOnResult || method == Creator::k2ndBest, true);
     first->RebuildWithSelection(event, true);
+    first->expandAll();
     firstLabel->setText(
         QString::fromStdString(TranslateKey(group ? "lgLabel_Select_Source_Run_Group" : "lgLabel_Select_Source_Run")));
     if (m_creator.GetSource() != Creator::kNone) {
@@ -434,8 +439,8 @@ void CStartingGridWizardDialog::CreatePages()
     m_creator.Init(m_pRMComm);
     std::string title = TranslateKey("lgTitle_Starting_Grid_Wizard");
     if (CBaseRun* run = m_pRMComm->GetRun(m_creator.GetTarget()))
-        title += " - " + (run->GetEvent() != nullptr ? run->GetEvent()->GetName() : std::string()) + " - " +
-                 run->GetName();
+        title +=
+            " - " + (run->GetEvent() != nullptr ? run->GetEvent()->GetName() : std::string()) + " - " + run->GetName();
     else
         title += " ";
     SetWindowTextUTF8(title.c_str());

@@ -2839,6 +2839,57 @@ TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBes
         << ReadWholeFile(Journal("merge-full-read"));
 }
 
+// The starting-grid wizard through the server on a finished race of three: the general page
+// opens on the run of the grid, the options page offers the methods with a source tree, the
+// finish page makes the grid in the race's order and Finish closes with the run kept; a second
+// console reads the grid. Preset on the race's result, the wizard shows only its finish page and
+// closes itself once the grid is written. A source that is not there leaves the finish page waiting
+// only 10 s: then it says the grid was not made and Cancel closes it with nothing written.
+TEST_F(ConsolePagesProgramTest, TheStartingGridWizardMakesAGridFromARaceThroughTheServer)
+{
+    const std::string script =
+        "track T;timelines T;event E T;event G T E;run R G race;run Grid G;run Auto G;follow R;competitors R 3;"
+        "running R;green R;passing R 2 10;passing R 1 11;passing R 3 12;passing R 2 20;passing R 1 21;"
+        "passing R 3 22;stop R;wait 500;"
+        "sgwizard Grid;sgstate;gwshot starting_grid_general;gwnext;sgstate;gwshot starting_grid_options;"
+        "sgcombo 1;sgstate;gwshot starting_grid_options_even_odd;sgcombo 0;sgselect 11185 R;"
+        "gwshot starting_grid_options_source;gwnext;sgstate;gwshot starting_grid_finish;gwnext;sggrid Grid;"
+        "sgwizard Auto R;sggrid Auto;wait 300;"
+        "run Lonely G;sgwizard Lonely 0x20000777;wait 8000;sgfailed;sgstate;gwshot starting_grid_failed;gwcancel;"
+        "wait 300;sgmarked Lonely;shutdown";
+    auto console = StartConsole("starting-grid", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("starting-grid"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("starting-grid");
+    const std::vector<std::string> pages = Starting(lines, "sg page ");
+    ASSERT_EQ(pages.size(), 5u) << all;
+    EXPECT_EQ(pages[0].rfind("Run next 1 cancel 1 ", 0), 0u) << pages[0];
+    EXPECT_NE(pages[0].find("Only use the competitors already in Grid"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[1].find("11181=On a result/6"), std::string::npos) << pages[1];
+    EXPECT_NE(pages[1].find("11184=Result to use"), std::string::npos) << pages[1];
+    EXPECT_EQ(pages[1].find("11186="), std::string::npos) << pages[1];
+    EXPECT_NE(pages[2].find("11184=Odd places from:"), std::string::npos) << pages[2];
+    EXPECT_NE(pages[2].find("11186=Even places from:"), std::string::npos) << pages[2];
+    EXPECT_NE(pages[2].find("Grid by class(off)"), std::string::npos) << pages[2];
+    EXPECT_EQ(pages[3].rfind("Starting grid next 1 cancel 0 ", 0), 0u) << pages[3];
+    EXPECT_TRUE(Has(lines, "sg closed 1")) << all;
+    EXPECT_EQ(Starting(lines, "sg closed preset").size(), 2u) << all;
+    EXPECT_EQ(pages[4],
+              "Starting grid next 0 cancel 1 11190=Results:|11193=The grid was not made: its source did not answer. "
+              "Cancel closes the wizard.")
+        << all;
+    EXPECT_TRUE(Has(lines, "sgmarked Lonely ")) << all;
+    // The race's order: 2 led both laps, then 1 and 3; no comment from a race.
+    EXPECT_TRUE(Has(lines, "sggrid Grid 0 2@1/|1@2/|3@3/")) << all;
+    EXPECT_TRUE(Has(lines, "sggrid Auto 0 2@1/|1@2/|3@3/")) << all;
+
+    auto second = StartConsole("starting-grid-read", "sggrid Grid;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    EXPECT_TRUE(Has(JournalLines("starting-grid-read"), "sggrid Grid 0 2@1/|1@2/|3@3/"))
+        << ReadWholeFile(Journal("starting-grid-read"));
+}
+
 // The run dialog's finish and qualification pages through the server: a race "time or laps" with
 // 30:00 and 20 laps; a race time of 0 and individual laps of 0 are refused on the Auto finish tab
 // with the focus there, and Cancel then creates nothing; single-competitor qualifying with 0 laps

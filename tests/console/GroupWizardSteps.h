@@ -40,6 +40,16 @@
 //   mwpage                          "mwpage <title> next <0|1> <id>=<value>|.." over the page's shown
 //                                   controls in id order (combo: <text>/<entries>; box: 0/1; list: rows as
 //                                   <name>/<filter>,..; trees: items, * when ticked)
+//   sgwizard RUN [SOURCE]           the starting-grid wizard for RUN through the dialog library, preset
+//                                   on the result of SOURCE when given ("sg closed <code>" once it ends);
+//                                   the gw steps for its buttons and screenshots
+//   sgselect ID NAME | sgcombo N    the item NAME of the page's tree ID selected; the method's entry N
+//   sgstate                         "sg page <title> next <0|1> cancel <0|1> <id>=<text>|.." over the
+//                                   shown labels, boxes and combos
+//   sgfailed | sgmarked RUN         until the finish page says the grid was not made; "sgmarked RUN
+//                                   <StartingGridCreated>"
+//   sggrid RUN                      once RUN is marked "StartingGridCreated": "sggrid RUN <byclass>
+//                                   <number>@<position>/<comment>|.." in position order
 //   gwdump NAME                     one "gwdump NAME <description> runs <name>/<type>/<finish>/<date>|.." per
 //                                   event of that name, in id order
 
@@ -78,6 +88,7 @@
 #include "Libraries/Wizards/MergeDefinition.h"
 #include "Libraries/Wizards/MergeDialog.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
+#include "Libraries/Wizards/StartingGridWizardDialog.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMEventComboBox.h"
 #include "framework/data/BaseCompetitor.h"
@@ -544,6 +555,95 @@ public:
                 });
             }
             ScriptJournal("cgbench bare us " + Micros(start));
+        } else if (a[0] == "sgwizard") {
+            RegisterWizardDialogs();
+            const uint32_t run = RunOrMerge(a[1]);
+            // A source "0x.." is an id as it stands, one the data need not hold.
+            const uint32_t source = a.size() < 3               ? 0
+                                    : a[2].rfind("0x", 0) == 0 ? static_cast<uint32_t>(std::stoul(a[2], nullptr, 16))
+                                                               : RunOrMerge(a[2]);
+            QTimer::singleShot(0, [run, source] {
+                uint32_t id = run;
+                if (source != 0) {
+                    CDialogLib::Instance()->StartingGridWithWizard(run, static_cast<int>(source));
+                    ScriptJournal("sg closed preset");
+                } else {
+                    ScriptJournal(std::string("sg closed ") +
+                                  (CDialogLib::Instance()->CreateStartingGrid(id) && id == run ? "1" : "0"));
+                }
+            });
+            // A preset wizard may close before a wait sees it.
+            if (source == 0)
+                m_script.WaitFor([] { return Wizard() != nullptr && Wizard()->isVisible(); });
+        } else if (a[0] == "sgfailed") {
+            m_script.WaitFor([] {
+                CZTLWizardDialog* wizard = Wizard();
+                auto* state = wizard != nullptr
+                                  ? wizard->GetCurrentPage()->GetDlgItem<QLabel>(CStartingGridFinishPage::kStateId)
+                                  : nullptr;
+                return state != nullptr && !state->text().isEmpty();
+            });
+        } else if (a[0] == "sgmarked") {
+            ScriptJournal("sgmarked " + a[1] + " " +
+                          m_comm->GetRun(RunOrMerge(a[1]))->GetParameterString("StartingGridCreated"));
+        } else if (a[0] == "sgselect") {
+            auto* tree = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(std::stoi(a[1]));
+            for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+                if ((*it)->text(0).toStdString() == a[2])
+                    tree->setCurrentItem(*it);
+        } else if (a[0] == "sgcombo") {
+            auto* combo = Wizard()->GetCurrentPage()->GetDlgItem<QComboBox>(CStartingGridOptionsPage::kMethodId);
+            combo->setCurrentIndex(std::stoi(a[1]));
+            Q_EMIT combo->activated(combo->currentIndex());
+            m_script.WaitMs(300);
+        } else if (a[0] == "sgstate") {
+            CZTLWizardDialog* wizard = Wizard();
+            wizard->UpdateButtons();
+            CZTLWizardPageCallback* page = wizard->GetCurrentPage();
+            std::string controls;
+            for (QWidget* w : page->findChildren<QWidget*>()) {
+                if (!w->isVisible() || w->objectName().isEmpty() || w->objectName().toInt() <= 0)
+                    continue;
+                std::string value;
+                if (auto* box = dynamic_cast<QCheckBox*>(w))
+                    value = box->text().toStdString() + (box->isEnabled() ? "" : "(off)");
+                else if (auto* combo = dynamic_cast<QComboBox*>(w))
+                    value = combo->currentText().toStdString() + "/" + std::to_string(combo->count());
+                else if (auto* label = dynamic_cast<QLabel*>(w))
+                    value = label->text().toStdString();
+                else
+                    continue;
+                controls += (controls.empty() ? "" : "|") + w->objectName().toStdString() + "=" + value;
+            }
+            ScriptJournal("sg page " + page->GetTitle() + " next " +
+                          (wizard->GetDlgItem<QWidget>(CZTLWizardDialog::ID_NEXT)->isEnabled() ? "1" : "0") +
+                          " cancel " + (wizard->GetDlgItem<QWidget>(IDCANCEL)->isEnabled() ? "1" : "0") + " " +
+                          controls);
+        } else if (a[0] == "sggrid") {
+            CBaseRun* run = m_comm->GetRun(RunOrMerge(a[1]));
+            m_holders.push_back(std::make_unique<SHolder>());
+            m_holders.back()->AttachSubject(run);
+            m_script.WaitFor([this, run, name = a[1]] {
+                std::string created;
+                if (!run->GetParameter("StartingGridCreated", created) || created != "1")
+                    return false;
+                std::vector<CBaseCompetitor*> all;
+                for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(run->m_id); c != nullptr;
+                     c = m_comm->GetNextCompetitor(run->m_id))
+                    all.push_back(c);
+                if (all.empty() || !std::all_of(all.begin(), all.end(),
+                                                [](const CBaseCompetitor* c) { return c->m_startPosition > 0; }))
+                    return false;
+                std::sort(all.begin(), all.end(), [](const CBaseCompetitor* x, const CBaseCompetitor* y) {
+                    return x->m_startPosition < y->m_startPosition;
+                });
+                std::string grid;
+                for (const CBaseCompetitor* c : all)
+                    grid += (grid.empty() ? "" : "|") + c->GetNumber() + "@" + std::to_string(c->m_startPosition) +
+                            "/" + c->m_gridComment;
+                ScriptJournal("sggrid " + name + " " + run->GetParameterString("StartingGridByClass") + " " + grid);
+                return true;
+            });
         } else if (a[0] == "gwanother") {
             Wizard()->GetCurrentPage()->GetDlgItem<QRadioButton>(CGroupFinishPage::kAnotherId)->setChecked(true);
         } else if (a[0] == "gwstate") {
