@@ -12,6 +12,7 @@
 
 #include "Libraries/Wizards/MergeGeneralPage.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
+#include "Libraries/Wizards/StartingGridDialog.h"
 #include "Libraries/Wizards/StartingGridWizardDialog.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -298,6 +299,7 @@ void CMergeDialog::CreatePages()
 void RegisterWizardDialogs()
 {
     RegisterStartingGridDialogs();
+    RegisterStartingGridEditor();
     RegisterDialogFactory(EDialogKind::kMerge, [](CDialogLib& library, const SDialogRequest& request) {
         SDialogResult result;
         CMergeDialog wizard;

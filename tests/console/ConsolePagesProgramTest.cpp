@@ -2890,6 +2890,76 @@ TEST_F(ConsolePagesProgramTest, TheStartingGridWizardMakesAGridFromARaceThroughT
         << ReadWholeFile(Journal("starting-grid-read"));
 }
 
+// The starting-grid editor through the server: start positions 1, 2, 5 and 17 with two unnumbered
+// competitors load as 1, 2, two empty places, 5, the 11-place gap closed and the unnumbered last,
+// and save as 1, 2, 5, 6, 7, 8; removing the competitor of an empty place removes nothing; an
+// empty place is deleted; Invert Top reverses 3 entries, and with more than the grid all; a
+// dropped entry and a comment go with the next save, with the notes and the additional data; the
+// layout dialog stores the odd rows; the four prints hand over their templates and the run; header
+// and footer choices come from every
+// run. The editor's wizard task runs the wizard and opens the editor again. A second console reads
+// the grid.
+TEST_F(ConsolePagesProgramTest, TheStartingGridEditorRearrangesAndSavesAGridThroughTheServer)
+{
+    const std::string script =
+        "track T;event E T;event G T E;run A G;run B G;follow A;competitors A 6 X,Y;gepos A 1=1,2=2,3=5,4=17;"
+        "runparam B StartingGridHeader Zeta;runparam B StartingGridFooter Omega;"
+        "geopen A;gestate;geshot starting_grid_editor;geok;gerun A;"
+        "geopen A;gecmd 34013 2;gestate;gecmd 34011 2;gestate;gecmd 34011 0;gestate;"
+        "geinvert 3 starting_grid_invert;gestate;geinvert 99;gestate;gelayout 3 starting_grid_layout;paramwait OddRows "
+        "3;"
+        "gemove 0 4;gecomment 0 Pole;gestate;"
+        "geset 11164 HeatGrid;gedata 9;geprint 34004;geprint 34005;geprint 34006;geprint 34007;geok;"
+        "gerun A HeatGrid;"
+        "geopen A;gestate;geshot starting_grid_editor_saved;gecmd 34014;wait 500;sgstate;gwcancel;wait 500;gestate;"
+        "gecancel;wait 300;shutdown";
+    auto console = StartConsole("grid-editor", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("grid-editor"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("grid-editor");
+    const std::vector<std::string> states = Starting(lines, "ge rows ");
+    // The additional data: none, every one of the data's 8 custom texts (the last one too), the class.
+    const std::string data = " data None,Nat/State,Sponsor,Make,Hometown,Club,Model/Engine,Tires,E-mail,Class/";
+    const std::string notes = " header Zeta/ footer Omega/" + data + "None title Starting Grid - G - A";
+    const std::vector<std::string> expected = {
+        "1:1|2:2|3:-|4:-|5:3|6:4|7:5|8:6" + notes,
+        "1:1|2:2|3:-|4:-|5:3|6:4|7:5|8:6" + notes,
+        "1:1|2:2|3:-|4:3|5:4|6:5|7:6" + notes,
+        "1:1|2:2|3:-|4:3|5:4|6:5|7:6" + notes,
+        "1:-|2:2|3:1|4:3|5:4|6:5|7:6" + notes,
+        "1:6|2:5|3:4|4:3|5:1|6:2|7:-" + notes,
+        "1:5/Pole|2:4|3:3|4:1|5:6|6:2|7:-" + notes,
+        "1:5/Pole|2:4|3:3|4:1|5:6|6:2 header HeatGrid,Zeta/HeatGrid footer Omega/" + data +
+            "Class title Starting "
+            "Grid - G - A",
+        "1:5/Pole|2:4|3:3|4:1|5:6|6:2 header HeatGrid,Zeta/HeatGrid footer Omega/" + data +
+            "Class title Starting "
+            "Grid - G - A",
+    };
+    EXPECT_EQ(states, expected) << all;
+    const std::vector<std::string> runs = Starting(lines, "gerun A ");
+    ASSERT_EQ(runs.size(), 2u) << all;
+    EXPECT_EQ(runs[0], "header= footer= data=-1 1@1|2@2|3@5|4@6|5@7|6@8") << all;
+    EXPECT_EQ(runs[1], "header=HeatGrid footer= data=1000 5@1/Pole|4@2|3@3|1@4|6@5|2@6") << all;
+    const std::vector<std::string> prints = Starting(lines, "ge print ");
+    const std::string run = prints.empty() ? std::string() : prints[0].substr(prints[0].find(' ') + 1);
+    EXPECT_EQ(prints, (std::vector<std::string>{"StartingGrid.PMT " + run, "StartingGridLandscape.PMT " + run,
+                                                "StartingGridList.PMT " + run, "StartingGridReduced.PMT " + run}))
+        << all;
+    EXPECT_EQ(std::to_string(std::stoul(run.empty() ? "0" : run) & 0x40000000u), "1073741824") << all;
+    // The wizard task: the wizard on the run, then the editor again.
+    EXPECT_EQ(Starting(lines, "sg page Run ").size(), 1u) << all;
+    EXPECT_EQ(Starting(lines, "ge closed").size(), 3u) << all;
+
+    auto second = StartConsole("grid-editor-read", "gerun A HeatGrid;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    EXPECT_TRUE(Has(JournalLines("grid-editor-read"),
+                    "gerun A header=HeatGrid footer= data=1000 "
+                    "5@1/Pole|4@2|3@3|1@4|6@5|2@6"))
+        << ReadWholeFile(Journal("grid-editor-read"));
+}
+
 // The run dialog's finish and qualification pages through the server: a race "time or laps" with
 // 30:00 and 20 laps; a race time of 0 and individual laps of 0 are refused on the Auto finish tab
 // with the focus there, and Cancel then creates nothing; single-competitor qualifying with 0 laps
