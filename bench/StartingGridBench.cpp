@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Libraries/Wizards/StartingGridCreator.h"
+#include "bench/BenchSupport.h"
 #include "bench/ConsoleDataFeed.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/DataMessages.h"
@@ -29,12 +30,6 @@ constexpr uint32_t kTarget = 0x40000000;
 constexpr uint32_t kSource = 0x40000001;
 
 struct SHolder : CCompetitorsObserver {};
-
-double Median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
 
 // The source run made a qualifying run, and both runs' lists held: the target empty.
 void Prepare(CRMComm& comm, std::vector<std::unique_ptr<SHolder>>& holders)
@@ -121,8 +116,8 @@ int main()
         grids.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         sink += creator.IsDone() ? sent.Messages().size() : 1000;
     }
-    const double copy = Median(copies);
-    const double grid = Median(grids);
+    const double copy = bench::Median(copies);
+    const double grid = bench::Median(grids);
     std::printf("starting grid from a %d-row qualifying result (sink %zu)\n", kRows, sink % 10);
     std::printf("baseline copying the rows' competitors %9.1f us\n", copy);
     std::printf("OnResult, placed and sent              %9.1f us  %6.1fx\n", grid, grid / copy);

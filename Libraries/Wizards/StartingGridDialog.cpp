@@ -46,6 +46,20 @@ constexpr const char* kInvertEntry = "Invert Top";
 
 QString Text(const char* key) { return QString::fromStdString(TranslateKey(key)); }
 
+// OK and Cancel at the right of a row.
+QHBoxLayout* OkCancel(CZTLDialog& d)
+{
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* ok = DialogControl<QPushButton>(d, IDOK, "lgButton_OK");
+    QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.OnOK(); });
+    auto* cancel = DialogControl<QPushButton>(d, IDCANCEL, "lgButton_Cancel");
+    QObject::connect(cancel, &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    return buttons;
+}
+
 void BuildEditor(CZTLDialog& d)
 {
     using D = CStartingGridDialog;
@@ -65,15 +79,7 @@ void BuildEditor(CZTLDialog& d)
         form->addRow(DialogControl<CUTF8Static>(d, -1, key), combo);
     }
     right->addLayout(form);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* ok = DialogControl<QPushButton>(d, IDOK, "lgButton_OK");
-    QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.OnOK(); });
-    auto* cancel = DialogControl<QPushButton>(d, IDCANCEL, "lgButton_Cancel");
-    QObject::connect(cancel, &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    right->addLayout(buttons);
+    right->addLayout(OkCancel(d));
     body->addLayout(right, 1);
 }
 
@@ -86,15 +92,7 @@ void BuildInvert(CZTLDialog& d)
     count->setRange(1, 999);
     row->addWidget(count, 1);
     column->addLayout(row);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* ok = DialogControl<QPushButton>(d, IDOK, "lgButton_OK");
-    QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.OnOK(); });
-    auto* cancel = DialogControl<QPushButton>(d, IDCANCEL, "lgButton_Cancel");
-    QObject::connect(cancel, &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
+    column->addLayout(OkCancel(d));
 }
 
 void BuildLayout(CZTLDialog& d)
@@ -104,15 +102,7 @@ void BuildLayout(CZTLDialog& d)
     area->setLayout(new QVBoxLayout());
     area->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(area, 1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* ok = DialogControl<QPushButton>(d, IDOK, "lgButton_OK");
-    QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.OnOK(); });
-    auto* cancel = DialogControl<QPushButton>(d, IDCANCEL, "lgButton_Cancel");
-    QObject::connect(cancel, &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
+    column->addLayout(OkCancel(d));
 }
 
 const bool kRegistered = (RegisterDialogTemplate(CStartingGridDialog::kTemplateId, BuildEditor),

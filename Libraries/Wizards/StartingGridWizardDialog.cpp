@@ -114,14 +114,6 @@ uint32_t ParentOfRunEvent(CRMComm* comm, uint32_t owner)
     return e->m_parentId != CBaseEvent::kNone ? e->m_parentId : e->m_id;
 }
 
-void SetupTree(CRMTreeCtrl* tree, CRMComm* comm, unsigned imageStrip, bool merges)
-{
-    tree->SetData(comm);
-    tree->LoadImages(imageStrip);
-    tree->Setup(false, false, 0, false);
-    tree->SetOptions(merges, true);
-}
-
 }  // namespace
 
 // --- The general page ---------------------------------------------------------------------
@@ -136,7 +128,7 @@ bool CStartingGridGeneralPage::OnInitDialog()
 {
     CZTLWizardPageCallback::OnInitDialog();
     auto* tree = GetDlgItem<CRMTreeCtrl>(kTreeId);
-    SetupTree(tree, m_pRMComm, m_imageStrip, false);
+    PrepareSourceTree(tree, m_pRMComm, m_imageStrip, false);
     const uint32_t target = m_creator.GetTarget();
     const uint32_t event = ParentOfRunEvent(m_pRMComm, target != Creator::kNone ? target : m_creator.GetSource());
     if (event != CBaseEvent::kNone) {
@@ -210,8 +202,8 @@ bool CStartingGridOptionsPage::OnInitDialog()
         methods->addItem(MergeEntryText(method.key), method.value);
     methods->setCurrentIndex(0);
     GetDlgItem<CUTF8Static>(kMethodLabelId)->setText(MergeEntryText("lgLabel_Select_the_Starting_Grid_Method"));
-    SetupTree(GetDlgItem<CRMTreeCtrl>(kSourceTreeId), m_pRMComm, m_imageStrip, false);
-    SetupTree(GetDlgItem<CRMTreeCtrl>(kSecondTreeId), m_pRMComm, m_imageStrip, true);
+    PrepareSourceTree(GetDlgItem<CRMTreeCtrl>(kSourceTreeId), m_pRMComm, m_imageStrip, false);
+    PrepareSourceTree(GetDlgItem<CRMTreeCtrl>(kSecondTreeId), m_pRMComm, m_imageStrip, true);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     m_timer->setInterval(100);

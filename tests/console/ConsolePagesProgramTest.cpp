@@ -2729,7 +2729,7 @@ TEST_F(ConsolePagesProgramTest, TheCopyGroupWizardCopiesGroupsRunsAndCompetitors
 // it alone; OK stays disabled without a name or a ticked run; "Least points" over two runs is
 // committed as a points merge summed by class and number with the calculate request, the server
 // calculates it over its three sources into one row per competitor, and a second console reads the
-// stored definition. Cancel creates nothing.
+// stored definition. The tree follows a run added while the page is open. Cancel creates nothing.
 TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCalculates)
 {
     const std::string script =
@@ -2739,7 +2739,7 @@ TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCal
         "mwquick G1;mwstate;gwshot merge_quick_new;mwclick G1;mwstate;mwclick R2;mwclick Old;mwstate;"
         "mwname -;mwstate;mwname Total;mwtype 3;mwtick R2;mwstate;gwshot merge_quick;gwnext;"
         "mwcalc Total;mwrows Total 3;"
-        "mwquick G2;mwname Dropped;mwclick R3;mwstate;gwcancel;wait 300;shutdown";
+        "mwquick G2;mwname Dropped;mwclick R3;mwstate;run R4 G2;mwclick R4;mwstate;gwcancel;wait 300;shutdown";
     auto console = StartConsole("merge-quick", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("merge-quick"));
@@ -2752,6 +2752,8 @@ TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCal
         "0 name  type Best lap time tree G1*[R1*,R2,Old*]|G2[R3]",
         "1 name Total type Least points tree G1*[R1*,R2*,Old*]|G2[R3]",
         "1 name Dropped type Best lap time tree G1[R1,R2,Old,Total]|G2[R3*]",
+        // A run another step adds while the page is open comes into the tree, and ticks as the others.
+        "1 name Dropped type Best lap time tree G1[R1,R2,Old,Total]|G2[R3*,R4*]",
     };
     EXPECT_EQ(Starting(lines, "mw next "), expected) << all;
     EXPECT_EQ(Starting(lines, "mw closed").size(), 2u) << all;
