@@ -2787,7 +2787,7 @@ TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBes
         "mwfull G1;mwpage;gwshot merge_full_method;mwcombo 16188 3;mwpage;gwshot merge_full_points;"
         "gwset 16171 Cup;gwnext;"
         "mwpage;mwadd G1;mwadd R1;wait 100;mwpage;mwcombo 16167 1;gwset 16182 1;gwset 16161 2;mwpage;"
-        "gwshot merge_full_select;mwbox 16178 0;mwlist 1;mwcombo 16167 2;mwclasses C;mwpage;"
+        "gwshot merge_full_select;mwicons;mwbox 16178 0;mwlist 1;mwcombo 16167 2;mwclasses C;mwpage;"
         "gwshot merge_full_classes;gwnext;"
         "mwpage;mwcombo 16172 1;mwpage;gwset 16154 1;gwshot merge_full_requirement;gwnext;"
         "mwpage;mwbox 16156 1;mwbox 16183 1;gwshot merge_full_finish;gwnext;wait 300;"
@@ -2827,6 +2827,8 @@ TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBes
     };
     EXPECT_EQ(Starting(lines, "mwpage "), expected) << all;
     EXPECT_EQ(Starting(lines, "mw closed").size(), 2u) << all;
+    // The combined runs carry their pictures from the tree.
+    EXPECT_TRUE(Has(lines, "mwicons 2/2")) << all;
 
     auto second = StartConsole("merge-full-read", "mwxml Cup;shutdown");
     EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();

@@ -36,6 +36,7 @@
 //                                   once every wizard it repeats has ended)
 //   mwcombo ID N | mwbox ID 0|1     a combo's entry chosen, a check or radio box set, as the operator does
 //   mwadd ITEM | mwlist N           the selection page: ITEM of its tree added; the list's row N selected
+//   mwicons                         "mwicons <rows with a picture>/<rows>" of the selection page's list
 //   mwclasses NAME..                the selection page's class tree: exactly these ticked
 //   mwpage                          "mwpage <title> next <0|1> <id>=<value>|.." over the page's shown
 //                                   controls in id order (combo: <text>/<entries>; box: 0/1; list: rows as
@@ -464,6 +465,12 @@ public:
         } else if (a[0] == "mwlist") {
             auto* list = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kListId);
             list->setCurrentItem(list->topLevelItem(std::stoi(a[1])));
+        } else if (a[0] == "mwicons") {
+            const auto* list = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kListId);
+            int pictured = 0;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                pictured += list->topLevelItem(i)->icon(0).isNull() ? 0 : 1;
+            ScriptJournal("mwicons " + std::to_string(pictured) + "/" + std::to_string(list->topLevelItemCount()));
         } else if (a[0] == "mwclasses") {
             auto* tree = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kClassTreeId);
             for (int i = 0; i < tree->topLevelItemCount(); ++i) {
