@@ -12,6 +12,8 @@
 
 #include "Libraries/Wizards/MergeGeneralPage.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
+#include "Libraries/Wizards/StartingGridDialog.h"
+#include "Libraries/Wizards/StartingGridWizardDialog.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/resources/Resources.h"
@@ -119,9 +121,15 @@ bool CMergeEasyPage::OnInitDialog()
     auto* tree = GetDlgItem<CRMTreeCtrl>(kTreeId);
     QObject::connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnItemClicked(item); });
     SetupMergeSourceTree(tree, m_pRMComm, m_imageStrip, m_definition.m_eventId);
-    // A click anywhere on an item toggles it once, the box included: the page does it, not the box.
-    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
-        (*it)->setFlags((*it)->flags() & ~Qt::ItemIsUserCheckable);
+    // A click anywhere on an item toggles it once, the box included: the page does it, not the box;
+    // so also for the items that come while the page is open.
+    const auto ownClicks = [tree] {
+        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+            if (((*it)->flags() & Qt::ItemIsUserCheckable) != 0)
+                (*it)->setFlags((*it)->flags() & ~Qt::ItemIsUserCheckable);
+    };
+    ownClicks();
+    QObject::connect(tree->model(), &QAbstractItemModel::rowsInserted, this, ownClicks);
     return true;
 }
 
@@ -153,12 +161,20 @@ uint32_t TopMergeEvent(CRMComm* comm, uint32_t event)
     return event;
 }
 
-void SetupMergeSourceTree(CRMTreeCtrl* tree, CRMComm* comm, unsigned imageStrip, uint32_t event)
+void PrepareSourceTree(CRMTreeCtrl* tree, CRMComm* comm, unsigned imageStrip, bool showMerges)
 {
     tree->SetData(comm);
     tree->LoadImages(imageStrip);
     tree->Setup(false, false, 0, false);
-    tree->SetOptions(true, true);
+    tree->SetOptions(showMerges, true);
+    // The tree follows the data while the page is open: runs and merges others add or change.
+    if (comm != nullptr)
+        tree->Subscribe(false);
+}
+
+void SetupMergeSourceTree(CRMTreeCtrl* tree, CRMComm* comm, unsigned imageStrip, uint32_t event)
+{
+    PrepareSourceTree(tree, comm, imageStrip, true);
     if (comm == nullptr)
         return;
     tree->RebuildWithSelection(TopMergeEvent(comm, event), true);
@@ -296,8 +312,8 @@ void CMergeDialog::CreatePages()
 
 void RegisterWizardDialogs()
 {
-    static const bool texts = RegisterLanguageTable(WizardsLanguageTable());
-    (void)texts;
+    RegisterStartingGridDialogs();
+    RegisterStartingGridEditor();
     RegisterDialogFactory(EDialogKind::kMerge, [](CDialogLib& library, const SDialogRequest& request) {
         SDialogResult result;
         CMergeDialog wizard;

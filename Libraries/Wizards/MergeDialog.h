@@ -28,6 +28,8 @@ uint32_t TopMergeEvent(CRMComm* comm, uint32_t event);
 
 class CRMTreeCtrl;
 
+// A page's event tree on the client's data, with the pictures of the strip; merges listed or not.
+void PrepareSourceTree(CRMTreeCtrl* tree, CRMComm* comm, unsigned imageStrip, bool showMerges);
 // Prepares a page's tree of runs and merges: the subtree of the topmost event above the definition's
 // event, with that event selected.
 void SetupMergeSourceTree(CRMTreeCtrl* tree, CRMComm* comm, unsigned imageStrip, uint32_t event);
@@ -112,7 +114,8 @@ private:
     CMergeDefinition m_definition;
 };
 
-// The merge wizard as the dialog library's merge dialog, with the wizards' texts.
+// The merge wizard as the dialog library's merge dialog and the starting-grid wizard, with the
+// wizards' texts.
 void RegisterWizardDialogs();
 
 }  // namespace ravelo

@@ -241,7 +241,10 @@ void CMergeSelectItemPage::FillList()
                 name += " - " + (owner != nullptr ? QString::fromStdString(owner->GetName()) : QString());
             }
         }
-        new QTreeWidgetItem(list, {name, MergeEntryText(FilterLabel(item->m_filter))});
+        auto* row = new QTreeWidgetItem(list, {name, MergeEntryText(FilterLabel(item->m_filter))});
+        // The run's or merge's picture as the tree shows it.
+        if (const QTreeWidgetItem* shown = GetDlgItem<CRMTreeCtrl>(kTreeId)->FindItem(item->m_id))
+            row->setIcon(0, shown->icon(0));
     }
     if (row >= 0 && row < list->topLevelItemCount())
         list->setCurrentItem(list->topLevelItem(row));

@@ -2901,7 +2901,7 @@ TEST_F(ConsolePagesProgramTest, TheCopyGroupWizardCopiesGroupsRunsAndCompetitors
 // it alone; OK stays disabled without a name or a ticked run; "Least points" over two runs is
 // committed as a points merge summed by class and number with the calculate request, the server
 // calculates it over its three sources into one row per competitor, and a second console reads the
-// stored definition. Cancel creates nothing.
+// stored definition. The tree follows a run added while the page is open. Cancel creates nothing.
 TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCalculates)
 {
     const std::string script =
@@ -2911,7 +2911,7 @@ TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCal
         "mwquick G1;mwstate;gwshot merge_quick_new;mwclick G1;mwstate;mwclick R2;mwclick Old;mwstate;"
         "mwname -;mwstate;mwname Total;mwtype 3;mwtick R2;mwstate;gwshot merge_quick;gwnext;"
         "mwcalc Total;mwrows Total 3;"
-        "mwquick G2;mwname Dropped;mwclick R3;mwstate;gwcancel;wait 300;shutdown";
+        "mwquick G2;mwname Dropped;mwclick R3;mwstate;run R4 G2;mwclick R4;mwstate;gwcancel;wait 300;shutdown";
     auto console = StartConsole("merge-quick", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("merge-quick"));
@@ -2924,6 +2924,8 @@ TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCal
         "0 name  type Best lap time tree G1*[R1*,R2,Old*]|G2[R3]",
         "1 name Total type Least points tree G1*[R1*,R2*,Old*]|G2[R3]",
         "1 name Dropped type Best lap time tree G1[R1,R2,Old,Total]|G2[R3*]",
+        // A run another step adds while the page is open comes into the tree, and ticks as the others.
+        "1 name Dropped type Best lap time tree G1[R1,R2,Old,Total]|G2[R3*,R4*]",
     };
     EXPECT_EQ(Starting(lines, "mw next "), expected) << all;
     EXPECT_EQ(Starting(lines, "mw closed").size(), 2u) << all;
@@ -2957,7 +2959,7 @@ TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBes
         "mwfull G1;mwpage;gwshot merge_full_method;mwcombo 16188 3;mwpage;gwshot merge_full_points;"
         "gwset 16171 Cup;gwnext;"
         "mwpage;mwadd G1;mwadd R1;wait 100;mwpage;mwcombo 16167 1;gwset 16182 1;gwset 16161 2;mwpage;"
-        "gwshot merge_full_select;mwbox 16178 0;mwlist 1;mwcombo 16167 2;mwclasses C;mwpage;"
+        "gwshot merge_full_select;mwicons;mwbox 16178 0;mwlist 1;mwcombo 16167 2;mwclasses C;mwpage;"
         "gwshot merge_full_classes;gwnext;"
         "mwpage;mwcombo 16172 1;mwpage;gwset 16154 1;gwshot merge_full_requirement;gwnext;"
         "mwpage;mwbox 16156 1;mwbox 16183 1;gwshot merge_full_finish;gwnext;wait 300;"
@@ -2997,6 +2999,8 @@ TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBes
     };
     EXPECT_EQ(Starting(lines, "mwpage "), expected) << all;
     EXPECT_EQ(Starting(lines, "mw closed").size(), 2u) << all;
+    // The combined runs carry their pictures from the tree.
+    EXPECT_TRUE(Has(lines, "mwicons 2/2")) << all;
 
     auto second = StartConsole("merge-full-read", "mwxml Cup;shutdown");
     EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
@@ -3009,6 +3013,127 @@ TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBes
                   "method=\"sum\" bestx=\"1\"><FILTER name=\"pos\" min=\"1\" max=\"29\" "
                   "keep_not_qualified=\"1\"/></COLLECTOR></MERGE>"})
         << ReadWholeFile(Journal("merge-full-read"));
+}
+
+// The starting-grid wizard through the server on a finished race of three: the general page
+// opens on the run of the grid, the options page offers the methods with a source tree, the
+// finish page makes the grid in the race's order and Finish closes with the run kept; a second
+// console reads the grid. Preset on the race's result, the wizard shows only its finish page and
+// closes itself once the grid is written. A source that is not there leaves the finish page waiting
+// only 10 s: then it says the grid was not made and Cancel closes it with nothing written.
+TEST_F(ConsolePagesProgramTest, TheStartingGridWizardMakesAGridFromARaceThroughTheServer)
+{
+    const std::string script =
+        "track T;timelines T;event E T;event G T E;run R G race;run Grid G;run Auto G;follow R;competitors R 3;"
+        "running R;green R;passing R 2 10;passing R 1 11;passing R 3 12;passing R 2 20;passing R 1 21;"
+        "passing R 3 22;stop R;wait 500;"
+        "sgwizard Grid;sgstate;gwshot starting_grid_general;gwnext;sgstate;gwshot starting_grid_options;"
+        "sgcombo 1;sgstate;gwshot starting_grid_options_even_odd;sgcombo 0;sgselect 11185 R;"
+        "gwshot starting_grid_options_source;gwnext;sgstate;gwshot starting_grid_finish;gwnext;sggrid Grid;"
+        "sgwizard Auto R;sggrid Auto;wait 300;"
+        "run Lonely G;sgwizard Lonely 0x20000777;wait 8000;sgfailed;sgstate;gwshot starting_grid_failed;gwcancel;"
+        "wait 300;sgmarked Lonely;shutdown";
+    auto console = StartConsole("starting-grid", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("starting-grid"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("starting-grid");
+    const std::vector<std::string> pages = Starting(lines, "sg page ");
+    ASSERT_EQ(pages.size(), 5u) << all;
+    EXPECT_EQ(pages[0].rfind("Run next 1 cancel 1 ", 0), 0u) << pages[0];
+    EXPECT_NE(pages[0].find("Only use the competitors already in Grid"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[1].find("11181=On a result/6"), std::string::npos) << pages[1];
+    EXPECT_NE(pages[1].find("11184=Result to use"), std::string::npos) << pages[1];
+    EXPECT_EQ(pages[1].find("11186="), std::string::npos) << pages[1];
+    EXPECT_NE(pages[2].find("11184=Odd places from:"), std::string::npos) << pages[2];
+    EXPECT_NE(pages[2].find("11186=Even places from:"), std::string::npos) << pages[2];
+    EXPECT_NE(pages[2].find("Grid by class(off)"), std::string::npos) << pages[2];
+    EXPECT_EQ(pages[3].rfind("Starting grid next 1 cancel 0 ", 0), 0u) << pages[3];
+    EXPECT_TRUE(Has(lines, "sg closed 1")) << all;
+    EXPECT_EQ(Starting(lines, "sg closed preset").size(), 2u) << all;
+    EXPECT_EQ(pages[4],
+              "Starting grid next 0 cancel 1 11190=Results:|11193=The grid was not made: its source did not answer. "
+              "Cancel closes the wizard.")
+        << all;
+    EXPECT_TRUE(Has(lines, "sgmarked Lonely ")) << all;
+    // The race's order: 2 led both laps, then 1 and 3; no comment from a race.
+    EXPECT_TRUE(Has(lines, "sggrid Grid 0 2@1/|1@2/|3@3/")) << all;
+    EXPECT_TRUE(Has(lines, "sggrid Auto 0 2@1/|1@2/|3@3/")) << all;
+
+    auto second = StartConsole("starting-grid-read", "sggrid Grid;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    EXPECT_TRUE(Has(JournalLines("starting-grid-read"), "sggrid Grid 0 2@1/|1@2/|3@3/"))
+        << ReadWholeFile(Journal("starting-grid-read"));
+}
+
+// The starting-grid editor through the server: start positions 1, 2, 5 and 17 with two unnumbered
+// competitors load as 1, 2, two empty places, 5, the 11-place gap closed and the unnumbered last,
+// and save as 1, 2, 5, 6, 7, 8; removing the competitor of an empty place removes nothing; an
+// empty place is deleted; Invert Top reverses 3 entries, and with more than the grid all; a
+// dropped entry and a comment go with the next save, with the notes and the additional data; the
+// layout dialog stores the odd rows; the four prints hand over their templates and the run; header
+// and footer choices come from every
+// run. The editor's wizard task runs the wizard and opens the editor again. A second console reads
+// the grid.
+TEST_F(ConsolePagesProgramTest, TheStartingGridEditorRearrangesAndSavesAGridThroughTheServer)
+{
+    const std::string script =
+        "track T;event E T;event G T E;run A G;run B G;follow A;competitors A 6 X,Y;gepos A 1=1,2=2,3=5,4=17;"
+        "runparam B StartingGridHeader Zeta;runparam B StartingGridFooter Omega;"
+        "geopen A;gestate;geshot starting_grid_editor;geok;gerun A;"
+        "geopen A;gecmd 34013 2;gestate;gecmd 34011 2;gestate;gecmd 34011 0;gestate;"
+        "geinvert 3 starting_grid_invert;gestate;geinvert 99;gestate;gelayout 3 starting_grid_layout;paramwait OddRows "
+        "3;"
+        "gemove 0 4;gecomment 0 Pole;gestate;"
+        "geset 11164 HeatGrid;gedata 9;geprint 34004;geprint 34005;geprint 34006;geprint 34007;geok;"
+        "gerun A HeatGrid;"
+        "geopen A;gestate;geshot starting_grid_editor_saved;gecmd 34014;wait 500;sgstate;gwcancel;wait 500;gestate;"
+        "gecancel;wait 300;shutdown";
+    auto console = StartConsole("grid-editor", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("grid-editor"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("grid-editor");
+    const std::vector<std::string> states = Starting(lines, "ge rows ");
+    // The additional data: none, every one of the data's 8 custom texts (the last one too), the class.
+    const std::string data = " data None,Nat/State,Sponsor,Make,Hometown,Club,Model/Engine,Tires,E-mail,Class/";
+    const std::string notes = " header Zeta/ footer Omega/" + data + "None title Starting Grid - G - A";
+    const std::vector<std::string> expected = {
+        "1:1|2:2|3:-|4:-|5:3|6:4|7:5|8:6" + notes,
+        "1:1|2:2|3:-|4:-|5:3|6:4|7:5|8:6" + notes,
+        "1:1|2:2|3:-|4:3|5:4|6:5|7:6" + notes,
+        "1:1|2:2|3:-|4:3|5:4|6:5|7:6" + notes,
+        "1:-|2:2|3:1|4:3|5:4|6:5|7:6" + notes,
+        "1:6|2:5|3:4|4:3|5:1|6:2|7:-" + notes,
+        "1:5/Pole|2:4|3:3|4:1|5:6|6:2|7:-" + notes,
+        "1:5/Pole|2:4|3:3|4:1|5:6|6:2 header HeatGrid,Zeta/HeatGrid footer Omega/" + data +
+            "Class title Starting "
+            "Grid - G - A",
+        "1:5/Pole|2:4|3:3|4:1|5:6|6:2 header HeatGrid,Zeta/HeatGrid footer Omega/" + data +
+            "Class title Starting "
+            "Grid - G - A",
+    };
+    EXPECT_EQ(states, expected) << all;
+    const std::vector<std::string> runs = Starting(lines, "gerun A ");
+    ASSERT_EQ(runs.size(), 2u) << all;
+    EXPECT_EQ(runs[0], "header= footer= data=-1 1@1|2@2|3@5|4@6|5@7|6@8") << all;
+    EXPECT_EQ(runs[1], "header=HeatGrid footer= data=1000 5@1/Pole|4@2|3@3|1@4|6@5|2@6") << all;
+    const std::vector<std::string> prints = Starting(lines, "ge print ");
+    const std::string run = prints.empty() ? std::string() : prints[0].substr(prints[0].find(' ') + 1);
+    EXPECT_EQ(prints, (std::vector<std::string>{"StartingGrid.PMT " + run, "StartingGridLandscape.PMT " + run,
+                                                "StartingGridList.PMT " + run, "StartingGridReduced.PMT " + run}))
+        << all;
+    EXPECT_EQ(std::to_string(std::stoul(run.empty() ? "0" : run) & 0x40000000u), "1073741824") << all;
+    // The wizard task: the wizard on the run, then the editor again.
+    EXPECT_EQ(Starting(lines, "sg page Run ").size(), 1u) << all;
+    EXPECT_EQ(Starting(lines, "ge closed").size(), 3u) << all;
+
+    auto second = StartConsole("grid-editor-read", "gerun A HeatGrid;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    EXPECT_TRUE(Has(JournalLines("grid-editor-read"),
+                    "gerun A header=HeatGrid footer= data=1000 "
+                    "5@1/Pole|4@2|3@3|1@4|6@5|2@6"))
+        << ReadWholeFile(Journal("grid-editor-read"));
 }
 
 // The run dialog's finish and qualification pages through the server: a race "time or laps" with

@@ -36,10 +36,38 @@
 //                                   once every wizard it repeats has ended)
 //   mwcombo ID N | mwbox ID 0|1     a combo's entry chosen, a check or radio box set, as the operator does
 //   mwadd ITEM | mwlist N           the selection page: ITEM of its tree added; the list's row N selected
+//   mwicons                         "mwicons <rows with a picture>/<rows>" of the selection page's list
 //   mwclasses NAME..                the selection page's class tree: exactly these ticked
 //   mwpage                          "mwpage <title> next <0|1> <id>=<value>|.." over the page's shown
 //                                   controls in id order (combo: <text>/<entries>; box: 0/1; list: rows as
 //                                   <name>/<filter>,..; trees: items, * when ticked)
+//   sgwizard RUN [SOURCE]           the starting-grid wizard for RUN through the dialog library, preset
+//                                   on the result of SOURCE when given ("sg closed <code>" once it ends);
+//                                   the gw steps for its buttons and screenshots
+//   sgselect ID NAME | sgcombo N    the item NAME of the page's tree ID selected; the method's entry N
+//   sgstate                         "sg page <title> next <0|1> cancel <0|1> <id>=<text>|.." over the
+//                                   shown labels, boxes and combos
+//   sgfailed | sgmarked RUN         until the finish page says the grid was not made; "sgmarked RUN
+//                                   <StartingGridCreated>"
+//   sggrid RUN                      once RUN is marked "StartingGridCreated": "sggrid RUN <byclass>
+//                                   <number>@<position>/<comment>|.." in position order
+//   gepos RUN NO=POS,..             start positions of RUN's competitors by number
+//   runparam RUN KEY VALUE          a run parameter committed, waited for
+//   geopen RUN                      the starting-grid editor of RUN through the dialog library, loaded
+//                                   ("ge closed" once every editor and wizard it repeats has ended)
+//   gestate                         "ge rows <pos>:<no>[/<comment>]|.. (- an empty place) header
+//                                   <items>/<text> footer <items>/<text> data <items>/<chosen>"
+//   gecmd N [ROW]                   the editor's command N on row ROW (selected first)
+//   geinvert N [SHOT]               Invert Top with N typed into its dialog
+//   gelayout N [SHOT]               the grid layout dialog with odd rows of N competitors, OK
+//   gemove FROM TO | gecomment ROW TEXT   a drop's move; a comment typed in place and Enter
+//   geset ID TEXT | gedata N        a note combo's text; the additional-data entry
+//   geprint N                       the print command N, its request to the printing recorded as
+//                                   "ge print <template> <UniqueID>"
+//   geok | gecancel | geshot NAME   the editor's buttons; a screenshot of it (or of a dialog over it)
+//   gerun RUN [HEADER]              once RUN's competitors are held and numbered and its header note
+//                                   reads HEADER: "gerun RUN header=<h> footer=<f> data=<d>
+//                                   <no>@<pos>[/<comment>]|.." in position order
 //   gwdump NAME                     one "gwdump NAME <description> runs <name>/<type>/<finish>/<date>|.." per
 //                                   event of that name, in id order
 
@@ -60,12 +88,14 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTimeEdit>
@@ -75,9 +105,12 @@
 
 #include "Libraries/RegistrationPage/CopyGroupWizardDialog.h"
 #include "Libraries/RegistrationPage/GroupWizardDialog.h"
+#include "Libraries/SetupPage/settings/RunDefaultsPage.h"
 #include "Libraries/Wizards/MergeDefinition.h"
 #include "Libraries/Wizards/MergeDialog.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
+#include "Libraries/Wizards/StartingGridDialog.h"
+#include "Libraries/Wizards/StartingGridWizardDialog.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMEventComboBox.h"
 #include "framework/data/BaseCompetitor.h"
@@ -432,6 +465,12 @@ public:
         } else if (a[0] == "mwlist") {
             auto* list = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kListId);
             list->setCurrentItem(list->topLevelItem(std::stoi(a[1])));
+        } else if (a[0] == "mwicons") {
+            const auto* list = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kListId);
+            int pictured = 0;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                pictured += list->topLevelItem(i)->icon(0).isNull() ? 0 : 1;
+            ScriptJournal("mwicons " + std::to_string(pictured) + "/" + std::to_string(list->topLevelItemCount()));
         } else if (a[0] == "mwclasses") {
             auto* tree = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kClassTreeId);
             for (int i = 0; i < tree->topLevelItemCount(); ++i) {
@@ -544,6 +583,248 @@ public:
                 });
             }
             ScriptJournal("cgbench bare us " + Micros(start));
+        } else if (a[0] == "sgwizard") {
+            RegisterWizardDialogs();
+            const uint32_t run = RunOrMerge(a[1]);
+            // A source "0x.." is an id as it stands, one the data need not hold.
+            const uint32_t source = a.size() < 3               ? 0
+                                    : a[2].rfind("0x", 0) == 0 ? static_cast<uint32_t>(std::stoul(a[2], nullptr, 16))
+                                                               : RunOrMerge(a[2]);
+            QTimer::singleShot(0, [run, source] {
+                uint32_t id = run;
+                if (source != 0) {
+                    CDialogLib::Instance()->StartingGridWithWizard(run, static_cast<int>(source));
+                    ScriptJournal("sg closed preset");
+                } else {
+                    ScriptJournal(std::string("sg closed ") +
+                                  (CDialogLib::Instance()->CreateStartingGrid(id) && id == run ? "1" : "0"));
+                }
+            });
+            // A preset wizard may close before a wait sees it.
+            if (source == 0)
+                m_script.WaitFor([] { return Wizard() != nullptr && Wizard()->isVisible(); });
+        } else if (a[0] == "sgfailed") {
+            m_script.WaitFor([] {
+                CZTLWizardDialog* wizard = Wizard();
+                auto* state = wizard != nullptr
+                                  ? wizard->GetCurrentPage()->GetDlgItem<QLabel>(CStartingGridFinishPage::kStateId)
+                                  : nullptr;
+                return state != nullptr && !state->text().isEmpty();
+            });
+        } else if (a[0] == "sgmarked") {
+            ScriptJournal("sgmarked " + a[1] + " " +
+                          m_comm->GetRun(RunOrMerge(a[1]))->GetParameterString("StartingGridCreated"));
+        } else if (a[0] == "sgselect") {
+            auto* tree = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(std::stoi(a[1]));
+            for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+                if ((*it)->text(0).toStdString() == a[2])
+                    tree->setCurrentItem(*it);
+        } else if (a[0] == "sgcombo") {
+            auto* combo = Wizard()->GetCurrentPage()->GetDlgItem<QComboBox>(CStartingGridOptionsPage::kMethodId);
+            combo->setCurrentIndex(std::stoi(a[1]));
+            Q_EMIT combo->activated(combo->currentIndex());
+            m_script.WaitMs(300);
+        } else if (a[0] == "sgstate") {
+            CZTLWizardDialog* wizard = Wizard();
+            wizard->UpdateButtons();
+            CZTLWizardPageCallback* page = wizard->GetCurrentPage();
+            std::string controls;
+            for (QWidget* w : page->findChildren<QWidget*>()) {
+                if (!w->isVisible() || w->objectName().isEmpty() || w->objectName().toInt() <= 0)
+                    continue;
+                std::string value;
+                if (auto* box = dynamic_cast<QCheckBox*>(w))
+                    value = box->text().toStdString() + (box->isEnabled() ? "" : "(off)");
+                else if (auto* combo = dynamic_cast<QComboBox*>(w))
+                    value = combo->currentText().toStdString() + "/" + std::to_string(combo->count());
+                else if (auto* label = dynamic_cast<QLabel*>(w))
+                    value = label->text().toStdString();
+                else
+                    continue;
+                controls += (controls.empty() ? "" : "|") + w->objectName().toStdString() + "=" + value;
+            }
+            ScriptJournal("sg page " + page->GetTitle() + " next " +
+                          (wizard->GetDlgItem<QWidget>(CZTLWizardDialog::ID_NEXT)->isEnabled() ? "1" : "0") +
+                          " cancel " + (wizard->GetDlgItem<QWidget>(IDCANCEL)->isEnabled() ? "1" : "0") + " " +
+                          controls);
+        } else if (a[0] == "sggrid") {
+            CBaseRun* run = m_comm->GetRun(RunOrMerge(a[1]));
+            m_holders.push_back(std::make_unique<SHolder>());
+            m_holders.back()->AttachSubject(run);
+            m_script.WaitFor([this, run, name = a[1]] {
+                std::string created;
+                if (!run->GetParameter("StartingGridCreated", created) || created != "1")
+                    return false;
+                std::vector<CBaseCompetitor*> all;
+                for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(run->m_id); c != nullptr;
+                     c = m_comm->GetNextCompetitor(run->m_id))
+                    all.push_back(c);
+                if (all.empty() || !std::all_of(all.begin(), all.end(),
+                                                [](const CBaseCompetitor* c) { return c->m_startPosition > 0; }))
+                    return false;
+                std::sort(all.begin(), all.end(), [](const CBaseCompetitor* x, const CBaseCompetitor* y) {
+                    return x->m_startPosition < y->m_startPosition;
+                });
+                std::string grid;
+                for (const CBaseCompetitor* c : all)
+                    grid += (grid.empty() ? "" : "|") + c->GetNumber() + "@" + std::to_string(c->m_startPosition) +
+                            "/" + c->m_gridComment;
+                ScriptJournal("sggrid " + name + " " + run->GetParameterString("StartingGridByClass") + " " + grid);
+                return true;
+            });
+        } else if (a[0] == "gepos") {
+            const uint32_t run = RunOrMerge(a[1]);
+            std::string list = a[2];
+            size_t from = 0;
+            while (from < list.size()) {
+                const size_t comma = std::min(list.find(',', from), list.size());
+                const std::string pair = list.substr(from, comma - from);
+                const std::string number = pair.substr(0, pair.find('='));
+                for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(run); c != nullptr;
+                     c = m_comm->GetNextCompetitor(run))
+                    if (c->GetNumber() == number) {
+                        m_comm->ModifyCompetitor(run, c->m_id)->m_startPosition =
+                            static_cast<uint16_t>(std::stoi(pair.substr(pair.find('=') + 1)));
+                        break;
+                    }
+                from = comma + 1;
+            }
+            m_comm->Commit(0, 0);
+            m_script.WaitMs(300);
+        } else if (a[0] == "runparam") {
+            CBaseRun* run = m_comm->GetRun(RunOrMerge(a[1]));
+            m_comm->ModifyRun(run)->m_parameters.SetString(a[2], a[3]);
+            m_comm->Commit(0, 0);
+            m_script.WaitFor([run, key = a[2], value = a[3]] { return run->GetParameterString(key) == value; });
+        } else if (a[0] == "geopen") {
+            RegisterWizardDialogs();
+            const uint32_t run = RunOrMerge(a[1]);
+            QTimer::singleShot(0, [run] {
+                CDialogLib::Instance()->EditStartingGrid(run);
+                ScriptJournal("ge closed");
+            });
+            m_script.WaitFor(
+                [] { return Editor() != nullptr && Editor()->isVisible() && Editor()->List()->isEnabled(); });
+        } else if (a[0] == "gestate") {
+            CStartingGridDialog* editor = Editor();
+            if (editor == nullptr) {
+                ScriptJournal("ge none");
+                return true;
+            }
+            CStartingGridListCtrl* list = editor->List();
+            std::string rows;
+            for (int i = 0; i < static_cast<int>(list->GetGrid().size()); ++i) {
+                const CBaseCompetitor* c = list->CompetitorAt(i);
+                rows += (i == 0 ? "" : "|") + std::to_string(i + 1) + ":" + (c != nullptr ? c->GetNumber() : "-");
+                if (c != nullptr && !list->CommentOf(c->m_id).empty())
+                    rows += "/" + list->CommentOf(c->m_id);
+            }
+            const auto combo = [editor](int id, bool chosen) {
+                const auto* box = editor->GetDlgItem<QComboBox>(id);
+                std::string items;
+                for (int i = 0; i < box->count(); ++i)
+                    items += (i == 0 ? "" : ",") + box->itemText(i).toStdString();
+                return items + "/" + box->currentText().toStdString() + (chosen ? "" : "");
+            };
+            ScriptJournal("ge rows " + rows + " header " + combo(CStartingGridDialog::kHeaderId, false) + " footer " +
+                          combo(CStartingGridDialog::kFooterId, false) + " data " +
+                          combo(CStartingGridDialog::kDataId, true) + " title " + editor->windowTitle().toStdString());
+        } else if (a[0] == "gecmd") {
+            CStartingGridDialog* editor = Editor();
+            if (a.size() > 2)
+                editor->List()->SetItemState(std::stoi(a[2]), LVIS_SELECTED | LVIS_FOCUSED,
+                                             LVIS_SELECTED | LVIS_FOCUSED);
+            const int command = std::stoi(a[1]);
+            QTimer::singleShot(0, editor, [editor, command] { editor->OnCommand(command); });
+            m_script.WaitMs(300);
+        } else if (a[0] == "geinvert") {
+            const int count = std::stoi(a[1]);
+            CStartingGridDialog* editor = Editor();
+            QTimer::singleShot(0, editor, [editor] { editor->OnCommand(CStartingGridDialog::kInvertTop); });
+            QTimer::singleShot(150, [count, shot = a.size() > 2 ? a[2] : std::string()] {
+                for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
+                    if (auto* invert = dynamic_cast<CInvertDialog*>(d)) {
+                        invert->GetDlgItem<QSpinBox>(CInvertDialog::kCountId)->setValue(count);
+                        Shot(invert, shot);
+                        invert->OnOK();
+                    }
+            });
+            m_script.WaitMs(400);
+        } else if (a[0] == "gelayout") {
+            // The layout dialog: odd rows of N competitors, OK.
+            CStartingGridDialog* editor = Editor();
+            QTimer::singleShot(0, editor, [editor] { editor->OnCommand(CStartingGridDialog::kGridLayout); });
+            QTimer::singleShot(150, [rows = std::stoi(a[1]), shot = a.size() > 2 ? a[2] : std::string()] {
+                for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
+                    if (auto* layout = dynamic_cast<CStartingGridLayoutDialog*>(d)) {
+                        if (auto* odd = layout->findChild<QComboBox*>(QString::number(CStartingGridPage::kOddRowsId)))
+                            odd->setCurrentIndex(rows - 1);
+                        Shot(layout, shot);
+                        layout->OnOK();
+                    }
+            });
+            m_script.WaitMs(400);
+        } else if (a[0] == "gemove") {
+            Editor()->List()->Move(std::stoi(a[1]), std::stoi(a[2]));
+        } else if (a[0] == "gecomment") {
+            QLineEdit* edit = Editor()->List()->EditLabel(std::stoi(a[1]));
+            if (edit != nullptr) {
+                edit->setText(QString::fromStdString(a[2]));
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(edit, &enter);
+            }
+        } else if (a[0] == "geset") {
+            Editor()->GetDlgItem<QComboBox>(std::stoi(a[1]))->setEditText(QString::fromStdString(a[2]));
+        } else if (a[0] == "gedata") {
+            Editor()->GetDlgItem<QComboBox>(CStartingGridDialog::kDataId)->setCurrentIndex(std::stoi(a[1]));
+        } else if (a[0] == "geprint") {
+            RegisterDialogFactory(EDialogKind::kPrintTemplate, [](CDialogLib&, const SDialogRequest& request) {
+                std::string id;
+                request.parameters.GetString("UniqueID", id);
+                ScriptJournal("ge print " + request.text + " " + id);
+                return SDialogResult{};
+            });
+            Editor()->OnCommand(std::stoi(a[1]));
+        } else if (a[0] == "geok" || a[0] == "gecancel") {
+            CStartingGridDialog* editor = Editor();
+            QTimer::singleShot(0, editor, [editor, ok = a[0] == "geok"] {
+                if (ok)
+                    editor->OnOK();
+                else
+                    editor->OnCancel();
+            });
+            m_script.WaitMs(300);
+        } else if (a[0] == "geshot") {
+            Shot(Editor(), a[1]);
+        } else if (a[0] == "gerun") {
+            CBaseRun* run = m_comm->GetRun(RunOrMerge(a[1]));
+            m_holders.push_back(std::make_unique<SHolder>());
+            m_holders.back()->AttachSubject(run);
+            m_script.WaitFor([this, run, name = a[1], header = a.size() > 2 ? a[2] : std::string()] {
+                if (run->GetCompetitorContainer() == nullptr || m_comm->GetCompetitorCount(run->m_id) == 0 ||
+                    run->GetParameterString("StartingGridHeader") != header)
+                    return false;
+                std::vector<CBaseCompetitor*> all;
+                for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(run->m_id); c != nullptr;
+                     c = m_comm->GetNextCompetitor(run->m_id))
+                    all.push_back(c);
+                // A saved grid numbers everyone.
+                if (std::any_of(all.begin(), all.end(),
+                                [](const CBaseCompetitor* c) { return c->m_startPosition == 0; }))
+                    return false;
+                std::stable_sort(all.begin(), all.end(), [](const CBaseCompetitor* x, const CBaseCompetitor* y) {
+                    return (x->m_startPosition == 0 ? 0x10000 : x->m_startPosition) <
+                           (y->m_startPosition == 0 ? 0x10000 : y->m_startPosition);
+                });
+                std::string grid;
+                for (const CBaseCompetitor* c : all)
+                    grid += (grid.empty() ? "" : "|") + c->GetNumber() + "@" + std::to_string(c->m_startPosition) +
+                            (c->m_gridComment.empty() ? "" : "/" + c->m_gridComment);
+                ScriptJournal("gerun " + name + " header=" + run->GetParameterString("StartingGridHeader") +
+                              " footer=" + run->GetParameterString("StartingGridFooter") +
+                              " data=" + run->GetParameterString("StartingGridData") + " " + grid);
+                return true;
+            });
         } else if (a[0] == "gwanother") {
             Wizard()->GetCurrentPage()->GetDlgItem<QRadioButton>(CGroupFinishPage::kAnotherId)->setChecked(true);
         } else if (a[0] == "gwstate") {
@@ -599,6 +880,21 @@ private:
         const auto start = std::chrono::steady_clock::now();
         while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+
+    static void Shot(QWidget* window, const std::string& name)
+    {
+        const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+        if (folder != nullptr && window != nullptr && !name.empty())
+            window->grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+    }
+
+    static CStartingGridDialog* Editor()
+    {
+        for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
+            if (auto* found = dynamic_cast<CStartingGridDialog*>(d))
+                return found;
+        return nullptr;
     }
 
     // The group wizard or the copy-group wizard, whichever is open.

@@ -64,6 +64,7 @@
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/Printing/PrintPreview.h"
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
+#include "Libraries/SetupPage/settings/SettingsLanguageTexts.h"
 #include "Libraries/TimingPage/AcceptPassingDialog.h"
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
 #include "Libraries/TimingPage/AssignPassingDialog.h"
@@ -2598,6 +2599,9 @@ int main(int argc, char** argv)
         ravelo::RegisterTimingTexts();  // the timing and camera windows it opens on their own
     ravelo::RegisterLanguageTable(ravelo::WidgetsLanguageTable());
     ravelo::RegisterLanguageTable(ravelo::RegistrationLanguageTable());
+    // The settings' texts, as the console registers them at its start: the starting-grid editor
+    // shows the settings' grid layout page.
+    ravelo::RegisterSettingsTexts();
     int code = 0;
     {
         ravelo::CConsoleApp app(argc, argv, &signals);
