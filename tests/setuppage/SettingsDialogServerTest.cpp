@@ -62,7 +62,7 @@ class SettingsDialogServerTest : public SettingsServerFixture {};
 
 TEST_F(SettingsDialogServerTest, AFreshSiteShowsTheDefaultsAndOkSendsOnlyWhatChanged)
 {
-    const size_t first = TheJournal().Entries().size();
+    const size_t first = HeardMark();
     G dialog(WriterComm(), nullptr, nullptr);
     EXPECT_EQ(
         RunModal<G>(dialog,
@@ -152,7 +152,7 @@ TEST_F(SettingsDialogServerTest, AFreshSiteShowsTheDefaultsAndOkSendsOnlyWhatCha
     heard.erase(std::remove(heard.begin(), heard.end(), "ClassifiedText"), heard.end());
     EXPECT_EQ(heard, expected);
     // OK again without a change sends nothing; switching oval racing off sends only its four.
-    const size_t second = TheJournal().Entries().size();
+    const size_t second = HeardMark();
     G again(WriterComm(), nullptr, nullptr);
     EXPECT_EQ(RunModal<G>(again,
                           [](G* d) {
@@ -207,7 +207,7 @@ TEST_F(SettingsDialogServerTest, WarningLevelsAreRefusedWholeAndStoredTypesAndCu
         {{"12", "8", "0"}, {"90", "60", "30"}, "A warning level must be at least 1."},
         {{"12", "8", "4"}, {"256", "60", "30"}, "A warning level must be at most 255."},
     };
-    const size_t first = TheJournal().Entries().size();
+    const size_t first = HeardMark();
     for (const auto& r : refused) {
         m_shown.clear();
         G dialog(WriterComm(), nullptr, nullptr);
@@ -237,7 +237,7 @@ TEST_F(SettingsDialogServerTest, WarningLevelsAreRefusedWholeAndStoredTypesAndCu
 
     // A custom qualification text stays as typed; the first field gets a new name.
     G dialog(WriterComm(), nullptr, nullptr);
-    const size_t second = TheJournal().Entries().size();
+    const size_t second = HeardMark();
     EXPECT_EQ(RunModal<G>(dialog,
                           [](G* d) {
                               CSettingsPage* general = Open(d, 0);
@@ -345,6 +345,35 @@ TEST_F(SettingsDialogServerTest, NotificationsAreMarkedSeenUnseenAndDeleted)
     ASSERT_GE(menus.size(), 2u);
     EXPECT_EQ(menus[0], "lgobsMenu_Delete(grey) ");
     EXPECT_EQ(menus[1], "lgobsMenu_Delete lgobsMenu_MarkUnseen ");
+}
+
+// A console of another computer that links, reads, changes a setting and leaves takes nothing
+// from the first, which goes on hearing every change: its own and the other console's.
+TEST_F(SettingsDialogServerTest, AConsoleOfAnotherComputerThatLinkedAndLeftLeavesTheFirstHearingChanges)
+{
+    const size_t first = HeardMark();
+    WriterComm()->SetParameter("FinishLynxHostKey", "before");
+    EXPECT_EQ(ReadBack({"param FinishLynxHostKey"}), std::vector<std::string>{"FinishLynxHostKey=before"});
+    {
+        SReaderConsole reader;
+        const std::string name = "console" + std::to_string(SettingsModule::Made().size());
+        reader.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
+        ASSERT_TRUE(reader.kernel.WaitFor(name + " ready"));
+        SettingsModule::Made().back()->Comm()->SetParameter("FinishLynxTCPPort", "1234");
+        ASSERT_TRUE(reader.kernel.WaitFor(name + " setting FinishLynxTCPPort"));
+    }
+    const size_t second = HeardMark();
+    G dialog(WriterComm(), nullptr, nullptr);
+    EXPECT_EQ(RunModal<G>(dialog,
+                          [](G* d) {
+                              Control<QCheckBox>(Open(d, 1), CTimingGeneralPage::kDnfOnStopId)->setChecked(true);
+                              QTest::mouseClick(d->GetDlgItem<QWidget>(IDOK), Qt::LeftButton);
+                          }),
+              IDOK);
+    EXPECT_TRUE(Heard(second, "set_dnf_on_stop"));
+    EXPECT_TRUE(HeardAll(first, {"FinishLynxHostKey", "FinishLynxTCPPort", "set_dnf_on_stop"}))
+        << ::testing::PrintToString(HeardSince(first));
+    EXPECT_EQ(WriterComm()->GetParameter("FinishLynxTCPPort"), "1234");
 }
 
 }  // namespace

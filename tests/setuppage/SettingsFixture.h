@@ -4,6 +4,8 @@
 // second, of another computer, reads back what reached the server. Each console's module notes "<name> ready" once its data
 // copy is there, "<name> setting <key>" for every site parameter its copy hears of, and answers
 // "param <key>" with "<name> param <key>=<text>" and "field <i>" with "<name> field <i>=<name>/<flags>".
+// Each module also keeps the keys it heard itself: the journal starts empty again with every
+// kernel a reader console starts, so a place in it does not outlive a read-back.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,8 @@ public:
     SettingsModule() : m_name("console" + std::to_string(Made().size() + 1)) { Made().push_back(this); }
     ~SettingsModule() override { std::erase(Made(), this); }
     CRMComm* Comm() const { return m_comm.get(); }
+    // Every site parameter key this console heard of, in arrival order.
+    const std::vector<std::string>& HeardKeys() const { return m_heard; }
     void OnInitialize() override
     {
         RMClientModule::OnInitialize();
@@ -52,8 +56,10 @@ private:
     void OnReady() override { TheJournal().Add(m_name + " ready"); }
     void Update(int action, const std::string& key, int, int) override
     {
-        if (action != 0)
-            TheJournal().Add(m_name + " setting " + key);
+        if (action == 0)
+            return;
+        m_heard.push_back(key);
+        TheJournal().Add(m_name + " setting " + key);
     }
     void Run(const std::string& line) override
     {
@@ -70,6 +76,7 @@ private:
         }
     }
     std::string m_name;
+    std::vector<std::string> m_heard;
 };
 
 inline CBaseModule* MakeSettingsModule() { return new SettingsModule(); }
@@ -181,15 +188,14 @@ protected:
         }
         return read;
     }
-    // The site parameters the writer's copy heard of from the server, from the entry first on.
-    std::vector<std::string> HeardSince(size_t first) const
+    // Where the writer's heard keys stand now, for HeardSince.
+    size_t HeardMark() const { return SettingsModule::Made().front()->HeardKeys().size(); }
+    // The site parameters the writer's copy heard of from the server since the mark, sorted.
+    std::vector<std::string> HeardSince(size_t mark) const
     {
-        std::vector<std::string> keys;
-        const auto entries = TheJournal().Entries();
-        const std::string prefix = m_writerName + " setting ";
-        for (size_t i = first; i < entries.size(); ++i)
-            if (entries[i].starts_with(prefix))
-                keys.push_back(entries[i].substr(prefix.size()));
+        const std::vector<std::string>& heard = SettingsModule::Made().front()->HeardKeys();
+        std::vector<std::string> keys(heard.begin() + static_cast<std::ptrdiff_t>(std::min(mark, heard.size())),
+                                      heard.end());
         std::sort(keys.begin(), keys.end());
         return keys;
     }
