@@ -11,9 +11,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "Libraries/SetupPage/settings/DataManagementDialog.h"
 #include "console/controls/Profile.h"
+#include "framework/data/ModifyNotification.h"
+#include "framework/data/ModifyTrack.h"
 #include "tests/setuppage/SettingsFixture.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
@@ -63,6 +66,10 @@ TEST_F(DataManagementServerTest, ABackupOfTheServerIsRestoredThroughTheWizardAnd
     const std::string outside = m_environment.root + "/outside/";
     SetParameter("FinishLynxHostKey", "before the backup");
     Write(DataFolder() + "Points/scheme.txt", "points as backed up");
+    // The site's own folders, as its track pictures and print templates fill them.
+    for (const char* file :
+         {"Tracks/oval.png", "Print/A4/results.tpl", "Print/Letter/results.tpl", "Templates/start.tpl"})
+        Write(DataFolder() + file, file);
 
     // A name typed without the extension gets ".qvk"; the archive holds every backup folder.
     D backup(nullptr, WriterComm(), D::EMode::kBackup);
@@ -84,8 +91,9 @@ TEST_F(DataManagementServerTest, ABackupOfTheServerIsRestoredThroughTheWizardAnd
     ASSERT_TRUE(std::filesystem::exists(archive)) << ::testing::PrintToString(m_shown);
     std::string listing;
     EXPECT_EQ(RunCommand("7za l -slt '" + archive + "'", listing), 0);
-    for (const char* entry : {"Path = Data/RestoreBackup/Settings.data", "Path = Points/scheme.txt", "Path = Log"})
-        EXPECT_NE(listing.find(entry), std::string::npos) << entry;
+    for (const char* entry : {"Data/RestoreBackup", "Points", "Tracks", "Print/A4", "Print/Letter", "Templates",
+                              "Config", "Log", "Data/RestoreBackup/Settings.data", "Points/scheme.txt"})
+        EXPECT_NE(listing.find(std::string("\nPath = ") + entry + "\n"), std::string::npos) << entry << "\n" << listing;
     std::string tested;
     EXPECT_EQ(RunCommand("7za t '" + archive + "'", tested), 0) << tested;
     EXPECT_GT(AppProfile().GetProfileInt("General", "LastBackup", 0), 0);
@@ -116,6 +124,76 @@ TEST_F(DataManagementServerTest, ABackupOfTheServerIsRestoredThroughTheWizardAnd
         },
         kProgramWait);
     EXPECT_EQ(read, std::vector<std::string>{"FinishLynxHostKey=before the backup"});
+    EXPECT_EQ(m_shown, std::vector<std::string>{});
+}
+
+// The data manager's files as the server left them: every list file's bytes, and the object
+// store as sqlite3 dumps it.
+std::map<std::string, std::string> StoredData(const std::string& folder)
+{
+    std::map<std::string, std::string> stored;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || !name.ends_with(".data"))
+            continue;
+        if (name == "Objects.data")
+            RunCommand("sqlite3 '" + entry.path().string() + "' .dump", stored[name]);
+        else
+            stored[name] = Read(entry.path().string());
+    }
+    return stored;
+}
+
+// A backup of one site restored through the wizard on another computer's fresh server: the data
+// manager's files there are the backed-up ones.
+TEST_F(DataManagementServerTest, ABackupRestoredOnAFreshServerBringsBackItsDatabaseAndListFiles)
+{
+    const std::string archive = m_environment.root + "/outside/site.qvk";
+    SetParameter("FinishLynxHostKey", "the backed-up site");
+    CData* data = WriterComm()->GetData();
+    data->NewTrack(nullptr)->SetName("Backed-up track");
+    CModifyNotification* notification = data->NewNotification(nullptr);
+    notification->m_text = "Loop 1 lost";
+    notification->m_dateTime = 1700000000;
+    data->Commit(0, 0);
+    ASSERT_TRUE(
+        m_writer->kernel.Host().RunUntil([&] { return data->GetFirstNotification() != nullptr; }, kProgramWait));
+    {
+        // Gone with the first site's console.
+        D backup(nullptr, WriterComm(), D::EMode::kBackup);
+        ASSERT_EQ(RunModal<D>(backup,
+                              [&](D* d) {
+                                  Browse(d, archive);
+                                  Next(d);
+                              }),
+                  IDOK)
+            << ::testing::PrintToString(m_shown);
+    }
+    StopServer();
+    const std::string dataFiles = DataFolder() + "Data/";
+    const std::map<std::string, std::string> backedUp = StoredData(dataFiles);
+    ASSERT_TRUE(backedUp.count("Objects.data") && backedUp.count("Settings.data"))
+        << ::testing::PrintToString(backedUp);
+
+    StartFreshSite();
+    EXPECT_NE(StoredData(DataFolder() + "Data/"), backedUp);
+    D restore(nullptr, WriterComm(), D::EMode::kRestore);
+    ASSERT_EQ(RunModal<D>(restore,
+                          [&](D* d) {
+                              Browse(d, archive);
+                              Next(d);
+                              Next(d);
+                          }),
+              IDOK)
+        << ::testing::PrintToString(m_shown);
+    ASSERT_TRUE(m_writer->kernel.Host().RunUntil(
+        [&] { return WriterComm()->GetParameter("FinishLynxHostKey") == "the backed-up site"; }, kProgramWait));
+    StopServer();
+    const std::map<std::string, std::string> restored = StoredData(DataFolder() + "Data/");
+    for (const auto& [name, content] : backedUp)
+        EXPECT_EQ(restored.count(name) ? restored.at(name) : std::string("(missing)"), content) << name;
+    EXPECT_EQ(restored.size(), backedUp.size());
     EXPECT_EQ(m_shown, std::vector<std::string>{});
 }
 

@@ -119,13 +119,24 @@ protected:
             m_shown.push_back(caption + ": " + text);
             return IDOK;
         });
-        // The console runs on the server's computer: both use the console's data folder.
+        StartSite();
+    }
+    // The console runs on the server's computer: both use the console's data folder.
+    void StartSite()
+    {
         m_writer = std::make_unique<SClientConsole>(kSettingsModule, &MakeSettingsModule, 1);
         m_writerName = "console" + std::to_string(SettingsModule::Made().size());
         m_environment.overrides["RAVELO_DATA_DIR"] = m_writer->kernel.Env().DataFolder();
         StartServer();
         m_writer->kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
         ASSERT_TRUE(m_writer->kernel.WaitFor(m_writerName + " ready"));
+    }
+    // Another site: the server and the console start again on a new, empty data folder.
+    void StartFreshSite()
+    {
+        StopServer();
+        m_writer.reset();
+        StartSite();
     }
     void TearDown() override
     {
