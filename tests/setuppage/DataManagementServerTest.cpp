@@ -11,7 +11,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
+
+#include <unistd.h>
 
 #include "Libraries/SetupPage/settings/DataManagementDialog.h"
 #include "console/controls/Profile.h"
@@ -231,27 +234,58 @@ TEST_F(DataManagementServerTest, ALegacyFilePassesTheCodePagePageAndANameWithout
               IDCANCEL);
 }
 
-// An archiver that fails half-way: the wizard says so and ends, and the previous archive stays as
-// it was byte for byte.
+// A backup whose archiver fails: half-way (a script), on a full target or on a read-only one (the
+// real 7za). The wizard says so and ends; the previous archive stays as it was byte for byte and
+// nothing else is left in its folder.
 TEST_F(DataManagementServerTest, AFailedBackupShowsTheFailureAndKeepsThePreviousArchive)
 {
-    const std::string archive = m_environment.root + "/outside/kept.qvk";
-    Write(archive, "the previous archive");
-    AppProfile().WriteProfileInt("General", "LastBackup", 0);
-    AppProfile().WriteProfileString(D::kProfileSection, D::kArchiverEntry,
-                                    std::string(RAVELO_SOURCE_DIR) + "/tests/setuppage/failing_archiver.py");
-    D backup(nullptr, WriterComm(), D::EMode::kBackup);
-    EXPECT_EQ(RunModal<D>(backup,
-                          [&](D* d) {
-                              Browse(d, archive);
-                              Next(d);
-                          }),
-              IDCANCEL);
-    AppProfile().WriteProfileString(D::kProfileSection, D::kArchiverEntry, D::kDefaultArchiver);
-    EXPECT_EQ(Read(archive), "the previous archive");
-    ASSERT_EQ(m_shown.size(), 1u);
-    EXPECT_NE(m_shown[0].find("The archiver failed (exit code 2)"), std::string::npos) << m_shown[0];
-    EXPECT_EQ(AppProfile().GetProfileInt("General", "LastBackup", -1), 0);
+    const std::string scripts = std::string(RAVELO_SOURCE_DIR) + "/tests/setuppage/";
+    const struct {
+        const char* what;
+        std::string archiver;
+        bool readOnly;
+    } cases[] = {
+        {"an archiver failing half-way", scripts + "failing_archiver.py", false},
+        {"a full target", scripts + "limited_archiver.py", false},
+        {"a read-only target", D::kDefaultArchiver, true},
+    };
+    // More than the full target takes, and nothing 7za can make smaller.
+    std::string payload(256 * 1024, '\0');
+    std::ifstream("/dev/urandom", std::ios::binary).read(payload.data(), static_cast<std::streamsize>(payload.size()));
+    Write(DataFolder() + "Points/photo finish.bin", payload);
+    for (const auto& c : cases) {
+        if (c.readOnly && ::geteuid() == 0) {
+            std::cout << "left out as root, who writes into a read-only folder: " << c.what << "\n";
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        m_shown.clear();
+        const std::string folder = m_environment.root + "/outside/" + std::string(c.what) + "/";
+        const std::string archive = folder + "kept.qvk";
+        Write(archive, "the previous archive");
+        if (c.readOnly)
+            std::filesystem::permissions(folder, std::filesystem::perms(0555));
+        AppProfile().WriteProfileInt("General", "LastBackup", 0);
+        AppProfile().WriteProfileString(D::kProfileSection, D::kArchiverEntry, c.archiver);
+        D backup(nullptr, WriterComm(), D::EMode::kBackup);
+        EXPECT_EQ(RunModal<D>(backup,
+                              [&](D* d) {
+                                  Browse(d, archive);
+                                  Next(d);
+                              }),
+                  IDCANCEL);
+        AppProfile().WriteProfileString(D::kProfileSection, D::kArchiverEntry, D::kDefaultArchiver);
+        std::filesystem::permissions(folder, std::filesystem::perms(0755));
+        EXPECT_EQ(Read(archive), "the previous archive");
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"kept.qvk"});
+        ASSERT_EQ(m_shown.size(), 1u);
+        EXPECT_NE(m_shown[0].find("The archiver failed (exit code 2)"), std::string::npos) << m_shown[0];
+        EXPECT_EQ(AppProfile().GetProfileInt("General", "LastBackup", -1), 0);
+    }
+    EXPECT_EQ(Read(DataFolder() + "Points/photo finish.bin"), payload);
 }
 
 }  // namespace
