@@ -2,12 +2,14 @@
 // 7za: a backup of the server's data and the site's folders, read back with 7za's own listing and
 // test; a restore of it that the data manager takes, read by a console of another computer; and
 // the legacy path through the code-page page.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,9 @@
 
 #include "Libraries/SetupPage/settings/DataManagementDialog.h"
 #include "console/controls/Profile.h"
+#include "console/shell/FrameLibraryPage.h"
+#include "console/shell/Main.h"
+#include "console/shell/PageFactories.h"
 #include "framework/data/ModifyNotification.h"
 #include "framework/data/ModifyTrack.h"
 #include "tests/setuppage/SettingsFixture.h"
@@ -53,6 +58,52 @@ void Browse(D* dialog, const std::string& path)
 }
 
 void Next(D* dialog) { QTest::mouseClick(dialog->GetDlgItem<QWidget>(D::kNextId), Qt::LeftButton); }
+
+// The console's own main module, which notes when its pages are there.
+class MainUnderTest : public CMain {
+public:
+    static MainUnderTest*& Made()
+    {
+        static MainUnderTest* made = nullptr;
+        return made;
+    }
+    MainUnderTest() { Made() = this; }
+    ~MainUnderTest() override { Made() = nullptr; }
+
+protected:
+    void OnReady() override
+    {
+        CMain::OnReady();
+        TheJournal().Add("main ready");
+    }
+};
+
+CBaseModule* MakeMainUnderTest() { return new MainUnderTest(); }
+
+// A console page that writes its own settings into the site's configuration as it closes, as the
+// pages' column and placement settings are written.
+class ConfigWritingPage : public CFrameLibraryPage {
+public:
+    static constexpr int kDialogId = 17391;
+    static std::string& File()
+    {
+        static std::string file;
+        return file;
+    }
+    ConfigWritingPage()
+    {
+        RegisterDialogTemplate(kDialogId, [](CZTLDialog& d) { new QVBoxLayout(&d); });
+        TheJournal().Add("page made");
+    }
+    ~ConfigWritingPage() override
+    {
+        Write(File(), "page settings written at closing");
+        TheJournal().Add("page closed");
+    }
+    int GetDialogId() const override { return kDialogId; }
+    int GetButtonPictureId() const override { return 0; }
+    std::string GetCaption() const override { return "Configured"; }
+};
 
 class DataManagementServerTest : public SettingsServerFixture {
 protected:
@@ -198,6 +249,55 @@ TEST_F(DataManagementServerTest, ABackupRestoredOnAFreshServerBringsBackItsDatab
         EXPECT_EQ(restored.count(name) ? restored.at(name) : std::string("(missing)"), content) << name;
     EXPECT_EQ(restored.size(), backedUp.size());
     EXPECT_EQ(m_shown, std::vector<std::string>{});
+}
+
+// A restore of the configuration in a console with its pages: the main module closes them first,
+// so what they write as they close is replaced by the backed-up configuration, and the pages
+// come back once the data manager has taken the restore.
+TEST_F(DataManagementServerTest, AConfigurationRestoreWaitsForThePagesToCloseAndKeepsWhatItRestored)
+{
+    RegisterPageFactory(EPageKind::kRegistration,
+                        [](const SPageServices&) { return std::make_unique<ConfigWritingPage>(); });
+    StartFreshSite(&MakeMainUnderTest, "main ready");
+    MainUnderTest* main = MainUnderTest::Made();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(SClientConsole::Count("page made"), 1);
+    const std::string config = DataFolder() + "Config/page.ini";
+    ConfigWritingPage::File() = config;
+    const std::string archive = m_environment.root + "/outside/configured.qvk";
+    Write(config, "page settings as backed up");
+    D backup(main, main->GetRMComm(), D::EMode::kBackup);
+    ASSERT_EQ(RunModal<D>(backup,
+                          [&](D* d) {
+                              Browse(d, archive);
+                              Next(d);
+                          }),
+              IDOK)
+        << ::testing::PrintToString(m_shown);
+    Write(config, "page settings changed later");
+
+    D restore(main, main->GetRMComm(), D::EMode::kRestore);
+    EXPECT_EQ(RunModal<D>(restore,
+                          [&](D* d) {
+                              d->GetDlgItem<QCheckBox>(D::kConfigId)->setChecked(true);
+                              Browse(d, archive);
+                              Next(d);
+                              Next(d);
+                              // Nothing restored yet: the pages close first.
+                              EXPECT_TRUE(d->IsWaitingForPages());
+                              EXPECT_TRUE(d->IsRunning());
+                              EXPECT_EQ(SClientConsole::Count("page closed"), 0);
+                          }),
+              IDOK)
+        << ::testing::PrintToString(m_shown);
+    EXPECT_EQ(SClientConsole::Count("page closed"), 1);
+    // The data manager restarts its clients on the restore; the pages come back, and what they
+    // wrote before is gone under the restored configuration.
+    EXPECT_TRUE(m_writer->kernel.Host().RunUntil([] { return SClientConsole::Count("page made") == 2; }, kProgramWait));
+    EXPECT_EQ(SClientConsole::Count("page closed"), 1);
+    EXPECT_EQ(Read(config), "page settings as backed up");
+    EXPECT_EQ(m_shown, std::vector<std::string>{});
+    RegisterPageFactory(EPageKind::kRegistration, {});
 }
 
 TEST_F(DataManagementServerTest, ALegacyFilePassesTheCodePagePageAndANameWithoutABackupIsRefused)

@@ -122,21 +122,22 @@ protected:
         StartSite();
     }
     // The console runs on the server's computer: both use the console's data folder.
-    void StartSite()
+    // Another console module in place of the test's one notes its own "ready" entry.
+    void StartSite(CBaseModule* (*factory)() = &MakeSettingsModule, std::string ready = {})
     {
-        m_writer = std::make_unique<SClientConsole>(kSettingsModule, &MakeSettingsModule, 1);
+        m_writer = std::make_unique<SClientConsole>(kSettingsModule, factory, 1);
         m_writerName = "console" + std::to_string(SettingsModule::Made().size());
         m_environment.overrides["RAVELO_DATA_DIR"] = m_writer->kernel.Env().DataFolder();
         StartServer();
         m_writer->kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
-        ASSERT_TRUE(m_writer->kernel.WaitFor(m_writerName + " ready"));
+        ASSERT_TRUE(m_writer->kernel.WaitFor(ready.empty() ? m_writerName + " ready" : ready));
     }
     // Another site: the server and the console start again on a new, empty data folder.
-    void StartFreshSite()
+    void StartFreshSite(CBaseModule* (*factory)() = &MakeSettingsModule, std::string ready = {})
     {
         StopServer();
         m_writer.reset();
-        StartSite();
+        StartSite(factory, std::move(ready));
     }
     void TearDown() override
     {
