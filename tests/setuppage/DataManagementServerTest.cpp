@@ -21,7 +21,6 @@
 #include "Libraries/SetupPage/settings/DataManagementDialog.h"
 #include "console/controls/Profile.h"
 #include "console/shell/FrameLibraryPage.h"
-#include "console/shell/Main.h"
 #include "console/shell/PageFactories.h"
 #include "framework/data/ModifyNotification.h"
 #include "framework/data/ModifyTrack.h"
@@ -58,27 +57,6 @@ void Browse(D* dialog, const std::string& path)
 }
 
 void Next(D* dialog) { QTest::mouseClick(dialog->GetDlgItem<QWidget>(D::kNextId), Qt::LeftButton); }
-
-// The console's own main module, which notes when its pages are there.
-class MainUnderTest : public CMain {
-public:
-    static MainUnderTest*& Made()
-    {
-        static MainUnderTest* made = nullptr;
-        return made;
-    }
-    MainUnderTest() { Made() = this; }
-    ~MainUnderTest() override { Made() = nullptr; }
-
-protected:
-    void OnReady() override
-    {
-        CMain::OnReady();
-        TheJournal().Add("main ready");
-    }
-};
-
-CBaseModule* MakeMainUnderTest() { return new MainUnderTest(); }
 
 // A console page that writes its own settings into the site's configuration as it closes, as the
 // pages' column and placement settings are written.

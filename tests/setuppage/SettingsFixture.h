@@ -19,6 +19,7 @@
 
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ConsoleProgram.h"
+#include "console/shell/Main.h"
 #include "framework/data/BaseField.h"
 #include "framework/data/Data.h"
 #include "framework/kernel/Languages.h"
@@ -81,6 +82,28 @@ private:
 
 inline CBaseModule* MakeSettingsModule() { return new SettingsModule(); }
 
+// The console's own main module in place of the test's module, noting "main ready" once its
+// pages are there; its clients are the command library's.
+class MainUnderTest : public CMain {
+public:
+    static MainUnderTest*& Made()
+    {
+        static MainUnderTest* made = nullptr;
+        return made;
+    }
+    MainUnderTest() { Made() = this; }
+    ~MainUnderTest() override { Made() = nullptr; }
+
+protected:
+    void OnReady() override
+    {
+        CMain::OnReady();
+        TheJournal().Add("main ready");
+    }
+};
+
+inline CBaseModule* MakeMainUnderTest() { return new MainUnderTest(); }
+
 // A console kernel of another computer for reading back: the server takes it beside the first.
 struct SReaderConsole {
     SReaderConsole() : kernel(CPackage::kProgramConsole, FastLink(), kTestComputer + 1)
@@ -122,22 +145,27 @@ protected:
         StartSite();
     }
     // The console runs on the server's computer: both use the console's data folder.
-    // Another console module in place of the test's one notes its own "ready" entry.
-    void StartSite(CBaseModule* (*factory)() = &MakeSettingsModule, std::string ready = {})
+    // Another console module in place of the test's one notes its own "ready" entry; prepare
+    // sees the data folder before the server starts on it.
+    void StartSite(CBaseModule* (*factory)() = &MakeSettingsModule, std::string ready = {},
+                   const std::function<void(const std::string&)>& prepare = {})
     {
         m_writer = std::make_unique<SClientConsole>(kSettingsModule, factory, 1);
         m_writerName = "console" + std::to_string(SettingsModule::Made().size());
         m_environment.overrides["RAVELO_DATA_DIR"] = m_writer->kernel.Env().DataFolder();
+        if (prepare)
+            prepare(DataFolder());
         StartServer();
         m_writer->kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
         ASSERT_TRUE(m_writer->kernel.WaitFor(ready.empty() ? m_writerName + " ready" : ready));
     }
     // Another site: the server and the console start again on a new, empty data folder.
-    void StartFreshSite(CBaseModule* (*factory)() = &MakeSettingsModule, std::string ready = {})
+    void StartFreshSite(CBaseModule* (*factory)() = &MakeSettingsModule, std::string ready = {},
+                        const std::function<void(const std::string&)>& prepare = {})
     {
         StopServer();
         m_writer.reset();
-        StartSite(factory, std::move(ready));
+        StartSite(factory, std::move(ready), prepare);
     }
     void TearDown() override
     {
