@@ -13,7 +13,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 
 #include <unistd.h>
@@ -231,7 +230,7 @@ TEST_F(DataManagementServerTest, ABackupRestoredOnAFreshServerBringsBackItsDatab
 
 // A restore of the configuration in a console with its pages: the main module closes them first,
 // so what they write as they close is replaced by the backed-up configuration, and the pages
-// come back once the data manager has taken the restore.
+// come back once the data manager has taken the restore, or once a failed restore has ended.
 TEST_F(DataManagementServerTest, AConfigurationRestoreWaitsForThePagesToCloseAndKeepsWhatItRestored)
 {
     RegisterPageFactory(EPageKind::kRegistration,
@@ -275,6 +274,28 @@ TEST_F(DataManagementServerTest, AConfigurationRestoreWaitsForThePagesToCloseAnd
     EXPECT_EQ(SClientConsole::Count("page closed"), 1);
     EXPECT_EQ(Read(config), "page settings as backed up");
     EXPECT_EQ(m_shown, std::vector<std::string>{});
+
+    // A restore that fails after the pages closed restores nothing and brings the pages back.
+    const std::string broken = m_environment.root + "/outside/broken.qvk";
+    Write(broken, "no archive at all");
+    // Proposed by the file dialog, as the last restore's file would be.
+    AppProfile().WriteProfileString(D::kProfileSection, "LastRestoreBackupFile", broken);
+    {
+        D failing(main, main->GetRMComm(), D::EMode::kRestore);
+        EXPECT_EQ(RunModal<D>(failing,
+                              [&](D* d) {
+                                  d->GetDlgItem<QCheckBox>(D::kConfigId)->setChecked(true);
+                                  Browse(d, broken);
+                                  Next(d);
+                                  Next(d);
+                              }),
+                  IDCANCEL);
+    }
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_EQ(m_shown[0], "Ravelo: The backup file cannot be restored.");
+    EXPECT_EQ(SClientConsole::Count("page closed"), 2);
+    EXPECT_TRUE(m_writer->kernel.Host().RunUntil([] { return SClientConsole::Count("page made") == 3; }, kProgramWait));
+    EXPECT_EQ(Read(config), "page settings written at closing");
     RegisterPageFactory(EPageKind::kRegistration, {});
 }
 

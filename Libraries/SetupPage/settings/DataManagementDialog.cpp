@@ -126,6 +126,10 @@ CDataManagementDialog::CDataManagementDialog(CBaseModule* module, CRMComm* comm,
 CDataManagementDialog::~CDataManagementDialog()
 {
     DetachComm(m_comm);
+    // The pages closed for a restore that did not happen: the client starts over, and the main
+    // module makes its pages again once the data is back, as after a restore.
+    if (m_pagesClosed && !m_restoreSent && m_comm != nullptr)
+        m_comm->GetData()->Reset(true);
     m_backup.reset();
     m_restore.reset();
     std::error_code error;
@@ -301,6 +305,7 @@ void CDataManagementDialog::OnDataEvent8()
     if (!m_waitingForPages)
         return;
     m_waitingForPages = false;
+    m_pagesClosed = true;
     StartRestore();
 }
 
@@ -517,6 +522,7 @@ void CDataManagementDialog::OnRestoreResult(uint32_t code)
         return;
     if (code == 0) {
         m_comm->GetData()->RequestRestore(m_staging, 1, m_codePage);
+        m_restoreSent = true;
         m_running = false;
         // A restore handed to the data manager has succeeded here.
         EndDialog(IDOK);

@@ -97,8 +97,10 @@ private:
     int m_progress = 0;
     bool m_running = false;
     bool m_waitingForPages = false;
-    std::string m_dataFolder;  // ends in '/'
-    std::string m_staging;     // the data folder's "Data/RestoreBackup"
+    bool m_pagesClosed = false;
+    bool m_restoreSent = false;  // message 5: the data manager restarts its clients
+    std::string m_dataFolder;    // ends in '/'
+    std::string m_staging;       // the data folder's "Data/RestoreBackup"
     std::string m_archiver;
     std::string m_lastBackup;
     std::string m_lastRestore;
