@@ -84,6 +84,20 @@ public:
 
 class DataManagementServerTest : public SettingsServerFixture {
 protected:
+    // The wizard run to its end on the file, as the operator does: a backup, or a restore of a
+    // current archive (with the configuration when config is ticked). The console's own module
+    // and client when given, else the test's.
+    int RunWizard(D::EMode mode, const std::string& path, CMain* main = nullptr, bool config = false)
+    {
+        D wizard(main, main != nullptr ? main->GetRMComm() : WriterComm(), mode);
+        return RunModal<D>(wizard, [&](D* d) {
+            d->GetDlgItem<QCheckBox>(D::kConfigId)->setChecked(config);
+            Browse(d, path);
+            Next(d);
+            if (mode == D::EMode::kRestore)
+                Next(d);
+        });
+    }
     void SetParameter(const std::string& key, const std::string& value)
     {
         WriterComm()->SetParameter(key, value);
@@ -190,17 +204,7 @@ TEST_F(DataManagementServerTest, ABackupRestoredOnAFreshServerBringsBackItsDatab
     data->Commit(0, 0);
     ASSERT_TRUE(
         m_writer->kernel.Host().RunUntil([&] { return data->GetFirstNotification() != nullptr; }, kProgramWait));
-    {
-        // Gone with the first site's console.
-        D backup(nullptr, WriterComm(), D::EMode::kBackup);
-        ASSERT_EQ(RunModal<D>(backup,
-                              [&](D* d) {
-                                  Browse(d, archive);
-                                  Next(d);
-                              }),
-                  IDOK)
-            << ::testing::PrintToString(m_shown);
-    }
+    ASSERT_EQ(RunWizard(D::EMode::kBackup, archive), IDOK) << ::testing::PrintToString(m_shown);
     StopServer();
     const std::string dataFiles = DataFolder() + "Data/";
     const std::map<std::string, std::string> backedUp = StoredData(dataFiles);
@@ -209,15 +213,7 @@ TEST_F(DataManagementServerTest, ABackupRestoredOnAFreshServerBringsBackItsDatab
 
     StartFreshSite();
     EXPECT_NE(StoredData(DataFolder() + "Data/"), backedUp);
-    D restore(nullptr, WriterComm(), D::EMode::kRestore);
-    ASSERT_EQ(RunModal<D>(restore,
-                          [&](D* d) {
-                              Browse(d, archive);
-                              Next(d);
-                              Next(d);
-                          }),
-              IDOK)
-        << ::testing::PrintToString(m_shown);
+    ASSERT_EQ(RunWizard(D::EMode::kRestore, archive), IDOK) << ::testing::PrintToString(m_shown);
     ASSERT_TRUE(m_writer->kernel.Host().RunUntil(
         [&] { return WriterComm()->GetParameter("FinishLynxHostKey") == "the backed-up site"; }, kProgramWait));
     StopServer();
@@ -243,14 +239,7 @@ TEST_F(DataManagementServerTest, AConfigurationRestoreWaitsForThePagesToCloseAnd
     ConfigWritingPage::File() = config;
     const std::string archive = m_environment.root + "/outside/configured.qvk";
     Write(config, "page settings as backed up");
-    D backup(main, main->GetRMComm(), D::EMode::kBackup);
-    ASSERT_EQ(RunModal<D>(backup,
-                          [&](D* d) {
-                              Browse(d, archive);
-                              Next(d);
-                          }),
-              IDOK)
-        << ::testing::PrintToString(m_shown);
+    ASSERT_EQ(RunWizard(D::EMode::kBackup, archive, main), IDOK) << ::testing::PrintToString(m_shown);
     Write(config, "page settings changed later");
 
     D restore(main, main->GetRMComm(), D::EMode::kRestore);
@@ -280,17 +269,7 @@ TEST_F(DataManagementServerTest, AConfigurationRestoreWaitsForThePagesToCloseAnd
     Write(broken, "no archive at all");
     // Proposed by the file dialog, as the last restore's file would be.
     AppProfile().WriteProfileString(D::kProfileSection, "LastRestoreBackupFile", broken);
-    {
-        D failing(main, main->GetRMComm(), D::EMode::kRestore);
-        EXPECT_EQ(RunModal<D>(failing,
-                              [&](D* d) {
-                                  d->GetDlgItem<QCheckBox>(D::kConfigId)->setChecked(true);
-                                  Browse(d, broken);
-                                  Next(d);
-                                  Next(d);
-                              }),
-                  IDCANCEL);
-    }
+    EXPECT_EQ(RunWizard(D::EMode::kRestore, broken, main, true), IDCANCEL);
     ASSERT_EQ(m_shown.size(), 1u);
     EXPECT_EQ(m_shown[0], "Ravelo: The backup file cannot be restored.");
     EXPECT_EQ(SClientConsole::Count("page closed"), 2);
@@ -366,13 +345,7 @@ TEST_F(DataManagementServerTest, AFailedBackupShowsTheFailureAndKeepsThePrevious
             std::filesystem::permissions(folder, std::filesystem::perms(0555));
         AppProfile().WriteProfileInt("General", "LastBackup", 0);
         AppProfile().WriteProfileString(D::kProfileSection, D::kArchiverEntry, c.archiver);
-        D backup(nullptr, WriterComm(), D::EMode::kBackup);
-        EXPECT_EQ(RunModal<D>(backup,
-                              [&](D* d) {
-                                  Browse(d, archive);
-                                  Next(d);
-                              }),
-                  IDCANCEL);
+        EXPECT_EQ(RunWizard(D::EMode::kBackup, archive), IDCANCEL);
         AppProfile().WriteProfileString(D::kProfileSection, D::kArchiverEntry, D::kDefaultArchiver);
         std::filesystem::permissions(folder, std::filesystem::perms(0755));
         EXPECT_EQ(Read(archive), "the previous archive");

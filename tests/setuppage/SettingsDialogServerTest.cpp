@@ -415,6 +415,10 @@ TEST_F(SettingsDialogServerTest, AConsoleOfAnotherComputerThatLinkedAndLeftLeave
         SettingsModule::Made().back()->Comm()->SetParameter("FinishLynxTCPPort", "1234");
         ASSERT_TRUE(reader.kernel.WaitFor(name + " setting FinishLynxTCPPort"));
     }
+    // Both heard before the dialog opens: its pages show what the copy holds then, and OK
+    // writes what they show.
+    ASSERT_TRUE(HeardAll(first, {"FinishLynxHostKey", "FinishLynxTCPPort"}))
+        << ::testing::PrintToString(HeardSince(first));
     const size_t second = HeardMark();
     G dialog(WriterComm(), nullptr, nullptr);
     EXPECT_EQ(RunModal<G>(dialog,
@@ -424,9 +428,10 @@ TEST_F(SettingsDialogServerTest, AConsoleOfAnotherComputerThatLinkedAndLeftLeave
                           }),
               IDOK);
     EXPECT_TRUE(Heard(second, "set_dnf_on_stop"));
-    EXPECT_TRUE(HeardAll(first, {"FinishLynxHostKey", "FinishLynxTCPPort", "set_dnf_on_stop"}))
-        << ::testing::PrintToString(HeardSince(first));
-    EXPECT_EQ(WriterComm()->GetParameter("FinishLynxTCPPort"), "1234");
+    // What the other console set stays; the copy may reload meanwhile, as the result manager
+    // starts its clients again when a custom field changes.
+    EXPECT_EQ(ReadBack({"param FinishLynxHostKey", "param FinishLynxTCPPort"}),
+              (std::vector<std::string>{"FinishLynxHostKey=before", "FinishLynxTCPPort=1234"}));
 }
 
 }  // namespace

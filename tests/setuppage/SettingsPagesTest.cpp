@@ -35,6 +35,20 @@ namespace {
 
 using P = IOEventsPage;
 
+// 324 for terminal 5 read as 2 3 4 5 0 1 2 3 with the last channel set to the fifth function and
+// the restriction taken off: ten u32 in order, little-endian.
+constexpr const char* kEditedRecord =
+    "05000000"
+    "00000000"
+    "02000000"
+    "03000000"
+    "04000000"
+    "05000000"
+    "00000000"
+    "01000000"
+    "02000000"
+    "05000000";
+
 class SettingsPagesTest : public DMCommFixture {
 protected:
     SettingsPagesTest()
@@ -113,17 +127,7 @@ TEST_F(SettingsPagesTest, IOEventsAreReadOnlyWithoutTheN6LinkAndSentAsTenValues)
     Clear();
     EXPECT_TRUE(page.OnApply());
     ASSERT_EQ(Types(), std::vector<uint16_t>{DM_SET_IO_EVENT_SETTINGS});
-    EXPECT_EQ(Payloads()[0],
-              "05000000"
-              "00000000"
-              "02000000"
-              "03000000"
-              "04000000"
-              "05000000"
-              "00000000"
-              "01000000"
-              "02000000"
-              "05000000");
+    EXPECT_EQ(Payloads()[0], kEditedRecord);
     // No terminal selected sends -1.
     terminals->setCurrentIndex(-1);
     Clear();
@@ -253,17 +257,7 @@ TEST_F(SettingsPagesTest, IOEventsRoundTripWithModule3OverTheLink)
         const std::string line = take(sent);
         return line.empty() ? std::string("(none)") : line.substr(line.rfind(' ') + 1);
     };
-    EXPECT_EQ(received(),
-              "05000000"
-              "00000000"
-              "02000000"
-              "03000000"
-              "04000000"
-              "05000000"
-              "00000000"
-              "01000000"
-              "02000000"
-              "05000000");
+    EXPECT_EQ(received(), kEditedRecord);
     // No terminal selected sends -1.
     terminals->setCurrentIndex(-1);
     EXPECT_TRUE(page.OnApply());
