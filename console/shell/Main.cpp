@@ -7,6 +7,7 @@
 #include "console/shell/DialogLib.h"
 #include "console/shell/FrameLibraryDialog.h"
 #include "console/shell/PageFactories.h"
+#include "framework/data/Data.h"
 #include "framework/data/ModifyNotification.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Languages.h"
@@ -114,12 +115,15 @@ CMessage* CMain::HandleMessage(CMessage* msg)
             m_cmComm->HandleMessage(*msg);
         break;
     case CMain::kModuleId:
-        // Type 2: the pages go, and the client starts over as after a reset of its data.
-        if (msg->GetType() == 2 && m_rmComm) {
+        if (msg->GetType() == kClosePages && m_rmComm) {
             if (m_childWnd)
                 m_childWnd->RemoveAllPages();
-            CMessage restart(8, 0, 0, 0);
-            m_rmComm->OnMessage(restart);
+            // Made here, it comes as from the result manager the client follows, whose data
+            // messages alone the client takes.
+            CData* data = m_rmComm->GetData();
+            CMessage closed(8, 0, 0, 0);
+            closed.SetSource(data->GetFollowedModule(), data->GetModuleKernelId(), data->GetModuleComputerId());
+            m_rmComm->OnMessage(closed);
         } else if (msg->GetType() == 1 && CDialogLib::Instance() != nullptr) {
             CDialogLib::Instance()->ShowNotifications();
         }

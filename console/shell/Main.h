@@ -31,6 +31,9 @@ public:
     static constexpr uint16_t kModuleId = 0x38;
     static constexpr uint32_t kF11 = 0x7A;
     static constexpr unsigned kToggleFullScreen = 1151;
+    // Sent to itself: every page closes, then the result-manager client's observers hear
+    // message 8 (OnDataEvent8).
+    static constexpr uint16_t kClosePages = 2;
 
     CMain() = default;
     ~CMain() override;

@@ -2,18 +2,27 @@
 // 7za: a backup of the server's data and the site's folders, read back with 7za's own listing and
 // test; a restore of it that the data manager takes, read by a console of another computer; and
 // the legacy path through the code-page page.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+
+#include <unistd.h>
 
 #include "Libraries/SetupPage/settings/DataManagementDialog.h"
 #include "console/controls/Profile.h"
+#include "console/shell/FrameLibraryPage.h"
+#include "console/shell/PageFactories.h"
+#include "framework/data/ModifyNotification.h"
+#include "framework/data/ModifyTrack.h"
 #include "tests/setuppage/SettingsFixture.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
@@ -48,8 +57,47 @@ void Browse(D* dialog, const std::string& path)
 
 void Next(D* dialog) { QTest::mouseClick(dialog->GetDlgItem<QWidget>(D::kNextId), Qt::LeftButton); }
 
+// A console page that writes its own settings into the site's configuration as it closes, as the
+// pages' column and placement settings are written.
+class ConfigWritingPage : public CFrameLibraryPage {
+public:
+    static constexpr int kDialogId = 17391;
+    static std::string& File()
+    {
+        static std::string file;
+        return file;
+    }
+    ConfigWritingPage()
+    {
+        RegisterDialogTemplate(kDialogId, [](CZTLDialog& d) { new QVBoxLayout(&d); });
+        TheJournal().Add("page made");
+    }
+    ~ConfigWritingPage() override
+    {
+        Write(File(), "page settings written at closing");
+        TheJournal().Add("page closed");
+    }
+    int GetDialogId() const override { return kDialogId; }
+    int GetButtonPictureId() const override { return 0; }
+    std::string GetCaption() const override { return "Configured"; }
+};
+
 class DataManagementServerTest : public SettingsServerFixture {
 protected:
+    // The wizard run to its end on the file, as the operator does: a backup, or a restore of a
+    // current archive (with the configuration when config is ticked). The console's own module
+    // and client when given, else the test's.
+    int RunWizard(D::EMode mode, const std::string& path, CMain* main = nullptr, bool config = false)
+    {
+        D wizard(main, main != nullptr ? main->GetRMComm() : WriterComm(), mode);
+        return RunModal<D>(wizard, [&](D* d) {
+            d->GetDlgItem<QCheckBox>(D::kConfigId)->setChecked(config);
+            Browse(d, path);
+            Next(d);
+            if (mode == D::EMode::kRestore)
+                Next(d);
+        });
+    }
     void SetParameter(const std::string& key, const std::string& value)
     {
         WriterComm()->SetParameter(key, value);
@@ -63,6 +111,10 @@ TEST_F(DataManagementServerTest, ABackupOfTheServerIsRestoredThroughTheWizardAnd
     const std::string outside = m_environment.root + "/outside/";
     SetParameter("FinishLynxHostKey", "before the backup");
     Write(DataFolder() + "Points/scheme.txt", "points as backed up");
+    // The site's own folders, as its track pictures and print templates fill them.
+    for (const char* file :
+         {"Tracks/oval.png", "Print/A4/results.tpl", "Print/Letter/results.tpl", "Templates/start.tpl"})
+        Write(DataFolder() + file, file);
 
     // A name typed without the extension gets ".qvk"; the archive holds every backup folder.
     D backup(nullptr, WriterComm(), D::EMode::kBackup);
@@ -84,8 +136,9 @@ TEST_F(DataManagementServerTest, ABackupOfTheServerIsRestoredThroughTheWizardAnd
     ASSERT_TRUE(std::filesystem::exists(archive)) << ::testing::PrintToString(m_shown);
     std::string listing;
     EXPECT_EQ(RunCommand("7za l -slt '" + archive + "'", listing), 0);
-    for (const char* entry : {"Path = Data/RestoreBackup/Settings.data", "Path = Points/scheme.txt", "Path = Log"})
-        EXPECT_NE(listing.find(entry), std::string::npos) << entry;
+    for (const char* entry : {"Data/RestoreBackup", "Points", "Tracks", "Print/A4", "Print/Letter", "Templates",
+                              "Config", "Log", "Data/RestoreBackup/Settings.data", "Points/scheme.txt"})
+        EXPECT_NE(listing.find(std::string("\nPath = ") + entry + "\n"), std::string::npos) << entry << "\n" << listing;
     std::string tested;
     EXPECT_EQ(RunCommand("7za t '" + archive + "'", tested), 0) << tested;
     EXPECT_GT(AppProfile().GetProfileInt("General", "LastBackup", 0), 0);
@@ -117,6 +170,112 @@ TEST_F(DataManagementServerTest, ABackupOfTheServerIsRestoredThroughTheWizardAnd
         kProgramWait);
     EXPECT_EQ(read, std::vector<std::string>{"FinishLynxHostKey=before the backup"});
     EXPECT_EQ(m_shown, std::vector<std::string>{});
+}
+
+// The data manager's files as the server left them: every list file's bytes, and the object
+// store as sqlite3 dumps it.
+std::map<std::string, std::string> StoredData(const std::string& folder)
+{
+    std::map<std::string, std::string> stored;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || !name.ends_with(".data"))
+            continue;
+        if (name == "Objects.data")
+            RunCommand("sqlite3 '" + entry.path().string() + "' .dump", stored[name]);
+        else
+            stored[name] = Read(entry.path().string());
+    }
+    return stored;
+}
+
+// A backup of one site restored through the wizard on another computer's fresh server: the data
+// manager's files there are the backed-up ones.
+TEST_F(DataManagementServerTest, ABackupRestoredOnAFreshServerBringsBackItsDatabaseAndListFiles)
+{
+    const std::string archive = m_environment.root + "/outside/site.qvk";
+    SetParameter("FinishLynxHostKey", "the backed-up site");
+    CData* data = WriterComm()->GetData();
+    data->NewTrack(nullptr)->SetName("Backed-up track");
+    CModifyNotification* notification = data->NewNotification(nullptr);
+    notification->m_text = "Loop 1 lost";
+    notification->m_dateTime = 1700000000;
+    data->Commit(0, 0);
+    ASSERT_TRUE(
+        m_writer->kernel.Host().RunUntil([&] { return data->GetFirstNotification() != nullptr; }, kProgramWait));
+    ASSERT_EQ(RunWizard(D::EMode::kBackup, archive), IDOK) << ::testing::PrintToString(m_shown);
+    StopServer();
+    const std::string dataFiles = DataFolder() + "Data/";
+    const std::map<std::string, std::string> backedUp = StoredData(dataFiles);
+    ASSERT_TRUE(backedUp.count("Objects.data") && backedUp.count("Settings.data"))
+        << ::testing::PrintToString(backedUp);
+
+    StartFreshSite();
+    EXPECT_NE(StoredData(DataFolder() + "Data/"), backedUp);
+    ASSERT_EQ(RunWizard(D::EMode::kRestore, archive), IDOK) << ::testing::PrintToString(m_shown);
+    ASSERT_TRUE(m_writer->kernel.Host().RunUntil(
+        [&] { return WriterComm()->GetParameter("FinishLynxHostKey") == "the backed-up site"; }, kProgramWait));
+    StopServer();
+    const std::map<std::string, std::string> restored = StoredData(DataFolder() + "Data/");
+    for (const auto& [name, content] : backedUp)
+        EXPECT_EQ(restored.count(name) ? restored.at(name) : std::string("(missing)"), content) << name;
+    EXPECT_EQ(restored.size(), backedUp.size());
+    EXPECT_EQ(m_shown, std::vector<std::string>{});
+}
+
+// A restore of the configuration in a console with its pages: the main module closes them first,
+// so what they write as they close is replaced by the backed-up configuration, and the pages
+// come back once the data manager has taken the restore, or once a failed restore has ended.
+TEST_F(DataManagementServerTest, AConfigurationRestoreWaitsForThePagesToCloseAndKeepsWhatItRestored)
+{
+    RegisterPageFactory(EPageKind::kRegistration,
+                        [](const SPageServices&) { return std::make_unique<ConfigWritingPage>(); });
+    StartFreshSite(&MakeMainUnderTest, "main ready");
+    MainUnderTest* main = MainUnderTest::Made();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(SClientConsole::Count("page made"), 1);
+    const std::string config = DataFolder() + "Config/page.ini";
+    ConfigWritingPage::File() = config;
+    const std::string archive = m_environment.root + "/outside/configured.qvk";
+    Write(config, "page settings as backed up");
+    ASSERT_EQ(RunWizard(D::EMode::kBackup, archive, main), IDOK) << ::testing::PrintToString(m_shown);
+    Write(config, "page settings changed later");
+
+    D restore(main, main->GetRMComm(), D::EMode::kRestore);
+    EXPECT_EQ(RunModal<D>(restore,
+                          [&](D* d) {
+                              d->GetDlgItem<QCheckBox>(D::kConfigId)->setChecked(true);
+                              Browse(d, archive);
+                              Next(d);
+                              Next(d);
+                              // Nothing restored yet: the pages close first.
+                              EXPECT_TRUE(d->IsWaitingForPages());
+                              EXPECT_TRUE(d->IsRunning());
+                              EXPECT_EQ(SClientConsole::Count("page closed"), 0);
+                          }),
+              IDOK)
+        << ::testing::PrintToString(m_shown);
+    EXPECT_EQ(SClientConsole::Count("page closed"), 1);
+    // The data manager restarts its clients on the restore; the pages come back, and what they
+    // wrote before is gone under the restored configuration.
+    EXPECT_TRUE(m_writer->kernel.Host().RunUntil([] { return SClientConsole::Count("page made") == 2; }, kProgramWait));
+    EXPECT_EQ(SClientConsole::Count("page closed"), 1);
+    EXPECT_EQ(Read(config), "page settings as backed up");
+    EXPECT_EQ(m_shown, std::vector<std::string>{});
+
+    // A restore that fails after the pages closed restores nothing and brings the pages back.
+    const std::string broken = m_environment.root + "/outside/broken.qvk";
+    Write(broken, "no archive at all");
+    // Proposed by the file dialog, as the last restore's file would be.
+    AppProfile().WriteProfileString(D::kProfileSection, "LastRestoreBackupFile", broken);
+    EXPECT_EQ(RunWizard(D::EMode::kRestore, broken, main, true), IDCANCEL);
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_EQ(m_shown[0], "Ravelo: The backup file cannot be restored.");
+    EXPECT_EQ(SClientConsole::Count("page closed"), 2);
+    EXPECT_TRUE(m_writer->kernel.Host().RunUntil([] { return SClientConsole::Count("page made") == 3; }, kProgramWait));
+    EXPECT_EQ(Read(config), "page settings written at closing");
+    RegisterPageFactory(EPageKind::kRegistration, {});
 }
 
 TEST_F(DataManagementServerTest, ALegacyFilePassesTheCodePagePageAndANameWithoutABackupIsRefused)
@@ -153,27 +312,52 @@ TEST_F(DataManagementServerTest, ALegacyFilePassesTheCodePagePageAndANameWithout
               IDCANCEL);
 }
 
-// An archiver that fails half-way: the wizard says so and ends, and the previous archive stays as
-// it was byte for byte.
+// A backup whose archiver fails: half-way (a script), on a full target or on a read-only one (the
+// real 7za). The wizard says so and ends; the previous archive stays as it was byte for byte and
+// nothing else is left in its folder.
 TEST_F(DataManagementServerTest, AFailedBackupShowsTheFailureAndKeepsThePreviousArchive)
 {
-    const std::string archive = m_environment.root + "/outside/kept.qvk";
-    Write(archive, "the previous archive");
-    AppProfile().WriteProfileInt("General", "LastBackup", 0);
-    AppProfile().WriteProfileString(D::kProfileSection, D::kArchiverEntry,
-                                    std::string(RAVELO_SOURCE_DIR) + "/tests/setuppage/failing_archiver.py");
-    D backup(nullptr, WriterComm(), D::EMode::kBackup);
-    EXPECT_EQ(RunModal<D>(backup,
-                          [&](D* d) {
-                              Browse(d, archive);
-                              Next(d);
-                          }),
-              IDCANCEL);
-    AppProfile().WriteProfileString(D::kProfileSection, D::kArchiverEntry, D::kDefaultArchiver);
-    EXPECT_EQ(Read(archive), "the previous archive");
-    ASSERT_EQ(m_shown.size(), 1u);
-    EXPECT_NE(m_shown[0].find("The archiver failed (exit code 2)"), std::string::npos) << m_shown[0];
-    EXPECT_EQ(AppProfile().GetProfileInt("General", "LastBackup", -1), 0);
+    const std::string scripts = std::string(RAVELO_SOURCE_DIR) + "/tests/setuppage/";
+    const struct {
+        const char* what;
+        std::string archiver;
+        bool readOnly;
+    } cases[] = {
+        {"an archiver failing half-way", scripts + "failing_archiver.py", false},
+        {"a full target", scripts + "limited_archiver.py", false},
+        {"a read-only target", D::kDefaultArchiver, true},
+    };
+    // More than the full target takes, and nothing 7za can make smaller.
+    std::string payload(256 * 1024, '\0');
+    std::ifstream("/dev/urandom", std::ios::binary).read(payload.data(), static_cast<std::streamsize>(payload.size()));
+    Write(DataFolder() + "Points/photo finish.bin", payload);
+    for (const auto& c : cases) {
+        if (c.readOnly && ::geteuid() == 0) {
+            std::cout << "left out as root, who writes into a read-only folder: " << c.what << "\n";
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        m_shown.clear();
+        const std::string folder = m_environment.root + "/outside/" + std::string(c.what) + "/";
+        const std::string archive = folder + "kept.qvk";
+        Write(archive, "the previous archive");
+        if (c.readOnly)
+            std::filesystem::permissions(folder, std::filesystem::perms(0555));
+        AppProfile().WriteProfileInt("General", "LastBackup", 0);
+        AppProfile().WriteProfileString(D::kProfileSection, D::kArchiverEntry, c.archiver);
+        EXPECT_EQ(RunWizard(D::EMode::kBackup, archive), IDCANCEL);
+        AppProfile().WriteProfileString(D::kProfileSection, D::kArchiverEntry, D::kDefaultArchiver);
+        std::filesystem::permissions(folder, std::filesystem::perms(0755));
+        EXPECT_EQ(Read(archive), "the previous archive");
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"kept.qvk"});
+        ASSERT_EQ(m_shown.size(), 1u);
+        EXPECT_NE(m_shown[0].find("The archiver failed (exit code 2)"), std::string::npos) << m_shown[0];
+        EXPECT_EQ(AppProfile().GetProfileInt("General", "LastBackup", -1), 0);
+    }
+    EXPECT_EQ(Read(DataFolder() + "Points/photo finish.bin"), payload);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 
 #include "Libraries/SetupPage/settings/GeneralPage.h"
 #include "Libraries/SetupPage/settings/GeneralSettingsDialog.h"
@@ -28,6 +29,7 @@
 #include "framework/data/BaseNotification.h"
 #include "tests/setuppage/SettingsFixture.h"
 #include "tests/support/Command.h"
+#include "tests/support/Files.h"
 
 namespace ravelo::test {
 namespace {
@@ -62,7 +64,7 @@ class SettingsDialogServerTest : public SettingsServerFixture {};
 
 TEST_F(SettingsDialogServerTest, AFreshSiteShowsTheDefaultsAndOkSendsOnlyWhatChanged)
 {
-    const size_t first = TheJournal().Entries().size();
+    const size_t first = HeardMark();
     G dialog(WriterComm(), nullptr, nullptr);
     EXPECT_EQ(
         RunModal<G>(dialog,
@@ -152,7 +154,7 @@ TEST_F(SettingsDialogServerTest, AFreshSiteShowsTheDefaultsAndOkSendsOnlyWhatCha
     heard.erase(std::remove(heard.begin(), heard.end(), "ClassifiedText"), heard.end());
     EXPECT_EQ(heard, expected);
     // OK again without a change sends nothing; switching oval racing off sends only its four.
-    const size_t second = TheJournal().Entries().size();
+    const size_t second = HeardMark();
     G again(WriterComm(), nullptr, nullptr);
     EXPECT_EQ(RunModal<G>(again,
                           [](G* d) {
@@ -207,7 +209,7 @@ TEST_F(SettingsDialogServerTest, WarningLevelsAreRefusedWholeAndStoredTypesAndCu
         {{"12", "8", "0"}, {"90", "60", "30"}, "A warning level must be at least 1."},
         {{"12", "8", "4"}, {"256", "60", "30"}, "A warning level must be at most 255."},
     };
-    const size_t first = TheJournal().Entries().size();
+    const size_t first = HeardMark();
     for (const auto& r : refused) {
         m_shown.clear();
         G dialog(WriterComm(), nullptr, nullptr);
@@ -237,7 +239,7 @@ TEST_F(SettingsDialogServerTest, WarningLevelsAreRefusedWholeAndStoredTypesAndCu
 
     // A custom qualification text stays as typed; the first field gets a new name.
     G dialog(WriterComm(), nullptr, nullptr);
-    const size_t second = TheJournal().Entries().size();
+    const size_t second = HeardMark();
     EXPECT_EQ(RunModal<G>(dialog,
                           [](G* d) {
                               CSettingsPage* general = Open(d, 0);
@@ -345,6 +347,91 @@ TEST_F(SettingsDialogServerTest, NotificationsAreMarkedSeenUnseenAndDeleted)
     ASSERT_GE(menus.size(), 2u);
     EXPECT_EQ(menus[0], "lgobsMenu_Delete(grey) ");
     EXPECT_EQ(menus[1], "lgobsMenu_Delete lgobsMenu_MarkUnseen ");
+}
+
+// The N6 page of the settings dialog the command library opens in the console's own main module,
+// against the N6 data manager of a server with the KOR connection: the box shows module 19's
+// switch, every OK sends it (596), and the server keeps it as "ExportCompetitorsToN6".
+TEST_F(SettingsDialogServerTest, TheN6PageSendsItsBoxOnEveryOkAndTheServerKeepsIt)
+{
+    StartFreshSite(&MakeMainUnderTest, "main ready", [](const std::string& folder) {
+        std::filesystem::create_directories(folder + "Config");
+        WriteWholeFile(folder + "Config/Server.xml",
+                       "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
+    });
+    CN6DataComm* n6 = CDialogLib::Instance()->GetN6Comm();
+    ASSERT_TRUE(
+        m_writer->kernel.Host().RunUntil([&] { return n6->GetKernelId() != CN6DataComm::kNoKernel; }, kProgramWait));
+    const struct {
+        bool shown;
+        bool ticked;
+    } oks[] = {{false, true}, {true, true}, {true, false}};
+    for (const auto& ok : oks) {
+        QTimer pump;
+        QObject::connect(&pump, &QTimer::timeout, [this] { m_writer->kernel.Host().Drain(); });
+        pump.start(5);
+        WhenOpen<G>([&](G* d) {
+            auto* box = Control<QCheckBox>(Open(d, 7), CN6Page::kExportId);
+            EXPECT_EQ(box->isChecked(), ok.shown);
+            box->setChecked(ok.ticked);
+            if (ok.ticked && !ok.shown)
+                SaveScreenshot(*d, "settings_n6_export");
+            QTest::mouseClick(d->GetDlgItem<QWidget>(IDOK), Qt::LeftButton);
+        });
+        CDialogLib::Instance()->ShowGeneralSettings();
+        const std::string kept = std::string("<ExportCompetitorsToN6>") + (ok.ticked ? "1" : "0") + "<";
+        EXPECT_TRUE(m_writer->kernel.Host().RunUntil(
+            [&] {
+                return n6->GetExportSwitch() == (ok.ticked ? 1u : 0u) &&
+                       ReadWholeFile(DataFolder() + "Config/Module0013.xml").find(kept) != std::string::npos;
+            },
+            kProgramWait))
+            << kept;
+    }
+    // The module's log has its state at start, then one line for every 596 it took.
+    StopServer();
+    std::string logs;
+    RunCommand("cat '" + DataFolder() + "Log/'*", logs);
+    std::vector<std::string> states;
+    for (size_t at = logs.find("\tn6compexport\t"); at != std::string::npos; at = logs.find("\tn6compexport\t", at + 1))
+        states.push_back(logs.substr(at + 14, logs.find('\t', at + 14) - at - 14));
+    EXPECT_EQ(states,
+              (std::vector<std::string>{"Competitor Export to N6 is disabled", "Competitor Export to N6 is enabled",
+                                        "Competitor Export to N6 is enabled", "Competitor Export to N6 is disabled"}));
+}
+
+// A console of another computer that links, reads, changes a setting and leaves takes nothing
+// from the first, which goes on hearing every change: its own and the other console's.
+TEST_F(SettingsDialogServerTest, AConsoleOfAnotherComputerThatLinkedAndLeftLeavesTheFirstHearingChanges)
+{
+    const size_t first = HeardMark();
+    WriterComm()->SetParameter("FinishLynxHostKey", "before");
+    EXPECT_EQ(ReadBack({"param FinishLynxHostKey"}), std::vector<std::string>{"FinishLynxHostKey=before"});
+    {
+        SReaderConsole reader;
+        const std::string name = "console" + std::to_string(SettingsModule::Made().size());
+        reader.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
+        ASSERT_TRUE(reader.kernel.WaitFor(name + " ready"));
+        SettingsModule::Made().back()->Comm()->SetParameter("FinishLynxTCPPort", "1234");
+        ASSERT_TRUE(reader.kernel.WaitFor(name + " setting FinishLynxTCPPort"));
+    }
+    // Both heard before the dialog opens: its pages show what the copy holds then, and OK
+    // writes what they show.
+    ASSERT_TRUE(HeardAll(first, {"FinishLynxHostKey", "FinishLynxTCPPort"}))
+        << ::testing::PrintToString(HeardSince(first));
+    const size_t second = HeardMark();
+    G dialog(WriterComm(), nullptr, nullptr);
+    EXPECT_EQ(RunModal<G>(dialog,
+                          [](G* d) {
+                              Control<QCheckBox>(Open(d, 1), CTimingGeneralPage::kDnfOnStopId)->setChecked(true);
+                              QTest::mouseClick(d->GetDlgItem<QWidget>(IDOK), Qt::LeftButton);
+                          }),
+              IDOK);
+    EXPECT_TRUE(Heard(second, "set_dnf_on_stop"));
+    // What the other console set stays; the copy may reload meanwhile, as the result manager
+    // starts its clients again when a custom field changes.
+    EXPECT_EQ(ReadBack({"param FinishLynxHostKey", "param FinishLynxTCPPort"}),
+              (std::vector<std::string>{"FinishLynxHostKey=before", "FinishLynxTCPPort=1234"}));
 }
 
 }  // namespace

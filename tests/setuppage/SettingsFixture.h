@@ -4,6 +4,8 @@
 // second, of another computer, reads back what reached the server. Each console's module notes "<name> ready" once its data
 // copy is there, "<name> setting <key>" for every site parameter its copy hears of, and answers
 // "param <key>" with "<name> param <key>=<text>" and "field <i>" with "<name> field <i>=<name>/<flags>".
+// Each module also keeps the keys it heard itself: the journal starts empty again with every
+// kernel a reader console starts, so a place in it does not outlive a read-back.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ConsoleProgram.h"
+#include "console/shell/Main.h"
 #include "framework/data/BaseField.h"
 #include "framework/data/Data.h"
 #include "framework/kernel/Languages.h"
@@ -41,6 +44,8 @@ public:
     SettingsModule() : m_name("console" + std::to_string(Made().size() + 1)) { Made().push_back(this); }
     ~SettingsModule() override { std::erase(Made(), this); }
     CRMComm* Comm() const { return m_comm.get(); }
+    // Every site parameter key this console heard of, in arrival order.
+    const std::vector<std::string>& HeardKeys() const { return m_heard; }
     void OnInitialize() override
     {
         RMClientModule::OnInitialize();
@@ -52,8 +57,10 @@ private:
     void OnReady() override { TheJournal().Add(m_name + " ready"); }
     void Update(int action, const std::string& key, int, int) override
     {
-        if (action != 0)
-            TheJournal().Add(m_name + " setting " + key);
+        if (action == 0)
+            return;
+        m_heard.push_back(key);
+        TheJournal().Add(m_name + " setting " + key);
     }
     void Run(const std::string& line) override
     {
@@ -70,9 +77,32 @@ private:
         }
     }
     std::string m_name;
+    std::vector<std::string> m_heard;
 };
 
 inline CBaseModule* MakeSettingsModule() { return new SettingsModule(); }
+
+// The console's own main module in place of the test's module, noting "main ready" once its
+// pages are there; its clients are the command library's.
+class MainUnderTest : public CMain {
+public:
+    static MainUnderTest*& Made()
+    {
+        static MainUnderTest* made = nullptr;
+        return made;
+    }
+    MainUnderTest() { Made() = this; }
+    ~MainUnderTest() override { Made() = nullptr; }
+
+protected:
+    void OnReady() override
+    {
+        CMain::OnReady();
+        TheJournal().Add("main ready");
+    }
+};
+
+inline CBaseModule* MakeMainUnderTest() { return new MainUnderTest(); }
 
 // A console kernel of another computer for reading back: the server takes it beside the first.
 struct SReaderConsole {
@@ -112,13 +142,30 @@ protected:
             m_shown.push_back(caption + ": " + text);
             return IDOK;
         });
-        // The console runs on the server's computer: both use the console's data folder.
-        m_writer = std::make_unique<SClientConsole>(kSettingsModule, &MakeSettingsModule, 1);
+        StartSite();
+    }
+    // The console runs on the server's computer: both use the console's data folder.
+    // Another console module in place of the test's one notes its own "ready" entry; prepare
+    // sees the data folder before the server starts on it.
+    void StartSite(CBaseModule* (*factory)() = &MakeSettingsModule, std::string ready = {},
+                   const std::function<void(const std::string&)>& prepare = {})
+    {
+        m_writer = std::make_unique<SClientConsole>(kSettingsModule, factory, 1);
         m_writerName = "console" + std::to_string(SettingsModule::Made().size());
         m_environment.overrides["RAVELO_DATA_DIR"] = m_writer->kernel.Env().DataFolder();
+        if (prepare)
+            prepare(DataFolder());
         StartServer();
         m_writer->kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
-        ASSERT_TRUE(m_writer->kernel.WaitFor(m_writerName + " ready"));
+        ASSERT_TRUE(m_writer->kernel.WaitFor(ready.empty() ? m_writerName + " ready" : ready));
+    }
+    // Another site: the server and the console start again on a new, empty data folder.
+    void StartFreshSite(CBaseModule* (*factory)() = &MakeSettingsModule, std::string ready = {},
+                        const std::function<void(const std::string&)>& prepare = {})
+    {
+        StopServer();
+        m_writer.reset();
+        StartSite(factory, std::move(ready), prepare);
     }
     void TearDown() override
     {
@@ -181,15 +228,14 @@ protected:
         }
         return read;
     }
-    // The site parameters the writer's copy heard of from the server, from the entry first on.
-    std::vector<std::string> HeardSince(size_t first) const
+    // Where the writer's heard keys stand now, for HeardSince.
+    size_t HeardMark() const { return SettingsModule::Made().front()->HeardKeys().size(); }
+    // The site parameters the writer's copy heard of from the server since the mark, sorted.
+    std::vector<std::string> HeardSince(size_t mark) const
     {
-        std::vector<std::string> keys;
-        const auto entries = TheJournal().Entries();
-        const std::string prefix = m_writerName + " setting ";
-        for (size_t i = first; i < entries.size(); ++i)
-            if (entries[i].starts_with(prefix))
-                keys.push_back(entries[i].substr(prefix.size()));
+        const std::vector<std::string>& heard = SettingsModule::Made().front()->HeardKeys();
+        std::vector<std::string> keys(heard.begin() + static_cast<std::ptrdiff_t>(std::min(mark, heard.size())),
+                                      heard.end());
         std::sort(keys.begin(), keys.end());
         return keys;
     }

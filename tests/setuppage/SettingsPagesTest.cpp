@@ -1,7 +1,8 @@
 // Settings pages against their peers without a server: the I/O events page on a decoder-manager
 // client fed as module 3 feeds it (read-only while the decoder manager has no N6 link, the ten
-// values of 324 byte by byte), the camera page's connection test against loopback listeners with
-// the window answering while a connect hangs, and the what's-new message without a text.
+// values of 324 byte by byte) and linked to the scripted module 3 of another program, the camera
+// page's connection test against loopback listeners with the window answering while a connect
+// hangs, and the what's-new message without a text.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -13,6 +14,8 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
+#include <string>
 
 #include "Libraries/SetupPage/TcpConnectionTest.h"
 #include "Libraries/SetupPage/settings/GeneralMessageDialog.h"
@@ -24,12 +27,27 @@
 #include "tests/setuppage/LoopbackListener.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/views/ClientConsole.h"
 #include "tests/views/DMCommFixture.h"
 
 namespace ravelo::test {
 namespace {
 
 using P = IOEventsPage;
+
+// 324 for terminal 5 read as 2 3 4 5 0 1 2 3 with the last channel set to the fifth function and
+// the restriction taken off: ten u32 in order, little-endian.
+constexpr const char* kEditedRecord =
+    "05000000"
+    "00000000"
+    "02000000"
+    "03000000"
+    "04000000"
+    "05000000"
+    "00000000"
+    "01000000"
+    "02000000"
+    "05000000";
 
 class SettingsPagesTest : public DMCommFixture {
 protected:
@@ -109,17 +127,7 @@ TEST_F(SettingsPagesTest, IOEventsAreReadOnlyWithoutTheN6LinkAndSentAsTenValues)
     Clear();
     EXPECT_TRUE(page.OnApply());
     ASSERT_EQ(Types(), std::vector<uint16_t>{DM_SET_IO_EVENT_SETTINGS});
-    EXPECT_EQ(Payloads()[0],
-              "05000000"
-              "00000000"
-              "02000000"
-              "03000000"
-              "04000000"
-              "05000000"
-              "00000000"
-              "01000000"
-              "02000000"
-              "05000000");
+    EXPECT_EQ(Payloads()[0], kEditedRecord);
     // No terminal selected sends -1.
     terminals->setCurrentIndex(-1);
     Clear();
@@ -132,6 +140,128 @@ TEST_F(SettingsPagesTest, IOEventsAreReadOnlyWithoutTheN6LinkAndSentAsTenValues)
     Deliver(DM_IO_TERMINAL_DELETE, [](CMessage& m) { m.Write(uint32_t{5}); });
     EXPECT_EQ(terminals->count(), 2);
     EXPECT_EQ(terminals->currentIndex(), 0);
+}
+
+// A console's module with its decoder-manager client, on the test thread as a window thread runs it.
+class DecoderClientModule : public CBaseModule {
+public:
+    static CDMComm*& Comm()
+    {
+        static CDMComm* comm = nullptr;
+        return comm;
+    }
+    DecoderClientModule() { Comm() = &m_dm; }
+    ~DecoderClientModule() override { Comm() = nullptr; }
+    CMessage* HandleMessage(CMessage* msg) override
+    {
+        if (msg->GetSourceModule() == DECODER_MANAGER_MODULE)
+            m_dm.OnMessage(*msg);
+        return nullptr;
+    }
+    void SendToClients(CMessage* msg, bool) override { delete msg; }
+    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
+    {
+        m_dm.OnModuleChanged(moduleId, kernelId, computerId, active);
+    }
+
+private:
+    CDMComm m_dm{this};
+};
+
+CBaseModule* MakeDecoderClient() { return new DecoderClientModule(); }
+
+// A payload as the scripted module 3 sends it: the hex of what fill writes.
+std::string Payload(const std::function<void(CTTBuffer&)>& fill)
+{
+    CTTBuffer buffer(256);
+    fill(buffer);
+    return HexBytes(buffer.GetData(), buffer.GetLength());
+}
+
+// The page in a console linked to the scripted module 3 of another program: 325 asked for and
+// answered over the link, a terminal module 3 does not list, and what 324 carries as module 3
+// receives it.
+TEST_F(SettingsPagesTest, IOEventsRoundTripWithModule3OverTheLink)
+{
+    SClientConsole console(0x38, &MakeDecoderClient, 1);
+    PeerOptions options;
+    options.modules = "3";
+    options.program = DM_PEER_PATH;
+    const uint32_t base = FreeKernelPortBase();
+    PeerProcess manager(options, base);
+    ASSERT_NE(manager.WaitReady(), 0u);
+    console.Connect(base);
+    // The line of module 3 that begins with prefix, while the console's module is served.
+    const auto take = [&](const std::string& prefix) {
+        std::string line;
+        console.kernel.Host().RunUntil(
+            [&] {
+                const std::vector<std::string> lines = manager.TakeThrough(prefix, std::chrono::milliseconds(20));
+                if (!lines.empty())
+                    line = lines.back();
+                return !line.empty();
+            },
+            kProgramWait);
+        return line;
+    };
+    // The client's requests after its registration end with the terminal list.
+    ASSERT_NE(take("3 got " + std::to_string(DM_IO_TERMINAL_LIST) + " "), "");
+    CDMComm* dm = DecoderClientModule::Comm();
+    const auto connection = [&](uint32_t connected) {
+        manager.Send("3 send " + std::to_string(DM_CONNECTION_SETTINGS) + " " + Payload([&](CTTBuffer& m) {
+                         m.WriteText("N6").WriteText("n6.local").Write(uint32_t{0}).WriteText("user").WriteText("");
+                         m.Write(connected).Write(uint32_t{0}).Write(uint32_t{0});
+                     }));
+    };
+    connection(0);
+    manager.Send("3 send " + std::to_string(DM_IO_TERMINAL_LIST) + " " + Payload([](CTTBuffer& m) {
+                     m.Write(uint32_t{2});
+                     m.Write(uint32_t{3}).WriteText("Flag box A").WriteText("");
+                     m.Write(uint32_t{5}).WriteText("Flag box B").WriteText("");
+                 }));
+    ASSERT_TRUE(console.kernel.Host().RunUntil([&] { return dm->GetIOTerminals().GetCount() == 2; }, kProgramWait));
+
+    P page(dm);
+    ASSERT_TRUE(page.Create());
+    page.resize(520, 420);
+    ASSERT_NE(take("3 got " + std::to_string(DM_IO_EVENT_SETTINGS) + " "), "");
+    auto* terminals = page.GetDlgItem<QComboBox>(P::kTerminalId);
+    const auto answer = [&](uint32_t terminal, const std::array<uint32_t, 8>& functions) {
+        manager.Send("3 send " + std::to_string(DM_IO_EVENT_SETTINGS) + " " + Payload([&](CTTBuffer& m) {
+                         m.Write(terminal).Write(uint32_t{1});
+                         for (uint32_t f : functions)
+                             m.Write(f);
+                     }));
+    };
+    // Without the N6 link: read-only, a terminal module 3 does not list named by its id, and OK
+    // sends nothing (the first 324 module 3 gets below is the linked one's).
+    answer(7, {1, 2, 3, 4, 5, 0, 1, 2});
+    ASSERT_TRUE(
+        console.kernel.Host().RunUntil([&] { return Selected(terminals) == "Unknown I/O terminal 7"; }, kProgramWait))
+        << Selected(terminals);
+    EXPECT_FALSE(terminals->isEnabled());
+    EXPECT_EQ(Selected(page.GetChannelList(2)), "Yellow Flag");
+    EXPECT_TRUE(page.OnApply());
+
+    connection(1);
+    answer(5, {2, 3, 4, 5, 0, 1, 2, 3});
+    ASSERT_TRUE(console.kernel.Host().RunUntil(
+        [&] { return Selected(terminals) == "Flag box B" && terminals->isEnabled(); }, kProgramWait));
+    page.show();
+    SaveScreenshot(page, "io_events_page_module3");
+    page.GetChannelList(7)->setCurrentIndex(5);
+    page.GetDlgItem<QCheckBox>(P::kRestrictId)->setChecked(false);
+    EXPECT_TRUE(page.OnApply());
+    const std::string sent = "3 got " + std::to_string(DM_SET_IO_EVENT_SETTINGS) + " from ";
+    const auto received = [&] {
+        const std::string line = take(sent);
+        return line.empty() ? std::string("(none)") : line.substr(line.rfind(' ') + 1);
+    };
+    EXPECT_EQ(received(), kEditedRecord);
+    // No terminal selected sends -1.
+    terminals->setCurrentIndex(-1);
+    EXPECT_TRUE(page.OnApply());
+    EXPECT_TRUE(received().starts_with("ffffffff00000000"));
 }
 
 TEST_F(SettingsPagesTest, TheCameraTestReportsOnThePageAndAHangingConnectLeavesTheWindowAnswering)

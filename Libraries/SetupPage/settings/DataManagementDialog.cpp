@@ -23,7 +23,9 @@
 #include "console/controls/FileDialog.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
+#include "console/shell/Main.h"
 #include "framework/data/Data.h"
+#include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
 #include "framework/views/RMComm.h"
 
@@ -124,6 +126,10 @@ CDataManagementDialog::CDataManagementDialog(CBaseModule* module, CRMComm* comm,
 CDataManagementDialog::~CDataManagementDialog()
 {
     DetachComm(m_comm);
+    // The pages closed for a restore that did not happen: the client starts over, and the main
+    // module makes its pages again once the data is back, as after a restore.
+    if (m_pagesClosed && !m_restoreSent && m_comm != nullptr)
+        m_comm->GetData()->Reset(true);
     m_backup.reset();
     m_restore.reset();
     std::error_code error;
@@ -280,8 +286,35 @@ void CDataManagementDialog::OnNext()
         m_codePage = GetDlgItem<QComboBox>(kCodePageId)->currentData().toUInt();
         ShowConfirmation();
     } else {
-        // The console's pages stay open: the restore replaces folders, never open windows.
+        m_lastRestore = Path();
+        StartRunning();
+        // The pages keep settings of their own in the configuration and write them as they
+        // close: they go first, so that what the restore puts there stays.
+        if (GetDlgItem<QCheckBox>(kConfigId)->isChecked() && m_module != nullptr && m_comm != nullptr &&
+            m_comm->GetData()->IsFollowing()) {
+            m_waitingForPages = true;
+            m_module->SendMessage(new CMessage(CMain::kClosePages, CMain::kModuleId, 0, 0));
+            return;
+        }
         StartRestore();
+    }
+}
+
+void CDataManagementDialog::OnDataEvent8()
+{
+    if (!m_waitingForPages)
+        return;
+    m_waitingForPages = false;
+    m_pagesClosed = true;
+    StartRestore();
+}
+
+void CDataManagementDialog::OnReset()
+{
+    // The server's data went away before the pages were closed: nothing was restored.
+    if (m_waitingForPages) {
+        m_waitingForPages = false;
+        Fail(Translate("lgMsgGeneral_Unable_To_Restore_Backup_File"));
     }
 }
 
@@ -389,8 +422,6 @@ void CDataManagementDialog::MakeArchive()
 
 void CDataManagementDialog::StartRestore()
 {
-    m_lastRestore = Path();
-    StartRunning();
     if (!IsArchiveKind(m_kind)) {
         ReadLegacyList();
         return;
@@ -491,6 +522,7 @@ void CDataManagementDialog::OnRestoreResult(uint32_t code)
         return;
     if (code == 0) {
         m_comm->GetData()->RequestRestore(m_staging, 1, m_codePage);
+        m_restoreSent = true;
         m_running = false;
         // A restore handed to the data manager has succeeded here.
         EndDialog(IDOK);

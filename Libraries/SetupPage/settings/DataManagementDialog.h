@@ -62,11 +62,16 @@ public:
     BackupFileKind GetKind() const { return m_kind; }
     uint32_t GetCodePage() const { return m_codePage; }
     bool IsRunning() const { return m_running; }
+    // A configuration restore waits for the main module to close the console's pages.
+    bool IsWaitingForPages() const { return m_waitingForPages; }
     const std::string& GetStagingFolder() const { return m_staging; }
 
 private:
     void OnBackupCreated() override;
     void OnRestoreResult(uint32_t code) override;
+    // The main module's message 8: the console's pages are closed.
+    void OnDataEvent8() override;
+    void OnReset() override;
 
     void ShowFirstPage();
     void ShowCodePage();
@@ -91,8 +96,11 @@ private:
     uint32_t m_codePage = 0;
     int m_progress = 0;
     bool m_running = false;
-    std::string m_dataFolder;  // ends in '/'
-    std::string m_staging;     // the data folder's "Data/RestoreBackup"
+    bool m_waitingForPages = false;
+    bool m_pagesClosed = false;
+    bool m_restoreSent = false;  // message 5: the data manager restarts its clients
+    std::string m_dataFolder;    // ends in '/'
+    std::string m_staging;       // the data folder's "Data/RestoreBackup"
     std::string m_archiver;
     std::string m_lastBackup;
     std::string m_lastRestore;
