@@ -8,12 +8,17 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "Libraries/ResultPage/championship/Championship.h"
 #include "Libraries/ResultPage/championship/ChampionshipList.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDetailsDialog.h"
+#include "Libraries/ResultPage/dialogs/UTF8EditResultDialog.h"
+#include "Libraries/DecoderPage/widgets/DecoderWidgetTexts.h"
+#include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "framework/kernel/TimeTexts.h"
 #include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/QtTestApp.h"
@@ -23,11 +28,22 @@ namespace {
 
 using Championship::CChampionship;
 using Championship::CChampionshipList;
+using Championship::CCompetitor;
+using Championship::CResult;
+using Championship::CRound;
 
 struct WithApp {
     WithApp()
     {
         QtTestApp();
+        // The competitor labels and "lgLabel_Advanced" the console takes from the registration and
+        // decoder pages, so that the screenshots show texts.
+        static const bool registered = [] {
+            RegisterLanguageTable(RegistrationLanguageTable());
+            RegisterLanguageTable(DecoderWidgetLanguageTable());
+            return true;
+        }();
+        (void)registered;
         UseEnglishTexts();
     }
 };
@@ -179,6 +195,160 @@ TEST(ChampionshipDetailsDialog, OkStoresTheFieldsOfAStoredOne)
         EXPECT_EQ(stored.viewmode, CChampionship::kViewRun);
         EXPECT_EQ(d.dialog.TakeCreated(), nullptr);
     }
+}
+
+// A round of the given number of results, each with an id of 10 + its index, and records
+// numbered 1, 2, ... with a row for every result except the second.
+void MakeRound(CRound& round, int results, int records)
+{
+    for (int i = 0; i < results; ++i) {
+        CResult* result = round.AddResult();
+        result->id = 10 + i;
+        result->name = "Run " + std::to_string(i + 1);
+        result->shortname = "R" + std::to_string(i + 1);
+    }
+    for (int r = 0; r < records; ++r) {
+        CCompetitor* record = round.AddCompetitor();
+        record->no = std::to_string(r + 1);
+        record->firstname = "First" + std::to_string(r + 1);
+        record->lastname = "Last";
+        record->classname = "A";
+        record->position = std::to_string(r + 1);
+        for (int i = 0; i < results; ++i) {
+            if (i == 1)
+                continue;
+            Championship::CResultRow* row = record->GetOrAddResultRow(10 + i);
+            row->points = 12.5 - r;
+            row->position = std::to_string(r + 1);
+        }
+    }
+}
+
+struct Editor : WithApp {
+    void Open(CRound& round, CCompetitor* record)
+    {
+        dialog.SetRound(&round, record);
+        dialog.Create();
+        dialog.show();
+    }
+    QLineEdit* Edit(int id) { return dialog.GetDlgItem<QLineEdit>(id); }
+    CUTF8EditResultDialog dialog;
+};
+
+TEST(UTF8EditResultDialog, ShowsTheRoundsResultLinesAndSavesEveryShownLine)
+{
+    using D = CUTF8EditResultDialog;
+    CRound round;
+    MakeRound(round, 3, 2);
+    CCompetitor* first = round.GetFirstCompetitor();
+    Editor e;
+    e.Open(round, first);
+    for (int n = 0; n < D::kLines; ++n) {
+        EXPECT_EQ(e.dialog.GetDlgItem(D::kLineName[n])->isVisible(), n < 3) << n;
+        EXPECT_EQ(e.dialog.GetDlgItem(D::kLinePoints[n])->isVisible(), n < 3) << n;
+        EXPECT_EQ(e.dialog.GetDlgItem(D::kLinePosition[n])->isVisible(), n < 3) << n;
+    }
+    EXPECT_EQ(e.dialog.GetDlgItem<QLabel>(D::kLineName[2])->text(), "Run 3");
+    EXPECT_EQ(e.Edit(D::kLinePoints[0])->text(), "12.5");
+    // No row for the second result: empty until saved, then 0 points.
+    EXPECT_EQ(e.Edit(D::kLinePoints[1])->text(), "");
+    EXPECT_EQ(e.Edit(D::kLinePosition[1])->text(), "");
+    EXPECT_FALSE(SaveScreenshot(e.dialog, "championship_edit_result_dialog").empty());
+
+    SetText(e.Edit(D::kNumber), "77");
+    SetText(e.Edit(D::kLinePoints[0]), "abc");
+    SetText(e.Edit(D::kLinePosition[0]), "?");
+    SetText(e.Edit(D::kLinePoints[2]), "7.25");
+    SetText(e.Edit(D::kLinePosition[2]), "4");
+    e.dialog.OnOK();
+    EXPECT_EQ(e.dialog.result(), IDOK);
+    EXPECT_EQ(first->no, "77");
+    EXPECT_EQ(first->FindResultRow(10)->points, 0.0);
+    EXPECT_EQ(first->FindResultRow(10)->position, "1");  // "?" keeps it
+    ASSERT_NE(first->FindResultRow(11), nullptr);
+    EXPECT_EQ(first->FindResultRow(11)->points, 0.0);
+    EXPECT_EQ(first->FindResultRow(12)->points, 7.25);
+    EXPECT_EQ(first->FindResultRow(12)->position, "4");
+    // With several results the round place is left as it was.
+    EXPECT_EQ(first->position, "1");
+}
+
+// Next and Previous: enabled only where there is a record to move to, each move saves, and a
+// Cancel afterwards keeps what the moves saved but not the shown record's edits.
+TEST(UTF8EditResultDialog, NextAndPreviousSaveAndCancelKeepsWhatTheySaved)
+{
+    using D = CUTF8EditResultDialog;
+    CRound round;
+    MakeRound(round, 1, 3);
+    CCompetitor* first = round.GetFirstCompetitor();
+    CCompetitor* second = round.GetNextCompetitor(first);
+    CCompetitor* third = round.GetNextCompetitor(second);
+    Editor e;
+    e.Open(round, first);
+    EXPECT_FALSE(e.dialog.GetDlgItem(D::kPrevious)->isEnabled());
+    EXPECT_TRUE(e.dialog.GetDlgItem(D::kNext)->isEnabled());
+    SetText(e.Edit(D::kFirstName), "Änne");
+    QTest::mouseClick(e.dialog.GetDlgItem<QPushButton>(D::kNext), Qt::LeftButton);
+    EXPECT_EQ(e.dialog.GetCompetitor(), second);
+    EXPECT_EQ(first->firstname, "Änne");
+    EXPECT_TRUE(e.dialog.GetDlgItem(D::kPrevious)->isEnabled());
+    e.dialog.OnNext();
+    EXPECT_EQ(e.dialog.GetCompetitor(), third);
+    EXPECT_FALSE(e.dialog.GetDlgItem(D::kNext)->isEnabled());
+    e.dialog.OnNext();  // nothing after the last
+    EXPECT_EQ(e.dialog.GetCompetitor(), third);
+    e.dialog.OnPrevious();
+    EXPECT_EQ(e.dialog.GetCompetitor(), second);
+    SetText(e.Edit(D::kLastName), "Not saved");
+    e.dialog.OnCancel();
+    EXPECT_EQ(e.dialog.result(), IDCANCEL);
+    EXPECT_EQ(first->firstname, "Änne");
+    EXPECT_EQ(second->lastname, "Last");
+}
+
+// A round with one result: its record's round place follows the place typed for that result
+// ("?" keeps both), so saving does not empty it.
+TEST(UTF8EditResultDialog, OneResultSetsTheRoundPlaceFromTheTypedPlace)
+{
+    using D = CUTF8EditResultDialog;
+    const struct {
+        const char* typed;
+        const char* row;
+        const char* round;
+    } cases[] = {{"3", "3", "3"}, {"?", "1", "1"}, {"", "", ""}};
+    for (const auto& c : cases) {
+        CRound round;
+        MakeRound(round, 1, 1);
+        CCompetitor* record = round.GetFirstCompetitor();
+        Editor e;
+        e.Open(round, record);
+        SetText(e.Edit(D::kLinePosition[0]), c.typed);
+        e.dialog.OnOK();
+        EXPECT_EQ(record->FindResultRow(10)->position, c.row) << c.typed;
+        EXPECT_EQ(record->position, c.round) << c.typed;
+    }
+}
+
+TEST(UTF8EditResultDialog, WithoutARecordOkAddsOneAndTheMovesAreOff)
+{
+    using D = CUTF8EditResultDialog;
+    CRound round;
+    MakeRound(round, 2, 1);
+    Editor e;
+    e.Open(round, nullptr);
+    EXPECT_FALSE(e.dialog.GetDlgItem(D::kNext)->isEnabled());
+    EXPECT_FALSE(e.dialog.GetDlgItem(D::kPrevious)->isEnabled());
+    EXPECT_EQ(e.Edit(D::kNumber)->text(), "");
+    SetText(e.Edit(D::kNumber), "9");
+    SetText(e.Edit(D::kLinePoints[1]), "4");
+    e.dialog.GetDlgItem<QComboBox>(D::kClass)->setEditText("Open");
+    e.dialog.OnOK();
+    ASSERT_EQ(round.GetCompetitorCount(), 2);
+    CCompetitor* added = round.Competitors().Get(1);
+    EXPECT_EQ(added->no, "9");
+    EXPECT_EQ(added->classname, "Open");
+    EXPECT_EQ(added->FindResultRow(10)->points, 0.0);
+    EXPECT_EQ(added->FindResultRow(11)->points, 4.0);
 }
 
 }  // namespace

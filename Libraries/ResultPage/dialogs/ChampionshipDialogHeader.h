@@ -16,11 +16,14 @@ inline QGridLayout* ChampionshipDialogHeader(CZTLDialog& d, int title, const cha
 {
     auto* grid = new QGridLayout();
     auto* heading = DialogControl<CZTLStatic>(d, title, titleKey);
-    auto* note = DialogControl<CZTLStatic>(d, subtitle, subtitleKey);
-    note->setWordWrap(true);
-    note->setContentsMargins(12, 0, 0, 0);
     grid->addWidget(heading, 0, 0);
-    grid->addWidget(note, 1, 0);
+    // A header without a subtitle passes 0.
+    if (subtitle != 0) {
+        auto* note = DialogControl<CZTLStatic>(d, subtitle, subtitleKey);
+        note->setWordWrap(true);
+        note->setContentsMargins(12, 0, 0, 0);
+        grid->addWidget(note, 1, 0);
+    }
     auto* image = DialogControl<CZTLStatic>(d, picture);
     image->setFixedSize(48, 48);
     grid->addWidget(image, 0, 1, 2, 1, Qt::AlignCenter);
