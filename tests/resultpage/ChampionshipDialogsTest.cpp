@@ -13,12 +13,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "Libraries/DecoderPage/widgets/DecoderWidgetTexts.h"
+#include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "Libraries/ResultPage/championship/Championship.h"
 #include "Libraries/ResultPage/championship/ChampionshipList.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDetailsDialog.h"
 #include "Libraries/ResultPage/dialogs/UTF8EditResultDialog.h"
-#include "Libraries/DecoderPage/widgets/DecoderWidgetTexts.h"
-#include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "framework/kernel/TimeTexts.h"
 #include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/QtTestApp.h"

@@ -29,15 +29,13 @@ struct SEntry {
 };
 
 const SEntry kSortEntries[] = {{0, "lgCombo_MostPoints"}, {1, "lgCombo_LessPoints"}};
-const SEntry kTieEntries[] = {{0, "lgCombo_Most_Runs_Won"},       {1, "lgCombo_Most_Rounds_Won"},
-                              {2, "lgCombo_Result_of_Last_Run"},  {3, "lgCombo_Result_of_Last_Round"},
+const SEntry kTieEntries[] = {{0, "lgCombo_Most_Runs_Won"},        {1, "lgCombo_Most_Rounds_Won"},
+                              {2, "lgCombo_Result_of_Last_Run"},   {3, "lgCombo_Result_of_Last_Round"},
                               {4, "lgCombo_Points_of_All_Rounds"}, {5, "lgCombo_Points_of_Last_Round"},
                               {6, "lgCombo_Points_of_Last_Run"}};
 const SEntry kValidEntries[] = {{0, "lgCombo_AllValid"}, {1, "lgCombo_Valid_Runs"}, {2, "lgCombo_Valid_Events"}};
-const SEntry kIdentifierEntries[] = {{0, "lgCombo_GroupCar"},
-                                     {1, "lgCombo_GroupCarClass"},
-                                     {2, "lgCombo_GroupDriverRegistration"},
-                                     {3, "lgCombo_Name"}};
+const SEntry kIdentifierEntries[] = {
+    {0, "lgCombo_GroupCar"}, {1, "lgCombo_GroupCarClass"}, {2, "lgCombo_GroupDriverRegistration"}, {3, "lgCombo_Name"}};
 const SEntry kLayoutEntries[] = {{0, "lgCombo_EventTotals"}, {1, "lgCombo_RunTotals"}, {2, "lgCombo_EventRunTotals"}};
 
 template <size_t N>
@@ -109,8 +107,8 @@ void BuildDetailsDialog(CZTLDialog& d)
     auto* hiddenGroup = DialogControl<QGroupBox>(d, -1, "lgLabel_Display_Options");
     auto* hiddenLabel = DialogControl<CZTLStatic>(d, -1, "lgLabel_Select_Layout:");
     auto* layoutList = DialogControl<CUTF8ComboBox>(d, D::kLayout);
-    for (QWidget* hidden : {static_cast<QWidget*>(hiddenGroup), static_cast<QWidget*>(hiddenLabel),
-                            static_cast<QWidget*>(layoutList)})
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(hiddenGroup), static_cast<QWidget*>(hiddenLabel), static_cast<QWidget*>(layoutList)})
         hidden->hide();
     auto* back = DialogControl<CUTF8Button>(d, 10049, "lgButton_Wiz_Back");
     back->setEnabled(false);
@@ -233,7 +231,8 @@ void CChampionshipDetailsDialog::OnOK()
     c.sort = static_cast<int32_t>(sort->GetItemData(sort->GetCurSel()));
     c.tie = static_cast<int32_t>(tie->GetItemData(tie->GetCurSel()));
     c.validmethod = static_cast<int32_t>(valid->GetItemData(valid->GetCurSel()));
-    c.validcount = static_cast<int32_t>(std::strtol(GetDlgItem<CUTF8Edit>(kCount)->GetWindowTextUTF8().c_str(), nullptr, 10));
+    c.validcount =
+        static_cast<int32_t>(std::strtol(GetDlgItem<CUTF8Edit>(kCount)->GetWindowTextUTF8().c_str(), nullptr, 10));
     c.dqaszero = GetDlgItem<QCheckBox>(kDqAsZero)->isChecked();
     // A stored layout outside the list stays as it is.
     if (const int layout = GetDlgItem<CUTF8ComboBox>(kLayout)->GetCurSel(); layout >= 0)
