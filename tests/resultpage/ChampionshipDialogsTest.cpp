@@ -18,8 +18,13 @@
 #include "Libraries/ResultPage/championship/Championship.h"
 #include "Libraries/ResultPage/championship/ChampionshipList.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDetailsDialog.h"
+#include "Libraries/ResultPage/dialogs/RoundDialog.h"
 #include "Libraries/ResultPage/dialogs/UTF8EditResultDialog.h"
+#include "Libraries/SetupPage/SetupPageTexts.h"
+#include "console/controls/UTF8ListCtrl.h"
+#include "console/controls/ZTLTasksControl.h"
 #include "framework/kernel/TimeTexts.h"
+#include "platform/MessageBox.h"
 #include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/QtTestApp.h"
 
@@ -36,11 +41,12 @@ struct WithApp {
     WithApp()
     {
         QtTestApp();
-        // The competitor labels and "lgLabel_Advanced" the console takes from the registration and
-        // decoder pages, so that the screenshots show texts.
+        // The competitor labels and "lgLabel_Advanced" the console takes from the registration, decoder
+        // and setup pages, so that the screenshots show texts.
         static const bool registered = [] {
             RegisterLanguageTable(RegistrationLanguageTable());
             RegisterLanguageTable(DecoderWidgetLanguageTable());
+            RegisterLanguageTable(SetupPageLanguageTable());
             return true;
         }();
         (void)registered;
@@ -349,6 +355,140 @@ TEST(UTF8EditResultDialog, WithoutARecordOkAddsOneAndTheMovesAreOff)
     EXPECT_EQ(added->classname, "Open");
     EXPECT_EQ(added->FindResultRow(10)->points, 0.0);
     EXPECT_EQ(added->FindResultRow(11)->points, 4.0);
+}
+
+// Answers every question box with the given button and keeps the captions.
+class Questions {
+public:
+    explicit Questions(int answer)
+    {
+        platform::SetMessageBoxHandler([this, answer](const std::string&, const std::string& caption, uint32_t) {
+            captions.push_back(caption);
+            return answer;
+        });
+    }
+    ~Questions() { platform::SetMessageBoxHandler({}); }
+    std::vector<std::string> captions;
+};
+
+bool TaskEnabled(CZTLTasksControl& tasks, int command)
+{
+    for (const auto& group : tasks.GetGroups())
+        for (const auto& task : group->m_tasks)
+            if (task->m_nCommand == command)
+                return task->m_bEnabled;
+    return false;
+}
+
+struct RoundTable : WithApp {
+    RoundTable()
+    {
+        MakeRound(round, 2, 3);
+        round.name = "Round 1";
+        round.date = "12 May";
+        round.importdate = "05/12/26";
+        round.Competitors().Get(0)->GetOrAddResultRow(11)->points = 0;
+        dialog.SetContext(nullptr, &round, &championship);
+        // The editor opens, records what it was given and saves what it shows.
+        dialog.RunEditor = [this](CZTLDialog& editor) {
+            auto& e = static_cast<CUTF8EditResultDialog&>(editor);
+            e.Create();
+            edited.push_back(e.GetCompetitor());
+            e.OnOK();
+            return IDOK;
+        };
+        dialog.Create();
+        dialog.show();
+    }
+    CUTF8ListCtrl& Table() { return *dialog.GetDlgItem<CUTF8ListCtrl>(CRoundDialog::kTable); }
+    void Select(int row)
+    {
+        for (int i = 0; i < Table().GetItemCount(); ++i)
+            Table().SetItemState(i, i == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        dialog.OnSelectionChanged();
+    }
+    CChampionship championship{nullptr, nullptr, 1, 5};
+    CRound round;
+    CRoundDialog dialog;
+    std::vector<CCompetitor*> edited;
+};
+
+TEST(RoundDialog, TheTableShowsEveryRecordWithItsPointsPerResult)
+{
+    RoundTable t;
+    ASSERT_EQ(t.Table().GetColumnCount(), 7);
+    EXPECT_EQ(t.Table().GetColumnHeading(5), "Run 1");
+    EXPECT_EQ(t.Table().GetItemCount(), 3);
+    const struct {
+        int row;
+        int column;
+        const char* text;
+    } cells[] = {
+        {0, 0, "1"},    {0, 1, "1"}, {0, 2, "First1"}, {0, 4, "A"},
+        {0, 5, "12.5"}, {0, 6, "0"}, {1, 5, "11.5"},   {1, 6, "--"},
+    };
+    for (const auto& c : cells)
+        EXPECT_EQ(t.Table().GetItemTextUTF8(c.row, c.column), c.text) << c.row << "," << c.column;
+    EXPECT_EQ(t.dialog.GetDlgItem<QLabel>(CRoundDialog::kImportNote)->text(), "This result was added: 05/12/26");
+    EXPECT_FALSE(SaveScreenshot(t.dialog, "championship_round_dialog").empty());
+}
+
+// The edit and delete tasks need a selected row; a double click without one adds a record.
+TEST(RoundDialog, TheTasksFollowTheSelection)
+{
+    RoundTable t;
+    CZTLTasksControl& tasks = *t.dialog.Tasks();
+    EXPECT_TRUE(TaskEnabled(tasks, CRoundDialog::kAdd));
+    EXPECT_FALSE(TaskEnabled(tasks, CRoundDialog::kEdit));
+    t.dialog.OnCommand(CRoundDialog::kEdit);
+    EXPECT_TRUE(t.edited.empty());
+    t.Select(1);
+    EXPECT_TRUE(TaskEnabled(tasks, CRoundDialog::kEdit));
+    EXPECT_TRUE(TaskEnabled(tasks, CRoundDialog::kDelete));
+    t.dialog.OnCommand(CRoundDialog::kEdit);
+    ASSERT_EQ(t.edited.size(), 1u);
+    EXPECT_EQ(t.edited[0], t.round.Competitors().Get(1));
+    t.Select(-1);
+    EXPECT_FALSE(TaskEnabled(tasks, CRoundDialog::kDelete));
+    t.dialog.OnDoubleClick();
+    ASSERT_EQ(t.edited.size(), 2u);
+    EXPECT_EQ(t.edited[1], nullptr);
+    EXPECT_EQ(t.round.GetCompetitorCount(), 4);
+    EXPECT_EQ(t.Table().GetItemCount(), 4);
+    t.dialog.OnCommand(CRoundDialog::kAdd);
+    EXPECT_EQ(t.Table().GetItemCount(), 5);
+}
+
+TEST(RoundDialog, DeletingAsksAndCancelKeepsTheNameButNotTheDeletedRecord)
+{
+    RoundTable t;
+    t.Select(0);
+    {
+        Questions no(IDNO);
+        t.dialog.OnCommand(CRoundDialog::kDelete);
+        EXPECT_EQ(no.captions, std::vector<std::string>{"Confirm competitor delete"});
+    }
+    EXPECT_EQ(t.round.GetCompetitorCount(), 3);
+    {
+        Questions yes(IDYES);
+        t.dialog.OnCommand(CRoundDialog::kDelete);
+    }
+    EXPECT_EQ(t.round.GetCompetitorCount(), 2);
+    EXPECT_EQ(t.Table().GetItemCount(), 2);
+    SetText(t.dialog.GetDlgItem(CRoundDialog::kName), "Renamed");
+    t.dialog.OnCancel();
+    EXPECT_EQ(t.round.name, "Round 1");
+    EXPECT_EQ(t.round.GetCompetitorCount(), 2);
+}
+
+TEST(RoundDialog, OkTakesTheNameAndTheDateAsTyped)
+{
+    RoundTable t;
+    SetText(t.dialog.GetDlgItem(CRoundDialog::kName), "Final \"A\" & B");
+    SetText(t.dialog.GetDlgItem(CRoundDialog::kDate), "next Sunday");
+    t.dialog.OnOK();
+    EXPECT_EQ(t.round.name, "Final \"A\" & B");
+    EXPECT_EQ(t.round.date, "next Sunday");
 }
 
 }  // namespace
