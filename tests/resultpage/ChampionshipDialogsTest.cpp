@@ -11,19 +11,28 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "Libraries/DecoderPage/widgets/DecoderWidgetTexts.h"
+#include "Libraries/Printing/PrintingLanguageTexts.h"
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "Libraries/ResultPage/championship/Championship.h"
 #include "Libraries/ResultPage/championship/ChampionshipList.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDetailsDialog.h"
+#include "Libraries/ResultPage/dialogs/ChampionshipDisplayDialog.h"
+#include "Libraries/ResultPage/dialogs/PrintChampionshipDialog.h"
 #include "Libraries/ResultPage/dialogs/RoundDialog.h"
+#include "Libraries/ResultPage/dialogs/StandingsPrintJob.h"
 #include "Libraries/ResultPage/dialogs/UTF8EditResultDialog.h"
 #include "Libraries/SetupPage/SetupPageTexts.h"
+#include "console/controls/Profile.h"
 #include "console/controls/UTF8ListCtrl.h"
 #include "console/controls/ZTLTasksControl.h"
+#include "framework/data/BaseChampionship.h"
 #include "framework/kernel/TimeTexts.h"
+#include "framework/kernel/XmlDocument.h"
 #include "platform/MessageBox.h"
 #include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/QtTestApp.h"
@@ -41,12 +50,13 @@ struct WithApp {
     WithApp()
     {
         QtTestApp();
-        // The competitor labels and "lgLabel_Advanced" the console takes from the registration, decoder
-        // and setup pages, so that the screenshots show texts.
+        // The competitor labels and "lgLabel_Advanced" the console takes from the registration, decoder,
+        // setup and printing libraries, so that the screenshots show texts.
         static const bool registered = [] {
             RegisterLanguageTable(RegistrationLanguageTable());
             RegisterLanguageTable(DecoderWidgetLanguageTable());
             RegisterLanguageTable(SetupPageLanguageTable());
+            RegisterLanguageTable(PrintingLanguageTable());
             return true;
         }();
         (void)registered;
@@ -489,6 +499,172 @@ TEST(RoundDialog, OkTakesTheNameAndTheDateAsTyped)
     t.dialog.OnOK();
     EXPECT_EQ(t.round.name, "Final \"A\" & B");
     EXPECT_EQ(t.round.date, "next Sunday");
+}
+
+// A list of three championships as their entity notices bring them: "B" 2026, "A" 2025, "C" 2025.
+struct ThreeChampionships : WithApp {
+    ThreeChampionships()
+    {
+        const struct {
+            uint32_t id;
+            const char* name;
+            const char* season;
+        } made[] = {{10, "A", "2025"}, {11, "B", "2026"}, {12, "C", "2025"}};
+        for (const auto& m : made) {
+            CChampionship c(nullptr, nullptr, 0, -1);
+            c.name = m.name;
+            c.season = m.season;
+            c.viewmode = CChampionship::kViewRun;
+            c.footer1 = "old";
+            CXmlDocument document;
+            c.WriteXml(document);
+            CBaseChampionship entity;
+            entity.m_id = m.id;
+            entity.m_definition = document.GetDocumentText();
+            list.Update(1, &entity, 0, 0);
+        }
+    }
+    CChampionship& Get(uint32_t id) { return *list.FindById(static_cast<int32_t>(id)); }
+    CChampionshipList list;
+};
+
+// Without "apply to all" only the dialog's own championship changes; with it every one does,
+// and the dialog names them all so that each is stored.
+TEST(ChampionshipDisplayDialog, ChangesItsOwnOrEveryChampionship)
+{
+    using D = CChampionshipDisplayDialog;
+    for (const bool all : {false, true}) {
+        ThreeChampionships t;
+        D dialog;
+        dialog.SetContext(nullptr, &t.list, &t.Get(10));
+        dialog.Create();
+        dialog.show();
+        EXPECT_EQ(dialog.GetDlgItem<QComboBox>(D::kLayout)->currentIndex(), CChampionship::kViewRun);
+        EXPECT_EQ(dialog.GetDlgItem<QLineEdit>(D::kFooters[0])->text(), "old");
+        // A footer stops at 100 characters.
+        SetText(dialog.GetDlgItem(D::kFooters[1]), std::string(120, 'x').c_str());
+        EXPECT_EQ(dialog.GetDlgItem<QLineEdit>(D::kFooters[1])->text().size(), 100);
+        SetText(dialog.GetDlgItem(D::kFooters[0]), "Club & Co");
+        dialog.GetDlgItem<QComboBox>(D::kLayout)->setCurrentIndex(CChampionship::kViewEvent);
+        dialog.GetDlgItem<QCheckBox>(D::kApplyToAll)->setChecked(all);
+        if (all) {
+            EXPECT_FALSE(SaveScreenshot(dialog, "championship_display_dialog").empty());
+        }
+        dialog.OnOK();
+        EXPECT_EQ(dialog.result(), IDOK);
+        std::vector<std::string> changed;
+        for (CChampionship* c : dialog.GetChanged())
+            changed.push_back(c->name);
+        const std::vector<std::string> expected =
+            all ? std::vector<std::string>{"B", "A", "C"} : std::vector<std::string>{"A"};
+        EXPECT_EQ(changed, expected);
+        for (uint32_t id : {10u, 11u, 12u}) {
+            const bool touched = all || id == 10;
+            EXPECT_EQ(t.Get(id).footer1, touched ? "Club & Co" : "old") << id;
+            EXPECT_EQ(t.Get(id).footer2.size(), touched ? 100u : 0u) << id;
+            EXPECT_EQ(t.Get(id).viewmode, touched ? CChampionship::kViewEvent : CChampionship::kViewRun) << id;
+        }
+    }
+}
+
+TEST(ChampionshipDisplayDialog, CancelChangesNothing)
+{
+    ThreeChampionships t;
+    CChampionshipDisplayDialog dialog;
+    dialog.SetContext(nullptr, &t.list, &t.Get(11));
+    dialog.Create();
+    SetText(dialog.GetDlgItem(CChampionshipDisplayDialog::kFooters[0]), "new");
+    dialog.OnCancel();
+    EXPECT_EQ(t.Get(11).footer1, "old");
+    EXPECT_TRUE(dialog.GetChanged().empty());
+}
+
+struct Print : ThreeChampionships {
+    explicit Print(uint32_t current)
+    {
+        AppProfile().WriteProfileInt("championship", "landscape", 1);
+        dialog.SetContext(nullptr, &list);
+        dialog.SetChampionship(&Get(current));
+        dialog.RunJob = [this](Championship::CStandingsPrintJob& job) {
+            ++runs;
+            layout = job.m_nLayout;
+            landscape = job.m_bLandscape;
+            pdf = job.m_bPdf;
+        };
+        dialog.Create();
+        dialog.show();
+    }
+    QTreeWidget& List() { return *dialog.GetDlgItem<QTreeWidget>(CPrintChampionshipDialog::kList); }
+    bool Checked(int id) { return dialog.GetDlgItem<QRadioButton>(id)->isChecked(); }
+    CPrintChampionshipDialog dialog;
+    int runs = 0;
+    int32_t layout = 0;
+    int32_t landscape = -1;
+    int32_t pdf = -1;
+};
+
+TEST(PrintChampionshipDialog, OpensOnTheCurrentChampionshipAndPrintsItsLayoutCode)
+{
+    using D = CPrintChampionshipDialog;
+    Print p(10);
+    ASSERT_EQ(p.List().topLevelItemCount(), 3);
+    EXPECT_EQ(p.List().topLevelItem(0)->text(0), "B");
+    EXPECT_EQ(p.List().topLevelItem(1)->text(1), "2025");
+    EXPECT_EQ(p.List().topLevelItem(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(p.List().topLevelItem(0)->checkState(0), Qt::Unchecked);
+    // "viewrun" checks the run totals.
+    EXPECT_TRUE(p.Checked(D::kRunTotals));
+    EXPECT_FALSE(p.Checked(D::kEventTotals));
+    EXPECT_TRUE(p.Checked(D::kLandscape));
+    EXPECT_FALSE(SaveScreenshot(p.dialog, "championship_print_dialog").empty());
+    p.List().topLevelItem(0)->setCheckState(0, Qt::Checked);
+    p.dialog.OnOK();
+    EXPECT_EQ(p.runs, 1);
+    EXPECT_EQ(p.layout, 2);
+    EXPECT_EQ(p.landscape, 1);
+    EXPECT_EQ(p.pdf, 0);
+    EXPECT_EQ(p.dialog.result(), IDOK);
+}
+
+TEST(PrintChampionshipDialog, TheLayoutRadiosChooseTheCodeAndNothingTickedPrintsNothing)
+{
+    using D = CPrintChampionshipDialog;
+    const struct {
+        int radio;
+        int32_t code;
+    } cases[] = {{D::kEventTotals, 1}, {D::kRunTotals, 2}, {D::kEventRunTotals, 3}};
+    for (const auto& c : cases) {
+        Print p(11);
+        p.dialog.GetDlgItem<QRadioButton>(c.radio)->click();
+        for (int radio : {D::kEventTotals, D::kRunTotals, D::kEventRunTotals})
+            EXPECT_EQ(p.Checked(radio), radio == c.radio) << c.code;
+        p.dialog.OnOK();
+        EXPECT_EQ(p.layout, c.code);
+    }
+    Print none(12);
+    none.List().topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+    none.dialog.OnOK();
+    EXPECT_EQ(none.runs, 0);
+    EXPECT_EQ(none.dialog.result(), IDOK);
+}
+
+TEST(PrintChampionshipDialog, PortraitChosenBeforeCancelIsKept)
+{
+    using D = CPrintChampionshipDialog;
+    {
+        Print p(10);
+        p.dialog.GetDlgItem<QRadioButton>(D::kPortrait)->click();
+        p.dialog.OnCancel();
+        EXPECT_EQ(p.runs, 0);
+    }
+    EXPECT_EQ(AppProfile().GetProfileInt("championship", "landscape", 1), 0);
+    CPrintChampionshipDialog again;
+    ThreeChampionships t;
+    again.SetContext(nullptr, &t.list);
+    again.SetChampionship(&t.Get(10));
+    again.Create();
+    EXPECT_TRUE(again.GetDlgItem<QRadioButton>(D::kPortrait)->isChecked());
+    EXPECT_FALSE(again.GetDlgItem<QRadioButton>(D::kLandscape)->isChecked());
 }
 
 }  // namespace

@@ -46,7 +46,6 @@ constexpr LanguageText kTexts[] = {
     {"lgLabel_Event_Results_Info", "Event result"},
     {"lgLabel_Event_Results_Info_Special", "The competitors of the round with their points per result."},
     {"lgLabel_Footer_Text", "Footer text"},
-    {"lgLabel_Landscape", "Landscape"},
     {"lgLabel_Layout", "Layout"},
     {"lgLabel_Orientation", "Orientation"},
     {"lgLabel_Print_Championship_Info", "Print championships"},
