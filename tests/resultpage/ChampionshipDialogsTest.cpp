@@ -2,6 +2,7 @@
 // stored championship, the editor of a round's records, the round table, and the display and
 // print options. Each dialog leaves a screenshot.
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,13 @@
 #include "Libraries/ResultPage/championship/ChampionshipList.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDetailsDialog.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDisplayDialog.h"
+#include "Libraries/ResultPage/dialogs/NewRoundDialog.h"
 #include "Libraries/ResultPage/dialogs/PrintChampionshipDialog.h"
 #include "Libraries/ResultPage/dialogs/RoundDialog.h"
 #include "Libraries/ResultPage/dialogs/StandingsPrintJob.h"
 #include "Libraries/ResultPage/dialogs/UTF8EditResultDialog.h"
 #include "Libraries/SetupPage/SetupPageTexts.h"
+#include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UTF8ListCtrl.h"
 #include "console/controls/ZTLTasksControl.h"
@@ -36,6 +39,7 @@
 #include "platform/MessageBox.h"
 #include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/support/TempFolder.h"
 
 namespace ravelo::test {
 namespace {
@@ -51,12 +55,13 @@ struct WithApp {
     {
         QtTestApp();
         // The competitor labels and "lgLabel_Advanced" the console takes from the registration, decoder,
-        // setup and printing libraries, so that the screenshots show texts.
+        // setup, printing and wizards libraries, so that the screenshots show texts.
         static const bool registered = [] {
             RegisterLanguageTable(RegistrationLanguageTable());
             RegisterLanguageTable(DecoderWidgetLanguageTable());
             RegisterLanguageTable(SetupPageLanguageTable());
             RegisterLanguageTable(PrintingLanguageTable());
+            RegisterLanguageTable(WizardsLanguageTable());
             return true;
         }();
         (void)registered;
@@ -665,6 +670,142 @@ TEST(PrintChampionshipDialog, PortraitChosenBeforeCancelIsKept)
     again.Create();
     EXPECT_TRUE(again.GetDlgItem<QRadioButton>(D::kPortrait)->isChecked());
     EXPECT_FALSE(again.GetDlgItem<QRadioButton>(D::kLandscape)->isChecked());
+}
+
+struct NewRound : WithApp {
+    NewRound()
+    {
+        championship.AddRound()->name = "Earlier";
+        dialog.SetContext(nullptr, &championship, -1);
+        dialog.Create();
+        dialog.show();
+    }
+    void Choose(int source)
+    {
+        dialog.GetDlgItem<QRadioButton>(source)->click();
+        dialog.OnNext();
+    }
+    // A points file of the text in the test's folder.
+    std::string File(const std::string& text)
+    {
+        const std::string path = folder.Path() + "/points.xml";
+        std::ofstream(path) << text;
+        return path;
+    }
+    QTreeWidget& Classes() { return *dialog.GetDlgItem<QTreeWidget>(CNewRoundDialog::kClasses); }
+    TempFolder folder;
+    CChampionship championship{nullptr, nullptr, 1, 5};
+    CNewRoundDialog dialog;
+};
+
+const char* const kThreeRecords =
+    "<round name=\"Heat &amp; Final\"><result id=\"1\" name=\"Final\"/>"
+    "<competitor no=\"1\" class=\"B\" position=\"1\"/><competitor no=\"2\" class=\"A\" position=\"2\"/>"
+    "<competitor no=\"3\" class=\"A\" position=\"3\"/></round>";
+
+TEST(NewRoundDialog, APointsFileOfTwoClassesKeepsTheTickedOnes)
+{
+    using D = CNewRoundDialog;
+    NewRound n;
+    EXPECT_FALSE(n.dialog.GetDlgItem(D::kBack)->isEnabled());
+    EXPECT_FALSE(SaveScreenshot(n.dialog, "championship_new_round_dialog").empty());
+    n.Choose(D::kFromFile);
+    EXPECT_EQ(n.dialog.GetPage(), D::kRoundPage);
+    EXPECT_TRUE(n.dialog.GetDlgItem(D::kPath)->isVisible());
+    // A file that is not there keeps the page.
+    SetText(n.dialog.GetDlgItem(D::kPath), (n.folder.Path() + "/missing.xml").c_str());
+    n.dialog.OnNext();
+    EXPECT_EQ(n.dialog.GetPage(), D::kRoundPage);
+    EXPECT_EQ(n.championship.GetRoundCount(), 1);
+
+    SetText(n.dialog.GetDlgItem(D::kPath), n.File(kThreeRecords).c_str());
+    n.dialog.OnNext();
+    ASSERT_EQ(n.dialog.GetPage(), D::kClassPage);
+    EXPECT_EQ(n.championship.GetRoundCount(), 2);
+    EXPECT_EQ(n.dialog.GetRound()->name, "Heat & Final");
+    EXPECT_FALSE(n.dialog.GetRound()->importdate.empty());
+    ASSERT_EQ(n.Classes().topLevelItemCount(), 2);
+    EXPECT_EQ(n.Classes().topLevelItem(0)->text(0), "A");
+    EXPECT_EQ(n.Classes().topLevelItem(0)->text(1), "2");
+    EXPECT_EQ(n.Classes().topLevelItem(1)->text(0), "B");
+    EXPECT_EQ(n.Classes().topLevelItem(1)->text(1), "1");
+    EXPECT_EQ(n.Classes().topLevelItem(1)->checkState(0), Qt::Checked);
+    EXPECT_FALSE(SaveScreenshot(n.dialog, "championship_new_round_classes").empty());
+    // None ticked: nothing happens.
+    for (int i = 0; i < 2; ++i)
+        n.Classes().topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    n.dialog.OnNext();
+    EXPECT_EQ(n.dialog.GetPage(), D::kClassPage);
+    n.Classes().topLevelItem(0)->setCheckState(0, Qt::Checked);
+    n.dialog.OnNext();
+    EXPECT_EQ(n.dialog.result(), IDOK);
+    CRound* round = n.championship.GetRound(1);
+    ASSERT_EQ(round->GetCompetitorCount(), 2);
+    EXPECT_EQ(round->Competitors().Get(0)->classname, "A");
+}
+
+TEST(NewRoundDialog, BackFromTheClassPageAndCancelLeaveTheRoundsAsBefore)
+{
+    using D = CNewRoundDialog;
+    NewRound n;
+    n.Choose(D::kFromFile);
+    SetText(n.dialog.GetDlgItem(D::kPath), n.File(kThreeRecords).c_str());
+    n.dialog.OnNext();
+    ASSERT_EQ(n.championship.GetRoundCount(), 2);
+    n.dialog.OnBack();
+    EXPECT_EQ(n.dialog.GetPage(), D::kRoundPage);
+    EXPECT_EQ(n.championship.GetRoundCount(), 1);
+    EXPECT_EQ(n.dialog.GetRound(), nullptr);
+    n.dialog.OnNext();
+    EXPECT_EQ(n.championship.GetRoundCount(), 2);
+    n.dialog.OnCancel();
+    EXPECT_EQ(n.dialog.result(), IDCANCEL);
+    ASSERT_EQ(n.championship.GetRoundCount(), 1);
+    EXPECT_EQ(n.championship.GetRound(0)->name, "Earlier");
+}
+
+// Sources that finish at once: a round of one class, a file without a round, an empty round,
+// and the pick-up page without a run or merge to take.
+TEST(NewRoundDialog, SourcesThatFinishWithoutTheClassPage)
+{
+    using D = CNewRoundDialog;
+    const struct {
+        int source;
+        const char* file;  // the points file's text, or the empty round's name
+        int rounds;        // after Next on the round page; 0: the dialog stays open
+        const char* name;
+    } cases[] = {
+        {D::kFromFile, "<round name=\"One\"><competitor class=\"A\"/><competitor class=\"A\"/></round>", 2, "One"},
+        {D::kFromFile, "<points><row/></points>", 1, nullptr},
+        {D::kEmpty, "Heat \"2\" & more", 2, "Heat \"2\" & more"},
+        {D::kPickUp, nullptr, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        NewRound n;
+        n.Choose(c.source);
+        if (c.source == D::kFromFile)
+            SetText(n.dialog.GetDlgItem(D::kPath), n.File(c.file).c_str());
+        else if (c.source == D::kEmpty)
+            SetText(n.dialog.GetDlgItem(D::kRoundName), c.file);
+        n.dialog.OnNext();
+        if (c.rounds == 0) {
+            EXPECT_TRUE(n.dialog.isVisible());
+            EXPECT_EQ(n.dialog.GetPage(), D::kRoundPage);
+            EXPECT_EQ(n.championship.GetRoundCount(), 1);
+            continue;
+        }
+        EXPECT_EQ(n.dialog.result(), IDOK) << c.source;
+        ASSERT_EQ(n.championship.GetRoundCount(), c.rounds) << c.source;
+        if (c.name != nullptr) {
+            EXPECT_EQ(n.championship.GetRound(1)->name, c.name);
+        }
+        if (c.source == D::kEmpty) {
+            CRound* round = n.championship.GetRound(1);
+            ASSERT_EQ(round->GetResultCount(), 1);
+            EXPECT_EQ(round->GetResult(0)->name, "R1");
+            EXPECT_EQ(round->GetResult(0)->shortname, "R1");
+        }
+    }
 }
 
 }  // namespace
