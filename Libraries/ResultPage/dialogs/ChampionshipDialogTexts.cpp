@@ -34,7 +34,6 @@ constexpr LanguageText kTexts[] = {
     {"lgLabel_Delete_a_Competitor", "Delete a competitor"},
     {"lgLabel_Display_Options", "How the standings look"},
     {"lgLabel_Event_Name", "Event name"},
-    {"lgHeader_Competitor_Count", "Competitors"},
     {"lgLabel_Cancel", "Cancel"},
     {"lgLabel_Add_Round_General_Page", "Add an event result"},
     {"lgLabel_Add_Round_General_Page_Special", "Choose where the round's results come from."},
