@@ -4,6 +4,7 @@
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
+#include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
 #include "Libraries/SetupPage/settings/SettingsDialogs.h"
 #include "Libraries/TimingPage/TimingPage.h"
@@ -19,6 +20,7 @@ void RegisterConsoleProgram()
     RegisterLanguageTable(ResultMonitorLanguageTable());
     RegisterLanguageTable(PointsLanguageTable());
     RegisterLanguageTable(Championship::ChampionshipLanguageTable());
+    RegisterLanguageTable(ChampionshipDialogsLanguageTable());
     RegisterTimingPage();
     RegisterDiagnosticsPage();
     RegisterRegistrationDialogs();

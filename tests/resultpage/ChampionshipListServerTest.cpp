@@ -5,6 +5,7 @@
 // championships by season, newest first, then by name in byte order, with links by serial.
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -60,20 +61,33 @@ protected:
         return console;
     }
     // The console's championships in display order: "<serial> <entity> <name>|<season>|...".
-    static std::vector<std::string> Shown(PeerProcess& console)
+    std::vector<std::string> Shown(PeerProcess& console)
     {
         console.Send("56 show");
         std::vector<std::string> shown;
-        for (const std::string& line : console.TakeThrough("shown", 30s))
+        for (const std::string& line : console.TakeThrough("shown", 30s)) {
             if (line.rfind("has ", 0) == 0)
                 shown.push_back(line.substr(4));
+            else if (line.rfind("list ", 0) == 0)
+                early[&console].push_back(line);  // a notice that came in before the list was shown
+        }
         return shown;
     }
     // The next list notice of the action, all lines up to it taken (a full reload may come more
     // than once).
-    static std::string Notice(PeerProcess& console, int action)
+    std::string Notice(PeerProcess& console, int action)
     {
-        const std::vector<std::string> lines = console.TakeThrough("list " + std::to_string(action) + " ", 30s);
+        const std::string prefix = "list " + std::to_string(action) + " ";
+        std::vector<std::string>& taken = early[&console];
+        for (auto at = taken.begin(); at != taken.end(); ++at) {
+            if (at->rfind(prefix, 0) == 0) {
+                const std::string notice = *at;
+                taken.erase(taken.begin(), at + 1);
+                return notice;
+            }
+        }
+        taken.clear();
+        const std::vector<std::string> lines = console.TakeThrough(prefix, 30s);
         return lines.empty() ? std::string() : lines.back();
     }
     static std::string Last(const std::vector<std::string>& lines) { return lines.empty() ? "" : lines.back(); }
@@ -90,6 +104,8 @@ protected:
 
     ServerEnvironment environment;
     std::unique_ptr<ChildProgram> server;
+    // Notices per console that a "show" took along before a test waited for them.
+    std::map<PeerProcess*, std::vector<std::string>> early;
     std::unique_ptr<PeerProcess> a;
     std::unique_ptr<PeerProcess> b;
 };

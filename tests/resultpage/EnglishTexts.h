@@ -4,6 +4,7 @@
 // texts, not keys. The languages object lives for the process.
 
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
+#include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
 #include "Libraries/TimingPage/TimingLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -18,6 +19,7 @@ inline void UseEnglishTexts()
     static CLanguages* languages = [] {
         RegisterLanguageTable(PointsLanguageTable());
         RegisterLanguageTable(Championship::ChampionshipLanguageTable());
+        RegisterLanguageTable(ChampionshipDialogsLanguageTable());
         RegisterLanguageTable(ControlsLanguageTable());
         RegisterLanguageTable(WidgetsLanguageTable());
         // The timing console's buttons and labels the dialogs share ("lgButton_Delete", "lgLabel_Results").

@@ -14,6 +14,8 @@ inline void FramedGroup(CZTLDialog& dialog, QGridLayout& grid, int row, int id, 
     // A box without an id of its own is a static control (-1): its text is translated as well.
     auto* group = DialogControl<QGroupBox>(dialog, id != 0 ? id : -1, text);
     grid.addWidget(group, row, 0);
+    // Under the controls it frames, which were made before it, so that clicks reach them.
+    group->lower();
     inner->setContentsMargins(12, 24, 12, 10);
     grid.addLayout(inner, row, 0);
 }

@@ -1,0 +1,72 @@
+#pragma once
+// Adds one round to a championship: from a points file written by the export-points wizard, or an
+// empty round filled in by hand later; a round of more than one class then keeps the classes the
+// operator ticks. The round belongs to the championship from the moment it is read; Back from the
+// class page and Cancel take it out again. Storing the championship is the caller's.
+//
+// Threads: the window thread only.
+
+#include <string>
+
+#include "console/controls/ZTLDialog.h"
+
+namespace ravelo {
+
+class CRMComm;
+
+namespace Championship {
+class CChampionship;
+class CRound;
+}  // namespace Championship
+
+class CNewRoundDialog : public CZTLDialog {
+public:
+    static constexpr unsigned kTemplateId = 10104;
+    static constexpr int kTitle = 10155;
+    static constexpr int kSubtitle = 10150;
+    static constexpr int kPicture = 10156;
+    static constexpr int kPickUp = 10154;
+    static constexpr int kPickUpNote = 10161;
+    static constexpr int kFromFile = 10153;
+    static constexpr int kFromFileNote = 10151;
+    static constexpr int kEmpty = 10157;
+    static constexpr int kPageLabel = 10162;
+    static constexpr int kEvents = 10148;
+    static constexpr int kPath = 10152;
+    static constexpr int kBrowse = 10146;
+    static constexpr int kRoundName = 10158;
+    static constexpr int kClasses = 10147;
+    static constexpr int kBack = 10160;
+    static constexpr int kNext = 10159;
+
+    enum EPage { kSourcePage = 1, kRoundPage = 2, kClassPage = 3 };
+
+    explicit CNewRoundDialog(QWidget* parent = nullptr);
+
+    void SetContext(CRMComm* comm, Championship::CChampionship* championship, int32_t eventId);
+    // The round added, or none.
+    Championship::CRound* GetRound() const { return m_pRound; }
+    int GetPage() const { return m_page; }
+
+    bool OnInitDialog() override;
+    void OnNext();
+    void OnBack();
+    void OnBrowse();
+    void OnCancel() override;
+
+private:
+    void ShowPage(int page);
+    int CheckedSource() const;
+    // False when the source gave no text (nothing happens then).
+    bool BuildRound();
+    void FillClasses();
+    void DropRound();
+
+    CRMComm* m_pComm = nullptr;
+    Championship::CChampionship* m_pChampionship = nullptr;
+    int32_t m_eventId = -1;
+    Championship::CRound* m_pRound = nullptr;  // owned by the championship
+    int m_page = kSourcePage;
+};
+
+}  // namespace ravelo

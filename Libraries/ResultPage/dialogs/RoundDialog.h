@@ -1,0 +1,73 @@
+#pragma once
+// One round of a championship as a table of its competitor records with their points per result.
+// The competitor tasks change the round at once (through the round result editor); the name and
+// date are taken over only by OK. The caller stores the championship however the dialog ended.
+//
+// Threads: the window thread only; the editor runs modally inside the task handlers.
+
+#include <functional>
+#include <memory>
+
+#include "console/controls/ZTLDialog.h"
+
+namespace ravelo {
+
+class CImageList;
+class CRMComm;
+class CZTLTasksControl;
+class CUTF8ListCtrl;
+
+namespace Championship {
+class CChampionship;
+class CCompetitor;
+class CRound;
+}  // namespace Championship
+
+class CRoundDialog : public CZTLDialog {
+public:
+    static constexpr unsigned kTemplateId = 10108;
+    static constexpr int kTitle = 10180;
+    static constexpr int kSubtitle = 10178;
+    static constexpr int kPicture = 10181;
+    static constexpr int kName = 10182;
+    static constexpr int kDate = 10176;
+    static constexpr int kTableCaption = 10177;
+    static constexpr int kTable = 10183;
+    static constexpr int kImportNote = 10179;
+    static constexpr int kTasks = 1000;
+    static constexpr int kAdd = 32000;
+    static constexpr int kEdit = 32001;
+    static constexpr int kDelete = 32002;
+    static constexpr int kFixedColumns = 5;
+
+    explicit CRoundDialog(QWidget* parent = nullptr);
+    ~CRoundDialog() override;
+
+    void SetContext(CRMComm* comm, Championship::CRound* round, Championship::CChampionship* championship);
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCommand(int command);
+    // The edit and delete tasks follow whether a row is selected.
+    void OnSelectionChanged();
+    // The selected record's editor, or the editor adding one when no row is selected.
+    void OnDoubleClick();
+    CZTLTasksControl* Tasks() const { return m_tasks; }
+
+    // How the editor runs: modally in the program, replaced by a test that drives it.
+    std::function<int(CZTLDialog&)> RunEditor = [](CZTLDialog& editor) { return editor.DoModal(); };
+
+private:
+    void FillTable();
+    void RunEditorFor(Championship::CCompetitor* record);
+    Championship::CCompetitor* Selected() const;
+    CUTF8ListCtrl* Table() const;
+
+    CRMComm* m_pComm = nullptr;
+    Championship::CRound* m_pRound = nullptr;
+    Championship::CChampionship* m_pChampionship = nullptr;
+    std::unique_ptr<CImageList> m_images;  // released with the dialog
+    CZTLTasksControl* m_tasks = nullptr;   // child
+};
+
+}  // namespace ravelo
