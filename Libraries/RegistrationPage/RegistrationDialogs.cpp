@@ -9,6 +9,8 @@
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "Libraries/RegistrationPage/RunDialog.h"
 #include "Libraries/RegistrationPage/TotaltimePenaltyDialog.h"
+#include "Libraries/RegistrationPage/TranslationDialog.h"
+#include "Libraries/RegistrationPage/TranslationsDialog.h"
 #include "console/shell/DialogLib.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
@@ -136,6 +138,18 @@ void RegisterRegistrationDialogs()
     });
     RegisterDialogFactory(EDialogKind::kTotalTimePenalty, [](CDialogLib& library, const SDialogRequest& request) {
         CTotaltimePenaltyDialog dialog(library.GetRMComm(), request.id, request.ids);
+        SDialogResult result;
+        result.code = dialog.DoModal();
+        return result;
+    });
+    RegisterDialogFactory(EDialogKind::kTranslations, [](CDialogLib& library, const SDialogRequest&) {
+        CTranslationsDialog dialog(library.GetModule(), library.GetRMComm(), library.GetDMComm());
+        SDialogResult result;
+        result.code = dialog.DoModal();
+        return result;
+    });
+    RegisterDialogFactory(EDialogKind::kTranslation, [](CDialogLib& library, const SDialogRequest& request) {
+        CTranslationDialog dialog(library.GetRMComm(), library.GetDMComm(), request.id);
         SDialogResult result;
         result.code = dialog.DoModal();
         return result;

@@ -1071,6 +1071,33 @@ def registration_art(art):
             return (200, 40, 40, 255)
         return (255, 0, 255, 255)
     write_png(os.path.join(art, "bmp11122.png"), 48, 16, menu_icons)
+
+    # The translation list's header (11162): a club transponder, a dark box with a short number
+    # plate, 32 x 32; its task icons (11123: new, edit, delete, print, import, export, 16 x 16 on
+    # magenta).
+    def transponder_box(x, y):
+        if 4 <= x <= 27 and 8 <= y <= 25:
+            if 8 <= x <= 23 and 12 <= y <= 21:
+                digit = (10 <= x <= 11 or 19 <= x <= 20) and 14 <= y <= 19
+                return (169, 14, 10, 255) if digit else (250, 250, 250, 255)
+            return (40, 40, 50, 255)
+        if 14 <= x <= 17 and 2 <= y <= 7:
+            return (90, 90, 90, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png11162.png"), 32, 32, transponder_box)
+
+    def task_icons(x, y):
+        i, x = x // 16, x % 16
+        if i < 3:
+            return menu_icons(i * 16 + x, y)
+        if i == 3 and 2 <= x <= 13 and 5 <= y <= 11:
+            return (250, 250, 250, 255) if 4 <= x <= 11 and y <= 6 else (90, 90, 90, 255)
+        arrow_down = i == 4 and ((7 <= x <= 8 and 2 <= y <= 10) or (10 <= y <= 13 and abs(x - 7.5) <= 13 - y))
+        arrow_up = i == 5 and ((7 <= x <= 8 and 5 <= y <= 13) or (2 <= y <= 5 and abs(x - 7.5) <= y - 2))
+        if arrow_down or arrow_up:
+            return (40, 110, 190, 255)
+        return (255, 0, 255, 255)
+    write_png(os.path.join(art, "bmp11123.png"), 96, 16, task_icons)
 def setup_art(art):
     """The track editors' header picture (13678): an oval track with its finish line, 48 x 48."""
     def pixel(x, y):
