@@ -1,5 +1,6 @@
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 
+#include "Libraries/RegistrationPage/AnnouncementsDialog.h"
 #include "Libraries/RegistrationPage/CarDriverDialog.h"
 #include "Libraries/RegistrationPage/CopyGroupWizardDialog.h"
 #include "Libraries/RegistrationPage/GroupDialog.h"
@@ -138,6 +139,12 @@ void RegisterRegistrationDialogs()
     });
     RegisterDialogFactory(EDialogKind::kTotalTimePenalty, [](CDialogLib& library, const SDialogRequest& request) {
         CTotaltimePenaltyDialog dialog(library.GetRMComm(), request.id, request.ids);
+        SDialogResult result;
+        result.code = dialog.DoModal();
+        return result;
+    });
+    RegisterDialogFactory(EDialogKind::kAnnouncements, [](CDialogLib& library, const SDialogRequest& request) {
+        CAnnouncementsDialog dialog(library.GetModule(), library.GetRMComm(), request.id);
         SDialogResult result;
         result.code = dialog.DoModal();
         return result;

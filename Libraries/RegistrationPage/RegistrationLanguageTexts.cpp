@@ -234,13 +234,21 @@ constexpr LanguageText kRegistrationTexts[] = {
     {"lgTitle_Translation_Warning", "Club Transponder"},
     {"lgMsgError_Tx_Already_Used_In_Transl_Formatted", "Transponder [%s] is already used in a Translation."},
     {"lgMsgError_ShortNr_Already_Used_In_Transl_Formatted", "Short Number already used for Transponder [%s]."},
-    {"lgLabel_Transponder:", "Transponder:"},
-    {"lgLabel_ShortNr:", "Short No:"},
+    {"lgLabel_ShortNr", "Short No"},
+    {"lgLabel_Tasks", "Tasks"},
+    {"lgButton_Import", "Import"},
     {"lgLabel_Use_Decoder_Input", "Use decoder input"},
     {"lgTitle_Save_Translation_File", "Save Club Transponders"},
     {"lgLabel_Translations", "Translations"},
     {"lgTitle_Open_File", "Open File"},
     {"lgLabel_Translation_Files", "Translation files"},
+    {"lgTitle_Announcements", "Announcements"},
+    {"lgHeader_Announcements_of", "Announcements of %s"},
+    {"lgMenu_Add_Announcement", "&Add Announcement"},
+    {"lgMenu_Modify_Announcement", "&Modify Announcement"},
+    {"lgMenu_Delete_Announcement", "&Delete Announcement"},
+    {"lgCombo_Printout_and_Quelto", "On printout and Veloridge"},
+    {"lgCombo_Announcer_Page", "For race control and Announcer"},
 };
 
 }  // namespace

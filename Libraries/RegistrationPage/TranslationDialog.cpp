@@ -116,8 +116,8 @@ void CTranslationDialog::LoadFields()
 
 void CTranslationDialog::Warn(const char* key, uint32_t transponder)
 {
-    const std::string text = g_pLanguages != nullptr ? g_pLanguages->TranslateWithText(key, Formatted(transponder))
-                                                     : std::string(key);
+    const std::string text =
+        g_pLanguages != nullptr ? g_pLanguages->TranslateWithText(key, Formatted(transponder)) : std::string(key);
     platform::ShowMessageBox(this, text, Translate("lgTitle_Translation_Warning"), MB_OK | MB_ICONWARNING);
 }
 
@@ -133,8 +133,7 @@ bool CTranslationDialog::Save()
     // The store keeps one translation per transponder: moving an edited one onto another's
     // transponder would overwrite that one.
     const bool movesOntoAnother = !isNew && transponder != m_id;
-    if (transponder == 0 ||
-        ((isNew || movesOntoAnother) && m_pRMComm->GetTxTranslation(transponder) != nullptr)) {
+    if (transponder == 0 || ((isNew || movesOntoAnother) && m_pRMComm->GetTxTranslation(transponder) != nullptr)) {
         Warn("lgMsgError_Tx_Already_Used_In_Transl_Formatted", transponder);
         return false;
     }

@@ -10,9 +10,9 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -152,7 +152,8 @@ bool CTranslationsDialog::OnInitDialog()
     if (g_pUITheme != nullptr)
         for (const int id : {kTitleId, kListLabelId})
             GetDlgItem<QWidget>(id)->setFont(g_pUITheme->m_pFontBold);
-    GetDlgItem<QLabel>(kPictureId)->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, kHeaderPicture)));
+    GetDlgItem<QLabel>(kPictureId)
+        ->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, kHeaderPicture)));
 
     m_images = std::make_unique<CImageList>();
     m_images->Create(LoadResourceImage(EResourceKind::kBitmap, kTaskPictures), 16, RGB(255, 0, 255));
@@ -267,8 +268,8 @@ void CTranslationsDialog::ImportFile()
             ImportBinaryFile(path);
         }
     } catch (const std::exception&) {
-        platform::ShowMessageBox(this, Translate("lgMsgGeneral_Error_Importing_File"), Translate("lgTitle_Import_Error"),
-                                 MB_OK | MB_ICONINFORMATION);
+        platform::ShowMessageBox(this, Translate("lgMsgGeneral_Error_Importing_File"),
+                                 Translate("lgTitle_Import_Error"), MB_OK | MB_ICONINFORMATION);
     }
 }
 
@@ -289,6 +290,7 @@ void CTranslationsDialog::ImportBinaryFile(const std::string& path)
         return;
     CTTBuffer buffer(static_cast<uint32_t>(bytes.size()));
     buffer.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    buffer.Rewind();
     uint16_t ignored = 0;
     int32_t count = 0;
     buffer.Read(ignored).Read(count);

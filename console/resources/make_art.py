@@ -1098,6 +1098,31 @@ def registration_art(art):
             return (40, 110, 190, 255)
         return (255, 0, 255, 255)
     write_png(os.path.join(art, "bmp11123.png"), 96, 16, task_icons)
+
+    # The announcement dialogs: the menu icons (11120, as 11122), the list's header (11161, a
+    # loudspeaker), the editor's for an existing announcement (11157) and for a new one (11159, with
+    # a green plus), 32 x 32.
+    write_png(os.path.join(art, "bmp11120.png"), 48, 16, menu_icons)
+
+    def speaker(x, y):
+        if 5 <= x <= 10 and 12 <= y <= 19:
+            return (60, 60, 70, 255)
+        if 11 <= x <= 20 and abs(y - 15.5) <= (x - 11) * 0.9 + 4:
+            return (230, 160, 20, 255)
+        d = ((x - 18) ** 2 + (y - 15.5) ** 2) ** 0.5
+        if x >= 23 and (8.5 <= d <= 9.5 or 12.5 <= d <= 13.5):
+            return (40, 110, 190, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png11161.png"), 32, 32, speaker)
+    write_png(os.path.join(art, "png11157.png"), 32, 32, speaker)
+
+    def new_speaker(x, y):
+        if 20 <= x <= 31 and 20 <= y <= 31:
+            if (24 <= x <= 27 and 21 <= y <= 30) or (21 <= x <= 30 and 24 <= y <= 27):
+                return (40, 160, 60, 255)
+            return (0, 0, 0, 0)
+        return speaker(x, y)
+    write_png(os.path.join(art, "png11159.png"), 32, 32, new_speaker)
 def setup_art(art):
     """The track editors' header picture (13678): an oval track with its finish line, 48 x 48."""
     def pixel(x, y):

@@ -6,8 +6,7 @@
 
 namespace ravelo {
 
-CTxTranslationImport::EOutcome CTxTranslationImport::Add(const std::string& name, uint32_t transponder,
-                                                         size_t maxBytes)
+CTxTranslationImport::EOutcome CTxTranslationImport::Add(const std::string& name, uint32_t transponder, size_t maxBytes)
 {
     if (name.empty() || name.size() > maxBytes || name == "0")
         return EOutcome::kRejected;
