@@ -3226,5 +3226,28 @@ TEST_F(ConsolePagesProgramTest, TheAnnouncementDialogsAddModifyAndDeleteThroughT
     EXPECT_EQ(Starting(JournalLines("announcements-read"), "andump "), std::vector<std::string>{"130:Changed text|1:"});
 }
 
+// The export to the N6 server through the server's decoder manager, which passes it to an N6
+// server it does not have and so never answers: the window is disabled from the export on and
+// enabled again with a message after 10 s. The translations go as each transponder with its short
+// number's leading digits ("A1" gives 0).
+TEST_F(ConsolePagesProgramTest, TheClubTransponderExportToTheN6ServerEndsWithoutAnAnswer)
+{
+    const std::string script =
+        "regdialogs;txshow;txcommand 34003;txeditor;txfill 20000 12;txnext;txfill 30000 A1;txok;"
+        "txwait 2;txn6;txdmbound;txcommand 34009;txenabled;wait 9000;txwaitenabled;txenabled;"
+        "txclose;shutdown";
+    auto console = StartConsole("translations-n6", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("translations-n6"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> journal = JournalLines("translations-n6");
+    EXPECT_EQ(Starting(journal, "txn6 "), std::vector<std::string>{"20000=12 30000=0"});
+    EXPECT_EQ(Starting(journal, "txenabled "), (std::vector<std::string>{"0", "1"})) << all;
+    EXPECT_EQ(
+        Starting(journal, "box "),
+        std::vector<std::string>{"Club Transponders: The N6 server did not answer the export of club transponders."})
+        << all;
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -13,6 +13,8 @@
 //   txenabled | txwaitenabled       "txenabled 0|1" of the list window; waits until it is enabled
 //   txshot NAME | txeditshot NAME   screenshots of the list and of the editor
 //   txclose                         the list's Close
+//   txdmbound | txn6                waits until the decoder-manager client is bound to a module 3;
+//                                   "txn6 <transponder>=<number>.." of the N6 export
 
 #include <cstdlib>
 #include <string>
@@ -32,6 +34,7 @@
 #include "framework/data/BaseTxTranslation.h"
 #include "framework/data/Data.h"
 #include "framework/data/Subjects.h"
+#include "framework/views/DMComm.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
@@ -133,6 +136,13 @@ public:
             QWidget* shown = a[0] == "txshot" ? static_cast<QWidget*>(List()) : Editor();
             if (const char* folder = std::getenv("RAVELO_TEST_SHOTS"); folder != nullptr && shown != nullptr)
                 shown->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+        } else if (a[0] == "txdmbound") {
+            m_script.WaitFor([] { return CDialogLib::Instance()->GetDMComm()->IsBound(); });
+        } else if (a[0] == "txn6") {
+            std::string pairs;
+            for (const auto& [transponder, number] : List()->N6Translations())
+                pairs += (pairs.empty() ? "" : " ") + std::to_string(transponder) + "=" + std::to_string(number);
+            ScriptJournal("txn6 " + pairs);
         } else if (a[0] == "txclose") {
             QTimer::singleShot(0, [] { List()->GetDlgItem<QPushButton>(IDCANCEL)->click(); });
             m_script.WaitMs(300);
