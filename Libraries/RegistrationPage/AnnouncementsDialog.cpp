@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "Libraries/RegistrationPage/NextOkCancel.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/resources/Resources.h"
@@ -104,12 +105,7 @@ void BuildListTemplate(CZTLDialog& d)
     list->setMinimumSize(560, 240);
     column->addWidget(list, 1);
     column->addWidget(DialogControl<CUTF8Static>(d, D::kTextLineId));
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* close = DialogControl<CUTF8Button>(d, IDCANCEL, "lgButton_Close");
-    QObject::connect(close, &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
-    buttons->addWidget(close);
-    column->addLayout(buttons);
+    column->addLayout(DialogClose(d));
 }
 
 void BuildEditorTemplate(CZTLDialog& d)

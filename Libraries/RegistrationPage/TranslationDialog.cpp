@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Libraries/RegistrationPage/NextOkCancel.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "framework/data/BasePassing.h"
@@ -41,11 +42,7 @@ void BuildTemplate(CZTLDialog& d)
     grid->addWidget(DialogControl<QLineEdit>(d, D::kShortNumberId), 1, 1);
     grid->addWidget(DialogControl<QCheckBox>(d, D::kDecoderInputId, "lgLabel_Use_Decoder_Input"), 2, 0, 1, 2);
     column->addLayout(grid);
-    QHBoxLayout* buttons = DialogOkCancel(d);
-    auto* next = DialogControl<CUTF8Button>(d, D::kNextId, "lgButton_Next");
-    QObject::connect(next, &QPushButton::clicked, &d, [&d] { static_cast<CTranslationDialog&>(d).OnNext(); });
-    buttons->insertWidget(1, next);
-    column->addLayout(buttons);
+    column->addLayout(DialogNextOkCancel<CTranslationDialog>(d, D::kNextId));
 }
 
 const bool kRegistered = (RegisterDialogTemplate(CTranslationDialog::kTemplateId, BuildTemplate), true);

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <vector>
 
+#include "Libraries/RegistrationPage/NextOkCancel.h"
 #include "console/controls/FileDialog.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/UITheme.h"
@@ -92,12 +93,7 @@ void BuildTemplate(CZTLDialog& d)
     auto* list = DialogControl<CTranslationListCtrl>(d, D::kListId);
     list->setMinimumSize(320, 300);
     right->addWidget(list, 1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* close = DialogControl<CUTF8Button>(d, IDCANCEL, "lgButton_Close");
-    QObject::connect(close, &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
-    buttons->addWidget(close);
-    right->addLayout(buttons);
+    right->addLayout(DialogClose(d));
     body->addLayout(right, 1);
     column->addLayout(body, 1);
 }

@@ -31,6 +31,7 @@
 #include "framework/data/ModifyAnnouncement.h"
 #include "framework/data/Run.h"
 #include "framework/views/RMComm.h"
+#include "tests/console/ModalDialogs.h"
 #include "tests/support/ScriptSteps.h"
 
 namespace ravelo::test {
@@ -141,16 +142,8 @@ public:
     }
 
 private:
-    template <typename T>
-    static T* Open()
-    {
-        for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
-            if (auto* found = dynamic_cast<T*>(d))
-                return found;
-        return nullptr;
-    }
-    static CAnnouncementsDialog* List() { return Open<CAnnouncementsDialog>(); }
-    static CAnnouncementDialog* Editor() { return Open<CAnnouncementDialog>(); }
+    static CAnnouncementsDialog* List() { return OpenModal<CAnnouncementsDialog>(); }
+    static CAnnouncementDialog* Editor() { return OpenModal<CAnnouncementDialog>(); }
     CRun* Run(const std::string& name)
     {
         for (CBaseRun* r = m_comm->GetFirstRun(); r != nullptr; r = m_comm->GetNextRun())

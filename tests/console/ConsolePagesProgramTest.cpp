@@ -3226,15 +3226,16 @@ TEST_F(ConsolePagesProgramTest, TheAnnouncementDialogsAddModifyAndDeleteThroughT
     EXPECT_EQ(Starting(JournalLines("announcements-read"), "andump "), std::vector<std::string>{"130:Changed text|1:"});
 }
 
-// The export to the N6 server through the server's decoder manager, which passes it to an N6
-// server it does not have and so never answers: the window is disabled from the export on and
-// enabled again with a message after 10 s. The translations go as each transponder with its short
-// number's leading digits ("A1" gives 0).
-TEST_F(ConsolePagesProgramTest, TheClubTransponderExportToTheN6ServerEndsWithoutAnAnswer)
+// The export to the N6 server through the server's decoder manager: the window is disabled from
+// the export on until module 3's answer (played in the console) enables it with its message, or,
+// as the server's decoder manager has no N6 server and stays silent, 10 s pass and a message says
+// so. The translations go as each transponder with its short number's leading digits ("A1" gives 0).
+TEST_F(ConsolePagesProgramTest, TheClubTransponderExportToTheN6ServerWaitsForItsAnswerAtMostTenSeconds)
 {
     const std::string script =
         "regdialogs;txshow;txcommand 34003;txeditor;txfill 20000 12;txnext;txfill 30000 A1;txok;"
-        "txwait 2;txn6;txdmbound;txcommand 34009;txenabled;wait 9000;txwaitenabled;txenabled;"
+        "txwait 2;txn6;txdmbound;txcommand 34009;txenabled;txanswer 1;txenabled;txcommand 34009;txanswer 0;"
+        "txenabled;txcommand 34009;txenabled;wait 9000;txwaitenabled;txenabled;"
         "txclose;shutdown";
     auto console = StartConsole("translations-n6", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
@@ -3242,10 +3243,12 @@ TEST_F(ConsolePagesProgramTest, TheClubTransponderExportToTheN6ServerEndsWithout
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
     const std::vector<std::string> journal = JournalLines("translations-n6");
     EXPECT_EQ(Starting(journal, "txn6 "), std::vector<std::string>{"20000=12 30000=0"});
-    EXPECT_EQ(Starting(journal, "txenabled "), (std::vector<std::string>{"0", "1"})) << all;
+    EXPECT_EQ(Starting(journal, "txenabled "), (std::vector<std::string>{"0", "1", "1", "0", "1"})) << all;
     EXPECT_EQ(
         Starting(journal, "box "),
-        std::vector<std::string>{"Club Transponders: The N6 server did not answer the export of club transponders."})
+        (std::vector<std::string>{"Club Transponders: Exported club transponders successfully.",
+                                  "Club Transponders: Failed to export club transponders.",
+                                  "Club Transponders: The N6 server did not answer the export of club transponders."}))
         << all;
 }
 

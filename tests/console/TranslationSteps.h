@@ -15,6 +15,7 @@
 //   txclose                         the list's Close
 //   txdmbound | txn6                waits until the decoder-manager client is bound to a module 3;
 //                                   "txn6 <transponder>=<number>.." of the N6 export
+//   txanswer VALUE                  module 3's answer to the export (320) with the value
 
 #include <cstdlib>
 #include <string>
@@ -34,11 +35,14 @@
 #include "framework/data/BaseTxTranslation.h"
 #include "framework/data/Data.h"
 #include "framework/data/Subjects.h"
+#include "framework/kernel/Message.h"
 #include "framework/views/DMComm.h"
+#include "framework/views/DMMessages.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewRow.h"
+#include "tests/console/ModalDialogs.h"
 #include "tests/support/ScriptSteps.h"
 
 namespace ravelo::test {
@@ -73,7 +77,7 @@ public:
             m_script.WaitMs(200);
         } else if (a[0] == "txfile") {
             m_script.WaitFor([path = a[1], filter = std::stoi(a[2])] {
-                QFileDialog* dialog = FileDialog();
+                QFileDialog* dialog = VisibleFileDialog();
                 if (dialog == nullptr)
                     return false;
                 dialog->selectNameFilter(dialog->nameFilters().at(filter - 1));
@@ -143,6 +147,13 @@ public:
             for (const auto& [transponder, number] : List()->N6Translations())
                 pairs += (pairs.empty() ? "" : " ") + std::to_string(transponder) + "=" + std::to_string(number);
             ScriptJournal("txn6 " + pairs);
+        } else if (a[0] == "txanswer") {
+            CDMComm* dm = CDialogLib::Instance()->GetDMComm();
+            CMessage answer(DM_TRANSLATIONS_WRITTEN, 0x38, 0, 0);
+            answer.SetSource(DECODER_MANAGER_MODULE, dm->GetBoundKernel(), dm->GetBoundComputer());
+            answer.Write(static_cast<uint32_t>(std::stoul(a[1])));
+            answer.Rewind();
+            dm->OnMessage(answer);
         } else if (a[0] == "txclose") {
             QTimer::singleShot(0, [] { List()->GetDlgItem<QPushButton>(IDCANCEL)->click(); });
             m_script.WaitMs(300);
@@ -153,23 +164,8 @@ public:
     }
 
 private:
-    template <typename T>
-    static T* Open()
-    {
-        for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
-            if (auto* found = dynamic_cast<T*>(d))
-                return found;
-        return nullptr;
-    }
-    static CTranslationsDialog* List() { return Open<CTranslationsDialog>(); }
-    static CTranslationDialog* Editor() { return Open<CTranslationDialog>(); }
-    static QFileDialog* FileDialog()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<QFileDialog*>(w); found != nullptr && found->isVisible())
-                return found;
-        return nullptr;
-    }
+    static CTranslationsDialog* List() { return OpenModal<CTranslationsDialog>(); }
+    static CTranslationDialog* Editor() { return OpenModal<CTranslationDialog>(); }
 
     CScriptSteps& m_script;
     CRMComm*& m_comm;
