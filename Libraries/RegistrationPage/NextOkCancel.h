@@ -1,6 +1,7 @@
 #pragma once
 // The right-aligned "lgButton_Next", "lgButton_OK" and "lgButton_Cancel" row of an editor that
-// steps through a queue, wired to the editor's OnNext, OnOK and OnCancel.
+// steps through a queue, wired to the editor's OnNext, OnOK and OnCancel; the "lgButton_Close" row
+// of a list dialog.
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -24,6 +25,17 @@ QHBoxLayout* DialogNextOkCancel(CZTLDialog& d, int nextId)
     buttons->addWidget(next);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    return buttons;
+}
+
+// Close (IDCANCEL) ends the dialog through OnCancel.
+inline QHBoxLayout* DialogClose(CZTLDialog& d)
+{
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* close = DialogControl<CUTF8Button>(d, IDCANCEL, "lgButton_Close");
+    QObject::connect(close, &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
+    buttons->addWidget(close);
     return buttons;
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Libraries/RegistrationPage/NextOkCancel.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/UTF8ListCtrl.h"
 #include "console/controls/ZTLMenu.h"
@@ -60,12 +61,7 @@ void BuildTemplate(CZTLDialog& d)
     auto* list = DialogControl<CUTF8ListCtrl>(d, CPenaltiesDialog::kListId);
     list->setMinimumSize(820, 260);
     column->addWidget(list, 1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* close = DialogControl<CUTF8Button>(d, IDCANCEL, "lgButton_Close");
-    QObject::connect(close, &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
-    buttons->addWidget(close);
-    column->addLayout(buttons);
+    column->addLayout(DialogClose(d));
 }
 
 const bool kRegistered = (RegisterDialogTemplate(CPenaltiesDialog::kTemplateId, BuildTemplate), true);

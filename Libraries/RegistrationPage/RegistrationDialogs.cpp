@@ -1,5 +1,6 @@
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 
+#include "Libraries/RegistrationPage/AnnouncementsDialog.h"
 #include "Libraries/RegistrationPage/CarDriverDialog.h"
 #include "Libraries/RegistrationPage/ClassDialog.h"
 #include "Libraries/RegistrationPage/ClassListCtrl.h"
@@ -11,6 +12,8 @@
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "Libraries/RegistrationPage/RunDialog.h"
 #include "Libraries/RegistrationPage/TotaltimePenaltyDialog.h"
+#include "Libraries/RegistrationPage/TranslationDialog.h"
+#include "Libraries/RegistrationPage/TranslationsDialog.h"
 #include "console/controls/ImageList.h"
 #include "console/shell/DialogLib.h"
 #include "framework/data/BaseEvent.h"
@@ -154,6 +157,24 @@ void RegisterRegistrationDialogs()
     });
     RegisterDialogFactory(EDialogKind::kTotalTimePenalty, [](CDialogLib& library, const SDialogRequest& request) {
         CTotaltimePenaltyDialog dialog(library.GetRMComm(), request.id, request.ids);
+        SDialogResult result;
+        result.code = dialog.DoModal();
+        return result;
+    });
+    RegisterDialogFactory(EDialogKind::kAnnouncements, [](CDialogLib& library, const SDialogRequest& request) {
+        CAnnouncementsDialog dialog(library.GetModule(), library.GetRMComm(), request.id);
+        SDialogResult result;
+        result.code = dialog.DoModal();
+        return result;
+    });
+    RegisterDialogFactory(EDialogKind::kTranslations, [](CDialogLib& library, const SDialogRequest&) {
+        CTranslationsDialog dialog(library.GetModule(), library.GetRMComm(), library.GetDMComm());
+        SDialogResult result;
+        result.code = dialog.DoModal();
+        return result;
+    });
+    RegisterDialogFactory(EDialogKind::kTranslation, [](CDialogLib& library, const SDialogRequest& request) {
+        CTranslationDialog dialog(library.GetRMComm(), library.GetDMComm(), request.id);
         SDialogResult result;
         result.code = dialog.DoModal();
         return result;

@@ -1093,6 +1093,59 @@ def registration_art(art):
         return class_tag(x, y)
     write_png(os.path.join(art, "png11166.png"), 32, 32, modified_class_tag)
 
+    # The translation list's header (11162): a club transponder, a dark box with a short number
+    # plate, 32 x 32; its task icons (11123: new, edit, delete, print, import, export, 16 x 16 on
+    # magenta).
+    def transponder_box(x, y):
+        if 4 <= x <= 27 and 8 <= y <= 25:
+            if 8 <= x <= 23 and 12 <= y <= 21:
+                digit = (10 <= x <= 11 or 19 <= x <= 20) and 14 <= y <= 19
+                return (169, 14, 10, 255) if digit else (250, 250, 250, 255)
+            return (40, 40, 50, 255)
+        if 14 <= x <= 17 and 2 <= y <= 7:
+            return (90, 90, 90, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png11162.png"), 32, 32, transponder_box)
+
+    def task_icons(x, y):
+        i, x = x // 16, x % 16
+        if i < 3:
+            return menu_icons(i * 16 + x, y)
+        if i == 3 and 2 <= x <= 13 and 5 <= y <= 11:
+            return (250, 250, 250, 255) if 4 <= x <= 11 and y <= 6 else (90, 90, 90, 255)
+        arrow_down = i == 4 and ((7 <= x <= 8 and 2 <= y <= 10) or (10 <= y <= 13 and abs(x - 7.5) <= 13 - y))
+        arrow_up = i == 5 and ((7 <= x <= 8 and 5 <= y <= 13) or (2 <= y <= 5 and abs(x - 7.5) <= y - 2))
+        if arrow_down or arrow_up:
+            return (40, 110, 190, 255)
+        return (255, 0, 255, 255)
+    write_png(os.path.join(art, "bmp11123.png"), 96, 16, task_icons)
+
+    # The announcement dialogs: the menu icons (11120, as 11122), the list's header (11161, a
+    # loudspeaker), the editor's for an existing announcement (11157) and for a new one (11159, with
+    # a green plus), 32 x 32.
+    write_png(os.path.join(art, "bmp11120.png"), 48, 16, menu_icons)
+
+    def speaker(x, y):
+        if 5 <= x <= 10 and 12 <= y <= 19:
+            return (60, 60, 70, 255)
+        if 11 <= x <= 20 and abs(y - 15.5) <= (x - 11) * 0.9 + 4:
+            return (230, 160, 20, 255)
+        d = ((x - 18) ** 2 + (y - 15.5) ** 2) ** 0.5
+        if x >= 23 and (8.5 <= d <= 9.5 or 12.5 <= d <= 13.5):
+            return (40, 110, 190, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png11161.png"), 32, 32, speaker)
+    write_png(os.path.join(art, "png11157.png"), 32, 32, speaker)
+
+    def new_speaker(x, y):
+        if 20 <= x <= 31 and 20 <= y <= 31:
+            if (24 <= x <= 27 and 21 <= y <= 30) or (21 <= x <= 30 and 24 <= y <= 27):
+                return (40, 160, 60, 255)
+            return (0, 0, 0, 0)
+        return speaker(x, y)
+    write_png(os.path.join(art, "png11159.png"), 32, 32, new_speaker)
+
+
 def add_edit_delete(i, x, y):
     """Cell i of the add (a green plus), edit (a pencil) and delete (a red cross) pictures at x, y
     of 16 x 16; None where the cell is empty."""

@@ -538,8 +538,10 @@ void CDialogLib::EditTranslation(uint32_t translationId) { Run(EDialogKind::kTra
 void CDialogLib::DeleteTranslation(uint32_t translationId)
 {
     CData* data = m_pRMComm->GetData();
-    if (data->GetTxTranslation(translationId) != nullptr)
-        data->DeleteTxTranslation(translationId);
+    if (data->GetTxTranslation(translationId) == nullptr)
+        return;
+    data->DeleteTxTranslation(translationId);
+    data->Commit(0, 0);
 }
 
 void CDialogLib::ShowTranslations() { Run(EDialogKind::kTranslations); }

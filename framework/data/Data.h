@@ -129,6 +129,9 @@ public:
     CModifyNotification* NewNotification(const CBaseNotification* templ);
     CModifyNotification* ModifyNotification(const CBaseNotification* notification);
     CModifyTxTranslation* NewTxTranslation();
+    // The deletion waits on the translation change set and goes before its additions, so that an
+    // edit moving a translation to another transponder is one commit.
+    void RemoveTxTranslation(unsigned id);
     CModifyChampionship* NewChampionship();
     // Null, and nothing appended, when the store holds no such championship.
     CModifyChampionship* ModifyChampionship(unsigned id);

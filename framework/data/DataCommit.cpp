@@ -47,6 +47,13 @@ CModifyTxTranslation* CData::NewTxTranslation()
     return m_translationChanges.AddNew(std::make_unique<CModifyTxTranslation>());
 }
 
+void CData::RemoveTxTranslation(unsigned id)
+{
+    auto removed = std::make_unique<CModifyTxTranslation>();
+    removed->m_id = id;
+    m_translationChanges.AddDeleted(std::move(removed));
+}
+
 CModifyChampionship* CData::NewChampionship()
 {
     return m_championshipChanges.AddNew(std::make_unique<CModifyChampionship>());
@@ -135,6 +142,13 @@ bool CData::Commit(int ctx1, int ctx2)
     CObjectMap<uint32_t, CBaseMerge>::Position merges;
     for (CBaseMerge* m = m_merges.GetFirst(merges); m != nullptr && m_objects; m = m_merges.GetNext(merges))
         m_objects->Commit(*m, ctx1, ctx2);
+    CObjectVector<CModifyTxTranslation>& removed = m_translationChanges.GetDeleteList();
+    for (CModifyTxTranslation* t = removed.GetFirst(); t != nullptr; t = removed.GetNext()) {
+        std::unique_ptr<CMessage> message = CreateMessage(TXTRANSLATION_DELETE);
+        message->SetContext(MakeContext(ctx1, ctx2));
+        message->Write(t->m_id);
+        SendMessage(std::move(message));
+    }
     SendChangeSet(m_translationChanges, TXTRANSLATION_ADD, TXTRANSLATION_MODIFY, ctx1, ctx2);
     SendChangeSet(m_championshipChanges, CHAMPIONSHIP_ADD, CHAMPIONSHIP_MODIFY, ctx1, ctx2);
     SendChangeSet(m_notificationChanges, NOTIFICATION_ADD, NOTIFICATION_MODIFY, ctx1, ctx2);

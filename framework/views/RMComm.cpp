@@ -477,6 +477,7 @@ CBaseTxTranslation* CRMComm::GetNextTxTranslation() { return Data().GetNextTxTra
 CBaseTxTranslation* CRMComm::FindTxTranslation(const std::string& text) { return Data().FindTxTranslation(text); }
 CModifyTxTranslation* CRMComm::NewTxTranslation() { return Data().NewTxTranslation(); }
 void CRMComm::DeleteTxTranslation(uint32_t id) { Data().DeleteTxTranslation(id); }
+void CRMComm::RemoveTxTranslation(uint32_t id) { Data().RemoveTxTranslation(id); }
 
 CBaseChampionship* CRMComm::GetFirstChampionship() { return Data().GetFirstChampionship(); }
 CBaseChampionship* CRMComm::GetNextChampionship() { return Data().GetNextChampionship(); }

@@ -197,6 +197,8 @@ public:
     CModifyTxTranslation* NewTxTranslation();
     // Sent at once (130).
     void DeleteTxTranslation(uint32_t id);
+    // Sent (130) by the next Commit, before the new translations.
+    void RemoveTxTranslation(uint32_t id);
 
     CBaseChampionship* GetFirstChampionship();
     CBaseChampionship* GetNextChampionship();

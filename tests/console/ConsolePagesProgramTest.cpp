@@ -3385,5 +3385,169 @@ TEST_F(ConsolePagesProgramTest, ManualPassingsGoThroughTheApplianceWhileItsLinkA
     EXPECT_TRUE(Has(JournalLines("timing-appliance-read"), "laprows Race k4d0i0 k3d1i0")) << readAll;
 }
 
+// The club transponder dialogs through the server. The editor adds two with Next and OK; the text
+// import takes the file's lines as a table of cases (each line's outcome below), also a CR LF file
+// with a trailing blank line without a message; the binary import (written by Python from the
+// record layout) skips what it may not take. An edit moves a translation to another transponder;
+// a transponder or short number of another translation is refused with its warning. Five selected
+// rows go as five deletions. The exports follow the extension rules, an empty store gives an empty
+// file, and the process's folder never changes. A second console reads the store back.
+TEST_F(ConsolePagesProgramTest, TheClubTransponderDialogsImportEditAndDeleteThroughTheServer)
+{
+    const std::string dir = m_env.root + "/tx";
+    std::filesystem::create_directories(dir);
+    WriteWholeFile(dir + "/crlf.txt", "C2\t21000\r\nC3\t21001\r\n\r\n");
+    const struct {
+        const char* line;
+        const char* outcome;  // what the line leaves in the store, or why it is refused
+    } lines[] = {
+        {"A1\t20000\r\n", "A1=20000"},
+        {"SIXSIX\t20001\n", "six characters"},
+        {"L100\t100\n", "below 16384"},
+        {"NOTAB\n", "no tab"},
+        {"TAB\t\n", "no number"},
+        {"0\t20002\n", "short number 0"},
+        {"OLD\t20003\n", "the store's short number: skipped"},
+        {"NEW\t30001\n", "the store's transponder: skipped"},
+        {"A1\t20004\n", "the file's own short number again: reported"},
+        {"B2\t20000\n", "the file's own transponder again: reported"},
+        {"Q7\t20005", "Q7=20005 (no final line feed)"},
+    };
+    std::string text;
+    for (const auto& l : lines)
+        text += l.line;
+    WriteWholeFile(dir + "/lines.txt", text);
+    std::string output;
+    // Two bytes, the count (6, one more than there are), then number and transponder per record.
+    ASSERT_EQ(RunCommand("python3 -c \"import struct,sys;sys.stdout.buffer.write(b'\\x01\\x00'+struct.pack('<i',6)+"
+                         "b''.join(struct.pack('<iI',n,t) for n,t in ((55,22000),(12345,22001),(0,22002),(66,100),"
+                         "(55,22003))))\" > '" +
+                             dir + "/records.bin'",
+                         output),
+              0)
+        << output;
+    const std::string script =
+        "regdialogs;txshow;txshot TranslationsDialogEmpty;schcwd;"
+        "txcommand 34007;txfile " +
+        dir +
+        "/empty 1;"
+        "txcommand 34003;txeditor;txfill 30000 OLD;txeditshot TranslationDialog;txnext;"
+        "txfill 30001 X9;txok;txwait 2;"
+        "txcommand 34006;txfile " +
+        dir + "/crlf.txt 1;txwait 4;txstore;txcommand 34006;txfile " + dir +
+        "/lines.txt 1;txwait 6;txstore;"
+        "txcommand 34006;txfile " +
+        dir +
+        "/records.bin 2;txwait 7;txrows;txshot TranslationsDialog;"
+        "txselect;txmenu;txselect A1;txmenu;txselect A1 Q7;txmenu;"
+        "txselect A1;txcommand 34004;txeditor;txfill 20010 A1;txok;"
+        "txselect Q7;txcommand 34004;txeditor;txfill 30000 Q7;txok;txcancel;"
+        "txcommand 34003;txeditor;txfill 23000 OLD;txok;txfill 0 Z;txok;txfill 23000 0;txok;"
+        "txcancel;wait 300;txstore;txdeleted;"
+        "txcommand 34007;txfile " +
+        dir + "/plain 1;txcommand 34007;txfile " + dir + "/CAPS.TXT 1;txcommand 34007;txfile " + dir +
+        "/keep.txt.bak 1;schcwd;"
+        "txselect C2 C3 55 Q7 X9;txcommand 34005;txwait 2;txdeleted;txclose;shutdown";
+    auto console = StartConsole("translations", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("translations"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> journal = JournalLines("translations");
+    const std::vector<std::string> stores = Starting(journal, "txstore");
+    ASSERT_EQ(stores.size(), 3u) << all;
+    EXPECT_EQ(stores[0], " C2=21000 C3=21001 OLD=30000 X9=30001");
+    EXPECT_EQ(stores[1], " A1=20000 Q7=20005 C2=21000 C3=21001 OLD=30000 X9=30001") << text;
+    EXPECT_EQ(stores[2], " Q7=20005 A1=20010 C2=21000 C3=21001 55=22000 OLD=30000 X9=30001");
+    // One import message, for lines.txt alone.
+    const std::string importBox = "box Import competitor error: One or more competitors are not imported.";
+    const auto box = std::find(journal.begin(), journal.end(), importBox);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), importBox), 1) << all;
+    EXPECT_GT(box - std::find(journal.begin(), journal.end(), "txstore" + stores[0]), 0) << all;
+    // Sorted on the short numbers' digits.
+    EXPECT_EQ(Starting(journal, "txrows "),
+              std::vector<std::string>{"OLD=30000|A1=20000|C2=21000|C3=21001|Q7=20005|X9=30001|55=22000"});
+    EXPECT_EQ(Starting(journal, "txmenu "), (std::vector<std::string>{"100", "111", "101"}));
+    // The taken transponder and short number are refused; "0" alone silently.
+    EXPECT_TRUE(Has(journal, "box Club Transponder: Transponder [30000] is already used in a Translation.")) << all;
+    EXPECT_TRUE(Has(journal, "box Club Transponder: Transponder [0] is already used in a Translation.")) << all;
+    EXPECT_TRUE(Has(journal, "box Club Transponder: Short Number already used for Transponder [23000].")) << all;
+    EXPECT_EQ(Starting(journal, "box ").size(), 4u) << all;
+    // The edit's deletion of 20000, then the five rows one by one.
+    EXPECT_EQ(Starting(journal, "txdeleted "), (std::vector<std::string>{"1", "6"}));
+    const std::vector<std::string> folders = Starting(journal, "schcwd ");
+    ASSERT_EQ(folders.size(), 2u) << all;
+    EXPECT_EQ(folders[0], folders[1]);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/empty.txt"));
+    EXPECT_EQ(ReadWholeFile(dir + "/empty.txt"), "");
+    const std::string exported =
+        "Q7\t20005\r\nA1\t20010\r\nC2\t21000\r\nC3\t21001\r\n55\t22000\r\nOLD\t30000\r\nX9\t30001\r\n";
+    for (const char* name : {"plain.txt", "CAPS.TXT", "keep.txt.bak"})
+        EXPECT_EQ(ReadWholeFile(dir + "/" + name), exported) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/CAPS.TXT.txt"));
+
+    auto second = StartConsole("translations-read", "txwait 2;txstore;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    EXPECT_EQ(Starting(JournalLines("translations-read"), "txstore"), std::vector<std::string>{" A1=20010 OLD=30000"});
+}
+
+// The announcement dialogs on a run through the server: the menu without an owner, without and
+// with a selected row; an announcement with both kind bits opens as the first kind and keeps bit 0
+// alone, one with neither opens without a kind and gets bit 1, the other bits kept; a new one with
+// an empty text is sent; a modify and a delete. A second console reads the announcements back.
+TEST_F(ConsolePagesProgramTest, TheAnnouncementDialogsAddModifyAndDeleteThroughTheServer)
+{
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G T Ev;run R G;hold R;anadd R both 0x83;anadd R neither 0x84;"
+        "anshow none;antitle;anmenu;anclose;"
+        "anshow R;antitle;anselect none;anmenu;anselect both;anmenu;anshot Announcements;"
+        "ancommand 34001;aneditor;anstate;aneditshot AnnouncementDialog;anok;"
+        "anselect neither;ancommand dbl;aneditor;anstate;anok;"
+        "ancommand 34000;aneditor;anstate;anok;anwait R 3;"
+        "anselect both;ancommand 34001;aneditor;anfill 1 Changed_text;anok;"
+        "anselect neither;ancommand 34002;anwait R 2;wait 300;anrows;anclose;andump R;shutdown";
+    auto console = StartConsole("announcements", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("announcements"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> journal = JournalLines("announcements");
+    EXPECT_EQ(Starting(journal, "antitle "), (std::vector<std::string>{"Select a Run", "Announcements of R"}));
+    EXPECT_EQ(Starting(journal, "anmenu "), (std::vector<std::string>{"000", "100", "111"}));
+    EXPECT_EQ(Starting(journal, "anstate "),
+              (std::vector<std::string>{"0 Modify Announcement|both", "-1 Modify Announcement|neither",
+                                        "0 Add Announcement|"}));
+    EXPECT_EQ(Starting(journal, "andump "), std::vector<std::string>{"130:Changed text|1:"}) << all;
+    EXPECT_EQ(Starting(journal, "anrows ").size(), 1u) << all;
+
+    auto second = StartConsole("announcements-read", "hold R;anwait R 2;andump R;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    EXPECT_EQ(Starting(JournalLines("announcements-read"), "andump "), std::vector<std::string>{"130:Changed text|1:"});
+}
+
+// The export to the N6 server through the server's decoder manager: the window is disabled from
+// the export on until module 3's answer (played in the console) enables it with its message, or,
+// as the server's decoder manager has no N6 server and stays silent, 10 s pass and a message says
+// so. The translations go as each transponder with its short number's leading digits ("A1" gives 0).
+TEST_F(ConsolePagesProgramTest, TheClubTransponderExportToTheN6ServerWaitsForItsAnswerAtMostTenSeconds)
+{
+    const std::string script =
+        "regdialogs;txshow;txcommand 34003;txeditor;txfill 20000 12;txnext;txfill 30000 A1;txok;"
+        "txwait 2;txn6;txdmbound;txcommand 34009;txenabled;txanswer 1;txenabled;txcommand 34009;txanswer 0;"
+        "txenabled;txcommand 34009;txenabled;wait 9000;txwaitenabled;txenabled;"
+        "txclose;shutdown";
+    auto console = StartConsole("translations-n6", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("translations-n6"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> journal = JournalLines("translations-n6");
+    EXPECT_EQ(Starting(journal, "txn6 "), std::vector<std::string>{"20000=12 30000=0"});
+    EXPECT_EQ(Starting(journal, "txenabled "), (std::vector<std::string>{"0", "1", "1", "0", "1"})) << all;
+    EXPECT_EQ(
+        Starting(journal, "box "),
+        (std::vector<std::string>{"Club Transponders: Exported club transponders successfully.",
+                                  "Club Transponders: Failed to export club transponders.",
+                                  "Club Transponders: The N6 server did not answer the export of club transponders."}))
+        << all;
+}
+
 }  // namespace
 }  // namespace ravelo::test

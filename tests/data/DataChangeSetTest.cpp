@@ -61,6 +61,8 @@ TEST_F(DataChangeSetTest, CommitOrder)
     Data().NewRun(Data().GetDefaultRun());
     Data().NewMerge(nullptr);
     Data().NewTxTranslation();
+    // A translation edit: the old transponder's deletion leaves with the set, before the addition.
+    Data().RemoveTxTranslation(0x20000064);
     Data().NewChampionship();
     Data().NewNotification(nullptr);
     ASSERT_NE(Data().ModifyField(1, 0), nullptr);
@@ -79,6 +81,7 @@ TEST_F(DataChangeSetTest, CommitOrder)
         "commit run 0x40000006 7 8",
         "sent 81 ctx 7 8",
         "commit merge 0x20000003 7 8",
+        "sent 130 ctx 7 8",
         "sent 128 ctx 7 8",
         "sent 257 ctx 7 8",
         "sent 277 ctx 7 8",
