@@ -341,8 +341,8 @@ void WriteEventValues(CPackageWriter& writer, const CBaseEvent& event, int64_t b
         .WriteText(event.m_name)
         .WriteText(event.m_description)
         .WriteInt32(Seconds(event.m_startDate, biasSeconds));
-    for (int line : {CBaseEvent::kLineFooter1, CBaseEvent::kLineFooter2, CBaseEvent::kLineFooter3,
-                     CBaseEvent::kLineFooter4})
+    for (int line :
+         {CBaseEvent::kLineFooter1, CBaseEvent::kLineFooter2, CBaseEvent::kLineFooter3, CBaseEvent::kLineFooter4})
         writer.WriteText(event.GetTextLine(line));
     writer.WriteInt32(static_cast<uint32_t>(SportFromTextLine(event.GetTextLine(CBaseEvent::kLineSport))));
 }
@@ -431,8 +431,15 @@ void WriteRunCompetitorResults(CPackageWriter& writer, uint32_t runId, const SRu
     const std::vector<CTTViewRow*>& rows = results->GetOrderedRows();
     writer.BeginTable(static_cast<uint32_t>(results->GetColumnCount() + 8), static_cast<uint32_t>(rows.size()));
     writer.AddColumn(K::kUInt32, "Qualified");
-    for (int i = 0; i < results->GetColumnCount(); ++i)
-        DeclareResultColumn(writer, *results->GetColumn(i));
+    const int posInClass = results->FindColumnIndex(kPosInClassKey);
+    for (int i = 0; i < results->GetColumnCount(); ++i) {
+        // The class position goes as a number, so its declaration says so: a text declaration
+        // ahead of a 32-bit value would make every later value unreadable.
+        if (i == posInClass)
+            writer.AddColumn(K::kUInt32, ColumnNameFromKey(kPosInClassKey));
+        else
+            DeclareResultColumn(writer, *results->GetColumn(i));
+    }
     Declare(writer, {{K::kTimeDifference, "DiffClass"},
                      {K::kTimeDifference, "GapClass"},
                      {K::kUInt32, "ExtraStatus"},
@@ -440,7 +447,6 @@ void WriteRunCompetitorResults(CPackageWriter& writer, uint32_t runId, const SRu
                      {K::kTime, "PenaltyTotalTm"},
                      {K::kInt32, "PenaltyLaps"},
                      {K::kTable, "LapsTable"}});
-    const int posInClass = results->FindColumnIndex(kPosInClassKey);
     for (const CTTViewRow* row : rows) {
         writer.WriteInt32(row->GetGroup());
         for (int i = 0; i < results->GetColumnCount(); ++i) {
@@ -496,7 +502,8 @@ void WriteAnnouncementTable(CPackageWriter& writer, CRMComm* rm, uint32_t owner,
              a = rm->GetNextAnnouncement(owner))
             announcements.push_back(a);
     writer.BeginTable(4, static_cast<uint32_t>(announcements.size()));
-    Declare(writer, {{K::kUInt32, "AnnouncementID"}, {K::kText, "Text"}, {K::kUInt32, "Priority"}, {K::kDate, "Timestamp"}});
+    Declare(writer,
+            {{K::kUInt32, "AnnouncementID"}, {K::kText, "Text"}, {K::kUInt32, "Priority"}, {K::kDate, "Timestamp"}});
     for (const CBaseAnnouncement* a : announcements)
         writer.WriteInt32(a->m_id)
             .WriteText(a->m_text)
