@@ -6,7 +6,8 @@ Walks the tables from the first byte, checks every table reached under a known c
 against the columns the service expects (name, kind, order; an empty table stands in for any),
 and prints the whole tree as JSON: a table is {"columns": [[code, name], ...], "rows": [[value,
 ...], ...]}, a nested table is such an object. TOP_NAME names the outermost table ("root" for a
-whole package). Exits 1 with a reason on any fault, or when bytes are left over.
+whole package). Exits 1 with a reason on any fault, or when anything but zeros (the writer's
+unused buffer) follows the tables.
 """
 import json
 import struct
@@ -134,8 +135,9 @@ def main():
     reader = Reader(data)
     try:
         tree = reader.table(top, None)
-        if reader.at != len(data):
-            raise Fault("%d bytes after the tables" % (len(data) - reader.at))
+        # The package compresses the writer's whole buffer: its unused growth follows as zeros.
+        if any(data[reader.at:]):
+            raise Fault("%d bytes after the tables, not all zero" % (len(data) - reader.at))
     except Fault as fault:
         print(fault)
         sys.exit(1)
