@@ -20,6 +20,8 @@
 
 #include "Libraries/Online/UploadCallback.h"
 #include "Libraries/Online/UploadPackage.h"
+#include "Libraries/Wizards/MergeDefinition.h"
+#include "framework/data/BaseMerge.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifyRun.h"
@@ -41,6 +43,8 @@ using namespace std::chrono_literals;
 constexpr uint16_t kUploadModule = 0x38;
 const std::map<std::string, std::string> kServerComputer = {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}};
 const char* const kHeats[] = {"Heat B", "Heat A"};  // made in this order; the package sorts by name
+constexpr const char* kMergeHeat = "Heat C";        // the merge's event, with no runs of its own
+constexpr const char* kMergeName = "Overall";
 
 std::string JournalText()
 {
@@ -98,7 +102,7 @@ private:
             meeting->m_trackId = Track()->m_id;
             data.Commit(20, 0);
         } else if (line == "heats") {
-            for (const char* name : kHeats) {
+            for (const char* name : {kHeats[0], kHeats[1], kMergeHeat}) {
                 CModifyEvent* heat = data.NewEvent(nullptr);
                 heat->m_name = name;
                 heat->m_trackId = Track()->m_id;
@@ -129,6 +133,16 @@ private:
                 }
                 run->Commit(context++, 0);
             }
+        } else if (line == "merge") {
+            // As the merge wizard makes one: the laps of both runs, calculated by the server.
+            CMergeDefinition definition;
+            definition.SetComm(m_comm.get());
+            definition.Load(CMergeDefinition::kNoId, EventNamed(kMergeHeat)->m_id);
+            definition.SetName(kMergeName);
+            definition.SetType(CMergeDefinition::kTypeLaps);
+            for (const char* name : kHeats)
+                definition.AddItem(RunNamed(std::string("Run of ") + name)->m_id);
+            ASSERT_TRUE(definition.Commit(1, 0));
         } else if (line == "package") {
             m_package = std::make_unique<CUploadPackage>();
             m_package->Init(this, m_comm.get(), nullptr);
@@ -144,9 +158,26 @@ private:
         } else if (line == "views") {
             for (const char* name : kHeats)
                 FollowResults(*RunNamed(std::string("Run of ") + name));
+            FollowMergeResults();
             return;
         }
         test::Note("done " + line);
+    }
+
+public:
+    bool IsMergeCalculated()
+    {
+        const CBaseMerge* merge = MergeNamed(kMergeName);
+        return merge != nullptr && (merge->m_flags & CMergeDefinition::kFlagCalculated) != 0;
+    }
+
+private:
+    CBaseMerge* MergeNamed(const std::string& name)
+    {
+        for (CBaseMerge* m = Data().GetFirstMerge(); m != nullptr; m = Data().GetNextMerge())
+            if (m->m_name == name)
+                return m;
+        return nullptr;
     }
 
     CBaseEvent* EventNamed(const std::string& name)
@@ -165,6 +196,15 @@ private:
         parameters.SetUInt("SortType", run.m_type == CBaseRun::kTypeRace ? 0 : 1);
         CTTView* view = m_comm->GetView("lgView_Results", true, parameters, 0);
         m_seen.push_back(std::make_unique<CSeenView>(run.m_name));
+        m_seen.back()->AttachView(view);
+    }
+
+    void FollowMergeResults()
+    {
+        CParameters parameters;
+        parameters.SetUInt("UniqueID", MergeNamed(kMergeName)->m_id);
+        CTTView* view = m_comm->GetView("lgView_MergeResults", true, parameters, 0);
+        m_seen.push_back(std::make_unique<CSeenView>(kMergeName));
         m_seen.back()->AttachView(view);
     }
 
@@ -293,12 +333,14 @@ TEST(UploadPackage, RunsInTwoChildEventsOnTheRealServerArePackagedAsTheServerSho
     const std::pair<const char*, const char*> steps[] = {
         {"track", "track 1 Sim ctx 0 0"},     {"meeting", "event 1 Meeting ctx 20 0"},
         {"heats", "event 1 Heat A ctx 21 0"}, {"runs", "run 1 Run of Heat A active 0 ctx 22 0"},
-        {"drivers", "competitors 1 ctx 24"},
+        {"drivers", "competitors 1 ctx 24"},  {"merge", "done merge"},
     };
     for (const auto& [command, change] : steps) {
         console.Command(command);
         ASSERT_TRUE(pumpUntil(change)) << command << "\n" << JournalText();
     }
+    ASSERT_TRUE(console.kernel.Host().RunUntil([&] { return g_module->IsMergeCalculated(); }, test::kProgramWait))
+        << "the server did not calculate the merge";
     // What a display of the server's results view shows of each run, once all three are there.
     const auto seen = [](const std::string& run) {
         std::string last;
@@ -312,15 +354,16 @@ TEST(UploadPackage, RunsInTwoChildEventsOnTheRealServerArePackagedAsTheServerSho
         [&] {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             return seen("Run of Heat A").find("Last_Name=driver 3") != std::string::npos &&
-                   seen("Run of Heat B").find("Last_Name=driver 3") != std::string::npos;
+                   seen("Run of Heat B").find("Last_Name=driver 3") != std::string::npos && !seen(kMergeName).empty();
         },
         test::kProgramWait))
         << JournalText();
 
     console.Command("package");
     ASSERT_TRUE(pumpUntil("loaded", 2 * CUploadPackage::kLoadWaitMs * 1ms + test::kProgramWait)) << JournalText();
-    for (const char* line : {"start 2", "progress 1", "progress 2", "text Loading Results of Run of Heat A",
-                             "text Loading Results of Run of Heat B", "text Results Loaded"})
+    for (const char* line :
+         {"start 3", "progress 1", "progress 2", "progress 3", "text Loading Results of Run of Heat A",
+          "text Loading Results of Run of Heat B", "text Loading Results of Overall", "text Results Loaded"})
         EXPECT_TRUE(Journaled(line)) << line;
     console.Command("build");
     ASSERT_TRUE(pumpUntil("done build")) << JournalText();
@@ -340,7 +383,8 @@ TEST(UploadPackage, RunsInTwoChildEventsOnTheRealServerArePackagedAsTheServerSho
     EXPECT_EQ(Cell(top, 0, "EventName").asString(), "Meeting");
     EXPECT_EQ(Cell(top, 0, "TableRun")["columns"].size(), 0u) << "the meeting has no runs of its own";
     const Json::Value heats = Cell(top, 0, "TableEvent");
-    ASSERT_EQ(heats["rows"].size(), 2u);
+    // The runs' events in their sorted order, then the merge's.
+    ASSERT_EQ(heats["rows"].size(), 3u);
     for (int i = 0; i < 2; ++i) {
         const std::string heat = i == 0 ? "Heat A" : "Heat B";
         SCOPED_TRACE(heat);
@@ -353,6 +397,18 @@ TEST(UploadPackage, RunsInTwoChildEventsOnTheRealServerArePackagedAsTheServerSho
         EXPECT_EQ(SeenLine("Run of " + heat, results), seen("Run of " + heat));
         EXPECT_EQ(Cell(heats, i, "TableMerge")["columns"].size(), 0u);
     }
+    EXPECT_EQ(Cell(heats, 2, "EventName").asString(), kMergeHeat);
+    EXPECT_EQ(Cell(heats, 2, "TableRun")["columns"].size(), 0u);
+    const Json::Value merges = Cell(heats, 2, "TableMerge");
+    ASSERT_EQ(merges["rows"].size(), 1u);
+    EXPECT_EQ(Cell(merges, 0, "RunName").asString(), kMergeName);
+    EXPECT_EQ(Cell(merges, 0, "IsMerge").asInt(), 1);
+    const Json::Value members = Cell(merges, 0, "TableMergeRuns");
+    ASSERT_EQ(members["rows"].size(), 2u);
+    EXPECT_EQ(Cell(members, 0, "Name").asString() + ", " + Cell(members, 1, "Name").asString(),
+              "Run of Heat B, Run of Heat A");
+    EXPECT_EQ(Cell(members, 0, "IsMerge").asUInt(), 0u);
+    EXPECT_EQ(SeenLine(kMergeName, Cell(merges, 0, "TableCompetitorResult")), seen(kMergeName));
 
     console.Command("mark");
     EXPECT_TRUE(pumpUntil("run 2 Run of Heat A active 0 ctx 0 0")) << JournalText();
