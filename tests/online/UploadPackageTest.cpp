@@ -83,7 +83,7 @@ struct SRunCipher {
 };
 
 // The console module: a meeting with two child events of one run each, three competitors per run;
-// "package" loads them, "build" builds and saves the package text, "mark" marks the runs uploaded.
+// "package <event>" loads the runs and merges of the event's children, "build" builds and saves the package text, "mark" marks the runs uploaded.
 // "views" notes, per run, the text cells of a results view of its own as the server fills it.
 class UploadModule : public test::RaceSetupModule, public CUploadCallback {
 public:
@@ -143,10 +143,10 @@ private:
             for (const char* name : kHeats)
                 definition.AddItem(RunNamed(std::string("Run of ") + name)->m_id);
             ASSERT_TRUE(definition.Commit(1, 0));
-        } else if (line == "package") {
+        } else if (line.rfind("package ", 0) == 0) {
             m_package = std::make_unique<CUploadPackage>();
             m_package->Init(this, m_comm.get(), nullptr);
-            m_package->SelectEvent(EventNamed("Meeting")->m_id, true);
+            m_package->SelectEvent(EventNamed(line.substr(8))->m_id, true);
             m_package->SetAccount("organiser", "account-password");
             m_package->Start(this);
             return;
@@ -307,40 +307,64 @@ std::string SeenLine(const std::string& run, const Json::Value& results)
     return line;
 }
 
-TEST(UploadPackage, RunsInTwoChildEventsOnTheRealServerArePackagedAsTheServerShowsThem)
-{
-    test::OnlineTestApp();
-    test::ServerEnvironment environment;
-    test::ChildProgram server(environment, test::ServerProgram(), "server", {}, kServerComputer);
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(test::WaitUntil([&] { return test::CanConnect(environment.kernelPort); }, test::kProgramWait))
-        << server.Err();
-    test::TempFolder folder("upload");
-    SRunCipher cipher;
-    test::SClientConsole console(kUploadModule, &MakeUploadModule, 1);
-    g_module->m_packagePath = folder.File("package.txt");
-    g_module->m_cipher = &cipher;
-    const auto pumpUntil = [&](const std::string& line, std::chrono::milliseconds timeout = test::kProgramWait) {
-        return console.kernel.Host().RunUntil(
+// The real server on a fresh data folder and a console linked to it, with the meeting set up.
+class MeetingFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::OnlineTestApp();
+        ASSERT_TRUE(m_server.Started());
+        ASSERT_TRUE(test::WaitUntil([&] { return test::CanConnect(m_environment.kernelPort); }, test::kProgramWait))
+            << m_server.Err();
+        m_console = std::make_unique<test::SClientConsole>(kUploadModule, &MakeUploadModule, 1);
+        g_module->m_packagePath = m_folder.File("package.txt");
+        g_module->m_cipher = &m_cipher;
+        m_console->kernel.Kernel().OpenConnection(test::Loopback(), m_environment.kernelPort);
+        ASSERT_TRUE(PumpUntil("track 0 - ctx 0 0")) << JournalText();
+        const std::pair<const char*, const char*> steps[] = {
+            {"track", "track 1 Sim ctx 0 0"},     {"meeting", "event 1 Meeting ctx 20 0"},
+            {"heats", "event 1 Heat A ctx 21 0"}, {"runs", "run 1 Run of Heat A active 0 ctx 22 0"},
+            {"drivers", "competitors 1 ctx 24"},  {"merge", "done merge"},
+        };
+        for (const auto& [command, change] : steps) {
+            m_console->Command(command);
+            ASSERT_TRUE(PumpUntil(change)) << command << "\n" << JournalText();
+        }
+        ASSERT_TRUE(
+            m_console->kernel.Host().RunUntil([&] { return g_module->IsMergeCalculated(); }, test::kProgramWait))
+            << "the server did not calculate the merge";
+    }
+    void TearDown() override
+    {
+        m_server.Signal(SIGCONT);
+        m_console.reset();
+        test::TheJournal().Clear();
+    }
+
+    // Runs the console's module and Qt's queued calls until the journal has the line.
+    bool PumpUntil(const std::string& line, std::chrono::milliseconds timeout = test::kProgramWait)
+    {
+        return m_console->kernel.Host().RunUntil(
             [&] {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 return Journaled(line);
             },
             timeout);
-    };
-    console.kernel.Kernel().OpenConnection(test::Loopback(), environment.kernelPort);
-    ASSERT_TRUE(pumpUntil("track 0 - ctx 0 0")) << JournalText();
-    const std::pair<const char*, const char*> steps[] = {
-        {"track", "track 1 Sim ctx 0 0"},     {"meeting", "event 1 Meeting ctx 20 0"},
-        {"heats", "event 1 Heat A ctx 21 0"}, {"runs", "run 1 Run of Heat A active 0 ctx 22 0"},
-        {"drivers", "competitors 1 ctx 24"},  {"merge", "done merge"},
-    };
-    for (const auto& [command, change] : steps) {
-        console.Command(command);
-        ASSERT_TRUE(pumpUntil(change)) << command << "\n" << JournalText();
     }
-    ASSERT_TRUE(console.kernel.Host().RunUntil([&] { return g_module->IsMergeCalculated(); }, test::kProgramWait))
-        << "the server did not calculate the merge";
+
+    test::ServerEnvironment m_environment;
+    test::ChildProgram m_server{m_environment, test::ServerProgram(), "server", {}, kServerComputer};
+    test::TempFolder m_folder{"upload"};
+    SRunCipher m_cipher;
+    std::unique_ptr<test::SClientConsole> m_console;
+};
+
+TEST_F(MeetingFixture, RunsInTwoChildEventsAndAMergeArePackagedAsTheServerShowsThem)
+{
+    test::SClientConsole& console = *m_console;
+    const auto pumpUntil = [&](const std::string& line, std::chrono::milliseconds timeout = test::kProgramWait) {
+        return PumpUntil(line, timeout);
+    };
     // What a display of the server's results view shows of each run, once all three are there.
     const auto seen = [](const std::string& run) {
         std::string last;
@@ -359,7 +383,7 @@ TEST(UploadPackage, RunsInTwoChildEventsOnTheRealServerArePackagedAsTheServerSho
         test::kProgramWait))
         << JournalText();
 
-    console.Command("package");
+    console.Command("package Meeting");
     ASSERT_TRUE(pumpUntil("loaded", 2 * CUploadPackage::kLoadWaitMs * 1ms + test::kProgramWait)) << JournalText();
     for (const char* line :
          {"start 3", "progress 1", "progress 2", "progress 3", "text Loading Results of Run of Heat A",
@@ -368,7 +392,7 @@ TEST(UploadPackage, RunsInTwoChildEventsOnTheRealServerArePackagedAsTheServerSho
     console.Command("build");
     ASSERT_TRUE(pumpUntil("done build")) << JournalText();
 
-    const Json::Value root = UnpackTables(folder, folder.File("package.txt"), cipher);
+    const Json::Value root = UnpackTables(m_folder, m_folder.File("package.txt"), m_cipher);
     ASSERT_FALSE(root.isNull());
     EXPECT_EQ(Cell(Cell(root, 0, "TableMember"), 0, "Loginname").asString(), "organiser");
     const Json::Value package = Cell(root, 0, "TablePackage");
@@ -413,6 +437,31 @@ TEST(UploadPackage, RunsInTwoChildEventsOnTheRealServerArePackagedAsTheServerSho
     console.Command("mark");
     EXPECT_TRUE(pumpUntil("run 2 Run of Heat A active 0 ctx 0 0")) << JournalText();
     EXPECT_TRUE(pumpUntil("run 2 Run of Heat B active 0 ctx 0 0")) << JournalText();
+}
+
+// A view that never answers (the server stopped) ends the loading after the wait with an error
+// naming the run; before that, a package of an event without children loads at once, empty.
+TEST_F(MeetingFixture, AnEmptySelectionLoadsAtOnceAndAViewThatNeverAnswersFailsNamingItsRun)
+{
+    m_console->Command("package Heat A");
+    ASSERT_TRUE(PumpUntil("loaded")) << JournalText();
+    EXPECT_TRUE(Journaled("start 0"));
+    EXPECT_TRUE(Journaled("text Results Loaded"));
+    m_console->Command("build");
+    ASSERT_TRUE(PumpUntil("done build")) << JournalText();
+    const Json::Value root = UnpackTables(m_folder, m_folder.File("package.txt"), m_cipher);
+    ASSERT_FALSE(root.isNull());
+    EXPECT_EQ(Cell(Cell(root, 0, "TablePackage"), 0, "TableTrack")["rows"].size(), 0u);
+
+    test::TheJournal().Clear();
+    ASSERT_TRUE(m_server.Signal(SIGSTOP));
+    m_console->Command("package Meeting");
+    ASSERT_TRUE(PumpUntil("failed The results of Run of Heat A did not arrive within 30 seconds.",
+                          CUploadPackage::kLoadWaitMs * 1ms + test::kProgramWait))
+        << JournalText();
+    EXPECT_TRUE(Journaled("progress 1"));
+    EXPECT_FALSE(Journaled("progress 2")) << "the loading stops at the run that did not answer";
+    EXPECT_FALSE(Journaled("loaded"));
 }
 
 }  // namespace
