@@ -165,6 +165,13 @@ private:
     }
 
 public:
+    bool AreRunsUploaded()
+    {
+        for (const char* name : kHeats)
+            if (!RunNamed(std::string("Run of ") + name)->m_uploaded)
+                return false;
+        return true;
+    }
     bool IsMergeCalculated()
     {
         const CBaseMerge* merge = MergeNamed(kMergeName);
@@ -437,6 +444,20 @@ TEST_F(MeetingFixture, RunsInTwoChildEventsAndAMergeArePackagedAsTheServerShowsT
     console.Command("mark");
     EXPECT_TRUE(pumpUntil("run 2 Run of Heat A active 0 ctx 0 0")) << JournalText();
     EXPECT_TRUE(pumpUntil("run 2 Run of Heat B active 0 ctx 0 0")) << JournalText();
+    EXPECT_TRUE(g_module->AreRunsUploaded()) << "as the server stored them and sent them back";
+}
+
+TEST(UploadId, Is128RandomBitsInUpperCaseHexadecimal)
+{
+    std::set<std::string> ids;
+    for (int i = 0; i < 100; ++i) {
+        const Expected<std::string> id = MakeUploadId();
+        ASSERT_TRUE(id);
+        ASSERT_EQ(id->size(), 32u);
+        EXPECT_EQ(id->find_first_not_of("0123456789ABCDEF"), std::string::npos) << *id;
+        ids.insert(*id);
+    }
+    EXPECT_EQ(ids.size(), 100u);
 }
 
 // A view that never answers (the server stopped) ends the loading after the wait with an error
