@@ -16,6 +16,7 @@
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TimeTexts.h"
+#include "framework/views/ConversionHelper.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DMDecoder.h"
 #include "framework/views/DMPort.h"
@@ -359,26 +360,6 @@ int32_t SportFromTextLine(const std::string& line)
     return sport;
 }
 
-uint32_t ExtraStatusFromStatus(uint8_t status)
-{
-    switch (status) {
-    case 0:
-    case 1:
-        return 1;
-    case 6:
-        return 2;
-    case 2:
-    case 4:
-    case 5:
-        return 3;
-    case 3:
-    case 7:
-        return 4;
-    default:
-        return 5;
-    }
-}
-
 void DeclareRunColumns(CPackageWriter& writer)
 {
     Declare(writer, {{K::kUInt32, "RunID"},
@@ -460,7 +441,7 @@ void WriteRunCompetitorResults(CPackageWriter& writer, uint32_t runId, const SRu
         }
         WriteClassGaps(writer, views.m_classResults, row->GetId(), rm);
         const CBaseCompetitor* competitor = rm != nullptr ? rm->GetCompetitor(runId, row->GetId()) : nullptr;
-        writer.WriteInt32(ExtraStatusFromStatus(competitor != nullptr ? competitor->m_status : 0));
+        writer.WriteInt32(static_cast<uint32_t>(competitor != nullptr ? GetUploadStatusCode(*competitor) : 1));
         writer.WriteInt64(static_cast<uint64_t>(competitor != nullptr ? competitor->m_correctionBestLapTime : 0))
             .WriteInt64(static_cast<uint64_t>(competitor != nullptr ? competitor->m_correctionTotalTime : 0))
             .WriteInt32(static_cast<uint32_t>(int32_t{competitor != nullptr ? competitor->m_correctionLaps : 0}));

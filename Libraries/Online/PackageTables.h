@@ -65,8 +65,6 @@ void DeclareEventColumns(CPackageWriter& writer);
 void WriteEventValues(CPackageWriter& writer, const CBaseEvent& event, int64_t biasSeconds);
 // Event text line 3 as the service's sport: 3 when empty, 996 and 997 give 1, 998 and 999 give 13.
 int32_t SportFromTextLine(const std::string& line);
-// The competitor's status byte as the service's extra status.
-uint32_t ExtraStatusFromStatus(uint8_t status);
 
 // The four views of a run; any may be null while the run has none.
 struct SRunViews {

@@ -122,7 +122,7 @@ TEST(PackageTables, NamesViewColumnsByTheirKeys)
         EXPECT_EQ(ColumnNameFromKey(c.key), c.name) << c.key;
 }
 
-TEST(PackageTables, MapsEventSportsAndCompetitorStatusesAsTheServiceReadsThem)
+TEST(PackageTables, MapsEventSportsAsTheServiceReadsThem)
 {
     const struct {
         const char* line;
@@ -130,10 +130,6 @@ TEST(PackageTables, MapsEventSportsAndCompetitorStatusesAsTheServiceReadsThem)
     } sports[] = {{"997", 1}, {"996", 1}, {"998", 13}, {"999", 13}, {"5", 5}, {"", 3}};
     for (const auto& c : sports)
         EXPECT_EQ(SportFromTextLine(c.line), c.sport) << '"' << c.line << '"';
-    const uint32_t extra[] = {1, 1, 3, 4, 3, 3, 2, 4, 5, 5, 5};
-    for (uint8_t status = 0; status < 11; ++status)
-        EXPECT_EQ(ExtraStatusFromStatus(status), extra[status]) << int{status};
-    EXPECT_EQ(ExtraStatusFromStatus(255), 5u);
 }
 
 // Each case writes one table as the package holds it; the reader checks its columns, the case

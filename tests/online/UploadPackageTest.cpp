@@ -29,6 +29,7 @@
 #include "framework/views/RMComm.h"
 #include "framework/views/TTView.h"
 #include "tests/online/OnlineTestService.h"
+#include "tests/online/RunCipher.h"
 #include "tests/support/Command.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempFolder.h"
@@ -60,27 +61,7 @@ bool Journaled(const std::string& line)
     return std::find(entries.begin(), entries.end(), line) != entries.end();
 }
 
-// A key and an alphabet made for this run, as a deployment's settings give them.
-struct SRunCipher {
-    std::string m_hexKey;
-    std::string m_alphabet;
-    SPackageCipher m_cipher;
-
-    SRunCipher()
-    {
-        std::random_device random;
-        std::mt19937 generator(random());
-        for (int i = 0; i < 32; ++i)
-            m_hexKey += "0123456789ABCDEF"[generator() % 16];
-        std::string printable;
-        for (char c = '!'; c <= '~'; ++c)
-            if (c != '=')
-                printable += c;
-        std::shuffle(printable.begin(), printable.end(), generator);
-        m_alphabet = printable.substr(0, 64);
-        EXPECT_TRUE(ParsePackageCipher(m_hexKey, m_alphabet, m_cipher));
-    }
-};
+using test::SRunCipher;
 
 // The console module: a meeting with two child events of one run each, three competitors per run;
 // "package <event>" loads the runs and merges of the event's children, "build" builds and saves the package text, "mark" marks the runs uploaded.
