@@ -15,6 +15,7 @@
 #include "Libraries/Online/PackageWriter.h"
 #include "Libraries/Online/Rijndael.h"
 #include "framework/kernel/Compression.h"
+#include "tests/online/RunCipher.h"
 #include "tests/support/Command.h"
 #include "tests/support/TempFolder.h"
 
@@ -37,28 +38,7 @@ std::string ReadFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A key and an alphabet made for this run, as a deployment's settings would give them.
-struct SRunCipher {
-    std::string m_hexKey;
-    std::string m_alphabet;
-    SPackageCipher m_cipher;
-
-    SRunCipher()
-    {
-        std::random_device random;
-        std::mt19937 generator(random());
-        static const char kDigits[] = "0123456789ABCDEF";
-        for (int i = 0; i < 32; ++i)
-            m_hexKey += kDigits[generator() % 16];
-        std::string printable;
-        for (char c = '!'; c <= '~'; ++c)
-            if (c != '=')
-                printable += c;
-        std::shuffle(printable.begin(), printable.end(), generator);
-        m_alphabet = printable.substr(0, 64);
-        EXPECT_TRUE(ParsePackageCipher(m_hexKey, m_alphabet, m_cipher));
-    }
-};
+using test::SRunCipher;
 
 // Runs the package through the service side's tools; the decrypted complete blocks, and the
 // unpack script's own line in report.
