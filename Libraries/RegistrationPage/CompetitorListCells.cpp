@@ -116,13 +116,25 @@ void ResetSelectedTransponders(CRMListCtrl& list, uint32_t owner,
     comm->Commit(0, 0);
 }
 
-void ApplyCompetitorIconLayout(CRMListCtrl& list, bool iconMode)
+void ApplyCompetitorIconLayout(CRMListCtrl& list, bool iconMode, std::vector<unsigned long>& reportColumns)
 {
-    if (!iconMode)
+    if (!iconMode) {
+        if (reportColumns.empty())
+            return;
+        list.HideAllColumns();
+        for (unsigned long key : reportColumns)
+            list.ShowColumn(key);
+        reportColumns.clear();
         return;
+    }
+    if (reportColumns.empty())
+        for (int index = 0; index < list.GetColumnCount(); ++index)
+            reportColumns.push_back(list.GetColumnParam(index));
+    list.HideAllColumns();
+    list.ShowViewColumnNow("lgHeader_Name");
+    if (list.GetColumnCount() > 0)
+        list.SetColumnWidth(0, 200);
     list.SortByViewColumn("lgHeader_Class");
-    for (int column = 0; column < list.GetColumnCount(); ++column)
-        list.SetColumnWidth(column, 200);
 }
 
 unsigned ListAcceleratorCommand(const QKeyEvent& key)

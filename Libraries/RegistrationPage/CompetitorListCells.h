@@ -46,9 +46,10 @@ const QImage& CompetitorMenuStrip();
 void ResetSelectedTransponders(CRMListCtrl& list, uint32_t owner,
                                const std::function<bool(const CBaseCompetitor&)>& resets);
 
-// Icon mode keeps the class order and 200-pixel columns; the rows themselves are drawn as the
-// report's.
-void ApplyCompetitorIconLayout(CRMListCtrl& list, bool iconMode);
+// Icon mode: one 200-pixel column under the name's header carries each row's picture and
+// "<number> <name>", in class order. The report's columns are kept in reportColumns while the
+// icons show and come back with report mode.
+void ApplyCompetitorIconLayout(CRMListCtrl& list, bool iconMode, std::vector<unsigned long>& reportColumns);
 
 // The list commands of accelerator table 10113 for a key: Insert and Ctrl+Insert new (35000),
 // Delete and Ctrl+Delete delete (35001), Enter and Shift+Insert edit (35002), Ctrl+A select all

@@ -67,29 +67,7 @@ void CDatabaseCompetitorListCtrl::Init(CBaseModule* module, CRMComm* comm, const
 void CDatabaseCompetitorListCtrl::SetIconView(bool icon)
 {
     m_bIconView = icon;
-    ApplyIconLayout();
-}
-
-void CDatabaseCompetitorListCtrl::ApplyIconLayout()
-{
-    if (!m_bIconView) {
-        if (m_reportColumns.empty())
-            return;
-        HideAllColumns();
-        for (unsigned long key : m_reportColumns)
-            ShowColumn(key);
-        m_reportColumns.clear();
-        return;
-    }
-    if (m_reportColumns.empty())
-        for (int index = 0; index < GetColumnCount(); ++index)
-            m_reportColumns.push_back(GetColumnParam(index));
-    // One column carries the pictures and texts, under the name's header.
-    HideAllColumns();
-    ShowViewColumnNow("lgHeader_Name");
-    if (GetColumnCount() > 0)
-        SetColumnWidth(0, kIconColumnWidth);
-    SortByViewColumn("lgHeader_Class");
+    ApplyCompetitorIconLayout(*this, m_bIconView, m_reportColumns);
 }
 
 void CDatabaseCompetitorListCtrl::ShowDefaultColumns(CTTView& view)
@@ -115,7 +93,7 @@ void CDatabaseCompetitorListCtrl::OnViewOpened(CTTView& view)
     HideAllColumns();
     CZTLListCtrl::LoadColumnSettings(kListName);
     m_reportColumns.clear();
-    ApplyIconLayout();
+    ApplyCompetitorIconLayout(*this, m_bIconView, m_reportColumns);
 }
 
 const CBaseCompetitor* CDatabaseCompetitorListCtrl::CompetitorAt(int row) const

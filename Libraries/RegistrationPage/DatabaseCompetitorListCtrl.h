@@ -83,7 +83,6 @@ private:
     void DeleteSelected();
     void ResetTransponders();
     void Print();
-    void ApplyIconLayout();
 
     CBaseModule* m_pModule = nullptr;            // not owned
     const CImageList* m_pClassImages = nullptr;  // not owned

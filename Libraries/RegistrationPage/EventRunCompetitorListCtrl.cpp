@@ -80,7 +80,8 @@ void CEventRunCompetitorListCtrl::Init(CBaseModule* module, CRMComm* comm, const
 
 void CEventRunCompetitorListCtrl::SaveColumns()
 {
-    if (m_owner == kNoOwner)
+    // The icon layout's one column is no layout of the report's.
+    if (m_owner == kNoOwner || m_bIconView)
         return;
     SaveColumnSettings(kListName);
     SaveColumnOrderAndWidth(kListName);
@@ -108,7 +109,7 @@ void CEventRunCompetitorListCtrl::SetOwner(uint32_t owner, const std::string& cl
 void CEventRunCompetitorListCtrl::SetIconView(bool icon)
 {
     m_bIconView = icon;
-    ApplyCompetitorIconLayout(*this, icon);
+    ApplyCompetitorIconLayout(*this, icon, m_reportColumns);
 }
 
 void CEventRunCompetitorListCtrl::OnViewOpened(CTTView& view)
@@ -122,6 +123,8 @@ void CEventRunCompetitorListCtrl::OnViewOpened(CTTView& view)
     if (!m_bIconView &&
         AppProfile().GetProfileString("listctrl", std::string(kListName) + "_internal_names", "").empty())
         FitDefaultColumns();
+    m_reportColumns.clear();
+    ApplyCompetitorIconLayout(*this, m_bIconView, m_reportColumns);
 }
 
 void CEventRunCompetitorListCtrl::FitDefaultColumns()

@@ -86,6 +86,7 @@ private:
     uint32_t m_owner = kNoOwner;
     std::string m_classFilter;
     bool m_bIconView = false;
+    std::vector<unsigned long> m_reportColumns;  // while the icons show
     int m_nClassColumn = -1;
 };
 

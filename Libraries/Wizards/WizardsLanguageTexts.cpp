@@ -132,7 +132,6 @@ constexpr LanguageText kWizardsTexts[] = {
     {"lgButton_Grid_Layout", "Grid layout"},
     {"lgButton_Print_Numbers", "Print the numbers"},
     {"lgLabel_Print_List", "Print as a list"},
-    {"lgLabel_Other_Tasks", "Other tasks"},
     {"lgLabel_Header_Note", "Header note"},
     {"lgLabel_Footer_Note", "Footer note"},
     {"lgLabel_Additional_Data", "Shown with each competitor"},

@@ -121,16 +121,21 @@ public:
                 search->setText(text);
         } else if (a[0] == "cdbshowall") {
             m_dialog->GetDlgItem<QPushButton>(CCompetitorDatabaseDialog::kShowAll)->click();
-        } else if (a[0] == "cdbclasses" || a[0] == "cdbfilter") {
+        } else if (a[0] == "cdbclasses") {
+            // The class list's own path: its selection changes end the search, and its timer hands
+            // the settled classes on; the filter is applied again in case they were the ones told last.
             CDBClassListCtrl* classes = m_dialog->GetClassList();
             const std::vector<std::string> texts(a.begin() + 1, a.end());
             classes->SelectAll(false);
             for (int row = 0; row < classes->GetItemCount(); ++row)
                 if (std::find(texts.begin(), texts.end(), classes->GetClassAt(row)) != texts.end())
                     classes->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
-            if (a[0] == "cdbclasses")
-                m_dialog->ClearSearchFlag();
+            while (classes->IsSelectionTimerRunning())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            m_dialog->ClearSearchFlag();
             m_dialog->ApplyClassFilter(texts);
+        } else if (a[0] == "cdbfilter") {
+            m_dialog->ApplyClassFilter(std::vector<std::string>(a.begin() + 1, a.end()));
         } else if (a[0] == "cdbdump") {
             ScriptJournal(
                 "cdbcount " +

@@ -2306,7 +2306,7 @@ TEST_F(ConsolePagesProgramTest, TheRunCompetitorListAddsRenumbersAndResetsThroug
         "dbrows 1 2;etquestion yes no;rldrop;"
         "dbrows 14;rldrop;rlnoreg R 3;dbrows 15;rldrop;rlnoreg R 2;rlcomp R;"
         "rlrows 1 2;answer yes;rlcommand 33403;rlcomp R;rldrag;rlrows 12;rldrag;rlcommand 33408;rlrows;"
-        "rlcommand 33408;rlrows 12 13;rlshot RunCompetitorList;"
+        "rlcommand 33408;rlrows 12 13;rlshot RunCompetitorList;rlmode icon;rlshot RunCompetitorListIcons;rlmode report;"
         "rlrows 11;rlcommand 33402;rlcomp R;"
         "rlist G;rlrows 13;rlcommand 33402;rlcomp G;shutdown";
     auto console = StartConsole("run-competitors", script);
@@ -2340,6 +2340,8 @@ TEST_F(ConsolePagesProgramTest, TheRunCompetitorListAddsRenumbersAndResetsThroug
               (std::vector<std::string>{"Transponder [3 ] is already in this group."}))
         << all;
     EXPECT_EQ(Starting(lines, "rldrag "), (std::vector<std::string>{"Multiple Competitors", "12  First L12"})) << all;
+    // Icon mode: one column of "<number> <name>" in class order; report mode brings the columns back.
+    EXPECT_EQ(Starting(lines, "rlmode "), (std::vector<std::string>{"icon 1 1 First L1", "report 5 1"})) << all;
     const std::vector<std::string> printed = Starting(lines, "dialog print UniqueID=");
     ASSERT_EQ(printed.size(), 2u) << all;
     EXPECT_TRUE(std::regex_match(printed[0], std::regex("[0-9]+ FilterCompetitors=[0-9]+ ClassFilter absent"))) << all;
@@ -2579,7 +2581,8 @@ TEST_F(ConsolePagesProgramTest, TheDatabaseListDeletesPrintsAndAddsThroughTheSer
     const std::string read = ReadWholeFile(Journal("db-list-read"));
     const std::vector<std::string> readLines = JournalLines("db-list-read");
     EXPECT_EQ(Starting(readLines, "rlcomp R "), added) << read;
-    EXPECT_EQ(Starting(readLines, "dbdump "), (std::vector<std::string>{"1 ", "11 ", "12 ", "13 Q"})) << read;
+    EXPECT_EQ(Starting(readLines, "dbdump "), (std::vector<std::string>{"1 ", "11 ", "12 ", "13 Q placeholder 0 D13 "}))
+        << read;
     // 12's transponder reset, the others kept.
     EXPECT_EQ(Starting(readLines, "etcomp Competitor_Database "),
               (std::vector<std::string>{"1 1  2001", "11 D11  2011", "12 D12  0", "13 D13 Q 2013"}))

@@ -36,6 +36,7 @@
 //   rlnoreg R NO                      clears the registration of the run's competitor NO
 //   rlcomp R|G                        "rlcomp <owner> <number> <registration> <transponders> <start position>" each
 //   rlshot NAME                       a screenshot of the list
+//   rlmode icon|report                the list's mode: "rlmode <mode> <columns> <first row's first cell>"
 //   cllist R|G                        the registration view's class list of the run or group
 //   cldump                            "clrow <text> <picture>" per row (the database's: and count)
 //   clrows CLASS...                   selects its rows of those classes
@@ -470,6 +471,10 @@ private:
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             if (folder != nullptr)
                 m_classList->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+        } else if (a[0] == "rlmode") {
+            m_runList->SetIconView(a[1] == "icon");
+            ScriptJournal("rlmode " + a[1] + " " + std::to_string(m_runList->GetColumnCount()) + " " +
+                          (m_runList->GetItemCount() > 0 ? m_runList->GetItemTextUTF8(0, 0) : "-"));
         } else if (a[0] == "rlshot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             if (folder != nullptr)

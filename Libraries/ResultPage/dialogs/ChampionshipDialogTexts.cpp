@@ -28,7 +28,6 @@ constexpr LanguageText kTexts[] = {
     {"lgLabel_ChampionshipFooter1", "Footer line 1"},
     {"lgLabel_ChampionshipFooter2", "Footer line 2"},
     {"lgLabel_ChampionshipFooter3", "Footer line 3"},
-    {"lgLabel_Competitor_Tasks", "Competitor tasks"},
     {"lgLabel_Add_a_Competitor", "Add a competitor"},
     {"lgLabel_Edit_a_Competitor", "Edit a competitor"},
     {"lgLabel_Delete_a_Competitor", "Delete a competitor"},
