@@ -110,9 +110,23 @@ const bool kRegistered = (RegisterDialogTemplate(CRestoreDialog::kTemplateId, Bu
 
 std::vector<CBasePassing*> RestorableRows(CObjectVector<CBasePassing>& candidates, CData& stored, int64_t cutoff)
 {
+    bool first = true;
+    return RestorableRows(
+        candidates,
+        [&]() -> const CBasePassing* {
+            const CBasePassing* p = first ? stored.GetFirstPassing() : stored.GetNextPassing();
+            first = false;
+            return p;
+        },
+        cutoff);
+}
+
+std::vector<CBasePassing*> RestorableRows(CObjectVector<CBasePassing>& candidates,
+                                          const std::function<const CBasePassing*()>& next, int64_t cutoff)
+{
     // (transponder, time of day) of the stored passings of the period, sorted for the probes.
     std::vector<std::pair<uint32_t, int64_t>> held;
-    for (CBasePassing* p = stored.GetFirstPassing(); p != nullptr; p = stored.GetNextPassing())
+    for (const CBasePassing* p = next(); p != nullptr; p = next())
         if (p->m_timeOfDay > cutoff)
             held.emplace_back(p->GetTransponder(), p->m_timeOfDay);
     std::sort(held.begin(), held.end());

@@ -5,6 +5,7 @@
 // between uses, popped up 5 s after a list that did not shrink. GUI thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ class CDMComm;
 // The candidates (in their order) whose time of day lies after the cut-off, less those the store
 // already holds with the same transponder number and the same time of day to the microsecond.
 std::vector<CBasePassing*> RestorableRows(CObjectVector<CBasePassing>& candidates, CData& stored, int64_t cutoff);
+// The same over stored passings that next() hands out one by one (null at the end).
+std::vector<CBasePassing*> RestorableRows(CObjectVector<CBasePassing>& candidates,
+                                          const std::function<const CBasePassing*()>& next, int64_t cutoff);
 
 // Cells of the restore list by column (0 to 7); the track (the active run's) may be null.
 std::string GetRestoreCellText(const CBasePassing& passing, const CBaseTrack* track, int column);
