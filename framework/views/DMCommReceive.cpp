@@ -219,10 +219,12 @@ void CDMComm::OnRestoreList(CMessage& message)
 {
     uint32_t count = 0;
     message.Read(count);
+    // An empty list that replaces a held one is told too: observers hold pointers into it.
+    const bool held = m_restoreCandidates.GetCount() != 0 || m_restoreQueue.GetCount() != 0;
     m_restoreCandidates.RemoveAll();
     m_restoreQueue.RemoveAll();
     ReadPassings(message, count, m_restoreCandidates);
-    if (count != 0)
+    if (count != 0 || held)
         Notify([](CDMCommObserver* o) { o->OnRestorePassings(); });
 }
 

@@ -654,10 +654,15 @@ TEST_F(DMCommFixture, PassingsAndRestoreCandidates)
     EXPECT_EQ(m_comm.GetRestoreCandidates().GetCount(), 1);
     EXPECT_EQ(m_comm.GetRestoreQueue().GetCount(), 1);
     Clear();
+    // An empty list replacing held passings is told (observers point into the list); a second
+    // one changes nothing and is not.
     Deliver(DM_RESTORE_LIST, passings(0, {}));
-    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(Log(), Lines{"RestorePassings"});
     EXPECT_EQ(m_comm.GetRestoreCandidates().GetCount(), 0);
     EXPECT_EQ(m_comm.GetRestoreQueue().GetCount(), 0);
+    Clear();
+    Deliver(DM_RESTORE_LIST, passings(0, {}));
+    EXPECT_TRUE(Log().empty());
 }
 
 TEST_F(DMCommFixture, ValuesPassedOn)
