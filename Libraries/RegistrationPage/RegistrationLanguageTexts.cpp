@@ -252,7 +252,6 @@ constexpr LanguageText kRegistrationTexts[] = {
     {"lgMsgError_Tx_Already_Used_In_Transl_Formatted", "Transponder [%s] is already used in a Translation."},
     {"lgMsgError_ShortNr_Already_Used_In_Transl_Formatted", "Short Number already used for Transponder [%s]."},
     {"lgLabel_ShortNr", "Short No"},
-    {"lgLabel_Tasks", "Tasks"},
     {"lgButton_Import", "Import"},
     {"lgLabel_Use_Decoder_Input", "Use decoder input"},
     {"lgTitle_Save_Translation_File", "Save Club Transponders"},

@@ -64,6 +64,7 @@
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/Printing/PrintPreview.h"
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
+#include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/SetupPage/settings/SettingsLanguageTexts.h"
 #include "Libraries/TimingPage/AcceptPassingDialog.h"
 #include "Libraries/TimingPage/AcceptTrackRecordDialog.h"
@@ -2604,6 +2605,8 @@ int main(int argc, char** argv)
         ravelo::RegisterTimingTexts();  // the timing and camera windows it opens on their own
     ravelo::RegisterLanguageTable(ravelo::WidgetsLanguageTable());
     ravelo::RegisterLanguageTable(ravelo::RegistrationLanguageTable());
+    // The championship texts hold the task panels' "Tasks" heading.
+    ravelo::RegisterLanguageTable(ravelo::Championship::ChampionshipLanguageTable());
     // The settings' texts, as the console registers them at its start: the starting-grid editor
     // shows the settings' grid layout page.
     ravelo::RegisterSettingsTexts();

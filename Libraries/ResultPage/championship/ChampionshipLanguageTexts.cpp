@@ -27,6 +27,7 @@ constexpr LanguageText kTexts[] = {
     {"lgLabel_Second_Place", "2nd place"},
     {"lgLabel_Select_Another_Championship", "Click here to select another championship"},
     {"lgLabel_Select_a_Championship", "Select a championship"},
+    {"lgLabel_Tasks", "Tasks"},
     {"lgLabel_Third_Place", "3rd place"},
     {"lgTitle_Championship_Standings_of", "Championship Standings of %s"},
     {"lgTitle_Championships", "Championships"},
