@@ -171,7 +171,8 @@ TEST_F(SimulatorDrawingTest, TheSideFlagTurnsTheLabelAcrossTheTrack)
     const SDrawnText far = find(Record());
     EXPECT_NEAR(std::remainder(far.m_angle - near.m_angle, 360.0), 180.0 * (far.m_angle > near.m_angle ? 1 : -1), 0.2);
     // The label point lies across the loop's point: the two labels' offsets point opposite ways.
-    const double dot = (near.m_origin.x() - px) * (far.m_origin.x() - px) + (near.m_origin.y() - py) * (far.m_origin.y() - py);
+    const double dot =
+        (near.m_origin.x() - px) * (far.m_origin.x() - px) + (near.m_origin.y() - py) * (far.m_origin.y() - py);
     EXPECT_LT(dot, 0.0);
     SaveFrame("simulator_drawing_side");
 }
