@@ -11,7 +11,7 @@
 #include "Libraries/DecoderPage/TSCompetitor.h"
 #include "Libraries/DecoderPage/TSCore.h"
 #include "Libraries/DecoderPage/TSProfile.h"
-#include "Libraries/DecoderPage/TrackSimulator.h"
+#include "Libraries/DecoderPage/TrackSimulatorModel.h"
 #include "Libraries/DecoderPage/simulator/SimulatorTexts.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/views/ViewLanguageTexts.h"
@@ -34,7 +34,7 @@ protected:
         m_core->SetFixedSeed(7);
         m_core->TrackFileName(m_core->m_trackType) =
             std::string(RAVELO_SOURCE_DIR) + "/Libraries/DecoderPage/tracks/multiloop.ttt";
-        m_sim = std::make_unique<CTrackSimulator>(*m_core);
+        m_sim = std::make_unique<CTrackSimulatorModel>(*m_core);
         m_sim->Open();
         ASSERT_FALSE(m_core->m_mainPoints.empty());
         m_core->SetViewSize(kWidth, kHeight);
@@ -62,7 +62,7 @@ protected:
     CTSMemoryProfile m_profile;
     CTSFakeClock m_clock;
     std::unique_ptr<CTSCore> m_core;
-    std::unique_ptr<CTrackSimulator> m_sim;
+    std::unique_ptr<CTrackSimulatorModel> m_sim;
 };
 
 }  // namespace ravelo::test

@@ -36,6 +36,9 @@ constexpr LanguageText kTexts[] = {
     {"lgobsLabel_Timelines_List", "Timelines"},
     {"lgobsHeader_Skip", "Skip"},
     {"lgobsHeader_Timeline", "Timeline"},
+    {"lgLabel_Track_Simulator", "Track Simulator"},
+    {"lgText_StopTheRace", "Stop the race?"},
+    {"lgLabel_SpeedFactor", "Speed factor"},
 };
 
 // Texts of other libraries' tables, for where those are not registered (the simulator's tests).
