@@ -14,7 +14,7 @@
 #include "Libraries/DecoderPage/TSCore.h"
 #include "Libraries/DecoderPage/TSPassingSink.h"
 #include "Libraries/DecoderPage/TSProfile.h"
-#include "Libraries/DecoderPage/TrackSimulator.h"
+#include "Libraries/DecoderPage/TrackSimulatorModel.h"
 #include "bench/TrackSimRace.h"
 #include "framework/data/ModifyPassing.h"
 

@@ -8,7 +8,7 @@
 #include "Libraries/DecoderPage/TSCore.h"
 #include "Libraries/DecoderPage/TSPassingSink.h"
 #include "Libraries/DecoderPage/TSProfile.h"
-#include "Libraries/DecoderPage/TrackSimulator.h"
+#include "Libraries/DecoderPage/TrackSimulatorModel.h"
 
 namespace ravelo::bench {
 
@@ -34,7 +34,7 @@ struct STrackSimRace {
         core.SetFixedSeed(42);
         core.ExtractBuiltInTracks();
         sim.Open();
-        while (sim.SpeedFactor() < CTrackSimulator::kMaxSpeedFactor)
+        while (sim.SpeedFactor() < CTrackSimulatorModel::kMaxSpeedFactor)
             sim.Faster();
     }
     void Start() { core.StartRace(); }
@@ -42,7 +42,7 @@ struct STrackSimRace {
     CTSMemoryProfile profile;
     CTSFakeClock clock;
     CTSCore core;
-    CTrackSimulator sim{core};
+    CTrackSimulatorModel sim{core};
 };
 
 }  // namespace ravelo::bench

@@ -7,7 +7,7 @@
 #include "Libraries/DecoderPage/TSCore.h"
 #include "Libraries/DecoderPage/TSProfile.h"
 #include "Libraries/DecoderPage/TrackFile.h"
-#include "Libraries/DecoderPage/TrackSimulator.h"
+#include "Libraries/DecoderPage/TrackSimulatorModel.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/support/TrackSimSupport.h"
 
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     core.StartRace();
     if (!core.m_competitors.empty())
         static_cast<CTSCompetitor&>(*core.m_competitors.front()).TeleportToPits();
-    CTrackSimulator sim(core);
+    CTrackSimulatorModel sim(core);
     sim.Faster();
     sim.Faster();
     sim.RunOnFakeClock(clock, 3'000'000);

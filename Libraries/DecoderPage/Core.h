@@ -38,6 +38,9 @@ public:
     void ClearTrack();
     // Every screen position from the sections, scale, origin and rotation.
     void LayoutTrack();
+    // The post, label and visibility of a placed loop for the current scale and view (part of
+    // every layout); the side flag puts post and label across the track.
+    void LayoutLoop(CLoop& loop) const;
     // Scale and origin so that the main track fills a window of width by height pixels.
     void FitTrack(int width, int height);
     // The main point nearest to the end of the pit lane becomes the pit exit.

@@ -292,6 +292,39 @@ void CCore::LayoutTrack()
     pit.m_right = pitWidths ? m_pitRightWidth : m_startRightWidth;
     for (const std::unique_ptr<CTrackSection>& s : m_pitSections)
         LayoutSection(pit, *s);
+    for (const std::unique_ptr<CLoop>& loop : m_loops)
+        LayoutLoop(*loop);
+    for (CLoop* loop : {&m_startFinishLoop, &m_pitStartFinishLoop, &m_pitInLoop, &m_pitOutLoop})
+        LayoutLoop(*loop);
+}
+
+void CCore::LayoutLoop(CLoop& loop) const
+{
+    if (!loop.IsPlaced()) {
+        loop.m_visible = false;
+        return;
+    }
+    const CTrackPoint& p = *loop.m_point;
+    const double s = m_scale;
+    const double margin = 70 * s;
+    loop.m_visible =
+        p.m_x >= -margin && p.m_x <= m_viewWidth + margin && p.m_y >= -margin && p.m_y <= m_viewHeight + margin;
+    const double h = p.m_heading + (loop.m_side != 0 ? 3.1415926535 : 0.0);
+    const double sn = std::sin(h), cs = std::cos(h);
+    const double left = p.m_leftWidth, right = p.m_rightWidth;
+    const STrackScreenPoint c1{p.m_x - sn * right * s, p.m_y + cs * right * s};
+    const STrackScreenPoint c2{p.m_x + sn * (left + 20) * s, p.m_y - cs * (left + 20) * s};
+    const STrackScreenPoint c3{p.m_x + sn * (left + 85) * s, p.m_y - cs * (left + 85) * s};
+    const STrackScreenPoint c4{c3.m_x - cs * 20 * s, c3.m_y - sn * 20 * s};
+    const STrackScreenPoint c5{c4.m_x - sn * 65 * s, c4.m_y + cs * 65 * s};
+    const STrackScreenPoint label{c5.m_x - cs * 4 * s, c5.m_y - sn * 4 * s};
+    const STrackScreenPoint corners[6] = {c1, c2, c3, c4, c5, c2};
+    for (int i = 0; i < 6; ++i)
+        loop.m_post[i] = {TruncateToInt32(corners[i].m_x), TruncateToInt32(corners[i].m_y)};
+    loop.m_label = {TruncateToInt32(label.m_x), TruncateToInt32(label.m_y)};
+    loop.m_labelEscapement = 900 - TruncateToInt32(h * 10 / 6.283185307 * 360);
+    loop.m_labelWidth = std::max(1, TruncateToInt32(8 * s));
+    loop.m_labelHeight = std::max(1, TruncateToInt32(20 * s));
 }
 
 void CCore::LayoutSection(SPen& pen, CTrackSection& section)

@@ -6,6 +6,12 @@ namespace ravelo {
 
 class CTrackPoint;
 
+// A screen position in whole pixels.
+struct SLoopPixel {
+    int32_t m_x = 0;
+    int32_t m_y = 0;
+};
+
 // A timing loop on a point of the main track or pit lane. Its loop number becomes a
 // passing's decoder id and chooses the timeline code.
 // Thread: the simulator's thread, like its core.
@@ -40,6 +46,15 @@ public:
     int32_t m_marker;  // passings carry 2 x marker as their passing bits
     int32_t m_enabled = 1;
     const CTrackPoint* m_point = nullptr;  // none: unplaced
+
+    // From the layout (CCore::LayoutLoop): shown while its point lies near the view; the post's
+    // outline, where its label starts, and the label's rotation (tenths of a degree) and size.
+    bool m_visible = false;
+    SLoopPixel m_post[6];
+    SLoopPixel m_label;
+    int32_t m_labelEscapement = 0;
+    int32_t m_labelWidth = 1;
+    int32_t m_labelHeight = 1;
 };
 
 }  // namespace ravelo

@@ -31,8 +31,9 @@ public:
     virtual void Initialize(CCore* core, int32_t number);
     // One simulation step; the base only follows its position.
     virtual void Move() { UpdateBounds(); }
-    // The drawing rectangles follow the position (drawn by the page).
-    virtual void UpdateBounds() {}
+    // The drawing rectangle follows the position and the number's width; it is joined with the
+    // rectangle of the last drawing, and the competitor is visible while that union meets the view.
+    virtual void UpdateBounds();
 
     // r = 17n, g = 65n, b = 129n, each mod 255, all raised by 50 when their sum is below 255.
     static uint32_t ColourOf(int32_t number);
@@ -55,6 +56,19 @@ public:
     int64_t m_totalTime = 0;
     uint32_t m_colour = 0;  // 0x00BBGGRR
     int32_t m_visible = 1;
+
+    // Drawing: the number's width (6 pixels a character, less 6), the rectangle at the current
+    // position, the one last drawn, and their union; left, top, right, bottom.
+    struct SBounds {
+        int32_t m_left = 0;
+        int32_t m_top = 0;
+        int32_t m_right = 0;
+        int32_t m_bottom = 0;
+    };
+    int32_t m_labelWidth = 0;
+    SBounds m_bounds;
+    SBounds m_previousBounds;
+    SBounds m_unionBounds;
 };
 
 }  // namespace ravelo

@@ -1,6 +1,7 @@
 #include "console/shell/ConsoleProgram.h"
 
 #include "Libraries/DecoderPage/diagnostics/DataPage.h"
+#include "Libraries/DecoderPage/simulator/SimulatorPage.h"
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
@@ -23,6 +24,7 @@ void RegisterConsoleProgram()
     RegisterLanguageTable(ChampionshipDialogsLanguageTable());
     RegisterTimingPage();
     RegisterDiagnosticsPage();
+    RegisterSimulatorPage();
     RegisterRegistrationDialogs();
     RegisterPointsDialogs();
     RegisterSettingsDialogs();

@@ -15,7 +15,7 @@
 #include "Libraries/DecoderPage/TSCompetitor.h"
 #include "Libraries/DecoderPage/TSCore.h"
 #include "Libraries/DecoderPage/TSProfile.h"
-#include "Libraries/DecoderPage/TrackSimulator.h"
+#include "Libraries/DecoderPage/TrackSimulatorModel.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
@@ -43,7 +43,7 @@ protected:
         m_core = std::make_unique<CTSCore>(m_sink, m_profile, m_clock);
         m_core->SetFixedSeed(7);
         m_core->TrackFileName(m_core->m_trackType) = kTracks + track + ".ttt";
-        m_sim = std::make_unique<CTrackSimulator>(*m_core);
+        m_sim = std::make_unique<CTrackSimulatorModel>(*m_core);
         m_sim->Open();
         ASSERT_FALSE(m_core->m_mainPoints.empty());
     }
@@ -65,7 +65,7 @@ protected:
     CTSMemoryProfile m_profile;
     CTSFakeClock m_clock;
     std::unique_ptr<CTSCore> m_core;
-    std::unique_ptr<CTrackSimulator> m_sim;
+    std::unique_ptr<CTrackSimulatorModel> m_sim;
 };
 
 TEST(TSCompetitorRules, TransponderCarriesTheDriverInTheTopBits)
@@ -399,7 +399,7 @@ TEST_F(SimFixture, FixedSeedGivesTheSameRace)
         CTSCore core(sink, profile, clock);
         core.SetFixedSeed(seed);
         core.TrackFileName(core.m_trackType) = kTracks + "multiloop.ttt";
-        CTrackSimulator sim(core);
+        CTrackSimulatorModel sim(core);
         sim.Open();
         core.StartRace();
         sim.RunOnFakeClock(clock, 120'000'000);

@@ -38,7 +38,7 @@
 #include "Libraries/DecoderPage/TSPassingSink.h"
 #include "Libraries/DecoderPage/TSProfile.h"
 #include "Libraries/DecoderPage/TSResultManagerSink.h"
-#include "Libraries/DecoderPage/TrackSimulator.h"
+#include "Libraries/DecoderPage/TrackSimulatorModel.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/ModifyPassing.h"
 #include "framework/kernel/BaseModule.h"
@@ -213,7 +213,8 @@ bool RaceOver(const CTSCore& core)
 
 // Timers on the real clock: each falls due at its period; until then the thread waits in
 // waitUntil (a steady time in microseconds), which handles the kernel's messages meanwhile.
-void RunOnRealClock(CTrackSimulator& sim, CTSCore& core, double seconds, const std::function<void(int64_t)>& waitUntil)
+void RunOnRealClock(CTrackSimulatorModel& sim, CTSCore& core, double seconds,
+                    const std::function<void(int64_t)>& waitUntil)
 {
     const int64_t start = platform::SteadyMicroseconds();
     int64_t nextTick = start + 100'000;
@@ -221,10 +222,10 @@ void RunOnRealClock(CTrackSimulator& sim, CTSCore& core, double seconds, const s
     while (!RaceOver(core) && (seconds <= 0 || platform::SteadyMicroseconds() - start < seconds * 1e6)) {
         waitUntil(std::min(nextTick, nextFrame));
         if (nextTick <= nextFrame) {
-            sim.OnTimer(CTrackSimulator::kTimerPassings);
+            sim.OnTimer(CTrackSimulatorModel::kTimerPassings);
             nextTick += 100'000;
         } else {
-            sim.OnTimer(CTrackSimulator::kTimerFrame);
+            sim.OnTimer(CTrackSimulatorModel::kTimerFrame);
             nextFrame += sim.FramePeriod() * 1000;
         }
     }
@@ -265,7 +266,7 @@ int Race(const SOptions& o, CTSPassingSink* forward, const std::function<void()>
     core.ExtractBuiltInTracks();
     if (trackType < 0)
         core.TrackFileName(3) = o.track;
-    CTrackSimulator sim(core);
+    CTrackSimulatorModel sim(core);
     sim.Open();
     if (core.m_mainPoints.empty()) {
         std::fprintf(stderr, "RaveloTrackSim: no track in %s\n", o.track.c_str());

@@ -12,7 +12,7 @@ class CTSCore;
 class CTSFakeClock;
 
 // Thread: the simulator's thread, like the core it drives.
-class CTrackSimulator {
+class CTrackSimulatorModel {
 public:
     static constexpr int kTimerPassings = 1;  // every 100 ms
     static constexpr int kTimerFrame = 2;     // every 1000 / frame rate ms
@@ -20,7 +20,7 @@ public:
     static constexpr double kMaxSpeedFactor = 4.0;
     static constexpr double kMinSpeedFactor = 0.25;
 
-    explicit CTrackSimulator(CTSCore& core) : m_core(core) {}
+    explicit CTrackSimulatorModel(CTSCore& core) : m_core(core) {}
 
     // Settings, the current track, a field on the grid.
     void Open();

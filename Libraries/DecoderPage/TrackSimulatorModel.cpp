@@ -1,4 +1,4 @@
-#include "Libraries/DecoderPage/TrackSimulator.h"
+#include "Libraries/DecoderPage/TrackSimulatorModel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 
 namespace ravelo {
 
-void CTrackSimulator::Open()
+void CTrackSimulatorModel::Open()
 {
     m_core.LoadSettings();
     m_core.LoadCurrentTrack();
@@ -19,13 +19,13 @@ void CTrackSimulator::Open()
     m_core.m_redraw = 1;
 }
 
-void CTrackSimulator::MoveAll()
+void CTrackSimulatorModel::MoveAll()
 {
     for (const std::unique_ptr<CTCompetitor>& c : m_core.m_competitors)
         c->Move();
 }
 
-void CTrackSimulator::OnTimer(int id)
+void CTrackSimulatorModel::OnTimer(int id)
 {
     if (id == kTimerPassings) {
         MoveAll();
@@ -36,7 +36,7 @@ void CTrackSimulator::OnTimer(int id)
     }
 }
 
-bool CTrackSimulator::OnLoadCheck(double loadPercent)
+bool CTrackSimulatorModel::OnLoadCheck(double loadPercent)
 {
     if (!m_painted)
         return false;
@@ -48,38 +48,38 @@ bool CTrackSimulator::OnLoadCheck(double loadPercent)
     return true;
 }
 
-int CTrackSimulator::FramePeriod() const { return 1000 / m_core.m_frameRate; }
+int CTrackSimulatorModel::FramePeriod() const { return 1000 / m_core.m_frameRate; }
 
-void CTrackSimulator::Start() { m_core.StartRace(); }
+void CTrackSimulatorModel::Start() { m_core.StartRace(); }
 
-void CTrackSimulator::Reset()
+void CTrackSimulatorModel::Reset()
 {
     if (m_core.m_running)
         m_core.Reset();
 }
 
-void CTrackSimulator::Pause() { m_core.m_paused = m_core.m_paused ? 0 : 1; }
+void CTrackSimulatorModel::Pause() { m_core.m_paused = m_core.m_paused ? 0 : 1; }
 
-double CTrackSimulator::SpeedFactor() const { return 1'000'000.0 / m_core.m_timeScale; }
+double CTrackSimulatorModel::SpeedFactor() const { return 1'000'000.0 / m_core.m_timeScale; }
 
-void CTrackSimulator::Faster()
+void CTrackSimulatorModel::Faster()
 {
     if (SpeedFactor() < kMaxSpeedFactor)
         m_core.m_timeScale /= 2;
 }
 
-void CTrackSimulator::Slower()
+void CTrackSimulatorModel::Slower()
 {
     if (SpeedFactor() > kMinSpeedFactor)
         m_core.m_timeScale *= 2;
 }
 
-void CTrackSimulator::SpeedLabel(char* out, unsigned size, const char* label) const
+void CTrackSimulatorModel::SpeedLabel(char* out, unsigned size, const char* label) const
 {
     std::snprintf(out, size, "%s:%.2f", label, SpeedFactor());
 }
 
-void CTrackSimulator::RunOnFakeClock(CTSFakeClock& clock, uint64_t duration, const std::function<bool()>& done)
+void CTrackSimulatorModel::RunOnFakeClock(CTSFakeClock& clock, uint64_t duration, const std::function<bool()>& done)
 {
     const uint64_t end = clock.Now() + duration;
     if (m_nextTick == 0) {
