@@ -1385,9 +1385,12 @@ TEST_F(DataManagerProgramTest, AKillWhilePassingsStreamKeepsEveryPassingASubscri
                                       Wait("A", RUN_ADD),
                                       Send("A", PASSINGS, U32Hex(run)),
                                       Wait("A", PASSINGS)};
+    // Enough that the kill, after the first hundred notices, comes while the stream still runs:
+    // 15,000 passings were all stored before a kill on this machine.
     constexpr int kBatches = 3000;
+    constexpr int kPerBatch = 50;
     for (int i = 0; i < kBatches; ++i)
-        steps.push_back("A:passings:5:" + std::to_string(100000 + 5 * i));
+        steps.push_back("A:passings:" + std::to_string(kPerBatch) + ":" + std::to_string(100000 + kPerBatch * i));
     // The client stays until it is ended.
     for (int i = 0; i <= kBatches; ++i)
         steps.push_back(Wait("B", PASSINGS_ADDED));
@@ -1424,8 +1427,8 @@ TEST_F(DataManagerProgramTest, AKillWhilePassingsStreamKeepsEveryPassingASubscri
             ++checked;
         }
     }
-    EXPECT_GE(checked, 100u * 5);
-    EXPECT_LT(stored, static_cast<uint32_t>(kBatches * 5)) << "the kill came while passings streamed";
+    EXPECT_GE(checked, 100u * kPerBatch);
+    EXPECT_LT(stored, static_cast<uint32_t>(kBatches * kPerBatch)) << "the kill came while passings streamed";
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
 
     // New passings go on from the stored count.
