@@ -2,6 +2,7 @@
 
 #include "Libraries/DecoderPage/diagnostics/DataPage.h"
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
+#include "Libraries/RegistrationPage/RegistrationPage.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
@@ -23,7 +24,7 @@ void RegisterConsoleProgram()
     RegisterLanguageTable(ChampionshipDialogsLanguageTable());
     RegisterTimingPage();
     RegisterDiagnosticsPage();
-    RegisterRegistrationDialogs();
+    RegisterRegistrationPage();
     RegisterPointsDialogs();
     RegisterSettingsDialogs();
     RegisterWizardDialogs();
