@@ -19,6 +19,8 @@
 //                                 competitor list or the search box: "rplistkey KEY selected N requests R"
 //   rpsplitter N | rpsplitterdump the event pane N pixels wide | "rpsplitter <width>"
 //   rpsimulator PROGRAM|-         the track simulator started from that program ("-": the page's own)
+//   rpwizards | rpwizardwait N    the group wizard journals "dialog groupwizard <event>" and closes | waits
+//                                 until it opened N times
 //   rpshot NAME                   a screenshot of the main window
 
 #include <string>
@@ -163,6 +165,14 @@ public:
             ScriptJournal("rpsplitter " + std::to_string(page->GetFrame()->GetSplitter()->GetFirstPaneSize()));
         } else if (a[0] == "rpsimulator") {
             page->StartTrackSimulator(a[1] == "-" ? page->SimulatorProgram() : a[1]);
+        } else if (a[0] == "rpwizards") {
+            RegisterDialogFactory(EDialogKind::kGroupWizard, [this](CDialogLib&, const SDialogRequest& request) {
+                ++m_wizards;
+                ScriptJournal("dialog groupwizard " + NameOf(request.id));
+                return SDialogResult{};
+            });
+        } else if (a[0] == "rpwizardwait") {
+            m_script.WaitFor([this, n = std::stoi(a[1])] { return m_wizards == n; });
         } else if (a[0] == "rpshot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             if (folder != nullptr && ConsoleMainWindow() != nullptr)
@@ -208,6 +218,7 @@ private:
 
     CScriptSteps& m_script;
     CRMComm*& m_comm;
+    int m_wizards = 0;
 };
 
 }  // namespace ravelo::test
