@@ -13,7 +13,8 @@ namespace ravelo {
 
 namespace {
 
-constexpr int kLabelHeight = 16;
+// Two lines: the label wraps in a narrow pane.
+constexpr int kLabelHeight = 32;
 
 bool IsEventItem(uint32_t id) { return (id & 0x80000000u) != 0; }
 
@@ -25,6 +26,7 @@ CEventView::CEventView(QWidget* parent) : CZTLFormView(kTemplateId, parent)
     setObjectName(QString::number(kTemplateId));
     m_label = new CUTF8Static(this);
     m_label->setObjectName(QString::number(kLabelId));
+    m_label->setWordWrap(true);
     m_label->setGeometry(3, 3, 200, kLabelHeight);
     m_tree = new CEventTreeCtrl(this);
     m_tree->setObjectName(QString::number(kTreeId));

@@ -47,7 +47,7 @@ private:
     QObject* m_receiver = nullptr;
     SelectionTarget m_target;
     int m_mode = 0;
-    CUTF8Static* m_label = nullptr;  // child
+    CUTF8Static* m_label = nullptr;    // child
     CEventTreeCtrl* m_tree = nullptr;  // child
 };
 

@@ -20,7 +20,7 @@ namespace {
 constexpr uint32_t kNoItem = 0xFFFFFFFF;
 constexpr int kGroupImage = 13;
 constexpr int kImageWidth = 40;
-constexpr int kPairWidth = 130;
+constexpr int kPairWidth = 100;
 
 QString Text(const char* key) { return QString::fromStdString(g_pLanguages->Translate(key)); }
 

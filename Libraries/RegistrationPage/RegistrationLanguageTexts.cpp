@@ -279,6 +279,7 @@ constexpr LanguageText kRegistrationTexts[] = {
     {"lgTitle_Select_a_Event", "Select an Event"},
     {"lgMsg_CouldNotLaunchSimulator", "Could not launch the Track Simulator"},
     {"lgLabel_Race", "Race"},
+    {"lgLabel_Description", "Description"},
     {"lgCombo_Announcer_Page", "For race control and Announcer"},
 };
 

@@ -76,8 +76,8 @@ void BuildTemplate(CZTLDialog& d)
         widget->setObjectName(QString::number(id));
         widget->setGeometry(DialogUnits(d, x, y, cx, cy));
     };
-    place(new CZTLStatic(&d), CRegistrationPage::kEventLabelId, 2, 5, 140, 9);
-    place(new CRMEventComboBox(&d), CRegistrationPage::kEventPickerId, 2, 15, 140, 12);
+    place(new CZTLStatic(&d), CRegistrationPage::kEventLabelId, 2, 5, 165, 9);
+    place(new CRMEventComboBox(&d), CRegistrationPage::kEventPickerId, 2, 15, 165, 12);
 }
 
 }  // namespace

@@ -100,9 +100,9 @@ private:
 
     CBaseModule* m_pModule;
     CRMComm* m_pRMComm;
-    CZTLStatic* m_label = nullptr;        // child
-    CRMEventComboBox* m_picker = nullptr;  // child
-    CZTLTasksControl* m_tasks = nullptr;   // child
+    CZTLStatic* m_label = nullptr;             // child
+    CRMEventComboBox* m_picker = nullptr;      // child
+    CZTLTasksControl* m_tasks = nullptr;       // child
     CRegistrationFrameWnd* m_frame = nullptr;  // child
     std::unique_ptr<CImageList> m_images;
     std::unique_ptr<NewCompetitorDatabaseDialog> m_database;  // a window of its own, hidden until asked

@@ -3574,32 +3574,32 @@ TEST_F(ConsolePagesProgramTest, TheRegistrationPageSelectsItemsAndFollowsTheServ
     const std::vector<std::string> lines = JournalLines("registration-page");
     const std::string all = ReadWholeFile(Journal("registration-page"));
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
-    EXPECT_EQ(Starting(lines, "rp event "),
-              (std::vector<std::string>{
-                  // No event: only the database and the search tasks; the HVTB task is there, disabled.
-                  "none item none tasks 34008 34017 db 0",
-                  "Meet item G1 tasks" + std::string(" 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 "
-                                                     "34007 34012 db 0"),
-                  "Meet item R1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 0",
-                  // Choosing the selected event again keeps the item.
-                  "Meet item G2 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 0",
-                  "Meet item G1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 1",
-                  "Meet item G1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 0",
-                  // Hidden, F3 does nothing; the task toggles the window all the same.
-                  "Meet item G1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 0",
-                  "Meet item G1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 1",
-                  // The selected group deleted at the server.
-                  "Meet item none tasks 34009 34011 34005 34006 34002 34008 34017 34013 db 0",
-                  "Empty item none tasks 34009 34011 34005 34006 34002 34008 34017 34013 db 0",
-                  "Empty item none tasks 34009 34011 34005 34006 34002 34008 34017 34013 db 0",
-              }))
+    EXPECT_EQ(
+        Starting(lines, "rp event "),
+        (std::vector<std::string>{
+            // No event: only the database and the search tasks; the HVTB task is there, disabled.
+            "none item none tasks 34008 34017 db 0",
+            "Meet item G1 tasks" + std::string(" 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 "
+                                               "34007 34012 db 0"),
+            "Meet item R1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 0",
+            // Choosing the selected event again keeps the item.
+            "Meet item G2 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 0",
+            "Meet item G1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 1",
+            "Meet item G1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 0",
+            // Hidden, F3 does nothing; the task toggles the window all the same.
+            "Meet item G1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 0",
+            "Meet item G1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 1",
+            // The selected group deleted at the server.
+            "Meet item none tasks 34009 34011 34005 34006 34002 34008 34017 34013 db 0",
+            "Empty item none tasks 34009 34011 34005 34006 34002 34008 34017 34013 db 0",
+            "Empty item none tasks 34009 34011 34005 34006 34002 34008 34017 34013 db 0",
+        }))
         << all;
-    EXPECT_EQ(Starting(lines, "rplist"),
-              (std::vector<std::string>{" 7 12 showall 0", " 12 showall 1", " 7 12 showall 1", " 7 12 showall 0",
-                                        " 7 12 showall 0"}))
+    EXPECT_EQ(Starting(lines, "rplist "), (std::vector<std::string>{"7 12 showall 0", "12 showall 1", "7 12 showall 1",
+                                                                    "7 12 showall 0", "7 12 showall 0"}))
         << all;
-    EXPECT_EQ(Starting(lines, "rpheader "),
-              (std::vector<std::string>{"G1|Competitors: 2|Description: ", "G1 - R1|Time: 00:00|Type: Race|Competitors: 0"}))
+    EXPECT_EQ(Starting(lines, "rpheader "), (std::vector<std::string>{"G1|Competitors: 2|Description: ",
+                                                                      "G1 - R1|Time: 00:00|Type: Race|Competitors: 0"}))
         << all;
     EXPECT_EQ(Starting(lines, "rptree posted "), (std::vector<std::string>{"R1", "G2", "G1", "G2"})) << all;
     // Ctrl+A selects the rows only while the list has the key.
@@ -3610,7 +3610,9 @@ TEST_F(ConsolePagesProgramTest, TheRegistrationPageSelectsItemsAndFollowsTheServ
               (std::vector<std::string>{"10000:Icons:0 10001:Details:1", "10000:Icons:1 10001:Details:0"}))
         << all;
     EXPECT_EQ(Starting(lines, "dialog groupwizard "), (std::vector<std::string>{"Empty"})) << all;
-    EXPECT_EQ(Starting(lines, "box "), (std::vector<std::string>{"Ravelo: Could not launch the Track Simulator"})) << all;
+    EXPECT_EQ(Starting(lines, "box "), (std::vector<std::string>{"Delete group: Delete the group \"G2\"?",
+                                                                 "Ravelo: Could not launch the Track Simulator"}))
+        << all;
     EXPECT_TRUE(Has(lines, "rpsplitter 260")) << all;
 
     auto again = StartConsole("registration-page-again", "rpsplitterdump;shutdown", {"127.0.0.1", "x"}, page);

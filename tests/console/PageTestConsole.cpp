@@ -61,6 +61,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Libraries/DecoderPage/diagnostics/DiagnosticsTexts.h"
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/Printing/PrintPreview.h"
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
@@ -159,9 +160,9 @@
 #include "tests/console/EventTreeSteps.h"
 #include "tests/console/GroupDialogSteps.h"
 #include "tests/console/GroupWizardSteps.h"
+#include "tests/console/RegistrationPageSteps.h"
 #include "tests/console/RunDialogSteps.h"
 #include "tests/console/RunScheduleSteps.h"
-#include "tests/console/RegistrationPageSteps.h"
 #include "tests/console/TranslationSteps.h"
 #include "tests/support/ScriptSteps.h"
 
@@ -2600,10 +2601,12 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     ravelo::RegisterTestPages();
     // The real registration page in place of the test page of its kind; the script then runs on
-    // a test page of the replay kind.
+    // a test page of the championship kind.
     if (std::getenv("RAVELO_TEST_REGISTRATION_PAGE") != nullptr) {
         ravelo::RegisterRegistrationPage();
-        ravelo::RegisterPageFactory(ravelo::EPageKind::kReplay, [](const ravelo::SPageServices& services) {
+        // The page's event label takes its text from the diagnostics page, as in the console.
+        ravelo::RegisterLanguageTable(ravelo::DiagnosticsLanguageTable());
+        ravelo::RegisterPageFactory(ravelo::EPageKind::kChampionship, [](const ravelo::SPageServices& services) {
             return std::make_unique<ravelo::TestPage>("Script", 2, services);
         });
     }

@@ -89,7 +89,8 @@ public:
                     picker->setCurrentIndex(i);
                     Q_EMIT picker->activated(i);
                 }
-            m_script.WaitFor([page, id] { return page->GetSelectedEvent() != nullptr && page->GetSelectedEvent()->m_id == id; });
+            m_script.WaitFor(
+                [page, id] { return page->GetSelectedEvent() != nullptr && page->GetSelectedEvent()->m_id == id; });
         } else if (a[0] == "rpdump") {
             std::string tasks;
             for (const auto& group : page->GetTasks()->GetGroups())
@@ -157,8 +158,7 @@ public:
             QKeyEvent press(QEvent::KeyPress, key, modifiers);
             QApplication::sendEvent(target, &press);
             ScriptJournal("rplistkey " + a[1] + " " + a[2] + " selected " + std::to_string(list->GetSelectedCount()) +
-                          " requests " +
-                          std::to_string(CDialogLib::Instance()->GetCarDriverQueue().size() - requests));
+                          " requests " + std::to_string(CDialogLib::Instance()->GetCarDriverQueue().size() - requests));
         } else if (a[0] == "rpsplitter") {
             page->GetFrame()->GetSplitter()->SetFirstPaneSize(std::stoi(a[1]), 50);
         } else if (a[0] == "rpsplitterdump") {
