@@ -65,7 +65,8 @@ void CEventView::OnTreeSelection()
     if (item == CRMTreeCtrl::kNone || !m_target || m_receiver == nullptr)
         return;
     // Posted: the page's selection runs once the tree's notification has returned.
-    QMetaObject::invokeMethod(m_receiver, [target = m_target, item] { target(item); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_receiver, [target = m_target, item] { target(item); }, Qt::QueuedConnection);
 }
 
 void CEventView::SelectEvent(CBaseEvent* event)
