@@ -3598,8 +3598,14 @@ TEST_F(ConsolePagesProgramTest, TheRegistrationPageSelectsItemsAndFollowsTheServ
     EXPECT_EQ(Starting(lines, "rplist "), (std::vector<std::string>{"7 12 showall 0", "12 showall 1", "7 12 showall 1",
                                                                     "7 12 showall 0", "7 12 showall 0"}))
         << all;
-    EXPECT_EQ(Starting(lines, "rpheader "), (std::vector<std::string>{"G1|Competitors: 2|Description: ",
-                                                                      "G1 - R1|Time: 00:00|Type: Race|Competitors: 0"}))
+    // The run's start time in the local zone: only its place is pinned.
+    const std::vector<std::string> headers = Starting(lines, "rpheader ");
+    ASSERT_EQ(headers.size(), 2u) << all;
+    EXPECT_EQ(headers[0], "G1|Competitors: 2|Description: ") << all;
+    EXPECT_EQ(headers[1].rfind("G1 - R1|Time: ", 0), 0u) << all;
+    const std::string runTail = "|Type: Race|Competitors: 0";
+    EXPECT_TRUE(headers[1].size() > runTail.size() &&
+                headers[1].compare(headers[1].size() - runTail.size(), runTail.size(), runTail) == 0)
         << all;
     EXPECT_EQ(Starting(lines, "rptree posted "), (std::vector<std::string>{"R1", "G2", "G1", "G2"})) << all;
     // Ctrl+A selects the rows only while the list has the key.
