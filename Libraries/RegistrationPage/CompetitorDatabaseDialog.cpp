@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "Libraries/RegistrationPage/ClassListCtrl.h"
+#include "Libraries/RegistrationPage/CompetitorSearch.h"
 #include "Libraries/RegistrationPage/DatabaseCompetitorListCtrl.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLTasksControl.h"
@@ -25,16 +26,6 @@ using D = CCompetitorDatabaseDialog;
 // The class and count columns side by side.
 constexpr int kClassListWidth = 206;
 constexpr int kTasksWidth = 170;
-
-// The search never looks into the keys of a row.
-bool IsKeyColumn(const std::string& key)
-{
-    for (const char* column :
-         {"lgHeader_Run", "lgHeader_Group", "lgHeader_RunID", "lgHeader_GroupID", "lgHeader_CompetitorID"})
-        if (key == column)
-            return true;
-    return false;
-}
 
 QPushButton* NonDefaultButton(CZTLDialog& d, int id, const char* text)
 {
@@ -171,17 +162,7 @@ void CCompetitorDatabaseDialog::SetupControls()
 
 void CCompetitorDatabaseDialog::OnSearchChanged()
 {
-    CTTView* view = m_pCompetitorList->GetOpenView();
-    const std::string text = GetDlgItem<CUTF8Edit>(kSearch)->GetWindowTextUTF8();
-    std::vector<std::string> keys;
-    if (view != nullptr)
-        for (int index = 0; index < view->GetColumnCount(); ++index)
-            if (const std::string& key = view->GetColumn(index)->GetKey(); !IsKeyColumn(key))
-                keys.push_back(key);
-    std::vector<std::string> values(keys.size(), text);
-    m_pCompetitorList->Reload();
-    m_pCompetitorList->RequeryView(std::move(keys), std::move(values), CTTView::kFilterAnyMatches, 1);
-    m_pCompetitorList->SelectAll(false);
+    FilterBySearchText(*m_pCompetitorList, GetDlgItem<CUTF8Edit>(kSearch)->GetWindowTextUTF8());
     UpdateCountLabel();
     GetClassList()->SelectAll(false);
     m_bSearch = true;

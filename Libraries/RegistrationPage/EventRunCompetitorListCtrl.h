@@ -54,6 +54,8 @@ public:
     void BuildContextMenu(CZTLMenu& menu) const;
     // "<number> <name>\r\n<class>"; empty for a row without competitor.
     std::string GetInfoTip(int row) const;
+    // Null for a row without competitor.
+    const CBaseCompetitor* CompetitorAt(int row) const;
     const std::string& GetDragText() const { return m_strDragText; }
 
     int OnDragOver(QWidget* source, int x, int y) override;
@@ -71,7 +73,6 @@ protected:
 
 private:
     bool IsRunOwner() const { return m_owner != kNoOwner && (m_owner & kDatabaseOwner) == 0; }
-    const CBaseCompetitor* CompetitorAt(int row) const;
     void NewCompetitor();
     void EditSelected();
     void DeleteSelected();

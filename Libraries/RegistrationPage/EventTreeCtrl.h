@@ -6,6 +6,7 @@
 //
 // Thread: the GUI thread, with the client whose data it shows.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "console/widgets/RMTreeCtrl.h"
@@ -51,8 +52,15 @@ public:
     bool OnDragOver(QWidget* source, int x, int y) override;
     void OnDrop(QWidget* source) override;
     const std::string& GetDragText() const { return m_strDragText; }
+    // The user's selection changes, not those of a rebuild.
+    std::function<void()> OnSelection;
 
 protected:
+    void OnSelectionChanged() override
+    {
+        if (OnSelection)
+            OnSelection();
+    }
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "Libraries/RegistrationPage/ClassListCtrl.h"
 #include "Libraries/RegistrationPage/DatabaseCompetitorListCtrl.h"
+#include "Libraries/RegistrationPage/ViewModeMenu.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLTasksControl.h"
@@ -118,15 +119,6 @@ void NewCompetitorDatabaseDialog::OnCommand(int command)
     }
 }
 
-void NewCompetitorDatabaseDialog::ShowViewModeMenu()
-{
-    CDatabaseCompetitorListCtrl* list = GetCompetitorList();
-    CZTLMenu menu;
-    menu.AppendItem(MF_STRING | (list->IsIconView() ? MF_CHECKED : 0u), kIconMode, Text("lgMenu_Icon_View").c_str());
-    menu.AppendItem(MF_STRING | (list->IsIconView() ? 0u : MF_CHECKED), kReportMode, Text("lgMenu_List_View").c_str());
-    const unsigned choice = CDialogLib::PopupMenuHandler()(menu);
-    if (choice == kIconMode || choice == kReportMode)
-        list->SetIconView(choice == kIconMode);
-}
+void NewCompetitorDatabaseDialog::ShowViewModeMenu() { ChooseListViewMode(*GetCompetitorList()); }
 
 }  // namespace ravelo

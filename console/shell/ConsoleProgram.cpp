@@ -3,6 +3,7 @@
 #include "Libraries/DecoderPage/diagnostics/DataPage.h"
 #include "Libraries/DecoderPage/simulator/SimulatorPage.h"
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
+#include "Libraries/RegistrationPage/RegistrationPage.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
@@ -25,7 +26,7 @@ void RegisterConsoleProgram()
     RegisterTimingPage();
     RegisterDiagnosticsPage();
     RegisterSimulatorPage();
-    RegisterRegistrationDialogs();
+    RegisterRegistrationPage();
     RegisterPointsDialogs();
     RegisterSettingsDialogs();
     RegisterWizardDialogs();

@@ -3552,5 +3552,83 @@ TEST_F(ConsolePagesProgramTest, TheClubTransponderExportToTheN6ServerWaitsForIts
         << all;
 }
 
+// The real registration page on the server's data: choosing an event selects its first group,
+// the tasks follow the event and the item, the tree's selection reaches the page as a posted
+// item, the search filters without regard to case, F3 toggles the database window only while the
+// page is shown, a group deleted at the server clears the item, an event without groups opens the
+// group wizard once when the page is shown, and the splitter keeps its place in the next console.
+TEST_F(ConsolePagesProgramTest, TheRegistrationPageSelectsItemsAndFollowsTheServer)
+{
+    const std::map<std::string, std::string> page = {{"RAVELO_TEST_REGISTRATION_PAGE", "1"}};
+    auto console = StartConsole(
+        "registration-page",
+        "track Sim;event Meet Sim;event G1 Sim Meet;event G2 Sim Meet;run R1 G1 race;event Empty Sim;"
+        "groupcompetitor G1 7;groupcompetitor G1 12;rpwizards;rpshow;rpdump;rpevent Meet;rpdump;rpheader;rplist;"
+        "rpsearch 12;rplist;rpsearch gROUP;rplist;rpsearch -;rplist;rpsearch 7;rpshowall;rplist;"
+        "rptree R1;rpdump;rpheader;rpshot RegistrationPage;rptree G2;rpevent Meet;rpdump;"
+        "rptree G1;rplistkey ctrla search;rplistkey ctrla list;"
+        "rpmenu 10000;rptask 34012;rpmenu 0;rptask 34012;"
+        "rpkey f3;rpdump;rpkey f3;rpdump;rphide;rpkey f3;rpdump;rptask 34008;rpdump;rptask 34008;rpshow;"
+        "rptree G2;delete G2;rpdump;"
+        "rpevent Empty;rpdump;rphide;rpshow;rpwizardwait 1;rpdump;rpshot RegistrationPageNoGroups;"
+        "rpsimulator /nonexistent/RaveloConsole;rpsplitter 260;rpsplitterdump;shutdown",
+        {"127.0.0.1", "x"}, page);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("registration-page");
+    const std::string all = ReadWholeFile(Journal("registration-page"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(
+        Starting(lines, "rp event "),
+        (std::vector<std::string>{
+            // No event: only the database and the search tasks; the HVTB task is there, disabled.
+            "none item none tasks 34008 34017 db 0",
+            "Meet item G1 tasks" + std::string(" 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 "
+                                               "34007 34012 db 0"),
+            "Meet item R1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 0",
+            // Choosing the selected event again keeps the item.
+            "Meet item G2 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 0",
+            "Meet item G1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 1",
+            "Meet item G1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 0",
+            // Hidden, F3 does nothing; the task toggles the window all the same.
+            "Meet item G1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 0",
+            "Meet item G1 tasks 34009 34011 34010 34005 34006 34002 34008 34017 34003 34013 34004 34007 34012 db 1",
+            // The selected group deleted at the server.
+            "Meet item none tasks 34009 34011 34005 34006 34002 34008 34017 34013 db 0",
+            "Empty item none tasks 34009 34011 34005 34006 34002 34008 34017 34013 db 0",
+            "Empty item none tasks 34009 34011 34005 34006 34002 34008 34017 34013 db 0",
+        }))
+        << all;
+    EXPECT_EQ(Starting(lines, "rplist "), (std::vector<std::string>{"7 12 showall 0", "12 showall 1", "7 12 showall 1",
+                                                                    "7 12 showall 0", "7 12 showall 0"}))
+        << all;
+    // The run's start time in the local zone: only its place is pinned.
+    const std::vector<std::string> headers = Starting(lines, "rpheader ");
+    ASSERT_EQ(headers.size(), 2u) << all;
+    EXPECT_EQ(headers[0], "G1|Competitors: 2|Description: ") << all;
+    EXPECT_EQ(headers[1].rfind("G1 - R1|Time: ", 0), 0u) << all;
+    const std::string runTail = "|Type: Race|Competitors: 0";
+    EXPECT_TRUE(headers[1].size() > runTail.size() &&
+                headers[1].compare(headers[1].size() - runTail.size(), runTail.size(), runTail) == 0)
+        << all;
+    EXPECT_EQ(Starting(lines, "rptree posted "), (std::vector<std::string>{"R1", "G2", "G1", "G2"})) << all;
+    // Ctrl+A selects the rows only while the list has the key.
+    EXPECT_TRUE(Has(lines, "rplistkey ctrla search selected 0 requests 0")) << all;
+    EXPECT_TRUE(Has(lines, "rplistkey ctrla list selected 2 requests 0")) << all;
+    // The switch-view menu checks the list's mode: details first, icons after the first choice.
+    EXPECT_EQ(Starting(lines, "rpmenu "),
+              (std::vector<std::string>{"10000:Icons:0 10001:Details:1", "10000:Icons:1 10001:Details:0"}))
+        << all;
+    EXPECT_EQ(Starting(lines, "dialog groupwizard "), (std::vector<std::string>{"Empty"})) << all;
+    EXPECT_EQ(Starting(lines, "box "), (std::vector<std::string>{"Delete group: Delete the group \"G2\"?",
+                                                                 "Ravelo: Could not launch the Track Simulator"}))
+        << all;
+    EXPECT_TRUE(Has(lines, "rpsplitter 260")) << all;
+
+    auto again = StartConsole("registration-page-again", "rpsplitterdump;shutdown", {"127.0.0.1", "x"}, page);
+    EXPECT_EQ(again->WaitExit(kProgramWait), 0) << again->Err();
+    EXPECT_TRUE(Has(JournalLines("registration-page-again"), "rpsplitter 260"))
+        << ReadWholeFile(Journal("registration-page-again"));
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -61,6 +61,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Libraries/DecoderPage/diagnostics/DiagnosticsTexts.h"
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/Printing/PrintPreview.h"
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
@@ -160,6 +161,7 @@
 #include "tests/console/EventTreeSteps.h"
 #include "tests/console/GroupDialogSteps.h"
 #include "tests/console/GroupWizardSteps.h"
+#include "tests/console/RegistrationPageSteps.h"
 #include "tests/console/RunDialogSteps.h"
 #include "tests/console/RunScheduleSteps.h"
 #include "tests/console/TranslationSteps.h"
@@ -1955,7 +1957,7 @@ public:
         if (RaceStep(a) || ChartStep(a) || TimingStep(a) || TimingResultStep(a) || m_editorSteps.Step(a) ||
             m_groupSteps.Step(a) || m_runSteps.Step(a) || m_wizardSteps.Step(a) || m_scheduleSteps.Step(a) ||
             m_treeSteps.Step(a) || m_databaseSteps.Step(a) || m_translationSteps.Step(a) ||
-            m_announcementSteps.Step(a)) {
+            m_announcementSteps.Step(a) || m_registrationSteps.Step(a)) {
         } else if (a[0] == "track") {
             Data().NewTrack(nullptr)->m_name = a[1];
             Data().Commit(0, 0);
@@ -2475,6 +2477,7 @@ public:
     test::CCompetitorDatabaseSteps m_databaseSteps{m_script, m_services.rmComm, m_services.module};
     test::CTranslationSteps m_translationSteps{m_script, m_services.rmComm};
     test::CAnnouncementSteps m_announcementSteps{m_script, m_services.rmComm};
+    test::CRegistrationPageSteps m_registrationSteps{m_script, m_services.rmComm};
 };
 
 class TestPage : public CFrameLibraryPage {
@@ -2598,6 +2601,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "SIGTERM and SIGINT cannot be taken over.\n");
     std::signal(SIGPIPE, SIG_IGN);
     ravelo::RegisterTestPages();
+    // The real registration page in place of the test page of its kind; the script then runs on
+    // a test page of the championship kind.
+    if (std::getenv("RAVELO_TEST_REGISTRATION_PAGE") != nullptr) {
+        ravelo::RegisterRegistrationPage();
+        // The page's event label takes its text from the diagnostics page, as in the console.
+        ravelo::RegisterLanguageTable(ravelo::DiagnosticsLanguageTable());
+        ravelo::RegisterPageFactory(ravelo::EPageKind::kChampionship, [](const ravelo::SPageServices& services) {
+            return std::make_unique<ravelo::TestPage>("Script", 2, services);
+        });
+    }
     // The real timing page in place of the test page of its kind.
     if (std::getenv("RAVELO_TEST_TIMING_PAGE") != nullptr)
         ravelo::RegisterTimingPage();
