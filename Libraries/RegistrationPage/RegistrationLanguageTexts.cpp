@@ -277,7 +277,6 @@ constexpr LanguageText kRegistrationTexts[] = {
     {"lgMsgGeneral_Please_Select_Event", "No Event Selected.\r\n\r\nPlease select an Event."},
     {"lgTitle_Select_a_Event", "Select an Event"},
     {"lgMsg_CouldNotLaunchSimulator", "Could not launch the Track Simulator"},
-    {"lgLabel_Race", "Race"},
     {"lgLabel_Description", "Description"},
     {"lgCombo_Announcer_Page", "For race control and Announcer"},
 };

@@ -7,6 +7,7 @@ namespace {
 constexpr LanguageText kWidgetsTexts[] = {
     // The labels the server's views write into cells too ("Yes", "Practice", "Or") are in the
     // views' table.
+    {"lgLabel_Race", "Race"},
     {"lgMenu_Modify", "&Modify %s\t(Enter)"},
     {"lgMenu_Remove_Competitor", "&Delete %s\t(Delete)"},
     {"lgMenu_Modify_Competitors", "&Modify competitors\t(Enter)"},

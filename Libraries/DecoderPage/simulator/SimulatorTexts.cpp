@@ -10,7 +10,6 @@ namespace ravelo {
 namespace {
 
 constexpr LanguageText kTexts[] = {
-    {"lgLabel_Race", "Race"},
     {"lgLabel_Simulator_Options", "Track Simulator options"},
     {"lgLabel_Simulator_Options_Extra", "Specify the simulation settings"},
     {"lgTitle_Simulator_Settings", "Simulator settings"},
