@@ -44,6 +44,8 @@ CDatabaseCompetitorListCtrl::CDatabaseCompetitorListCtrl(QWidget* parent) : CRML
 
 CDatabaseCompetitorListCtrl::~CDatabaseCompetitorListCtrl()
 {
+    if (!m_bKeepsSettings)
+        return;
     if (!m_bIconView && GetOpenView() != nullptr)
         SaveColumnSettings(kListName);
     if (m_pModule != nullptr)
@@ -85,15 +87,20 @@ void CDatabaseCompetitorListCtrl::OnViewOpened(CTTView& view)
     CRMListCtrl::OnViewOpened(view);
     if (&view != GetOpenView())
         return;
-    CObjectMap<unsigned long, CZTLHeaderColumn>::Position at;
-    for (CZTLHeaderColumn* c = m_columns.GetFirst(at); c != nullptr; c = m_columns.GetNext(at))
-        c->m_nWidth = std::max(c->m_nWidth, kNarrowestColumn);
+    WidenNarrowColumns();
     ShowDefaultColumns(view);
     // The stored columns, or the view's default ones, replace the list's defaults.
     HideAllColumns();
     CZTLListCtrl::LoadColumnSettings(kListName);
     m_reportColumns.clear();
     ApplyCompetitorIconLayout(*this, m_bIconView, m_reportColumns);
+}
+
+void CDatabaseCompetitorListCtrl::WidenNarrowColumns()
+{
+    CObjectMap<unsigned long, CZTLHeaderColumn>::Position at;
+    for (CZTLHeaderColumn* c = m_columns.GetFirst(at); c != nullptr; c = m_columns.GetNext(at))
+        c->m_nWidth = std::max(c->m_nWidth, kNarrowestColumn);
 }
 
 const CBaseCompetitor* CDatabaseCompetitorListCtrl::CompetitorAt(int row) const

@@ -72,6 +72,12 @@ public:
     void OnViewOpened(CTTView& view) override;
 
 protected:
+    // The event search's list reads the database list's mode but keeps none of its settings.
+    bool m_bKeepsSettings = true;
+
+    // The view's own widths cut two-digit numbers and short names: every column at least 60.
+    void WidenNarrowColumns();
+
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void NotifyRClick() override;

@@ -5,6 +5,7 @@
 #include <QTimerEvent>
 
 #include "Libraries/RegistrationPage/DatabaseCompetitorListCtrl.h"
+#include "Libraries/RegistrationPage/EventCompetitorDialog.h"
 #include "Libraries/RegistrationPage/NewCompetitorDatabaseDialog.h"
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/RegistrationPage/RegistrationFrameWnd.h"
@@ -270,7 +271,8 @@ void CRegistrationPage::OnCommand(int command)
         ShowNoEventMessage();
         return;
     }
-    if (library == nullptr && command != kShowDatabase && command != kViewTimeSchedule && command != kTrackSimulator)
+    if (library == nullptr && command != kShowDatabase && command != kViewTimeSchedule && command != kTrackSimulator &&
+        command != kSearchCompetitors)
         return;
     switch (command) {
     case kViewTimeSchedule:
@@ -311,6 +313,12 @@ void CRegistrationPage::OnCommand(int command)
     case kImportHvtb:
         if (m_selectedEvent != nullptr)
             library->ImportHVTBCompetitors(event);
+        break;
+    case kSearchCompetitors:
+        if (m_selectedEvent != nullptr) {
+            EventCompetitorDialog dialog(m_pModule, m_pRMComm, event, this);
+            dialog.DoModal();
+        }
         break;
     case kTranslationTable:
         library->ShowTranslations();

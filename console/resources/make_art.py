@@ -1260,8 +1260,9 @@ def setup_art(art):
 def registration_art(art):
     """The registration lists' menu strip (10087: 13 cells of 16 x 16 on magenta: 0 new, 1 edit,
     2 delete, 10 columns, 12 reset transponders), the competitor database window's task icons
-    (10091: 18 cells: 8 export, 9 import, 14 switch view, 15 print, 16 new class, 17 new
-    competitor), its banner picture (10127, 48 x 48) and its window icon (10197, 32 x 32): a stack
+    (10091: 58 cells: 4 schedule, 7 database, 8 export, 9 import, 10 new group, 11 copy groups,
+    12 group, 13 new run, 14 switch view, 15 print, 16 new class, 17 new competitor, 49 import and
+    50 export groups and runs, 57 search), its banner picture (10127, 48 x 48) and its window icon (10197, 32 x 32): a stack
     of competitor cards."""
     magenta = (255, 0, 255, 255)
 
@@ -1296,8 +1297,50 @@ def registration_art(art):
             return (222, 50, 50, 255)
         if i == 17 and (((x - 7.5) ** 2 + (y - 5) ** 2) ** 0.5 < 3 or (4 <= x <= 11 and 9 <= y <= 13)):
             return (40, 110, 190, 255)
+        r = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+        if i == 4 and r < 6.5:
+            # The schedule: a clock face with its hands.
+            hands = (x in (7, 8) and 3 <= y <= 8) or (y in (7, 8) and 7 <= x <= 11)
+            return (40, 40, 40, 255) if r > 5.3 or hands else (255, 255, 255, 255)
+        if i == 7 and 3 <= x <= 12 and 2 <= y <= 13:
+            # The database: a stack of discs.
+            return (40, 110, 190, 255) if y in (2, 3, 6, 7, 10, 11) or x in (3, 12) else (150, 200, 240, 255)
+        if i in (10, 11, 12) and 1 <= x <= 14 and 4 <= y <= 13:
+            # A group: a folder; new with a green plus, copied with a second folder behind.
+            if i == 10 and ((10 <= x <= 14 and y == 6) or (x == 12 and 4 <= y <= 8)):
+                return (40, 150, 60, 255)
+            if i == 11 and y <= 6 and x >= 8:
+                return (200, 150, 30, 255)
+            if y == 4 and x > 6:
+                return magenta
+            return (160, 110, 20, 255) if x in (1, 14) or y in (4, 13) else (240, 190, 60, 255)
+        if i == 13 and 2 <= x <= 13 and 1 <= y <= 14:
+            # A new run: a chequered flag with a green plus.
+            if (11 <= x <= 13 and y == 12) or (x == 12 and 11 <= y <= 13):
+                return (40, 150, 60, 255)
+            if x == 2:
+                return (60, 60, 60, 255)
+            if 3 <= x <= 11 and 2 <= y <= 8:
+                return (30, 30, 30, 255) if (x // 2 + y // 2) % 2 else (255, 255, 255, 255)
+        if i in (49, 50):
+            # Groups and runs in (import) or out (export): a folder with an arrow.
+            folder = 1 <= x <= 10 and 6 <= y <= 13
+            arrow = (y in (3, 4) and 6 <= x <= 14) or (abs(y - 3.5) <= (x - 10 if i == 49 else 14 - x) and 10 <= x <= 14)
+            if arrow:
+                return (60, 150, 60, 255) if i == 49 else (40, 110, 190, 255)
+            if folder:
+                return (160, 110, 20, 255) if x in (1, 10) or y in (6, 13) else (240, 190, 60, 255)
+        if i == 57:
+            # The search: a magnifying glass.
+            lens = ((x - 6) ** 2 + (y - 6) ** 2) ** 0.5
+            if 3 < lens < 5:
+                return (60, 60, 60, 255)
+            if lens <= 3:
+                return (190, 225, 250, 255)
+            if 9 <= x <= 13 and abs(x - y) <= 1:
+                return (120, 80, 40, 255)
         return magenta
-    write_png(os.path.join(art, "bmp10091.png"), 18 * 16, 16, task_pixel)
+    write_png(os.path.join(art, "bmp10091.png"), 58 * 16, 16, task_pixel)
 
     def cards(size):
         def pixel(x, y):
@@ -1311,6 +1354,10 @@ def registration_art(art):
         return pixel
     write_png(os.path.join(art, "png10127.png"), 48, 48, cards(48))
     write_png(os.path.join(art, "ico10197.png"), 32, 32, cards(32))
+    # The page's pictures: the header's large one (10136) and its button while the page is shown
+    # (10137, the framework's bright button).
+    write_png(os.path.join(art, "png10136.png"), 48, 48, cards(48))
+    write_png(os.path.join(art, "png10137.png"), 153, 21, lambda x, y: (230 - y * 2, 60, 30, 255))
 
 
 if __name__ == "__main__":

@@ -3630,5 +3630,83 @@ TEST_F(ConsolePagesProgramTest, TheRegistrationPageSelectsItemsAndFollowsTheServ
         << ReadWholeFile(Journal("registration-page-again"));
 }
 
+// The event search lists the competitors of every group and run of the selected event (a group's
+// own competitor with run id 0), edits the first selected row's competitor where it belongs,
+// ignores Insert and Delete, starts no drag, and prints exactly the rows and columns it shows.
+TEST_F(ConsolePagesProgramTest, TheEventCompetitorSearchListsEditsAndPrintsTheEventsCompetitors)
+{
+    std::string output;
+    if (RunCommand("command -v pdftotext", output) != 0)
+        GTEST_SKIP() << "poppler-utils missing";
+    const std::string pdf = m_env.root + "/event-search.pdf";
+    const std::map<std::string, std::string> page = {{"RAVELO_TEST_REGISTRATION_PAGE", "1"}};
+    auto console = StartConsole(
+        "event-search",
+        "track Sim;event Meet Sim;event G1 Sim Meet;event G2 Sim Meet;run R1 G1 race;run R2 G1;"
+        "event Other Sim;event H1 Sim Other;groupcompetitor G1 1;follow R1;competitors R1 1;follow R2;competitors R2 1;"
+        "groupcompetitor G2 5;groupcompetitor H1 9;ecjournal;rpshow;rptask 34017;rpevent Meet;ecshow;"
+        "ecrows;eccount;eccolumns;ecshot EventCompetitorSearch;"
+        "ecselect 1:G1:R2 5:G2:0;eckey enter;ecselect 1:G1:0 1:G1:R1;eckey enter;ecselect 5:G2:0;ecdouble;"
+        "eckey insert;eckey delete;ecrows;ecdrag;eckey ctrla;ectask 34007;"
+        "ecsearch gRoUp;ecrows;eccount;ecprint " +
+            pdf + ";ecshowall;ecrows;ecclose;rpdump;shutdown",
+        {"127.0.0.1", "x"}, page);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("event-search");
+    const std::string all = ReadWholeFile(Journal("event-search"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    // Without an event the task opens nothing; the search ends with Close.
+    EXPECT_EQ(Starting(lines, "ec closed"), (std::vector<std::string>{""})) << all;
+    const std::string everyone = "1:G1:0,1:G1:R1,1:G1:R2,5:G2:0";
+    EXPECT_EQ(Starting(lines, "ecrows "), (std::vector<std::string>{everyone, everyone, "1:G1:0,5:G2:0", everyone}))
+        << all;
+    EXPECT_EQ(Starting(lines, "eccount "),
+              (std::vector<std::string>{"You currently have 4 competitors in your event (4 of 4 shown)",
+                                        "You currently have 4 competitors in your event (2 of 4 shown)"}))
+        << all;
+    // Enter on several rows edits the first in the list; a run row opens the run's competitor
+    // (kind 2), a group row the group's (kind 1).
+    const std::vector<std::string> firsts = Starting(lines, "ecselect first ");
+    ASSERT_EQ(firsts.size(), 3u) << all;
+    EXPECT_EQ(firsts[2], "5:G2:0") << all;
+    const auto edit = [](const std::string& key) {
+        const size_t group = key.find(':');
+        const size_t run = key.find(':', group + 1);
+        const std::string runName = key.substr(run + 1);
+        return runName == "0" ? "1 " + key.substr(group + 1, run - group - 1) + " " + key.substr(0, group)
+                              : "2 " + runName + " " + key.substr(0, group);
+    };
+    EXPECT_EQ(Starting(lines, "dialog cardriver "),
+              (std::vector<std::string>{edit(firsts[0]), edit(firsts[1]), "1 G2 5"}))
+        << all;
+    EXPECT_TRUE(Has(lines, "eckey insert selected 1")) << all;
+    EXPECT_TRUE(Has(lines, "eckey delete selected 1")) << all;
+    EXPECT_TRUE(Has(lines, "eckey ctrla selected 4")) << all;
+    EXPECT_TRUE(Has(lines, "ecdrag 0")) << all;
+    EXPECT_TRUE(Has(lines, "dialog export 0 list 1")) << all;
+    // Delete asked nothing.
+    EXPECT_TRUE(Starting(lines, "box ").empty()) << all;
+    const std::vector<std::string> columns = Starting(lines, "eccolumns ");
+    ASSERT_EQ(columns.size(), 1u) << all;
+    EXPECT_NE(columns[0].find("Group"), std::string::npos) << all;
+    EXPECT_NE(columns[0].find("Run"), std::string::npos) << all;
+
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << all << console->Err();
+    RunCommand("pdftoppm -png -r 60 -singlefile '" + pdf + "' '" + ScreenshotFolder() + "/EventCompetitorPrint' 2>&1",
+               output);
+    ASSERT_EQ(RunCommand("pdftotext -layout '" + pdf + "' - 2>&1", output), 0) << output;
+    // The shown columns' headers, the two group rows, none of the run rows.
+    std::stringstream headers(columns[0]);
+    for (std::string header; std::getline(headers, header, '|');) {
+        if (!header.empty() && header != "#") {
+            EXPECT_NE(output.find(header), std::string::npos) << header << "\n" << output;
+        }
+    }
+    for (const char* text : {"G1", "G2", "Group"})
+        EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
+    for (const char* text : {"R1", "R2", "H1"})
+        EXPECT_EQ(output.find(text), std::string::npos) << text << "\n" << output;
+}
+
 }  // namespace
 }  // namespace ravelo::test

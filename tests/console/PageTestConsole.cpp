@@ -23,7 +23,7 @@
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   latency R N paint|relay |
-//   the competitor editor's steps (CompetitorEditorSteps.h) | the group dialog's (GroupDialogSteps.h) | the group wizard's (GroupWizardSteps.h) | the run schedule's (RunScheduleSteps.h) | the event tree's (EventTreeSteps.h) | the competitor database window's (CompetitorDatabaseSteps.h) | the run dialog's (RunDialogSteps.h) | the club transponder dialogs' (TranslationSteps.h) | the announcement dialogs' (AnnouncementSteps.h) |
+//   the competitor editor's steps (CompetitorEditorSteps.h) | the group dialog's (GroupDialogSteps.h) | the group wizard's (GroupWizardSteps.h) | the run schedule's (RunScheduleSteps.h) | the event tree's (EventTreeSteps.h) | the competitor database window's (CompetitorDatabaseSteps.h) | the run dialog's (RunDialogSteps.h) | the club transponder dialogs' (TranslationSteps.h) | the announcement dialogs' (AnnouncementSteps.h) | the event competitor search's (EventCompetitorSteps.h) |
 //   camfind | camwait BOXES | camstored | camphoto R | camfinish R | camshot NAME | camcorrect R MICROSECONDS | camframes UTC | camevents UTC | campulse UTC |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | paramwait NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
@@ -158,6 +158,7 @@
 #include "tests/console/AnnouncementSteps.h"
 #include "tests/console/CompetitorDatabaseSteps.h"
 #include "tests/console/CompetitorEditorSteps.h"
+#include "tests/console/EventCompetitorSteps.h"
 #include "tests/console/EventTreeSteps.h"
 #include "tests/console/GroupDialogSteps.h"
 #include "tests/console/GroupWizardSteps.h"
@@ -1957,7 +1958,7 @@ public:
         if (RaceStep(a) || ChartStep(a) || TimingStep(a) || TimingResultStep(a) || m_editorSteps.Step(a) ||
             m_groupSteps.Step(a) || m_runSteps.Step(a) || m_wizardSteps.Step(a) || m_scheduleSteps.Step(a) ||
             m_treeSteps.Step(a) || m_databaseSteps.Step(a) || m_translationSteps.Step(a) ||
-            m_announcementSteps.Step(a) || m_registrationSteps.Step(a)) {
+            m_announcementSteps.Step(a) || m_registrationSteps.Step(a) || m_eventSearchSteps.Step(a)) {
         } else if (a[0] == "track") {
             Data().NewTrack(nullptr)->m_name = a[1];
             Data().Commit(0, 0);
@@ -2478,6 +2479,7 @@ public:
     test::CTranslationSteps m_translationSteps{m_script, m_services.rmComm};
     test::CAnnouncementSteps m_announcementSteps{m_script, m_services.rmComm};
     test::CRegistrationPageSteps m_registrationSteps{m_script, m_services.rmComm};
+    test::CEventCompetitorSteps m_eventSearchSteps{m_script, m_services.rmComm};
 };
 
 class TestPage : public CFrameLibraryPage {
