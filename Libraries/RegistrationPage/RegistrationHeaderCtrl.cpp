@@ -1,17 +1,20 @@
 #include "Libraries/RegistrationPage/RegistrationHeaderCtrl.h"
 
+#include <utility>
+
 #include <QPainter>
 
 #include "console/controls/DC.h"
 #include "console/controls/UITheme.h"
 #include "console/widgets/LocalTimeText.h"
 #include "console/widgets/RMCommImages.h"
-#include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/Data.h"
 #include "framework/kernel/Languages.h"
+#include "framework/kernel/Parameters.h"
 #include "framework/views/RMComm.h"
+#include "framework/views/TTView.h"
 
 namespace ravelo {
 
@@ -23,11 +26,6 @@ constexpr int kImageWidth = 40;
 constexpr int kPairWidth = 100;
 
 QString Text(const char* key) { return QString::fromStdString(g_pLanguages->Translate(key)); }
-
-QString CountOf(const CBaseCompetitorContainer* competitors)
-{
-    return QString::number(competitors != nullptr ? competitors->GetCount() : 0);
-}
 
 QString RunTypeText(uint8_t type)
 {
@@ -54,6 +52,7 @@ CRegistrationHeaderCtrl::CRegistrationHeaderCtrl(QWidget* parent) : QWidget(pare
 
 CRegistrationHeaderCtrl::~CRegistrationHeaderCtrl()
 {
+    CloseView();
     if (m_pRMComm != nullptr && m_pRMComm->GetData() != nullptr) {
         m_pRMComm->GetData()->CEventsSubject::RemoveObserver(this);
         m_pRMComm->GetData()->CRunsSubject::RemoveObserver(this);
@@ -71,8 +70,38 @@ void CRegistrationHeaderCtrl::SetComm(CRMComm* comm)
 
 void CRegistrationHeaderCtrl::SetItem(uint32_t id)
 {
+    CloseView();
     m_item = id;
+    if (id != kNoItem && m_pRMComm != nullptr) {
+        CParameters parameters;
+        parameters.SetUInt("UniqueID", id);
+        m_pView = m_pRMComm->GetView("lgView_Competitors", false, parameters, 0);
+        AttachView(m_pView);
+    }
     update();
+}
+
+void CRegistrationHeaderCtrl::CloseView()
+{
+    CTTView* view = std::exchange(m_pView, nullptr);
+    if (view != nullptr)
+        DetachView(view);
+}
+
+void CRegistrationHeaderCtrl::OnViewOpened(CTTView&) { update(); }
+
+void CRegistrationHeaderCtrl::OnViewUpdate(int, CTTView&) { update(); }
+
+void CRegistrationHeaderCtrl::OnViewDeleted(CTTView& view)
+{
+    if (&view == m_pView)
+        m_pView = nullptr;
+    update();
+}
+
+QString CRegistrationHeaderCtrl::CountText() const
+{
+    return QString::number(m_pView != nullptr ? m_pView->GetRowCount() : 0);
 }
 
 void CRegistrationHeaderCtrl::Update(int action, CBaseEvent* event, int, int)
@@ -97,7 +126,7 @@ bool CRegistrationHeaderCtrl::Describe(QString& title, std::vector<SPair>& pairs
             return false;
         image = kGroupImage;
         title = QString::fromStdString(group->GetName());
-        pairs = {{Text("lgLabel_Competitors"), CountOf(group->GetCompetitorContainer())},
+        pairs = {{Text("lgLabel_Competitors"), CountText()},
                  {Text("lgLabel_Description"), QString::fromStdString(group->m_description)}};
         return true;
     }
@@ -112,7 +141,7 @@ bool CRegistrationHeaderCtrl::Describe(QString& title, std::vector<SPair>& pairs
     const char* format = UsesTwelveHourClock() ? "%I:%M %p" : "%H:%M";
     pairs = {{Text("lgHeader_Time"), QString::fromStdString(FormatLocalTime(format, run->GetDateTime()))},
              {Text("lgLabel_Type"), RunTypeText(run->GetType())},
-             {Text("lgLabel_Competitors"), CountOf(run->GetCompetitorContainer())}};
+             {Text("lgLabel_Competitors"), CountText()}};
     return true;
 }
 

@@ -3563,7 +3563,8 @@ TEST_F(ConsolePagesProgramTest, TheRegistrationPageSelectsItemsAndFollowsTheServ
     auto console = StartConsole(
         "registration-page",
         "track Sim;event Meet Sim;event G1 Sim Meet;event G2 Sim Meet;run R1 G1 race;event Empty Sim;"
-        "groupcompetitor G1 7;groupcompetitor G1 12;rpwizards;rpshow;rpdump;rpevent Meet;rpdump;rpheader;rplist;"
+        "groupcompetitor G1 7;groupcompetitor G1 12;rpwizards;rpshow;rpdump;rpevent Meet;rpdump;rpheader 2;rplist;"
+        "groupcompetitor G1 30;rpheader 3;rplist;"
         "rpsearch 12;rplist;rpsearch gROUP;rplist;rpsearch -;rplist;rpsearch 7;rpshowall;rplist;"
         "rptree R1;rpdump;rpheader;rpshot RegistrationPage;rptree G2;rpevent Meet;rpdump;"
         "rptree G1;rplistkey ctrla search;rplistkey ctrla list;"
@@ -3598,22 +3599,25 @@ TEST_F(ConsolePagesProgramTest, TheRegistrationPageSelectsItemsAndFollowsTheServ
             "Empty item none tasks 34009 34011 34005 34006 34002 34008 34017 34013 db 0",
         }))
         << all;
-    EXPECT_EQ(Starting(lines, "rplist "), (std::vector<std::string>{"7 12 showall 0", "12 showall 1", "7 12 showall 1",
-                                                                    "7 12 showall 0", "7 12 showall 0"}))
+    EXPECT_EQ(Starting(lines, "rplist "),
+              (std::vector<std::string>{"7 12 showall 0", "7 12 30 showall 0", "12 showall 1", "7 12 30 showall 1",
+                                        "7 12 30 showall 0", "7 12 30 showall 0"}))
         << all;
     // The run's start time in the local zone: only its place is pinned.
     const std::vector<std::string> headers = Starting(lines, "rpheader ");
-    ASSERT_EQ(headers.size(), 2u) << all;
+    ASSERT_EQ(headers.size(), 3u) << all;
+    // The header's own view of the group follows a competitor added at the server.
     EXPECT_EQ(headers[0], "G1|Competitors: 2|Description: ") << all;
-    EXPECT_EQ(headers[1].rfind("G1 - R1|Time: ", 0), 0u) << all;
+    EXPECT_EQ(headers[1], "G1|Competitors: 3|Description: ") << all;
+    EXPECT_EQ(headers[2].rfind("G1 - R1|Time: ", 0), 0u) << all;
     const std::string runTail = "|Type: Race|Competitors: 0";
-    EXPECT_TRUE(headers[1].size() > runTail.size() &&
-                headers[1].compare(headers[1].size() - runTail.size(), runTail.size(), runTail) == 0)
+    EXPECT_TRUE(headers[2].size() > runTail.size() &&
+                headers[2].compare(headers[2].size() - runTail.size(), runTail.size(), runTail) == 0)
         << all;
     EXPECT_EQ(Starting(lines, "rptree posted "), (std::vector<std::string>{"R1", "G2", "G1", "G2"})) << all;
     // Ctrl+A selects the rows only while the list has the key.
     EXPECT_TRUE(Has(lines, "rplistkey ctrla search selected 0 requests 0")) << all;
-    EXPECT_TRUE(Has(lines, "rplistkey ctrla list selected 2 requests 0")) << all;
+    EXPECT_TRUE(Has(lines, "rplistkey ctrla list selected 3 requests 0")) << all;
     // The switch-view menu checks the list's mode: details first, icons after the first choice.
     EXPECT_EQ(Starting(lines, "rpmenu "),
               (std::vector<std::string>{"10000:Icons:0 10001:Details:1", "10000:Icons:1 10001:Details:0"}))

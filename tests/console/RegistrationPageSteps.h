@@ -12,7 +12,8 @@
 //   rpsearch TEXT|-               typed into the search box ("-": all text deleted)
 //   rpshowall                     "Show All" clicked
 //   rplist                        "rplist <numbers of the rows shown> showall <0|1>"
-//   rpheader                      "rpheader <title>|<label: value>|..." of the header
+//   rpheader [N]                  "rpheader <title>|<label: value>|..." of the header (once it counts N
+//                                 competitors)
 //   rpmenu CMD                    the coming pop-up menu answered with CMD; it writes
 //                                 "rpmenu <cmd>:<text>:<checked 0|1>..."
 //   rplistkey KEY list|search     Insert, Delete, Enter or Ctrl+A (insert|delete|enter|ctrla) sent to the
@@ -132,9 +133,14 @@ public:
                 return true;
             });
         } else if (a[0] == "rpheader") {
-            QString texts = view->GetHeader()->GetTexts();
-            texts.replace('\n', '|');
-            ScriptJournal("rpheader " + texts.toStdString());
+            m_script.WaitFor([view, count = a.size() > 1 ? "Competitors: " + a[1] : std::string()] {
+                QString texts = view->GetHeader()->GetTexts();
+                texts.replace('\n', '|');
+                if (!count.empty() && !texts.contains(QString::fromStdString(count)))
+                    return false;
+                ScriptJournal("rpheader " + texts.toStdString());
+                return true;
+            });
         } else if (a[0] == "rpmenu") {
             CDialogLib::PopupMenuHandler() = [answer = static_cast<unsigned>(std::stoul(a[1]))](CZTLMenu& menu) {
                 std::string items;
