@@ -12,9 +12,11 @@
 #include "Libraries/RegistrationPage/RunScheduleDialog.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/UITheme.h"
+#include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLStatic.h"
 #include "console/controls/ZTLTasksControl.h"
 #include "console/resources/Resources.h"
+#include "console/shell/ConsoleWindow.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMEventComboBox.h"
 #include "framework/data/BaseEvent.h"
@@ -37,6 +39,9 @@ constexpr uint32_t kThemeColour = 0x10000400;
 constexpr unsigned kTaskBitmap = 10091;
 constexpr unsigned kTasksPicture = 10115;
 constexpr int kMargin = 5;
+// The Tools menu: its 16 x 15 pictures and its place in the menu bar.
+constexpr unsigned kMenuBitmap = 220;
+constexpr int kToolsPosition = 2;
 
 struct STask {
     const char* caption;
@@ -90,6 +95,7 @@ CRegistrationPage::CRegistrationPage(const SPageServices& services)
 
 CRegistrationPage::~CRegistrationPage()
 {
+    RemoveMenu();
     if (m_timerId != 0)
         killTimer(m_timerId);
     if (m_pRMComm != nullptr && m_pRMComm->GetData() != nullptr) {
@@ -144,7 +150,43 @@ bool CRegistrationPage::OnInitDialog()
     Layout(width(), height());
     if (m_pModule != nullptr)
         m_pModule->RegisterHotKey(kKeyF3, true);
+    InstallMenu();
     return true;
+}
+
+void CRegistrationPage::InstallMenu()
+{
+    IConsoleWindow* window = ConsoleMainWindow();
+    CZTLMenu* bar = window != nullptr ? window->GetMenu() : nullptr;
+    if (m_toolsMenu != nullptr || FindMenuItem(bar, Text("lgMenu_File")) < 0)
+        return;
+    const QImage images = LoadResourceImage(EResourceKind::kBitmap, kMenuBitmap);
+    m_toolsMenu = bar->InsertPopup(kToolsPosition, Text("lgMenu_Tools").c_str());
+    m_toolsMenu->AppendImageItem(MF_STRING, kTranslationTable, (Text("lgMenu_Translation_Table") + "...").c_str(),
+                                 &images, 14);
+    m_toolsMenu->AppendItem(MF_SEPARATOR, 0, nullptr);
+    m_toolsMenu->AppendImageItem(MF_STRING, kTrackSimulator, Text("lgMenu_Help_Tracksimulator").c_str(), &images, 17);
+    m_toolsMenu->AppendItem(MF_SEPARATOR, 0, nullptr);
+    m_toolsMenu->AppendImageItem(MF_STRING, kOptions, (Text("lgMenu_Options") + "...").c_str(), &images, 3);
+    window->DrawMenuBar();
+}
+
+void CRegistrationPage::RemoveMenu()
+{
+    IConsoleWindow* window = ConsoleMainWindow();
+    CZTLMenu* bar = window != nullptr ? window->GetMenu() : nullptr;
+    if (m_toolsMenu == nullptr || FindMenuItem(bar, Text("lgMenu_File")) < 0)
+        return;
+    const int position = FindMenuItem(bar, Text("lgMenu_Tools"));
+    const CZTLMenuData* item = position >= 0 ? bar->GetItem(position) : nullptr;
+    if (item == nullptr || item->m_pPopup != m_toolsMenu)
+        return;
+    for (int i = m_toolsMenu->GetMenuItemCount() - 1; i >= 0; --i)
+        m_toolsMenu->DeleteItem(static_cast<unsigned>(i), MF_BYPOSITION);
+    // The bar deletes the pop-up with its item.
+    bar->DeleteItem(static_cast<unsigned>(position), MF_BYPOSITION);
+    m_toolsMenu = nullptr;
+    window->DrawMenuBar();
 }
 
 void CRegistrationPage::AttachData() { m_database->OpenDatabaseViews(); }

@@ -20,6 +20,7 @@ class CImageList;
 class CRMComm;
 class CRMEventComboBox;
 class CRegistrationFrameWnd;
+class CZTLMenu;
 class CZTLStatic;
 class CZTLTasksControl;
 class NewCompetitorDatabaseDialog;
@@ -65,6 +66,11 @@ public:
     void SelectEvent(CBaseEvent* event) override;
     void OnHotKey(int key, int64_t time) override;
     void OnMenuCommand(int command) override;
+    // The Tools menu at position 2 of the main window's menu bar, when that has a File menu.
+    void InstallMenu() override;
+    // Only the page's own Tools menu, when the bar still has a File menu.
+    void RemoveMenu() override;
+    CZTLMenu* GetToolsMenu() const { return m_toolsMenu; }
 
     void Update(int action, CBaseEvent* event, int value1, int value2) override;
     void Update(int action, CBaseRun* run, int value1, int value2) override;
@@ -109,6 +115,7 @@ private:
     CBaseEvent* m_selectedEvent = nullptr;
     uint32_t m_selectedItem = kNoItem;
     int m_timerId = 0;
+    CZTLMenu* m_toolsMenu = nullptr;  // the menu bar's while installed
 };
 
 // Registers the page's factory and template; once at console start.

@@ -243,6 +243,11 @@ bool CZTLMenu::AppendImageItem(unsigned flags, unsigned commandId, const char* t
 
 CZTLMenu* CZTLMenu::AppendPopup(const char* text, const QImage* images, int index)
 {
+    return InsertPopup(-1, text, images, index);
+}
+
+CZTLMenu* CZTLMenu::InsertPopup(int position, const char* text, const QImage* images, int index)
+{
     auto popup = std::make_unique<CZTLMenu>();
     CZTLMenu* raw = popup.get();
     raw->OnCommand = [this](unsigned command) {
@@ -250,7 +255,7 @@ CZTLMenu* CZTLMenu::AppendPopup(const char* text, const QImage* images, int inde
             OnCommand(command);
     };
     m_subMenus.push_back(std::move(popup));
-    Insert(-1, MF_POPUP, 0, Utf8ToQString(text), StripImage(images, index), raw);
+    Insert(position, MF_POPUP, 0, Utf8ToQString(text), StripImage(images, index), raw);
     return raw;
 }
 

@@ -69,6 +69,9 @@ public:
     bool AppendImageItem(unsigned flags, unsigned commandId, const char* text, const QImage* images, int index);
     // With image index of images, as AppendImageItem.
     CZTLMenu* AppendPopup(const char* text, const QImage* images = nullptr, int index = -1);
+    // A new pop-up, owned by this menu, at the position (-1 or beyond the items: at the end); its
+    // commands are this menu's. Deleting its item deletes it.
+    CZTLMenu* InsertPopup(int position, const char* text, const QImage* images = nullptr, int index = -1);
     // position -1: at the end; without MF_BYPOSITION, position is the command id before which the
     // item goes (searched through the pop-ups).
     bool InsertItem(int position, unsigned flags, unsigned commandId, const char* text, int toolbarId = -1);

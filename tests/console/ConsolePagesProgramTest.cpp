@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/prctl.h>
+
 #include "framework/data/BaseTimeline.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMDecoder.h"
@@ -25,6 +27,7 @@
 #include "tests/connectors/N6TestServer.h"
 #include "tests/data/StoreTestObjects.h"
 #include "tests/sdk/support/TestAppliance.h"
+#include "tests/support/AdoptedPrograms.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
 #include "tests/support/GeneratedLocale.h"
@@ -3710,6 +3713,55 @@ TEST_F(ConsolePagesProgramTest, TheEventCompetitorSearchListsEditsAndPrintsTheEv
         EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
     for (const char* text : {"R1", "R2", "H1"})
         EXPECT_EQ(output.find(text), std::string::npos) << text << "\n" << output;
+}
+
+// The page's Tools menu sits at the third place of the menu bar while the page has it; its track
+// simulator item starts the real console as "simulation", which links to the server with its
+// track simulator module.
+TEST_F(ConsolePagesProgramTest, TheRegistrationToolsMenuStartsARealTrackSimulatorConsole)
+{
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    struct SEnd {
+        ~SEnd() { EndAdopted("RaveloConsole"); }
+    } end;
+    const std::string simulation = m_env.root + "/simulation-debug.log";
+    auto console = StartConsole(
+        "registration-tools",
+        "rpshow;rptools;rptools out;rptools out;rptools;rptools in;rptools in;rptools;rpshot RegistrationTools;"
+        "rptoolsshot RegistrationToolsMenu;"
+        "rpsimulatorlog " +
+            simulation + ";rptoolsrun 34416;shutdown",
+        {"127.0.0.1", "x"}, {{"RAVELO_TEST_REGISTRATION_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("registration-tools");
+    const std::string all = ReadWholeFile(Journal("registration-tools"));
+    const std::string in =
+        "&File|View|Tools|Help items 34414:Club Transponder Table...:icon 0::- 34416:Open Track "
+        "Simulator:icon 0::- 34415:Options...:icon";
+    // Removed twice, the bar has none; installed twice, one.
+    EXPECT_EQ(Starting(lines, "rptools "),
+              (std::vector<std::string>{in, "&File|View|Help items", "&File|View|Help items", "&File|View|Help items",
+                                        in, in, in}))
+        << all;
+    EXPECT_TRUE(Starting(lines, "box ").empty()) << all;
+    // The kernel traces module 0x205 as "TSim": started once the server's configuration came, then
+    // initialised.
+    std::string trace;
+    const auto traced = [&trace](const char* route, const char* message) {
+        for (const std::string& line : LinesOf(trace))
+            if (line.find(route) != std::string::npos && line.find(message) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            trace = ReadWholeFile(simulation);
+            return traced("K -> TSim", "MODULE_START") && traced("TSim ->", "MODULE_INITIALIZED");
+        },
+        kProgramWait))
+        << trace;
+    EXPECT_LT(trace.find("MODULE_CONFIGURATION"), trace.find("MODULE_START")) << trace;
+    EXPECT_EQ(AdoptedPrograms("RaveloConsole").size(), 1u);
 }
 
 }  // namespace

@@ -20,15 +20,22 @@
 //                                 competitor list or the search box: "rplistkey KEY selected N requests R"
 //   rpsplitter N | rpsplitterdump the event pane N pixels wide | "rpsplitter <width>"
 //   rpsimulator PROGRAM|-         the track simulator started from that program ("-": the page's own)
+//   rpsimulatorlog PATH           the programs the console starts write their debug trace to PATH
+//   rptools [in|out]              (after the page installed or removed its Tools menu) "rptools <the menu
+//                                 bar's captions>|.. items <command>:<text>.." of the Tools menu
+//   rptoolsrun CMD                the Tools menu's item of the command chosen
+//   rptoolsshot NAME              a screenshot of the Tools menu
 //   rpwizards | rpwizardwait N    the group wizard journals "dialog groupwizard <event>" and closes | waits
 //                                 until it opened N times
 //   rpshot NAME                   a screenshot of the main window
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 
 #include "Libraries/RegistrationPage/EventRunCompetitorListCtrl.h"
 #include "Libraries/RegistrationPage/EventTreeCtrl.h"
@@ -171,6 +178,35 @@ public:
             ScriptJournal("rpsplitter " + std::to_string(page->GetFrame()->GetSplitter()->GetFirstPaneSize()));
         } else if (a[0] == "rpsimulator") {
             page->StartTrackSimulator(a[1] == "-" ? page->SimulatorProgram() : a[1]);
+        } else if (a[0] == "rpsimulatorlog") {
+            // Read by a process once, at its first trace: this console's own stays where it is.
+            ::setenv("RAVELO_DEBUG_LOG", a[1].c_str(), 1);
+        } else if (a[0] == "rptools") {
+            if (a.size() > 1)
+                a[1] == "in" ? page->InstallMenu() : page->RemoveMenu();
+            CZTLMenu* bar = ConsoleMainWindow()->GetMenu();
+            std::string captions;
+            for (int i = 0; i < bar->GetMenuItemCount(); ++i)
+                captions += (i == 0 ? " " : "|") + bar->GetItem(i)->m_pszText.toStdString();
+            std::string items;
+            if (CZTLMenu* tools = page->GetToolsMenu())
+                for (int i = 0; i < tools->GetMenuItemCount(); ++i)
+                    items += " " + std::to_string(tools->GetItem(i)->m_nCommand) + ":" +
+                             tools->GetItem(i)->m_pszText.toStdString() + ":" +
+                             (tools->GetItem(i)->m_image.isNull() ? "-" : "icon");
+            ScriptJournal("rptools" + captions + " items" + items);
+        } else if (a[0] == "rptoolsrun") {
+            const unsigned command = static_cast<unsigned>(std::stoul(a[1]));
+            for (int i = 0; i < page->GetToolsMenu()->GetMenuItemCount(); ++i)
+                if (const CZTLMenuData* item = page->GetToolsMenu()->GetItem(i); item->m_nCommand == command)
+                    item->m_action->trigger();
+        } else if (a[0] == "rptoolsshot") {
+            const char* folder = std::getenv("RAVELO_TEST_SHOTS");
+            if (folder != nullptr && page->GetToolsMenu() != nullptr) {
+                QMenu* menu = page->GetToolsMenu()->GetMenu();
+                menu->adjustSize();
+                menu->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+            }
         } else if (a[0] == "rpwizards") {
             RegisterDialogFactory(EDialogKind::kGroupWizard, [this](CDialogLib&, const SDialogRequest& request) {
                 ++m_wizards;
