@@ -44,12 +44,13 @@ inline void WriteCompetitors(CMessage& m, int count, const std::string& prefix, 
     }
 }
 
-// The manager found, subscribed to, and its full data set of one track, two events and the runs.
-inline void LoadFullSet(CRMComm& comm, int runs)
+// The manager found, subscribed to, and its full data set of one track, the events (two unless
+// asked, in families of ten unless asked) and the runs.
+inline void LoadFullSet(CRMComm& comm, int runs, int events = 2, int family = 10)
 {
     comm.OnModuleChanged(RESULT_MANAGER_MODULE, 5100, kFeedManager, 1);
     Deliver(comm, DATA_SUBSCRIBE, [](CMessage& m) { m.WriteText("rm-host"); });
-    std::unique_ptr<CMessage> set = SyntheticFullDataSet(1, 2, runs, kFeedManager);
+    std::unique_ptr<CMessage> set = SyntheticFullDataSet(1, events, runs, kFeedManager, family);
     set->SetSource(RESULT_MANAGER_MODULE, 5100, kFeedManager);
     set->Rewind();
     comm.OnMessage(*set);

@@ -1,6 +1,6 @@
 #pragma once
 // A full data set as the data module sends it, for the benchmarks: tracks with 4 timelines, 3
-// sections and 2 track records each, events ten to a family, runs with 2 ranges each; no merges,
+// sections and 2 track records each, events ten (or `family`) to a family, runs with 2 ranges each; no merges,
 // translations, championships or notifications.
 
 #include <cstdint>
@@ -22,7 +22,7 @@ namespace ravelo {
 
 // Message 3 from module 4 of kernel 1 on the source computer, written with the entities' buffer
 // forms.
-inline std::unique_ptr<CMessage> SyntheticFullDataSet(int tracks, int events, int runs, int64_t source)
+inline std::unique_ptr<CMessage> SyntheticFullDataSet(int tracks, int events, int runs, int64_t source, int family = 10)
 {
     auto m = std::make_unique<CMessage>(DATA_FULL_SET, 0x38, 0, 0);
     m->SetSource(4, 1, source);
@@ -60,9 +60,9 @@ inline std::unique_ptr<CMessage> SyntheticFullDataSet(int tracks, int events, in
     for (int e = 0; e < events; ++e) {
         CBaseEvent event;
         event.m_id = CBaseEvent::kEventIdBit | static_cast<uint32_t>(e);
-        // Ten events to a family: a root and nine below it.
-        const uint32_t root = CBaseEvent::kEventIdBit | static_cast<uint32_t>(e - e % 10);
-        event.m_parentId = e % 10 == 0 ? CBaseEvent::kNone : root;
+        // A family: a root and its groups below it.
+        const uint32_t root = CBaseEvent::kEventIdBit | static_cast<uint32_t>(e - e % family);
+        event.m_parentId = e % family == 0 ? CBaseEvent::kNone : root;
         event.m_trackId = static_cast<uint32_t>(e % tracks + 1);
         event.m_name = "Event " + std::to_string(e);
         event.Serialize(*m, false);
