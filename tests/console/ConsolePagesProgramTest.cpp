@@ -3573,7 +3573,7 @@ TEST_F(ConsolePagesProgramTest, TheRegistrationPageSelectsItemsAndFollowsTheServ
         "rptree G1;rplistkey ctrla search;rplistkey ctrla list;"
         "rpmenu 10000;rptask 34012;rpmenu 0;rptask 34012;"
         "rpkey f3;rpdump;rpkey f3;rpdump;rphide;rpkey f3;rpdump;rptask 34008;rpdump;rptask 34008;rpshow;"
-        "rptree G2;delete G2;rpdump;"
+        "rptree G2;delete G2;rpwaititem none;rpdump;"
         "rpevent Empty;rpdump;rphide;rpshow;rpwizardwait 1;rpdump;rpshot RegistrationPageNoGroups;"
         "rpsimulator /nonexistent/RaveloConsole;rpsplitter 260;rpsplitterdump;shutdown",
         {"127.0.0.1", "x"}, page);

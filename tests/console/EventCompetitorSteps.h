@@ -38,6 +38,7 @@
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
 #include "framework/views/RMComm.h"
+#include "tests/console/RegistrationPageSteps.h"
 #include "tests/support/ScriptSteps.h"
 
 namespace ravelo::test {
@@ -96,14 +97,7 @@ public:
                                   Qt::NoModifier);
                 QApplication::sendEvent(List()->viewport(), &click);
             } else {
-                static const std::map<std::string, std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
-                    {"insert", {Qt::Key_Insert, Qt::NoModifier}},
-                    {"delete", {Qt::Key_Delete, Qt::NoModifier}},
-                    {"enter", {Qt::Key_Return, Qt::NoModifier}},
-                    {"ctrla", {Qt::Key_A, Qt::ControlModifier}}};
-                const auto& [key, modifiers] = keys.at(a[1]);
-                QKeyEvent press(QEvent::KeyPress, key, modifiers);
-                QApplication::sendEvent(List(), &press);
+                CRegistrationPageSteps::SendListKey(List(), a[1]);
             }
             ScriptJournal(a[0] + " " + (a.size() > 1 ? a[1] : std::string("row")) + " selected " +
                           std::to_string(List()->GetSelectedCount()));

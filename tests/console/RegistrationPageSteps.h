@@ -8,6 +8,7 @@
 //   rptree NAME                   the tree item of the group or run clicked: "rptree posted <name>"
 //                                 once the page took the posted item
 //   rpkey f3                      the F3 key as the kernel hands it on
+//   rpwaititem NAME|none          waits until the page's item is that one: "rpitem <name>"
 //   rptask CMD                    a click on the task
 //   rpsearch TEXT|-               typed into the search box ("-": all text deleted)
 //   rpshowall                     "Show All" clicked
@@ -30,7 +31,9 @@
 //   rpshot NAME                   a screenshot of the main window
 
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -119,6 +122,13 @@ public:
                 ScriptJournal("rptree posted " + name);
                 return true;
             });
+        } else if (a[0] == "rpwaititem") {
+            m_script.WaitFor([this, page, name = a[1]] {
+                if (NameOf(page->GetSelectedItem()) != name)
+                    return false;
+                ScriptJournal("rpitem " + name);
+                return true;
+            });
         } else if (a[0] == "rpkey") {
             page->OnHotKey(CRegistrationPage::kKeyF3, 0);
         } else if (a[0] == "rptask") {
@@ -160,16 +170,9 @@ public:
                 return answer;
             };
         } else if (a[0] == "rplistkey") {
-            static const std::map<std::string, std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
-                {"insert", {Qt::Key_Insert, Qt::NoModifier}},
-                {"delete", {Qt::Key_Delete, Qt::NoModifier}},
-                {"enter", {Qt::Key_Return, Qt::NoModifier}},
-                {"ctrla", {Qt::Key_A, Qt::ControlModifier}}};
-            const auto& [key, modifiers] = keys.at(a[1]);
             QWidget* target = a[2] == "list" ? static_cast<QWidget*>(list) : view->GetSearch();
             const size_t requests = CDialogLib::Instance()->GetCarDriverQueue().size();
-            QKeyEvent press(QEvent::KeyPress, key, modifiers);
-            QApplication::sendEvent(target, &press);
+            SendListKey(target, a[1]);
             ScriptJournal("rplistkey " + a[1] + " " + a[2] + " selected " + std::to_string(list->GetSelectedCount()) +
                           " requests " + std::to_string(CDialogLib::Instance()->GetCarDriverQueue().size() - requests));
         } else if (a[0] == "rpsplitter") {
@@ -224,6 +227,19 @@ public:
             return false;
         }
         return true;
+    }
+
+    // A list key of table 10113 pressed on the widget: insert, delete, enter or ctrla.
+    static void SendListKey(QWidget* target, const std::string& name)
+    {
+        static const std::map<std::string, std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+            {"insert", {Qt::Key_Insert, Qt::NoModifier}},
+            {"delete", {Qt::Key_Delete, Qt::NoModifier}},
+            {"enter", {Qt::Key_Return, Qt::NoModifier}},
+            {"ctrla", {Qt::Key_A, Qt::ControlModifier}}};
+        const auto& [key, modifiers] = keys.at(name);
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &press);
     }
 
 private:
