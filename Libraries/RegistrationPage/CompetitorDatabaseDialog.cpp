@@ -126,6 +126,7 @@ void CCompetitorDatabaseDialog::SetCompetitorList(CDatabaseCompetitorListCtrl* l
         delete place;
     }
     m_pCompetitorList = list;
+    list->OnRowsChanged = [this] { UpdateCountLabel(); };
 }
 
 void CCompetitorDatabaseDialog::SetupControls()

@@ -94,6 +94,15 @@ void CDatabaseCompetitorListCtrl::OnViewOpened(CTTView& view)
     CZTLListCtrl::LoadColumnSettings(kListName);
     m_reportColumns.clear();
     ApplyCompetitorIconLayout(*this, m_bIconView, m_reportColumns);
+    if (OnRowsChanged)
+        OnRowsChanged();
+}
+
+void CDatabaseCompetitorListCtrl::OnViewUpdate(int code, CTTView& view)
+{
+    CRMListCtrl::OnViewUpdate(code, view);
+    if (&view == GetOpenView() && OnRowsChanged)
+        OnRowsChanged();
 }
 
 void CDatabaseCompetitorListCtrl::WidenNarrowColumns()

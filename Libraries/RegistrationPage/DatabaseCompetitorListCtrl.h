@@ -10,6 +10,7 @@
 //
 // Thread: the GUI thread, with the client whose view it shows.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ public:
     int GetDispInfo(LVITEMW* item) const override;
     int OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const override;
     void OnViewOpened(CTTView& view) override;
+    void OnViewUpdate(int code, CTTView& view) override;
+
+    // The view's rows arrived or changed (the window's count label follows them).
+    std::function<void()> OnRowsChanged;
 
 protected:
     // The event search's list reads the database list's mode but keeps none of its settings.

@@ -38,7 +38,6 @@ bool EventCompetitorDialog::OnInitDialog()
     CCompetitorDatabaseDialog::OnInitDialog();
     m_pList = new CEventCompetitorListCtrl(m_eventId, this);
     SetCompetitorList(m_pList);
-    m_pList->OnRowsChanged = [this] { UpdateCountLabel(); };
     SetupControls();
     RestorePlacement(kPlacement, false);
     CParameters parameters;

@@ -102,13 +102,6 @@ void CEventCompetitorListCtrl::OnViewOpened(CTTView& view)
         OnRowsChanged();
 }
 
-void CEventCompetitorListCtrl::OnViewUpdate(int code, CTTView& view)
-{
-    CRMListCtrl::OnViewUpdate(code, view);
-    if (&view == GetOpenView() && OnRowsChanged)
-        OnRowsChanged();
-}
-
 void CEventCompetitorListCtrl::OnViewDeleted(CTTView& view)
 {
     // The view is gone: only forget it.

@@ -8,7 +8,6 @@
 //
 // Thread: the GUI thread, with the client whose view it shows.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,15 +38,12 @@ public:
     const CBaseCompetitor* CompetitorOfRow(int item) const;
     // The first selected row in the competitor editor: the run's competitor or the group's.
     void EditFirstSelected();
-    // The view's rows arrived or changed.
-    std::function<void()> OnRowsChanged;
 
     void SetIconView(bool) override {}
     void OpenViewWithParameters(const std::string& name, int isPrivate, const CParameters* parameters,
                                 int tag) override;
     void CloseView() override;
     void OnViewOpened(CTTView& view) override;
-    void OnViewUpdate(int code, CTTView& view) override;
     void OnViewDeleted(CTTView& view) override;
     int OnBeginDrag(int item) override;
     int GetDispInfo(LVITEMW* item) const override;

@@ -2484,7 +2484,7 @@ TEST_F(ConsolePagesProgramTest, TheDatabaseClassListSetsAndDeletesClassesThrough
 TEST_F(ConsolePagesProgramTest, TheCompetitorDatabaseWindowSearchesAndFiltersTheServersDatabase)
 {
     const std::string script =
-        "track T;event Ev T;event G T Ev;run Zulu G;follow Zulu;competitors Zulu 3;dbmany 300;cdb;cdbshowall;cdbdump;"
+        "track T;event Ev T;event G T Ev;run Zulu G;follow Zulu;competitors Zulu 3;dbmany 300;cdb;cdbdump;"
         "cdbsearch mcSEARCH;cdbdump;cdbfilter Blue;cdbdump;cdbclasses Blue Red;cdbdump;cdbshot CompetitorDatabase;"
         "cdbtask 34001;cdbclasses red;cdbdump;cdbclasses;cdbtask 34001;"
         "cdbclasses Green;cdbsearch -;cdbdump;cdbfilter Green;cdbdump;cdbclasses Green;cdbdump;"
@@ -2498,6 +2498,7 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorDatabaseWindowSearchesAndFiltersThe
         return "You currently have " + std::to_string(of) + " competitors in your database (" + std::to_string(shown) +
                " of " + std::to_string(of) + " shown)";
     };
+    // The label counts the rows as soon as they arrive.
     EXPECT_EQ(Starting(lines, "cdbcount "),
               (std::vector<std::string>{count(300, 300), count(6, 300), count(6, 300), count(200, 300), count(0, 300),
                                         count(300, 300), count(300, 300), count(100, 300), count(0, 3), count(3, 3)}))
