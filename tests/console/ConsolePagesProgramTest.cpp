@@ -3026,12 +3026,15 @@ TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBes
                   "method=\"sum\" bestx=\"1\"><FILTER name=\"pos\" min=\"1\" max=\"29\" "
                   "keep_not_qualified=\"1\"/></COLLECTOR></MERGE>"})
         << ReadWholeFile(Journal("merge-full-read"));
-    // A console that holds no run's competitors: the class tree fetches R2's classes itself.
-    auto classes = StartConsole("merge-full-classes",
-                                "mwedit Cup;gwnext;mwlist 1;mwclassicons 2;gwshot merge_edit_classes;gwcancel;wait "
-                                "300;shutdown");
+    // A console that holds no run's competitors: the class tree fetches R2's classes itself, and a
+    // new merge over Cup lists the classes of Cup's rows.
+    auto classes =
+        StartConsole("merge-full-classes",
+                     "mwedit Cup;gwnext;mwlist 1;mwclassicons 2;gwshot merge_edit_classes;gwcancel;wait "
+                     "300;mwfull G1;gwnext;mwadd Cup;mwcombo 16167 2;mwclassicons 1;gwcancel;wait 300;shutdown");
     EXPECT_EQ(classes->WaitExit(kProgramWait), 0) << classes->Err();
-    EXPECT_TRUE(Has(JournalLines("merge-full-classes"), "mwclassicons B:54b127|C:009696"))
+    EXPECT_EQ(Starting(JournalLines("merge-full-classes"), "mwclassicons "),
+              (std::vector<std::string>{"B:54b127|C:009696", "A:e6a014|B:54b127|C:009696"}))
         << ReadWholeFile(Journal("merge-full-classes"));
 }
 

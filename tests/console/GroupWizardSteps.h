@@ -39,7 +39,7 @@
 //   mwicons                         "mwicons <rows with a picture>/<rows>" of the selection page's list
 //   mwclasses NAME..                the selection page's class tree: exactly these ticked
 //   mwclassicons [N]                "mwclassicons <class>:<rrggbb>|.." the middle colour of each class
-//                                   tree item's picture ("none" without one), once it lists N classes
+//                                   tree item's picture ("none" without one), once it lists N classes or more
 //   mwpage                          "mwpage <title> next <0|1> <id>=<value>|.." over the page's shown
 //                                   controls in id order (combo: <text>/<entries>; box: 0/1; list: rows as
 //                                   <name>/<filter>,..; trees: items, * when ticked)
@@ -481,7 +481,7 @@ public:
         } else if (a[0] == "mwclassicons") {
             const auto* tree = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kClassTreeId);
             m_script.WaitFor([tree, n = a.size() > 1 ? std::stoi(a[1]) : -1] {
-                if (n >= 0 && tree->topLevelItemCount() != n)
+                if (tree->topLevelItemCount() < n)
                     return false;
                 std::string items;
                 for (int i = 0; i < tree->topLevelItemCount(); ++i) {
