@@ -21,6 +21,7 @@
 #include "console/controls/UTF8ComboBoxEx.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/resources/Resources.h"
+#include "console/widgets/ClassImages.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/BaseEvent.h"
@@ -196,7 +197,7 @@ CCarDriverDialog::CCarDriverDialog(QWidget* parent)
     (void)kRegistered;
     InitialiseEveryOpen();
     InitCrc16Table(m_crcTable);
-    m_classImages.Create(LoadResourceImage(EResourceKind::kBitmap, 10088), 16, RGB(255, 0, 255));
+    LoadClassImages(m_classImages);
 }
 
 CCarDriverDialog::~CCarDriverDialog() = default;

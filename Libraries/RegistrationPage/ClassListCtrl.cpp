@@ -31,16 +31,6 @@ const QImage& MenuStrip()
 
 }  // namespace
 
-bool LoadClassImages(CImageList& images)
-{
-    constexpr int kClassPictures = 8;
-    const QImage strip = LoadResourceImage(EResourceKind::kBitmap, 10088);
-    if (strip.width() < kClassPictures * 16)
-        return false;
-    return images.Create(strip.copy(strip.width() - kClassPictures * 16, 0, kClassPictures * 16, strip.height()), 16,
-                         RGB(255, 0, 255));
-}
-
 CClassListCtrl::CClassListCtrl(QWidget* parent) : CRMListCtrl(parent) {}
 
 CClassListCtrl::~CClassListCtrl() = default;

@@ -18,10 +18,6 @@ namespace ravelo {
 class CImageList;
 class CZTLMenu;
 
-// The eight class pictures (the last eight of bitmap 10088), by class image index 0-7: the class
-// image list of the registration lists.
-bool LoadClassImages(CImageList& images);
-
 class CClassListCtrl : public CRMListCtrl {
 public:
     static constexpr uint32_t kNoOwner = 0xFFFFFFFF;

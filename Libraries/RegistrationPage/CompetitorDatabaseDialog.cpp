@@ -14,6 +14,7 @@
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLTasksControl.h"
 #include "console/resources/Resources.h"
+#include "console/widgets/ClassImages.h"
 #include "framework/kernel/Languages.h"
 #include "framework/views/TTView.h"
 

@@ -16,6 +16,7 @@
 #include "Libraries/RegistrationPage/TranslationsDialog.h"
 #include "console/controls/ImageList.h"
 #include "console/shell/DialogLib.h"
+#include "console/widgets/ClassImages.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
 #include "framework/kernel/LanguageTable.h"

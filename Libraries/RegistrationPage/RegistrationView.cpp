@@ -10,8 +10,8 @@
 #include "Libraries/RegistrationPage/ViewModeMenu.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/UTF8Controls.h"
-#include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
+#include "console/widgets/ClassImages.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
 #include "framework/kernel/Languages.h"
@@ -79,7 +79,7 @@ void CRegistrationView::Init(CBaseModule* module, CRMComm* comm)
     m_pModule = module;
     m_pRMComm = comm;
     m_images = std::make_unique<CImageList>();
-    m_images->Create(LoadResourceImage(EResourceKind::kBitmap, kImageBitmap), 16, RGB(255, 0, 255));
+    LoadClassImages(*m_images);
     m_classes->Init(comm, m_images.get());
     m_header->SetComm(comm);
     m_showAll->SetWindowTextUTF8(g_pLanguages->Translate("lgButton_ShowAll").c_str());

@@ -30,7 +30,6 @@ public:
     static constexpr int kShowAllId = 10034;
     static constexpr int kCompetitorListId = 10005;
     static constexpr int kClassListId = 10002;
-    static constexpr unsigned kImageBitmap = 10088;
     // The accelerators of table 10113.
     enum ECommand : unsigned {
         kNewCompetitor = 35000,

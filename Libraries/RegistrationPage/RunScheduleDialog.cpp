@@ -2,6 +2,8 @@
 
 #include <QBoxLayout>
 #include <QDateTime>
+#include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -76,9 +78,16 @@ void BuildSchedule(CZTLDialog& d)
     d.setWindowTitle("lgTitle_Run_Schedule_Dialog");
     auto* column = new QVBoxLayout(&d);
     column->setContentsMargins(0, 0, 0, 8);
-    // The header's controls stay direct children of the dialog so that they are found by id.
+    // The header's controls stay direct children of the dialog so that they are found by id; the
+    // white band shares their grid cell, beneath them.
+    auto* band = new QFrame(&d);
+    band->setAutoFillBackground(true);
+    band->setFrameShape(QFrame::StyledPanel);
+    QPalette white = band->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    band->setPalette(white);
     auto* header = new QHBoxLayout();
-    header->setContentsMargins(8, 8, 8, 0);
+    header->setContentsMargins(12, 8, 12, 8);
     auto* texts = new QVBoxLayout();
     texts->addWidget(DialogControl<CUTF8Static>(d, D::kTitleId, "lgLabel_Schedule_Runs"));
     texts->addWidget(DialogControl<CUTF8Static>(d, D::kSubtitleId, "lgLabel_Schedule_Runs_Special"));
@@ -86,15 +95,19 @@ void BuildSchedule(CZTLDialog& d)
     auto* picture = DialogControl<QLabel>(d, D::kPictureId);
     picture->setFixedSize(48, 48);
     header->addWidget(picture);
-    column->addLayout(header);
+    auto* top = new QGridLayout();
+    top->addWidget(band, 0, 0);
+    top->addLayout(header, 0, 0);
+    column->addLayout(top);
     auto* body = new QHBoxLayout();
     body->setContentsMargins(8, 0, 8, 0);
     auto* side = new QWidget(&d);
     side->setObjectName("sidebar");
     side->setFixedWidth(170);
+    (new QVBoxLayout(side))->setContentsMargins(0, 0, 0, 0);
     body->addWidget(side);
     auto* right = new QVBoxLayout();
-    right->addWidget(DialogControl<CUTF8Static>(d, -1, "lgLabel_Schedule"));
+    right->addWidget(DialogControl<CUTF8Static>(d, D::kScheduleLabelId, "lgLabel_Schedule"));
     auto* list = new CScheduleList(&d);
     list->setObjectName(QString::number(D::kListId));
     list->setMinimumSize(420, 300);
@@ -191,6 +204,7 @@ bool CRunScheduleDialog::OnInitDialog()
         m_tasks = new CZTLTasksControl();
         m_tasks->Create(QRect(0, 0, side->width(), 300), side, kTasksId);
         m_tasks->Setup(m_pTaskImages, RGB(255, 255, 255), 10132);
+        side->layout()->addWidget(m_tasks);
         const int group = m_tasks->AddGroup(Text("lgLabel_General"));
         m_tasks->AddTask(group, Text("lgButton_Export"), kExportCommand, 19, false, true);
         m_tasks->AddTask(group, Text("lgButton_Print"), kPrintCommand, 15, false, true);

@@ -46,6 +46,7 @@ class CRunScheduleDialog : public CZTLDialog {
 public:
     static constexpr unsigned kTemplateId = 10109;
     static constexpr int kListId = 10190;
+    static constexpr int kScheduleLabelId = 10192;
     static constexpr int kTitleId = 10193;
     static constexpr int kSubtitleId = 10189;
     static constexpr int kPictureId = 10191;

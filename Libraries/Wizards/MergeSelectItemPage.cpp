@@ -1,15 +1,19 @@
 #include "Libraries/Wizards/MergeSelectItemPage.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -20,11 +24,13 @@
 #include "Libraries/Wizards/MergeDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/UTF8Controls.h"
+#include "console/widgets/ClassImages.h"
 #include "console/widgets/RMTreeCtrl.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
+#include "framework/data/Merge.h"
 #include "framework/kernel/LanguageTable.h"
 #include "framework/views/RMComm.h"
 
@@ -45,6 +51,42 @@ constexpr SFilterEntry kFilters[] = {{"lgCombo_Filter_None", CMergeSelectedItem:
                                      {"lgCombo_Filter_Points", CMergeSelectedItem::kFilterPoints},
                                      {"lgCombo_Filter_Qualified", CMergeSelectedItem::kFilterQualified}};
 
+// The event picker: a date too long for the box ends in "…" rather than being cut, the full
+// entry is the tip, and the drop-down list is as wide as its longest entry.
+class CEventPicker : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+    void showPopup() override
+    {
+        int widest = width();
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, fontMetrics().horizontalAdvance(itemText(i)) + 2 * kPopupPadding);
+        view()->setMinimumWidth(widest);
+        QComboBox::showPopup();
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip)
+            setToolTip(currentText().trimmed());
+        return QComboBox::event(e);
+    }
+
+private:
+    static constexpr int kPopupPadding = 16;
+};
+
 QLineEdit* BoundEdit(CZTLDialog& d, int id)
 {
     auto* edit = DialogControl<QLineEdit>(d, id);
@@ -58,7 +100,8 @@ void BuildSelect(CZTLDialog& d)
     auto* grid = new QGridLayout(&d);
     grid->addWidget(DialogControl<CUTF8Static>(d, 16179, "lgLabel_Select_Runs_Merges"), 0, 0);
     grid->addWidget(DialogControl<CUTF8Static>(d, 16181, "lgLabel_Selected_Runs_Merges"), 0, 2);
-    grid->addWidget(DialogControl<QComboBox>(d, CMergeSelectItemPage::kEventId), 1, 0);
+    // The picker takes the buttons' column too: its entries carry long dates.
+    grid->addWidget(DialogControl<CEventPicker>(d, CMergeSelectItemPage::kEventId), 1, 0, 1, 2);
     auto* tree = DialogControl<CRMTreeCtrl>(d, CMergeSelectItemPage::kTreeId);
     tree->setHeaderHidden(true);
     grid->addWidget(tree, 2, 0, 3, 1);
@@ -129,6 +172,8 @@ bool CMergeSelectItemPage::OnInitDialog()
     list->header()->setStretchLastSection(false);
     list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    LoadClassImages(m_classImages);
+    GetDlgItem<QTreeWidget>(kClassTreeId)->setIconSize(m_classImages.GetImageSize());
     auto* filter = GetDlgItem<QComboBox>(kFilterId);
     for (const SFilterEntry& entry : kFilters)
         filter->addItem(MergeEntryText(entry.key), entry.filter);
@@ -357,15 +402,28 @@ void CMergeSelectItemPage::FillClassTree()
         return count;
     };
     collect(m_definition.m_eventId);
+    // Held from here on: nobody else may be holding them, and then they would never arrive.
     bool retry = false;
-    for (const CMergeSelectedItem* item : targets)
-        if (m_pRMComm->GetRun(item->m_id) != nullptr && collect(item->m_id) == 0)
-            retry = true;
+    for (const CMergeSelectedItem* item : targets) {
+        if (CBaseRun* run = m_pRMComm->GetRun(item->m_id)) {
+            if (!CCompetitorsObserver::IsAttachedTo(run))
+                CCompetitorsObserver::AttachSubject(run);
+            retry = collect(item->m_id) == 0 || retry;
+        } else if (auto* merge = dynamic_cast<CMerge*>(m_pRMComm->GetMerge(item->m_id))) {
+            if (!CMergeRowsObserver::IsAttachedTo(merge))
+                CMergeRowsObserver::AttachSubject(merge);
+            for (CBaseMergeRow* row = merge->GetFirstRow(); row != nullptr; row = merge->GetNextRow())
+                if (!row->GetClass().empty())
+                    names.insert(row->GetClass());
+            retry = merge->GetRowCount() == 0 || retry;
+        }
+    }
     auto* tree = GetDlgItem<QTreeWidget>(kClassTreeId);
     const QSignalBlocker quiet(tree);
     tree->clear();
     for (const std::string& name : names) {
         auto* entry = new QTreeWidgetItem(tree, {QString::fromStdString(name)});
+        entry->setIcon(0, ClassIcon(m_classImages, m_pRMComm->GetClassImage(name)));
         const bool ticked = m_current != nullptr && std::find(m_current->m_values.begin(), m_current->m_values.end(),
                                                               name) != m_current->m_values.end();
         entry->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);

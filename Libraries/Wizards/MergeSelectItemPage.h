@@ -2,18 +2,21 @@
 // The full merge wizard's selection page: the runs and merges the merge combines, picked from an
 // event's tree, each with an optional filter (points or position range, classes, qualified only),
 // or one filter for all. Every add, remove and filter change goes into the definition at once.
-// GUI thread only.
+// The page holds the competitors of the runs and the rows of the merges whose classes it lists
+// (their notifications it ignores) until it is destroyed. GUI thread only.
 
 #include <string>
 
 #include "Libraries/Wizards/MergeDefinition.h"
+#include "console/controls/ImageList.h"
 #include "console/controls/ZTLWizardDialog.h"
+#include "framework/data/Subjects.h"
 
 namespace ravelo {
 
 class CRMComm;
 
-class CMergeSelectItemPage : public CZTLWizardPageCallback {
+class CMergeSelectItemPage : public CZTLWizardPageCallback, public CMergeRowsObserver, public CCompetitorsObserver {
 public:
     static constexpr unsigned kTemplateId = 16116;
     static constexpr int kEventId = 16164;
@@ -56,6 +59,7 @@ private:
     CRMComm* m_pRMComm;
     CMergeDefinition& m_definition;
     unsigned m_imageStrip = 0;
+    CImageList m_classImages;
     CMergeSelectedItem* m_current = nullptr;
     bool m_busy = false;
 };

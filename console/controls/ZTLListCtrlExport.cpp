@@ -270,10 +270,14 @@ bool CZTLListCtrl::ExportHtml(std::string footer, std::string path, std::string 
 {
     const std::vector<int> columns = GetVisibleColumns();
     const int count = GetItemCount();
+    // A list's drawing changes only the colours it cares about: the others stay the list's own,
+    // as on screen.
     auto colours = [this](int row, int column) {
         NMLVCUSTOMDRAW draw;
         draw.dwItemSpec = row;
         draw.iSubItem = column;
+        draw.clrText = GetSysColor(COLOR_WINDOWTEXT);
+        draw.clrTextBk = GetBkColor();
         OnCustomDrawSubItem(&draw);
         return std::make_pair(draw.clrTextBk, draw.clrText);
     };

@@ -105,7 +105,7 @@ def main():
     decoder_art(art)
     timing_art(art)
     camera_art(art)
-    registration_art(art)
+    registration_dialog_art(art)
     registration_art(art)
     setup_art(art)
 
@@ -960,7 +960,9 @@ def camera_art(art):
             return (base[0] + 10, base[1] + 12, base[2] + 16, 255)
         return base
     write_png(os.path.join(art, "png19006.png"), 280, 400, panel)
-def registration_art(art):
+
+
+def registration_dialog_art(art):
     """The registration dialogs: the competitor editor's header (11167, a helmet; 11173 with a green
     plus for a new competitor), the penalty dialogs' header (11174, a stopwatch with a red mark), the
     group wizard's header (11171), the merge wizard's (16141), the run dialog's (11177, 11178 for a new
@@ -1261,9 +1263,9 @@ def registration_art(art):
     """The registration lists' menu strip (10087: 13 cells of 16 x 16 on magenta: 0 new, 1 edit,
     2 delete, 10 columns, 12 reset transponders), the competitor database window's task icons
     (10091: 58 cells: 4 schedule, 7 database, 8 export, 9 import, 10 new group, 11 copy groups,
-    12 group, 13 new run, 14 switch view, 15 print, 16 new class, 17 new competitor, 49 import and
-    50 export groups and runs, 57 search), its banner picture (10127, 48 x 48) and its window icon (10197, 32 x 32): a stack
-    of competitor cards."""
+    12 group, 13 new run, 14 switch view, 15 print, 16 new class, 17 new competitor, 19 export, 49 import runs,
+    50 export runs, 57 search; the registration page's tasks too), its banner picture (10127, 48 x 48) and its window icon (10197, 32 x 32): a stack
+    of competitor cards; the run schedule's header (10143) and the task bars' foot (10132)."""
     magenta = (255, 0, 255, 255)
 
     def menu_pixel(x, y):
@@ -1283,12 +1285,43 @@ def registration_art(art):
 
     def task_pixel(x, y):
         i, x = x // 16, x % 16
+        # The registration page's and the run schedule's exports and imports (19, 49, 50) look like
+        # the database window's (8, 9).
+        i = {19: 8, 49: 9, 50: 8}.get(i, i)
         if i in (8, 9):
             # An arrow out of (export) or into (import) a box.
             box = 2 <= x <= 13 and 9 <= y <= 13 and (x in (2, 13) or y == 13)
             arrow = (7 <= x <= 8 and 2 <= y <= 10) or (abs(x - 7.5) <= (6 - y if i == 9 else y - 1) and 2 <= y <= 6)
             if box or arrow:
                 return (40, 110, 190, 255) if i == 8 else (60, 150, 60, 255)
+        plus = 10 <= x <= 15 and 10 <= y <= 15
+        if i in (10, 13) and plus:
+            return (40, 150, 60, 255) if x in (12, 13) or y in (12, 13) else magenta
+        if i == 4:
+            # The schedule: a clock.
+            d = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+            if d <= 7:
+                hand = (x in (7, 8) and 3 <= y <= 8) or (y in (7, 8) and 7 <= x <= 11)
+                return (40, 110, 190, 255) if d > 5.8 else (20, 20, 20, 255) if hand else (250, 250, 250, 255)
+        if i == 7 and 3 <= x <= 12 and 1 <= y <= 14:
+            # The database: a cylinder of three discs.
+            return (40, 110, 190, 255) if (y - 1) % 5 in (0, 4) or x in (3, 12) else (150, 190, 230, 255)
+        if i in (10, 11):
+            # A group: two stacked cards (copied: a second stack beside).
+            for left, top in ((1, 1), (4, 4)) if i == 10 else ((1, 1), (6, 6)):
+                if left <= x <= left + 8 and top <= y <= top + 8 and not (left == 1 and x >= 4 and y >= 4):
+                    edge = x in (left, left + 8) or y in (top, top + 8)
+                    return (40, 40, 40, 255) if edge else (84, 177, 39, 255)
+        if i == 13 and 2 <= x <= 3 and 1 <= y <= 14:
+            return (90, 90, 90, 255)
+        if i == 13 and 4 <= x <= 11 and 1 <= y <= 7:
+            # A run: a chequered flag.
+            return (20, 20, 20, 255) if ((x - 4) // 2 + (y - 1) // 2) % 2 == 0 else (250, 250, 250, 255)
+        if i == 57:
+            # Search: a magnifier.
+            d = ((x - 6) ** 2 + (y - 6) ** 2) ** 0.5
+            if 3 <= d <= 4.6 or (x >= 9 and y >= 9 and abs(x - y) <= 1 and x <= 14):
+                return (30, 120, 170, 255)
         if i == 14 and 2 <= x <= 13 and 2 <= y <= 13 and (x in (2, 7, 8, 13) or y in (2, 13)):
             return (80, 80, 80, 255)
         if i == 15 and ((3 <= x <= 12 and 6 <= y <= 11) or (5 <= x <= 10 and 2 <= y <= 13 and y not in (6, 7))):
@@ -1297,48 +1330,11 @@ def registration_art(art):
             return (222, 50, 50, 255)
         if i == 17 and (((x - 7.5) ** 2 + (y - 5) ** 2) ** 0.5 < 3 or (4 <= x <= 11 and 9 <= y <= 13)):
             return (40, 110, 190, 255)
-        r = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
-        if i == 4 and r < 6.5:
-            # The schedule: a clock face with its hands.
-            hands = (x in (7, 8) and 3 <= y <= 8) or (y in (7, 8) and 7 <= x <= 11)
-            return (40, 40, 40, 255) if r > 5.3 or hands else (255, 255, 255, 255)
-        if i == 7 and 3 <= x <= 12 and 2 <= y <= 13:
-            # The database: a stack of discs.
-            return (40, 110, 190, 255) if y in (2, 3, 6, 7, 10, 11) or x in (3, 12) else (150, 200, 240, 255)
-        if i in (10, 11, 12) and 1 <= x <= 14 and 4 <= y <= 13:
-            # A group: a folder; new with a green plus, copied with a second folder behind.
-            if i == 10 and ((10 <= x <= 14 and y == 6) or (x == 12 and 4 <= y <= 8)):
-                return (40, 150, 60, 255)
-            if i == 11 and y <= 6 and x >= 8:
-                return (200, 150, 30, 255)
+        if i == 12 and 1 <= x <= 14 and 4 <= y <= 13:
+            # A group: a folder.
             if y == 4 and x > 6:
                 return magenta
             return (160, 110, 20, 255) if x in (1, 14) or y in (4, 13) else (240, 190, 60, 255)
-        if i == 13 and 2 <= x <= 13 and 1 <= y <= 14:
-            # A new run: a chequered flag with a green plus.
-            if (11 <= x <= 13 and y == 12) or (x == 12 and 11 <= y <= 13):
-                return (40, 150, 60, 255)
-            if x == 2:
-                return (60, 60, 60, 255)
-            if 3 <= x <= 11 and 2 <= y <= 8:
-                return (30, 30, 30, 255) if (x // 2 + y // 2) % 2 else (255, 255, 255, 255)
-        if i in (49, 50):
-            # Groups and runs in (import) or out (export): a folder with an arrow.
-            folder = 1 <= x <= 10 and 6 <= y <= 13
-            arrow = (y in (3, 4) and 6 <= x <= 14) or (abs(y - 3.5) <= (x - 10 if i == 49 else 14 - x) and 10 <= x <= 14)
-            if arrow:
-                return (60, 150, 60, 255) if i == 49 else (40, 110, 190, 255)
-            if folder:
-                return (160, 110, 20, 255) if x in (1, 10) or y in (6, 13) else (240, 190, 60, 255)
-        if i == 57:
-            # The search: a magnifying glass.
-            lens = ((x - 6) ** 2 + (y - 6) ** 2) ** 0.5
-            if 3 < lens < 5:
-                return (60, 60, 60, 255)
-            if lens <= 3:
-                return (190, 225, 250, 255)
-            if 9 <= x <= 13 and abs(x - y) <= 1:
-                return (120, 80, 40, 255)
         return magenta
     write_png(os.path.join(art, "bmp10091.png"), 58 * 16, 16, task_pixel)
 
@@ -1358,6 +1354,40 @@ def registration_art(art):
     # (10137, the framework's bright button).
     write_png(os.path.join(art, "png10136.png"), 48, 48, cards(48))
     write_png(os.path.join(art, "png10137.png"), 153, 21, lambda x, y: (230 - y * 2, 60, 30, 255))
+
+    # The run schedule's header (10143): a calendar page with a clock over its lower right corner.
+    def schedule(x, y):
+        d = ((x - 33.5) ** 2 + (y - 33.5) ** 2) ** 0.5
+        if d < 13:
+            if d >= 11:
+                return (40, 110, 190, 255)
+            hand = (33 <= x <= 34 and 25 <= y <= 34) or (33 <= y <= 34 and 33 <= x <= 40)
+            return (20, 20, 20, 255) if hand else (250, 250, 250, 255)
+        if 4 <= x <= 35 and 6 <= y <= 37:
+            if y <= 13:
+                return (200, 40, 40, 255)
+            if x in (4, 35) or y == 37:
+                return (90, 90, 100, 255)
+            cell = (x - 7) % 7 < 4 and (y - 17) % 6 < 3 and x <= 32 and y <= 34
+            return (170, 180, 200, 255) if cell else (250, 250, 250, 255)
+        if x in (11, 12, 27, 28) and 3 <= y <= 8:
+            return (60, 60, 60, 255)
+        return (0, 0, 0, 0)
+    write_png(os.path.join(art, "png10143.png"), 48, 48, schedule)
+
+    # The registration task bars' foot (10132): a chequered flag waving out of a band that fades
+    # into the white bar.
+    def foot(x, y):
+        if y < 16:
+            return (0, 0, 0, 0)
+        wave = 4 * (1 - ((x - 104) / 44.0) ** 2) if x >= 104 else 0
+        if 104 <= x <= 146 and 18 - wave <= y <= 34 - wave:
+            row, column = int(y + wave - 18) // 4, (x - 104) // 6
+            return (20, 20, 20, 255) if (row + column) % 2 else (250, 250, 250, 255)
+        if x == 102:
+            return (90, 90, 90, 255)
+        return (23, 145, 217, min(255, (y - 16) * 6))
+    write_png(os.path.join(art, "png10132.png"), 160, 40, foot)
 
 
 if __name__ == "__main__":

@@ -104,6 +104,25 @@ protected:
         return std::make_unique<ChildProgram>(m_env, std::string(RAVELO_BINARY_DIR) + "/server/PageTestConsole", name,
                                               arguments, extra);
     }
+    // A second console reads the runs' start times ("YYYY-MM-DD HH:MM" in UTC) back from the server.
+    struct SRunDate {
+        const char* run;
+        const char* date;
+    };
+    void ExpectRunDatesRead(const std::string& name, std::initializer_list<SRunDate> dates)
+    {
+        std::string script;
+        for (const SRunDate& d : dates)
+            script += std::string("rddump ") + d.run + ";";
+        auto second = StartConsole(name, script + "shutdown", {"127.0.0.1", "x"}, {{"TZ", "UTC0"}});
+        EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+        const std::vector<std::string> got = JournalLines(name);
+        for (const SRunDate& d : dates) {
+            const std::vector<std::string> dumped = Starting(got, std::string("run ") + d.run + " ");
+            ASSERT_EQ(dumped.size(), 1u) << d.run << "\n" << ReadWholeFile(Journal(name));
+            EXPECT_NE(dumped[0].find(std::string(" date=") + d.date + " "), std::string::npos) << dumped[0];
+        }
+    }
     bool WaitJournal(const std::string& name, const std::string& line)
     {
         return WaitUntil([&] { return Has(JournalLines(name), line); }, kProgramWait);
@@ -2818,20 +2837,9 @@ TEST_F(ConsolePagesProgramTest, TheRunScheduleReschedulesExportsAndPrintsThrough
                                                      "file://" + out + "/sched.html"};
     EXPECT_EQ(openedFiles, expectedOpened);
 
-    auto second = StartConsole("schedule-read", "rddump A;rddump B;rddump C;rddump X;shutdown", {"127.0.0.1", "x"},
-                               {{"TZ", "UTC0"}});
-    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
-    const std::vector<std::string> got = JournalLines("schedule-read");
-    const struct {
-        const char* run;
-        const char* date;
-    } dates[] = {
-        {"A", "2027-05-01 08:00"}, {"B", "2027-05-01 10:00"}, {"C", "2027-05-01 23:30"}, {"X", "2027-05-01 09:30"}};
-    for (const auto& d : dates) {
-        const std::vector<std::string> dumped = Starting(got, std::string("run ") + d.run + " ");
-        ASSERT_EQ(dumped.size(), 1u) << d.run;
-        EXPECT_NE(dumped[0].find(std::string(" date=") + d.date + " "), std::string::npos) << dumped[0];
-    }
+    ExpectRunDatesRead(
+        "schedule-read",
+        {{"A", "2027-05-01 08:00"}, {"B", "2027-05-01 10:00"}, {"C", "2027-05-01 23:30"}, {"X", "2027-05-01 09:30"}});
 }
 
 // The copy-group wizard copies groups of another event through the server: the runs move from the
@@ -2966,7 +2974,7 @@ TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBes
         "mwfull G1;mwpage;gwshot merge_full_method;mwcombo 16188 3;mwpage;gwshot merge_full_points;"
         "gwset 16171 Cup;gwnext;"
         "mwpage;mwadd G1;mwadd R1;wait 100;mwpage;mwcombo 16167 1;gwset 16182 1;gwset 16161 2;mwpage;"
-        "gwshot merge_full_select;mwicons;mwbox 16178 0;mwlist 1;mwcombo 16167 2;mwclasses C;mwpage;"
+        "gwshot merge_full_select;mwicons;mwbox 16178 0;mwlist 1;mwcombo 16167 2;mwclasses C;mwclassicons;mwpage;"
         "gwshot merge_full_classes;gwnext;"
         "mwpage;mwcombo 16172 1;mwpage;gwset 16154 1;gwshot merge_full_requirement;gwnext;"
         "mwpage;mwbox 16156 1;mwbox 16183 1;gwshot merge_full_finish;gwnext;wait 300;"
@@ -3006,8 +3014,10 @@ TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBes
     };
     EXPECT_EQ(Starting(lines, "mwpage "), expected) << all;
     EXPECT_EQ(Starting(lines, "mw closed").size(), 2u) << all;
-    // The combined runs carry their pictures from the tree.
+    // The combined runs carry their pictures from the tree; each class its class picture (by the
+    // CRC-32 of its name: B 1 green, C 7 teal).
     EXPECT_TRUE(Has(lines, "mwicons 2/2")) << all;
+    EXPECT_TRUE(Has(lines, "mwclassicons B:54b127|C:009696")) << all;
 
     auto second = StartConsole("merge-full-read", "mwxml Cup;shutdown");
     EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
@@ -3020,6 +3030,16 @@ TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBes
                   "method=\"sum\" bestx=\"1\"><FILTER name=\"pos\" min=\"1\" max=\"29\" "
                   "keep_not_qualified=\"1\"/></COLLECTOR></MERGE>"})
         << ReadWholeFile(Journal("merge-full-read"));
+    // A console that holds no run's competitors: the class tree fetches R2's classes itself, and a
+    // new merge over Cup lists the classes of Cup's rows.
+    auto classes =
+        StartConsole("merge-full-classes",
+                     "mwedit Cup;gwnext;mwlist 1;mwclassicons 2;gwshot merge_edit_classes;gwcancel;wait "
+                     "300;mwfull G1;gwnext;mwadd Cup;mwcombo 16167 2;mwclassicons 1;gwcancel;wait 300;shutdown");
+    EXPECT_EQ(classes->WaitExit(kProgramWait), 0) << classes->Err();
+    EXPECT_EQ(Starting(JournalLines("merge-full-classes"), "mwclassicons "),
+              (std::vector<std::string>{"B:54b127|C:009696", "A:e6a014|B:54b127|C:009696"}))
+        << ReadWholeFile(Journal("merge-full-classes"));
 }
 
 // The starting-grid wizard through the server on a finished race of three: the general page
@@ -3084,6 +3104,8 @@ TEST_F(ConsolePagesProgramTest, TheStartingGridWizardMakesAGridFromARaceThroughT
 // the grid.
 TEST_F(ConsolePagesProgramTest, TheStartingGridEditorRearrangesAndSavesAGridThroughTheServer)
 {
+    const std::string out = m_env.root + "/exports";
+    std::filesystem::create_directories(out);
     const std::string script =
         "track T;event E T;event G T E;run A G;run B G;follow A;competitors A 6 X,Y;gepos A 1=1,2=2,3=5,4=17;"
         "runparam B StartingGridHeader Zeta;runparam B StartingGridFooter Omega;"
@@ -3094,7 +3116,9 @@ TEST_F(ConsolePagesProgramTest, TheStartingGridEditorRearrangesAndSavesAGridThro
         "gemove 0 4;gecomment 0 Pole;gestate;"
         "geset 11164 HeatGrid;gedata 9;geprint 34004;geprint 34005;geprint 34006;geprint 34007;geok;"
         "gerun A HeatGrid;"
-        "geopen A;gestate;geshot starting_grid_editor_saved;gecmd 34014;wait 500;sgstate;gwcancel;wait 500;gestate;"
+        "geopen A;gestate;geshot starting_grid_editor_saved;geexport " +
+        out + "/grid.csv 1;geexport " + out + "/grid 2;geexport " + out +
+        "/grid.html 3;gecmd 34014;wait 500;sgstate;gwcancel;wait 500;gestate;"
         "gecancel;wait 300;shutdown";
     auto console = StartConsole("grid-editor", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
@@ -3131,6 +3155,33 @@ TEST_F(ConsolePagesProgramTest, TheStartingGridEditorRearrangesAndSavesAGridThro
                                                 "StartingGridList.PMT " + run, "StartingGridReduced.PMT " + run}))
         << all;
     EXPECT_EQ(std::to_string(std::stoul(run.empty() ? "0" : run) & 0x40000000u), "1073741824") << all;
+    // The export writes the list in the editor's order (the competitors have no names): CSV and
+    // text hold only the list, the HTML page the run's headings, in the list's colours on white.
+    const struct {
+        const char* position;
+        const char* number;
+        const char* kind;
+        const char* comment;
+    } exported[] = {{"1", "5", "X", "Pole"}, {"2", "4", "Y", ""}, {"3", "3", "X", ""},
+                    {"4", "1", "X", ""},     {"5", "6", "Y", ""}, {"6", "2", "Y", ""}};
+    std::string csv = "\xEF\xBB\xBF\"Start Pos\",\"No\",\"Name\",\"Class\",\"Comment\"\r\n";
+    std::string text = "Start Pos\tNo\tName\tClass\tComment\r\n";
+    for (const auto& e : exported) {
+        csv += std::string("\"") + e.position + "\",\"" + e.number + "\",\"\",\"" + e.kind + "\",\"" + e.comment +
+               "\"\r\n";
+        text += std::string(e.position) + "\t" + e.number + "\t\t" + e.kind + "\t" + e.comment + "\r\n";
+    }
+    EXPECT_EQ(ReadWholeFile(out + "/grid.csv"), csv);
+    EXPECT_EQ(ReadWholeFile(out + "/grid.txt"), text);
+    const std::string html = ReadWholeFile(out + "/grid.html");
+    for (const char* part : {"<title>Starting grid of G A</title>", "<div class=\"headerbig\">E on T</div>",
+                             "<div class=\"headersmall\">Starting grid of G - A</div>",
+                             "{text-align: left; color: rgb(0, 0, 0); background-color: rgb(255, 255, 255);",
+                             "{text-align: left; color: rgb(23, 145, 217); background-color: rgb(255, 255, 255);",
+                             "<td class=\"s1l\">1</td>\r\n<td class=\"s2l\">5</td>"})
+        EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
+    EXPECT_EQ(html.find("background-color: rgb(0, 0, 0)"), std::string::npos) << html;
+    EXPECT_EQ(std::system(("xmllint --html --noout '" + out + "/grid.html'").c_str()), 0);
     // The wizard task: the wizard on the run, then the editor again.
     EXPECT_EQ(Starting(lines, "sg page Run ").size(), 1u) << all;
     EXPECT_EQ(Starting(lines, "ge closed").size(), 3u) << all;
@@ -3763,6 +3814,45 @@ TEST_F(ConsolePagesProgramTest, TheRegistrationToolsMenuStartsARealTrackSimulato
         << trace;
     EXPECT_LT(trace.find("MODULE_CONFIGURATION"), trace.find("MODULE_START")) << trace;
     EXPECT_EQ(AdoptedPrograms("RaveloConsole").size(), 1u);
+}
+
+// The registration page's "View time schedule" task opens the schedule of the event chosen in the
+// page, with the page's task pictures; a time changed there reaches the server on Close and is read
+// back by a second console. The page's class list shows each class with its class picture.
+TEST_F(ConsolePagesProgramTest, TheRegistrationPageOpensTheScheduleOfItsEventAndShowsClassPictures)
+{
+    // May 2027 in UTC, the consoles' zone here.
+    const auto At = [](int day, int hour) {
+        std::tm t{};
+        t.tm_year = 127;
+        t.tm_mon = 4;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        return std::to_string(timegm(&t));
+    };
+    const std::string script =
+        "track Sim;event Meet Sim;event G1 Sim Meet;event G2 Sim Meet;run R1 G1;run R2 G2;event Other Sim;"
+        "event G3 Sim Other;run X G3;follow R1;competitors R1 3 A,C;rundate R1 " +
+        At(1, 10) + ";rundate R2 " + At(1, 9) + ";rundate X " + At(2, 11) +
+        ";rpshow;rpevent Meet;rptask 34002 modal;schwait;schrows;schart;schshot run_schedule_page;schclick 2;"
+        "schtime 11:15;schclose;rpevent Other;rptask 34002 modal;schwait;schrows;schcancel;rpevent Meet;rptree R1;"
+        "rpclassicons;rpshot RegistrationPageClasses;shutdown";
+    const std::map<std::string, std::string> env = {
+        {"RAVELO_TEST_REGISTRATION_PAGE", "1"}, {"TZ", "UTC0"}, {"LC_ALL", "C"}};
+    auto console = StartConsole("registration-schedule", script, {"127.0.0.1", "x"}, env);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("registration-schedule"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("registration-schedule");
+    EXPECT_EQ(Starting(lines, "schrows "),
+              (std::vector<std::string>{"=05/01/27|09:00 G2 R2|10:00 G1 R1", "=05/02/27|11:00 G3 X"}))
+        << all;
+    EXPECT_TRUE(Has(lines, "schart 48x48")) << all;
+    EXPECT_EQ(Starting(lines, "rptask 34002 done").size(), 2u) << all;
+    // By the CRC-32 of the class's name: A 3 amber, C 7 teal.
+    EXPECT_TRUE(Has(lines, "rpclassicons A (2):e6a014|C (1):009696")) << all;
+
+    ExpectRunDatesRead("registration-schedule-read", {{"R1", "2027-05-01 11:15"}, {"R2", "2027-05-01 09:00"}});
 }
 
 }  // namespace

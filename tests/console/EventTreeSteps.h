@@ -83,6 +83,7 @@
 #include "console/controls/ImageList.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/shell/DialogLib.h"
+#include "console/widgets/ClassImages.h"
 #include "console/widgets/RMListCtrl.h"
 #include "console/widgets/RMTreeCtrl.h"
 #include "framework/data/BaseCompetitor.h"

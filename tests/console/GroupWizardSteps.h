@@ -38,6 +38,8 @@
 //   mwadd ITEM | mwlist N           the selection page: ITEM of its tree added; the list's row N selected
 //   mwicons                         "mwicons <rows with a picture>/<rows>" of the selection page's list
 //   mwclasses NAME..                the selection page's class tree: exactly these ticked
+//   mwclassicons [N]                "mwclassicons <class>:<rrggbb>|.." the middle colour of each class
+//                                   tree item's picture ("none" without one), once it lists N classes or more
 //   mwpage                          "mwpage <title> next <0|1> <id>=<value>|.." over the page's shown
 //                                   controls in id order (combo: <text>/<entries>; box: 0/1; list: rows as
 //                                   <name>/<filter>,..; trees: items, * when ticked)
@@ -64,6 +66,7 @@
 //   geset ID TEXT | gedata N        a note combo's text; the additional-data entry
 //   geprint N                       the print command N, its request to the printing recorded as
 //                                   "ge print <template> <UniqueID>"
+//   geexport PATH FILTER            the editor's export, its file dialog answered with PATH and filter 1-3
 //   geok | gecancel | geshot NAME   the editor's buttons; a screenshot of it (or of a dialog over it)
 //   gerun RUN [HEADER]              once RUN's competitors are held and numbered and its header note
 //                                   reads HEADER: "gerun RUN header=<h> footer=<f> data=<d>
@@ -88,10 +91,13 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -123,6 +129,7 @@
 #include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifyRun.h"
 #include "framework/views/RMComm.h"
+#include "tests/console/ModalDialogs.h"
 #include "tests/support/ScriptSteps.h"
 
 namespace ravelo::test {
@@ -471,6 +478,25 @@ public:
             for (int i = 0; i < list->topLevelItemCount(); ++i)
                 pictured += list->topLevelItem(i)->icon(0).isNull() ? 0 : 1;
             ScriptJournal("mwicons " + std::to_string(pictured) + "/" + std::to_string(list->topLevelItemCount()));
+        } else if (a[0] == "mwclassicons") {
+            const auto* tree = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kClassTreeId);
+            m_script.WaitFor([tree, n = a.size() > 1 ? std::stoi(a[1]) : -1] {
+                if (tree->topLevelItemCount() < n)
+                    return false;
+                std::string items;
+                for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                    const QTreeWidgetItem* item = tree->topLevelItem(i);
+                    char colour[8] = "none";
+                    if (!item->icon(0).isNull()) {
+                        const QRgb middle = item->icon(0).pixmap(16, 16).toImage().pixel(8, 8);
+                        std::snprintf(colour, sizeof colour, "%02x%02x%02x", qRed(middle), qGreen(middle),
+                                      qBlue(middle));
+                    }
+                    items += (i == 0 ? "" : "|") + item->text(0).toStdString() + ":" + colour;
+                }
+                ScriptJournal("mwclassicons " + items);
+                return true;
+            });
         } else if (a[0] == "mwclasses") {
             auto* tree = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kClassTreeId);
             for (int i = 0; i < tree->topLevelItemCount(); ++i) {
@@ -785,6 +811,10 @@ public:
                 return SDialogResult{};
             });
             Editor()->OnCommand(std::stoi(a[1]));
+        } else if (a[0] == "geexport") {
+            CStartingGridDialog* editor = Editor();
+            QTimer::singleShot(0, editor, [editor] { editor->OnCommand(CStartingGridDialog::kExport); });
+            m_script.WaitFor([path = a[1], filter = std::stoi(a[2])] { return AnswerFileDialog(path, filter); });
         } else if (a[0] == "geok" || a[0] == "gecancel") {
             CStartingGridDialog* editor = Editor();
             QTimer::singleShot(0, editor, [editor, ok = a[0] == "geok"] {

@@ -114,7 +114,8 @@ public:
         if (!m_colours)
             return CZTLListCtrl::OnCustomDrawSubItem(draw);
         draw->clrText = m_entries[draw->dwItemSpec].text;
-        draw->clrTextBk = m_entries[draw->dwItemSpec].back;
+        if (!m_textOnly)
+            draw->clrTextBk = m_entries[draw->dwItemSpec].back;
         return 0;
     }
     void OnDrop(QWidget* source) override
@@ -133,6 +134,7 @@ public:
 
     bool m_keys = true;
     bool m_colours = false;
+    bool m_textOnly = false;  // with m_colours: the background left as the list's
     int m_sorts = 0;
     std::vector<SDrop> m_drops;
     // "+<row>" or "-<row>" for each change of a row's selection, as notified.
@@ -843,6 +845,15 @@ TEST_F(ListCtrlTest, EmptyListsColoursAndFailedWrites)
     ASSERT_NE(yellow, std::string::npos);
     EXPECT_LT(yellow, navy);  // 0x0000FFFF before 0x00800000
     EXPECT_EQ(Count(colours, "class=\"s2"), 3u);
+    // A list that sets only the text colour keeps its own background, as on screen.
+    list.m_textOnly = true;
+    list.SetBkColor(RGB(250, 240, 200));
+    ASSERT_TRUE(list.ExportHtml("", File("text.html"), "", "", ""));
+    const std::string text = ReadWholeFile(File("text.html"));
+    EXPECT_EQ(Count(text, "background-color: rgb(250, 240, 200);"), 4u) << text;
+    EXPECT_EQ(Count(text, "background-color: rgb(0, 0, 0);"), 0u) << text;
+    list.m_textOnly = false;
+    list.SetBkColor(GetSysColor(COLOR_WINDOW));
 
     // A file that cannot be written: false, and an earlier file stays whole.
     WriteWholeFile(File("kept.csv"), "earlier");

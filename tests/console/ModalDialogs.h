@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
+
+#include <string>
 
 #include "console/controls/ZTLDialog.h"
 
@@ -25,6 +28,19 @@ inline QFileDialog* VisibleFileDialog()
         if (auto* found = qobject_cast<QFileDialog*>(w); found != nullptr && found->isVisible())
             return found;
     return nullptr;
+}
+
+// The shown file dialog answered as an operator does: filter number `filter` (from 1) chosen, the
+// path typed, OK. False while no file dialog is shown.
+inline bool AnswerFileDialog(const std::string& path, int filter)
+{
+    QFileDialog* dialog = VisibleFileDialog();
+    if (dialog == nullptr)
+        return false;
+    dialog->selectNameFilter(dialog->nameFilters().at(filter - 1));
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+    static_cast<QDialog*>(dialog)->accept();
+    return true;
 }
 
 }  // namespace ravelo::test

@@ -9,7 +9,8 @@
 //                                 once the page took the posted item
 //   rpkey f3                      the F3 key as the kernel hands it on
 //   rpwaititem NAME|none          waits until the page's item is that one: "rpitem <name>"
-//   rptask CMD                    a click on the task
+//   rptask CMD [modal]            a click on the task ("modal": queued, for a task that opens a modal
+//                                 dialog; "rptask CMD done" once it returns)
 //   rpsearch TEXT|-               typed into the search box ("-": all text deleted)
 //   rpshowall                     "Show All" clicked
 //   rplist                        "rplist <numbers of the rows shown> showall <0|1>"
@@ -28,8 +29,11 @@
 //   rptoolsshot NAME              a screenshot of the Tools menu
 //   rpwizards | rpwizardwait N    the group wizard journals "dialog groupwizard <event>" and closes | waits
 //                                 until it opened N times
+//   rpclassicons                  once the class list has rows: "rpclassicons <row text>:<rrggbb>|.." with
+//                                 the middle colour of each row's picture
 //   rpshot NAME                   a screenshot of the main window
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -39,7 +43,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 
+#include "Libraries/RegistrationPage/ClassListCtrl.h"
 #include "Libraries/RegistrationPage/EventRunCompetitorListCtrl.h"
 #include "Libraries/RegistrationPage/EventTreeCtrl.h"
 #include "Libraries/RegistrationPage/EventView.h"
@@ -48,6 +54,7 @@
 #include "Libraries/RegistrationPage/RegistrationHeaderCtrl.h"
 #include "Libraries/RegistrationPage/RegistrationPage.h"
 #include "Libraries/RegistrationPage/RegistrationView.h"
+#include "console/controls/ImageList.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLSplitterWnd.h"
@@ -132,7 +139,13 @@ public:
         } else if (a[0] == "rpkey") {
             page->OnHotKey(CRegistrationPage::kKeyF3, 0);
         } else if (a[0] == "rptask") {
-            page->OnCommand(std::stoi(a[1]));
+            if (a.size() > 2)
+                QTimer::singleShot(0, page, [page, command = a[1]] {
+                    page->OnCommand(std::stoi(command));
+                    ScriptJournal("rptask " + command + " done");
+                });
+            else
+                page->OnCommand(std::stoi(a[1]));
         } else if (a[0] == "rpsearch") {
             view->GetSearch()->setText(a[1] == "-" ? QString() : QString::fromStdString(a[1]));
             Q_EMIT view->GetSearch()->textEdited(view->GetSearch()->text());
@@ -218,6 +231,29 @@ public:
             });
         } else if (a[0] == "rpwizardwait") {
             m_script.WaitFor([this, n = std::stoi(a[1])] { return m_wizards == n; });
+        } else if (a[0] == "rpclassicons") {
+            CClassListCtrl* classes = view->GetClassList();
+            m_script.WaitFor([this, classes] {
+                const CImageList* images = classes->GetImageList(LVSIL_SMALL);
+                if (m_comm->IsAnyViewWaiting() || classes->GetItemCount() == 0 || images == nullptr)
+                    return false;
+                std::string rows;
+                for (int row = 0; row < classes->GetItemCount(); ++row) {
+                    LVITEMW item;
+                    item.mask = LVIF_TEXT | LVIF_IMAGE;
+                    item.iItem = row;
+                    classes->GetDispInfo(&item);
+                    char colour[8] = "none";
+                    if (item.iImage >= 0 && item.iImage < images->GetImageCount()) {
+                        const QRgb middle = images->GetImage(item.iImage).pixel(8, 8);
+                        std::snprintf(colour, sizeof colour, "%02x%02x%02x", qRed(middle), qGreen(middle),
+                                      qBlue(middle));
+                    }
+                    rows += (row == 0 ? "" : "|") + item.pszText.toStdString() + ":" + colour;
+                }
+                ScriptJournal("rpclassicons " + rows);
+                return true;
+            });
         } else if (a[0] == "rpshot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             if (folder != nullptr && ConsoleMainWindow() != nullptr)

@@ -2,6 +2,7 @@
 // The test console's steps for the run schedule, on the server's real data:
 //
 //   schshow E                       the schedule of event E ("sch closed <code>" once it ends)
+//   schwait                         until a schedule opened by another step is shown
 //   schrows                         "schrows <row>|.." with "=<day>" for a heading, else "<time> <group> <name>"
 //   schclick N                      a click on row N (the start-time dialog opens)
 //   schtime HH:MM [all]             the start-time dialog answered with the time (and "Apply Time
@@ -10,6 +11,7 @@
 //   schexport | schfile PATH FILTER the Export task; its file dialog answered with PATH and filter 1-3
 //   schshot NAME | schsetshot NAME  screenshots of the schedule and of the start-time dialog
 //   schcwd                          "schcwd <the process's current folder>"
+//   schart                          "schart <width>x<height>" of the header's picture
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +20,8 @@
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileDialog>
-#include <QLineEdit>
+#include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
@@ -29,6 +31,7 @@
 #include "framework/data/BaseRun.h"
 #include "framework/data/ModifyRun.h"
 #include "framework/views/RMComm.h"
+#include "tests/console/ModalDialogs.h"
 #include "tests/support/ScriptSteps.h"
 
 namespace ravelo::test {
@@ -51,6 +54,8 @@ public:
                 const int code = dialog.DoModal();
                 ScriptJournal("sch closed " + std::to_string(code));
             });
+            m_script.WaitFor([] { return Schedule() != nullptr && Schedule()->isVisible(); });
+        } else if (a[0] == "schwait") {
             m_script.WaitFor([] { return Schedule() != nullptr && Schedule()->isVisible(); });
         } else if (a[0] == "schrows") {
             std::string rows;
@@ -93,16 +98,16 @@ public:
             m_script.WaitMs(200);
         } else if (a[0] == "schexport") {
             QTimer::singleShot(0, [] { Schedule()->OnCommand(CRunScheduleDialog::kExportCommand); });
-            m_script.WaitFor([] { return FileDialog() != nullptr; });
+            m_script.WaitFor([] { return VisibleFileDialog() != nullptr; });
         } else if (a[0] == "schfile") {
-            QFileDialog* dialog = FileDialog();
-            dialog->selectNameFilter(dialog->nameFilters().at(std::stoi(a[2]) - 1));
-            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(a[1]));
-            static_cast<QDialog*>(dialog)->accept();
+            AnswerFileDialog(a[1], std::stoi(a[2]));
             m_script.WaitMs(300);
         } else if (a[0] == "schshot") {
             if (const char* folder = std::getenv("RAVELO_TEST_SHOTS"); folder != nullptr && Schedule() != nullptr)
                 Schedule()->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
+        } else if (a[0] == "schart") {
+            const QPixmap picture = Schedule()->GetDlgItem<QLabel>(CRunScheduleDialog::kPictureId)->pixmap();
+            ScriptJournal("schart " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()));
         } else if (a[0] == "schcwd") {
             ScriptJournal("schcwd " + std::filesystem::current_path().string());
         } else {
@@ -123,13 +128,6 @@ private:
     {
         for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
             if (auto* found = dynamic_cast<CRunScheduleSettingsDialog*>(d))
-                return found;
-        return nullptr;
-    }
-    static QFileDialog* FileDialog()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<QFileDialog*>(w); found != nullptr && found->isVisible())
                 return found;
         return nullptr;
     }

@@ -76,15 +76,7 @@ public:
             QTimer::singleShot(0, [command] { List()->OnCommand(command); });
             m_script.WaitMs(200);
         } else if (a[0] == "txfile") {
-            m_script.WaitFor([path = a[1], filter = std::stoi(a[2])] {
-                QFileDialog* dialog = VisibleFileDialog();
-                if (dialog == nullptr)
-                    return false;
-                dialog->selectNameFilter(dialog->nameFilters().at(filter - 1));
-                dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
-                static_cast<QDialog*>(dialog)->accept();
-                return true;
-            });
+            m_script.WaitFor([path = a[1], filter = std::stoi(a[2])] { return AnswerFileDialog(path, filter); });
         } else if (a[0] == "txeditor") {
             m_script.WaitFor([] { return Editor() != nullptr && Editor()->isVisible(); });
         } else if (a[0] == "txfill") {

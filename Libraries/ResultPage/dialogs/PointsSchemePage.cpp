@@ -16,6 +16,7 @@
 #include "console/controls/UTF8ListCtrl.h"
 #include "console/controls/ZTLButton.h"
 #include "console/resources/Resources.h"
+#include "console/widgets/ClassImages.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseMergeRow.h"
@@ -130,7 +131,7 @@ bool CPointsSchemePage::OnInitDialog()
     list->InsertColumnUTF8(1, TranslateKey("lgHeader_Points_Scheme").c_str(), LVCFMT_LEFT, 200, 1);
     list->InsertColumnUTF8(kKeyColumn, "", LVCFMT_LEFT, 0, kKeyColumn);
     if (m_images.GetImageCount() == 0)
-        m_images.Create(LoadResourceImage(EResourceKind::kBitmap, 10088), 16, RGB(255, 0, 255));
+        LoadClassImages(m_images);
     list->SetImageList(&m_images, LVSIL_SMALL);
     list->SetExtendedStyle(LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP | LVS_EX_ONECLICKACTIVATE | LVS_EX_FULLROWSELECT |
                            LVS_EX_HEADERDRAGDROP);
