@@ -12,6 +12,7 @@
 
 #include "Libraries/DecoderPage/TSCore.h"
 #include "Libraries/DecoderPage/TrackSimulatorModel.h"
+#include "console/controls/Colors.h"
 #include "console/shell/FrameLibraryPage.h"
 
 namespace ravelo {
@@ -42,6 +43,8 @@ public:
     int GetDialogId() const override { return kDialogId; }
     int GetButtonPictureId() const override { return 15015; }
     std::string GetCaption() const override;
+    // The theme's colour of the page; its own texts (the speed factor) are drawn in it.
+    COLORREF GetColor() const;
     bool OnInitDialog() override;
 
     CTSCore& Core() { return m_core; }
