@@ -1456,9 +1456,23 @@ def warning_shape(u, v):
     return None
 
 
+def page_face(emblem):
+    """A page's small picture: the face of its page button while the page is current (the current
+    page's red of 17000, 153 x 21) with the page's emblem at its right end, clear of the caption."""
+    mark = on_unit(emblem, 17)
+
+    def pixel(x, y):
+        if 133 <= x < 150 and 2 <= y < 19:
+            found = mark(x - 133, y - 2)
+            if found[3]:
+                return found
+        return (230 - y * 2, 60, 30, 255)
+    return pixel
+
+
 def diagnostics_art(art):
-    """The diagnostics console: its page pictures (10555 large, 10553 small: a magnifier over a lap
-    chart), the page's task and range-menu strip (10552: 0 add, 1 edit, 2 delete range, 7 export,
+    """The diagnostics console: its page pictures (10555 large, 10553 the page button's face: a
+    magnifier over a lap chart), the page's task and range-menu strip (10552: 0 add, 1 edit, 2 delete range, 7 export,
     8 analyse transponders, 9 check the sequence), the passing list's row images (10554: 1 manual,
     2 photocell, 4 deleted, 5 calculated, 17 invalid), the passing menu's strip (10556: 5 delete,
     15 invalidate, 18 validate, 19 undelete), the headers of the competitor dialog (10646) and the
@@ -1476,7 +1490,7 @@ def diagnostics_art(art):
             return (245, 245, 245)
         return None
     write_png(os.path.join(art, "png10555.png"), 48, 48, on_unit(page, 48))
-    write_png(os.path.join(art, "png10553.png"), 24, 24, on_unit(page, 24))
+    write_png(os.path.join(art, "png10553.png"), 153, 21, page_face(page))
 
     write_strip(art, "bmp10552.png", {0: plus_shape((40, 150, 60)), 1: pencil_shape, 2: cross_shape((200, 40, 40)),
                                       7: sheet_shape(export_mark), 8: sheet_shape(magnifier_mark),
@@ -1500,7 +1514,8 @@ def diagnostics_art(art):
 
 
 def simulator_art(art):
-    """The track simulator: its page pictures (15015 large, 15017 small: a car on its track), the
+    """The track simulator: its page pictures (15015 large, 15017 the page button's face: a car on
+    its track), the
     toolbar buttons' pictures (20 x 20: 15002 faster, 15003 slower, 15004 reset, 15005 start,
     15006 settings, 15007 pause, 15051 competitor speeds, 15044 competitor timelines) and the
     option dialogs' header pictures (40 x 40: 15012 settings, 15054 speeds, 15064 timelines)."""
@@ -1575,7 +1590,7 @@ def simulator_art(art):
         return None
 
     write_png(os.path.join(art, "png15015.png"), 48, 48, on_unit(car_on_track, 48))
-    write_png(os.path.join(art, "png15017.png"), 24, 24, on_unit(car_on_track, 24))
+    write_png(os.path.join(art, "png15017.png"), 153, 21, page_face(car_on_track))
     buttons = {15002: triangles(2, True, (40, 110, 190)), 15003: triangles(2, False, (40, 110, 190)),
                15004: reset, 15005: start, 15006: gear, 15007: pause, 15051: gauge, 15044: loops}
     for pid, shape in buttons.items():

@@ -41,7 +41,7 @@ public:
     ~CTrackSimulatorDialog() override;
 
     int GetDialogId() const override { return kDialogId; }
-    int GetButtonPictureId() const override { return 15015; }
+    int GetButtonPictureId() const override { return 15017; }
     std::string GetCaption() const override;
     // The theme's colour of the page; its own texts (the speed factor) are drawn in it.
     COLORREF GetColor() const;
