@@ -168,6 +168,21 @@ size_t PassingCount(const ServerEnvironment& environment)
     return ignored || size < 4 ? 0 : static_cast<size_t>((size - 4) / 60);
 }
 
+// The transponders of the stored passings after the first (the green flag): a record is 60 bytes
+// after the 4-byte header, its transponder at byte 17, little-endian.
+std::set<uint32_t> StoredTransponders(const ServerEnvironment& environment)
+{
+    const std::string data = ReadWholeFile(environment.DataFolder() + "Data/Passings.data");
+    std::set<uint32_t> found;
+    for (size_t at = 4 + 60; at + 60 <= data.size(); at += 60) {
+        uint32_t transponder = 0;
+        for (int k = 3; k >= 0; --k)
+            transponder = transponder << 8 | static_cast<uint8_t>(data[at + 17 + static_cast<size_t>(k)]);
+        found.insert(transponder);
+    }
+    return found;
+}
+
 class DecoderConsolesXvfbTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -220,6 +235,8 @@ protected:
 
 TEST_F(DecoderConsolesXvfbTest, TheSimulationConsoleRacesTenCompetitorsIntoTheServer)
 {
+    std::filesystem::create_directories(m_environment.DataFolder() + "Config");
+    WriteWholeFile(m_environment.DataFolder() + "Config/Ravelo.ini", "[Modules\\TrackSim]\nCompetitorCount=10\n");
     auto console = StartConsole("simulation");
     // The page drawn: the toolbar's Start button over the track with its loops.
     const QImage before = WaitScreen("xvfb_simulation_console_ready", [](const QImage& screen) {
@@ -232,9 +249,10 @@ TEST_F(DecoderConsolesXvfbTest, TheSimulationConsoleRacesTenCompetitorsIntoTheSe
     EXPECT_GT(CountNear(before, kLoopGreen), 20);
     Click(*start);
 
-    // Every competitor's passings reach the run: more than one round of the field's.
-    EXPECT_TRUE(WaitUntil([&] { return PassingCount(m_environment) > 1 + 20; }, 120s))
-        << PassingCount(m_environment) << " passings\n"
+    // Every one of the ten competitors' passings reach the run.
+    EXPECT_TRUE(WaitUntil([&] { return StoredTransponders(m_environment).size() == 10; }, 120s))
+        << PassingCount(m_environment) << " passings of " << StoredTransponders(m_environment).size()
+        << " transponders\n"
         << console->Err();
     const QImage racing = Screen("xvfb_simulation_console_racing");
     ASSERT_FALSE(racing.isNull());
