@@ -108,6 +108,8 @@ def main():
     registration_dialog_art(art)
     registration_art(art)
     setup_art(art)
+    diagnostics_art(art)
+    simulator_art(art)
 
 
 DECODER_PICTURE_IDS = [16508, 16509, 16510, 16511, 16512, 16513, 16514, 16515, 16516, 16517,
@@ -1388,6 +1390,290 @@ def registration_art(art):
             return (90, 90, 90, 255)
         return (23, 145, 217, min(255, (y - 16) * 6))
     write_png(os.path.join(art, "png10132.png"), 160, 40, foot)
+
+
+MAGENTA = (255, 0, 255, 255)
+CLEAR = (0, 0, 0, 0)
+
+
+def on_unit(shape, size, outside=CLEAR):
+    """shape(u, v) on the unit square -> (r, g, b) or None, sampled at size x size pixels."""
+    def pixel(x, y):
+        colour = shape((x + 0.5) / size, (y + 0.5) / size)
+        return outside if colour is None else colour + (255,)
+    return pixel
+
+
+def cell_strip(shapes, count, size=16):
+    """An image strip of count cells of size x size on magenta (the mask colour); shapes maps a
+    cell's index to its shape, the other cells stay empty."""
+    cells = {i: on_unit(shape, size, MAGENTA) for i, shape in shapes.items()}
+
+    def pixel(x, y):
+        cell = cells.get(x // size)
+        return cell(x % size, y) if cell is not None else MAGENTA
+    return pixel, count * size, size
+
+
+def write_strip(art, name, shapes, count):
+    pixel, width, height = cell_strip(shapes, count)
+    write_png(os.path.join(art, name), width, height, pixel)
+
+
+def ring(cu, cv, inner, outer):
+    return lambda u, v: inner <= ((u - cu) ** 2 + (v - cv) ** 2) ** 0.5 <= outer
+
+
+def plus_shape(colour):
+    return lambda u, v: colour if (0.4 <= u <= 0.6 and 0.15 <= v <= 0.85) or (0.15 <= u <= 0.85 and 0.4 <= v <= 0.6) else None
+
+
+def cross_shape(colour):
+    return lambda u, v: colour if 0.2 <= u <= 0.8 and (abs(u - v) < 0.1 or abs(u - (1 - v)) < 0.1) else None
+
+
+def tick_shape(colour):
+    def shape(u, v):
+        if 0.15 <= u <= 0.4 and abs(v - (0.5 + (u - 0.15))) < 0.1:
+            return colour
+        if 0.4 <= u <= 0.85 and abs(v - (0.75 - (u - 0.4) * 1.2)) < 0.1:
+            return colour
+        return None
+    return shape
+
+
+def pencil_shape(u, v):
+    if abs(u - (1 - v)) < 0.12 and 0.2 <= u <= 0.8:
+        return (40, 110, 190) if u > 0.3 else (60, 60, 60)
+    return None
+
+
+def sheet_shape(mark):
+    """A sheet of paper with a mark over its lower right."""
+    def shape(u, v):
+        found = mark(u, v)
+        if found is not None:
+            return found
+        if 0.15 <= u <= 0.7 and 0.1 <= v <= 0.9:
+            edge = u < 0.21 or u > 0.64 or v < 0.16 or v > 0.84
+            return (90, 90, 90) if edge else (250, 250, 250)
+        return None
+    return shape
+
+
+def export_mark(u, v):
+    # An arrow out to the right.
+    if 0.55 <= v <= 0.7 and 0.45 <= u <= 0.75:
+        return (40, 150, 60)
+    if 0.75 <= u <= 0.95 and abs(v - 0.625) <= (0.95 - u) * 1.2:
+        return (40, 150, 60)
+    return None
+
+
+def magnifier_mark(u, v):
+    if ring(0.55, 0.5, 0.14, 0.24)(u, v):
+        return (40, 110, 190)
+    if 0.7 <= u <= 0.95 and abs((u - 0.7) - (v - 0.65)) < 0.08 and v <= 0.95:
+        return (60, 60, 60)
+    return None
+
+
+def swap_mark(u, v):
+    # Two arrows against each other: the out-of-sequence pair.
+    if 0.45 <= u <= 0.95 and abs(v - 0.45) < 0.06 or 0.8 <= u <= 0.95 and abs(v - 0.45) <= (0.95 - u) * 1.5 + 0.06:
+        return (222, 50, 50)
+    if 0.45 <= u <= 0.95 and abs(v - 0.75) < 0.06 or 0.45 <= u <= 0.6 and abs(v - 0.75) <= (u - 0.45) * 1.5 + 0.06:
+        return (224, 166, 31)
+    return None
+
+
+def flag_of(colour):
+    def shape(u, v):
+        if 0.2 <= u <= 0.27 and 0.1 <= v <= 0.9:
+            return (90, 60, 30)
+        if 0.27 < u <= 0.85 and 0.12 <= v <= 0.5:
+            return colour
+        return None
+    return shape
+
+
+def hand_shape(u, v):
+    # A manual passing: a pointing hand, a disc with a finger.
+    if ((u - 0.45) ** 2 + (v - 0.62) ** 2) ** 0.5 < 0.22 or (0.42 <= u <= 0.56 and 0.15 <= v <= 0.5):
+        return (230, 170, 110)
+    return None
+
+
+def eye_shape(u, v):
+    # A photocell: a beam into an eye.
+    if ((u - 0.6) ** 2 + (v - 0.5) ** 2) ** 0.5 < 0.12:
+        return (20, 20, 20)
+    if ((u - 0.6) ** 2 / 0.09 + (v - 0.5) ** 2 / 0.04) <= 1:
+        return (240, 240, 240)
+    if 0.05 <= u <= 0.35 and abs(v - 0.5) < 0.05:
+        return (222, 50, 50)
+    return None
+
+
+def sum_shape(u, v):
+    # A calculated passing: a sigma.
+    if 0.25 <= u <= 0.75 and (abs(v - 0.2) < 0.06 or abs(v - 0.8) < 0.06):
+        return (130, 60, 160)
+    if 0.25 <= u <= 0.55 and (abs(v - (0.2 + (u - 0.25))) < 0.07 or abs(v - (0.8 - (u - 0.25))) < 0.07):
+        return (130, 60, 160)
+    return None
+
+
+def warning_shape(u, v):
+    # An invalid passing: a yellow triangle with a mark.
+    if 0.1 <= v <= 0.9 and abs(u - 0.5) <= (v - 0.1) * 0.55:
+        if 0.45 <= u <= 0.55 and (0.35 <= v <= 0.65 or 0.72 <= v <= 0.8):
+            return (30, 30, 30)
+        return (255, 231, 15)
+    return None
+
+
+def page_face(emblem):
+    """A page's small picture: the face of its page button while the page is current (the current
+    page's red of 17000, 153 x 21) with the page's emblem at its right end, clear of the caption."""
+    mark = on_unit(emblem, 17)
+
+    def pixel(x, y):
+        if 133 <= x < 150 and 2 <= y < 19:
+            found = mark(x - 133, y - 2)
+            if found[3]:
+                return found
+        return (230 - y * 2, 60, 30, 255)
+    return pixel
+
+
+def diagnostics_art(art):
+    """The diagnostics console: its page pictures (10555 large, 10553 the page button's face: a
+    magnifier over a lap chart), the page's task and range-menu strip (10552: 0 add, 1 edit, 2 delete range, 7 export,
+    8 analyse transponders, 9 check the sequence), the passing list's row images (10554: 1 manual,
+    2 photocell, 4 deleted, 5 calculated, 17 invalid), the passing menu's strip (10556: 5 delete,
+    15 invalidate, 18 validate, 19 undelete), the headers of the competitor dialog (10646) and the
+    out-of-sequence window (10649) and the analysis window's icon (10650)."""
+    def page(u, v):
+        found = magnifier_mark(u * 0.9 + 0.1, v * 0.9 + 0.05) if u > 0.2 else None
+        if found is not None:
+            return found
+        if 0.08 <= u <= 0.72 and 0.12 <= v <= 0.88:
+            if u < 0.12 or v > 0.84:
+                return (60, 60, 60)
+            bar = int((u - 0.12) / 0.12)
+            if 0.16 + bar * 0.12 <= u <= 0.24 + bar * 0.12 and v >= 0.84 - (0.15 + 0.12 * ((bar * 7) % 5)):
+                return [(23, 145, 217), (84, 177, 39), (224, 166, 31), (222, 50, 50), (130, 60, 160)][bar % 5]
+            return (245, 245, 245)
+        return None
+    write_png(os.path.join(art, "png10555.png"), 48, 48, on_unit(page, 48))
+    write_png(os.path.join(art, "png10553.png"), 153, 21, page_face(page))
+
+    write_strip(art, "bmp10552.png", {0: plus_shape((40, 150, 60)), 1: pencil_shape, 2: cross_shape((200, 40, 40)),
+                                      7: sheet_shape(export_mark), 8: sheet_shape(magnifier_mark),
+                                      9: sheet_shape(swap_mark)}, 10)
+    write_strip(art, "bmp10554.png", {1: hand_shape, 2: eye_shape, 4: cross_shape((200, 40, 40)), 5: sum_shape,
+                                      17: warning_shape}, 18)
+    write_strip(art, "bmp10556.png", {5: cross_shape((200, 40, 40)), 15: warning_shape,
+                                      18: tick_shape((40, 150, 60)), 19: tick_shape((40, 110, 190))}, 20)
+
+    def helmet(u, v):
+        if ((u - 0.5) ** 2 + (v - 0.55) ** 2) ** 0.5 < 0.38 and v < 0.75:
+            if 0.45 <= v <= 0.6 and u > 0.45:
+                return (40, 40, 40)
+            return (23, 145, 217)
+        if 0.15 <= u <= 0.85 and 0.75 <= v <= 0.82:
+            return (60, 60, 60)
+        return None
+    write_png(os.path.join(art, "png10646.png"), 32, 32, on_unit(helmet, 32))
+    write_png(os.path.join(art, "png10649.png"), 32, 32, on_unit(sheet_shape(swap_mark), 32))
+    write_png(os.path.join(art, "ico10650.png"), 32, 32, on_unit(sheet_shape(magnifier_mark), 32))
+
+
+def simulator_art(art):
+    """The track simulator: its page pictures (15015 large, 15017 the page button's face: a car on
+    its track), the
+    toolbar buttons' pictures (20 x 20: 15002 faster, 15003 slower, 15004 reset, 15005 start,
+    15006 settings, 15007 pause, 15051 competitor speeds, 15044 competitor timelines) and the
+    option dialogs' header pictures (40 x 40: 15012 settings, 15054 speeds, 15064 timelines)."""
+    def triangles(count, right, colour):
+        def shape(u, v):
+            for k in range(count):
+                left = 0.15 + k * 0.35
+                w = (u - left) if right else (left + 0.35 - u)
+                if 0 <= w <= 0.4 and abs(v - 0.5) <= 0.35 - w * 0.85:
+                    return colour
+            return None
+        return shape
+
+    def reset(u, v):
+        if ring(0.5, 0.5, 0.24, 0.36)(u, v) and not (u > 0.5 and v < 0.5):
+            return (40, 110, 190)
+        if 0.5 <= u <= 0.8 and 0.05 <= v <= 0.35 and (u - 0.5) <= (0.35 - v) * 1.0:
+            return (40, 110, 190)
+        return None
+
+    def start(u, v):
+        # The one colour of the toolbar that a test finds the button by.
+        if 0.25 <= u <= 0.8 and abs(v - 0.5) <= (0.8 - u) * 0.7:
+            return (30, 180, 70)
+        return None
+
+    def gear(u, v):
+        import math
+        d = ((u - 0.5) ** 2 + (v - 0.5) ** 2) ** 0.5
+        a = math.atan2(v - 0.5, u - 0.5)
+        tooth = math.cos(a * 8) > 0.3
+        if d < 0.12:
+            return None
+        if d < 0.3 or (d < 0.42 and tooth):
+            return (110, 110, 120)
+        return None
+
+    def pause(u, v):
+        if 0.2 <= v <= 0.8 and (0.25 <= u <= 0.42 or 0.58 <= u <= 0.75):
+            return (224, 166, 31)
+        return None
+
+    def gauge(u, v):
+        import math
+        d = ((u - 0.5) ** 2 + (v - 0.65) ** 2) ** 0.5
+        if v <= 0.7 and 0.3 <= d <= 0.42:
+            return (222, 50, 50) if u > 0.7 else (84, 177, 39) if u < 0.3 else (255, 231, 15)
+        # The needle towards the upper right.
+        t = (u - 0.5) / 0.25 if u >= 0.5 else -1
+        if 0 <= t <= 1 and abs(v - (0.65 - t * 0.3)) < 0.06:
+            return (40, 40, 40)
+        if d < 0.07:
+            return (40, 40, 40)
+        return None
+
+    def loops(u, v):
+        if abs(v - 0.5) < 0.1 and 0.05 <= u <= 0.95:
+            return (60, 60, 60)
+        for left, colour in ((0.2, (0, 200, 0)), (0.45, (0, 200, 200)), (0.7, (230, 200, 0))):
+            if left <= u <= left + 0.1 and 0.15 <= v <= 0.85:
+                return colour
+        return None
+
+    def car_on_track(u, v):
+        d = ((u - 0.5) ** 2 / 0.18 + (v - 0.5) ** 2 / 0.1)
+        if 0.85 <= d <= 1.25 and ((u - 0.2) ** 2 + (v - 0.3) ** 2) ** 0.5 > 0.12:
+            return (60, 60, 60)
+        if ((u - 0.2) ** 2 + (v - 0.3) ** 2) ** 0.5 <= 0.1:
+            return (222, 50, 50)
+        if 0.48 <= u <= 0.52 and 0.7 <= v <= 0.95:
+            return (255, 255, 255) if int(v * 20) % 2 else (30, 30, 30)
+        return None
+
+    write_png(os.path.join(art, "png15015.png"), 48, 48, on_unit(car_on_track, 48))
+    write_png(os.path.join(art, "png15017.png"), 153, 21, page_face(car_on_track))
+    buttons = {15002: triangles(2, True, (40, 110, 190)), 15003: triangles(2, False, (40, 110, 190)),
+               15004: reset, 15005: start, 15006: gear, 15007: pause, 15051: gauge, 15044: loops}
+    for pid, shape in buttons.items():
+        write_png(os.path.join(art, "png%d.png" % pid), 20, 20, on_unit(shape, 20))
+    for pid, shape in {15012: gear, 15054: gauge, 15064: loops}.items():
+        write_png(os.path.join(art, "png%d.png" % pid), 40, 40, on_unit(shape, 40))
 
 
 if __name__ == "__main__":

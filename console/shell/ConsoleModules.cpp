@@ -101,12 +101,16 @@ void CSinglePageModule::OnSubscribed()
 {
     if (!m_childWnd)
         return;
-    SPageServices services;
-    services.module = this;
-    services.rmComm = m_rmComm.get();
-    services.dmComm = m_dmComm.get();
-    if (std::unique_ptr<CFrameLibraryPage> page = MakePage(m_pageKind, services))
-        m_childWnd->AddPage(std::move(page));
+    // A subscription accepted again while the page stands (a link that came back is answered
+    // more than once) keeps that one page.
+    if (!m_childWnd->HasPages()) {
+        SPageServices services;
+        services.module = this;
+        services.rmComm = m_rmComm.get();
+        services.dmComm = m_dmComm.get();
+        if (std::unique_ptr<CFrameLibraryPage> page = MakePage(m_pageKind, services))
+            m_childWnd->AddPage(std::move(page));
+    }
     m_childWnd->OnConsoleReady();
 }
 

@@ -2,8 +2,9 @@
 // process: the run's passings and competitors listed, passings invalidated in the page and read
 // back invalid by a console of another computer, the passing export read by Python's csv module
 // (and a file that cannot be written said so), the analysis windows beside a reference worked out
-// from "Passings.data", and a range added, edited and deleted through
-// the page's dialogs once the run has stopped (the range menu refuses while it runs).
+// from "Passings.data", a range added, edited and deleted through the page's dialogs once the run
+// has stopped (the range menu refuses while it runs), and the console's diagnostics module, whose
+// page is built again with no run once its link has dropped and returned.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,10 @@
 #include "Libraries/DecoderPage/diagnostics/RangeDialog.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLMenu.h"
+#include "console/shell/ConsoleModules.h"
+#include "console/shell/FrameLibraryChildWnd.h"
+#include "console/shell/FrameLibraryDialog.h"
+#include "console/widgets/RMRunComboBox.h"
 #include "platform/MessageBox.h"
 #include "tests/support/Command.h"
 #include "tests/support/QtTestApp.h"
@@ -112,6 +117,51 @@ struct SOtherConsole {
         auto* command = new CMessage(kCommand, kConsoleModule, 0, 0);
         command->WriteText(text);
         PostFromTest(kernel.Kernel(), command);
+    }
+    LocalKernel kernel;
+};
+
+// The console's diagnostics module in a console kernel of another computer (under another id:
+// the test kernel's probe holds 0x108); its page container builds the page once the module's
+// client is subscribed.
+struct SDiagnosticsModuleConsole {
+    SDiagnosticsModuleConsole() : kernel(CPackage::kProgramConsole, FastLink(), kTestComputer + 2)
+    {
+        ModuleDescriptor d = CDiagnostics::GetDescriptor();
+        d.moduleId = 0x120;
+        d.factory = []() -> CBaseModule* { return Made() = new CDiagnostics(); };
+        kernel.Kernel().AddModule(d);
+        kernel.Kernel().StartModule(d.moduleId, true);
+        kernel.Host().RunUntil([&] { return kernel.Host().initialized.size() == 2; });
+    }
+    ~SDiagnosticsModuleConsole() { Made() = nullptr; }
+    // The module the kernel made and owns.
+    static CDiagnostics*& Made()
+    {
+        static CDiagnostics* made = nullptr;
+        return made;
+    }
+    // The container's one page, or null while it has none.
+    CDataPage* Page() const
+    {
+        if (Made() == nullptr || Made()->GetChildWnd() == nullptr || Made()->GetChildWnd()->GetContainer() == nullptr)
+            return nullptr;
+        auto& pages = Made()->GetChildWnd()->GetContainer()->GetPages();
+        return pages.GetCount() == 1 ? dynamic_cast<CDataPage*>(pages.GetAt(0)) : nullptr;
+    }
+    // The run of that id in the module's data store, or null.
+    CRun* Run(uint32_t id) const
+    {
+        return Made() != nullptr ? dynamic_cast<CRun*>(Made()->GetRMComm()->GetData()->GetRun(id)) : nullptr;
+    }
+    bool Pump(const std::function<bool()>& done)
+    {
+        return kernel.Host().RunUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return done();
+            },
+            kProgramWait);
     }
     LocalKernel kernel;
 };
@@ -364,6 +414,43 @@ TEST_F(DiagnosticsServerTest, ARangeIsAddedEditedAndDeletedOnceTheRunHasStopped)
     ASSERT_TRUE(Pump([&] { return ranges.GetItemCount() == 1; })) << JournalText();
     EXPECT_NE(ranges.GetItemTextUTF8(0, 0), "900000");
     SaveScreenshot(*m_frame, "diagnostics_page_ranges");
+}
+
+// The console's diagnostics module on the race: a run chosen in its page, then the link drops (the
+// server ends) and returns (a server on the same data folder and ports): the page the console
+// builds again has no run selected and empty lists until the operator chooses.
+TEST_F(DiagnosticsServerTest, AfterTheLinkDropsAndReturnsNoRunIsSelected)
+{
+    const size_t sent = Race(1);
+    const uint32_t race = Race()->m_id;
+    SDiagnosticsModuleConsole console;
+    console.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
+    ASSERT_TRUE(console.Pump([&] { return console.Page() != nullptr && console.Run(race) != nullptr; }));
+    // Once the console has handed the page its event, the operator picks the race in the run box.
+    CDataPage* page = console.Page();
+    auto* runBox = page->GetDlgItem<CRMRunComboBox>(CDataPage::kRunBox);
+    ASSERT_TRUE(console.Pump([&] { return runBox->findData(race) >= 0; }));
+    runBox->setCurrentIndex(runBox->findData(race));
+    page->OnRunBoxChanged();
+    ASSERT_TRUE(console.Pump([&] { return page->GetPassingList()->GetItemCount() == static_cast<int>(1 + sent); }))
+        << page->GetPassingList()->GetItemCount() << " of " << 1 + sent;
+    EXPECT_EQ(page->GetCurrentRun(), console.Run(race));
+
+    ASSERT_TRUE(m_server->Signal(SIGTERM));
+    ASSERT_EQ(m_server->WaitExit(kProgramWait), 0) << m_server->Err();
+    ASSERT_TRUE(console.Pump([&] { return !SDiagnosticsModuleConsole::Made()->GetChildWnd()->HasPages(); }));
+    m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server-again");
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait)) << m_server->Err();
+    console.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
+    // One page again, however often the subscription is answered.
+    ASSERT_TRUE(console.Pump([&] { return console.Page() != nullptr && console.Run(race) != nullptr; }))
+        << SDiagnosticsModuleConsole::Made()->GetChildWnd()->GetContainer()->GetPages().GetCount() << " pages";
+    page = console.Page();
+    EXPECT_EQ(page->GetCurrentRun(), nullptr);
+    EXPECT_EQ(page->GetPassingList()->GetItemCount(), 0);
+    EXPECT_EQ(page->GetCompetitorList()->GetItemCount(), 0);
+    EXPECT_EQ(page->GetRangeList()->GetItemCount(), 0);
+    EXPECT_FALSE(page->GetPassingList()->isEnabled());
 }
 
 }  // namespace

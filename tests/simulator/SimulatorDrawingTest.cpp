@@ -187,9 +187,9 @@ TEST_F(SimulatorDrawingTest, LapsToGoReachZeroWithTheFinishedBanner)
         const char* line;
         bool banner;
     } cases[] = {
-        {63, 0, "Race Race Distance: 100 Laps  (37 To go)", false},
-        {99, 0, "Race Race Distance: 100 Laps  (1 To go)", false},
-        {100, 1, "Race Race Distance: 100 Laps  (0 To go)", true},
+        {63, 0, "Race Distance: 100 Laps  (37 To go)", false},
+        {99, 0, "Race Distance: 100 Laps  (1 To go)", false},
+        {100, 1, "Race Distance: 100 Laps  (0 To go)", true},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.leaderLaps);

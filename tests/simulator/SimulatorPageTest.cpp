@@ -1,7 +1,10 @@
-// The simulation console's page offscreen: the speed-factor buttons and label, the frame rate the
-// load check chooses, the settings question while a race runs, and the race drawn at two sizes.
+// The simulation console's page offscreen: the toolbar's pictures, the speed-factor buttons and
+// label, the frame rate the load check chooses, the settings question while a race runs, and the
+// race drawn at two sizes.
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +15,8 @@
 #include "Libraries/DecoderPage/TSProfile.h"
 #include "Libraries/DecoderPage/simulator/SimulatorTexts.h"
 #include "Libraries/DecoderPage/simulator/TrackSimulatorDialog.h"
+#include "console/controls/ZTLButton.h"
+#include "console/resources/Resources.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/views/ViewLanguageTexts.h"
 #include "platform/MessageBox.h"
@@ -72,6 +77,43 @@ TEST_F(SimulatorPageTest, FasterAndSlowerStepThePowersOfTwoFromAQuarterToFour)
         }
 }
 
+// Each button shows its own picture centred on its face: the first opaque pixel of the picture
+// is found where the button draws it.
+TEST_F(SimulatorPageTest, TheToolbarButtonsShowTheirPictures)
+{
+    const struct {
+        int button;
+        unsigned picture;
+    } cases[] = {
+        {CTrackSimulatorDialog::kSettings, 15006}, {CTrackSimulatorDialog::kStart, 15005},
+        {CTrackSimulatorDialog::kReset, 15004},    {CTrackSimulatorDialog::kPause, 15007},
+        {CTrackSimulatorDialog::kFaster, 15002},   {CTrackSimulatorDialog::kSlower, 15003},
+        {CTrackSimulatorDialog::kSpeeds, 15051},   {CTrackSimulatorDialog::kTimelines, 15044},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const QImage picture = LoadResourceImage(EResourceKind::kPng, c.picture).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(picture.isNull());
+        auto* button = m_page->GetDlgItem<CZTLButton>(c.button);
+        EXPECT_TRUE(button->text().isEmpty());
+        const QImage face = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QPoint opaque(-1, -1);
+        for (int y = 0; y < picture.height() && opaque.x() < 0; ++y)
+            for (int x = 0; x < picture.width() && opaque.x() < 0; ++x)
+                if (qAlpha(picture.pixel(x, y)) == 255)
+                    opaque = QPoint(x, y);
+        ASSERT_GE(opaque.x(), 0);
+        const QPoint at((face.width() - picture.width()) / 2 + opaque.x(),
+                        (face.height() - picture.height()) / 2 + opaque.y());
+        // Drawn through the picture's alpha blend: a channel may round by one.
+        const QRgb drawn = face.pixel(at), want = picture.pixel(opaque);
+        EXPECT_LE(std::abs(qRed(drawn) - qRed(want)) + std::abs(qGreen(drawn) - qGreen(want)) +
+                      std::abs(qBlue(drawn) - qBlue(want)),
+                  3)
+            << QColor(drawn).name().toStdString() << " for " << QColor(want).name().toStdString();
+    }
+}
+
 TEST_F(SimulatorPageTest, TheLoadCheckChangesTheFrameRate)
 {
     EXPECT_EQ(m_page->FramePeriod(), 40);
@@ -100,7 +142,7 @@ TEST_F(SimulatorPageTest, SettingsWhileTheRaceRunsAskFirstAndNoLeavesTheRace)
 {
     Click(CTrackSimulatorDialog::kStart);
     ASSERT_EQ(m_page->Core().m_running, 1);
-    EXPECT_TRUE(m_page->GetDlgItem<QPushButton>(CTrackSimulatorDialog::kStart)->isChecked());
+    EXPECT_TRUE(m_page->GetDlgItem<CZTLButton>(CTrackSimulatorDialog::kStart)->IsLatched());
     m_page->Model().RunOnFakeClock(m_clock, 30'000'000);
     const auto laps = m_page->Core().m_standings.front()->m_laps;
     std::string asked;
@@ -122,7 +164,7 @@ TEST_F(SimulatorPageTest, SettingsWhileTheRaceRunsAskFirstAndNoLeavesTheRace)
     // Reset stops it; a second Reset changes nothing but the buttons.
     Click(CTrackSimulatorDialog::kReset);
     EXPECT_EQ(m_page->Core().m_running, 0);
-    EXPECT_FALSE(m_page->GetDlgItem<QPushButton>(CTrackSimulatorDialog::kStart)->isChecked());
+    EXPECT_FALSE(m_page->GetDlgItem<CZTLButton>(CTrackSimulatorDialog::kStart)->IsLatched());
     Click(CTrackSimulatorDialog::kReset);
     EXPECT_EQ(m_page->Core().m_running, 0);
 }

@@ -62,7 +62,7 @@ public:
     ~CDataPage() override;
 
     int GetDialogId() const override { return kDialogId; }
-    int GetButtonPictureId() const override { return 10555; }
+    int GetButtonPictureId() const override { return 10553; }
     std::string GetCaption() const override;
     bool OnInitDialog() override;
     // The client is connected, and lost.

@@ -31,7 +31,7 @@ QTreeWidget* List(CZTLDialog& d, int id, QBoxLayout& row, const char* groupKey)
 void BuildTemplate(CZTLDialog& d)
 {
     auto* layout = new QVBoxLayout(&d);
-    AddOptionsHeader(d, *layout, "lgobsTitle_Competitor_Timelines_Dialog");
+    AddOptionsHeader(d, *layout, "lgobsTitle_Competitor_Timelines_Dialog", 15064);
     auto* row = new QHBoxLayout();
     QTreeWidget* competitors = List(d, CompetitorTimelinesDialog::kCompetitors, *row, "lgobsLabel_Competitors_List");
     competitors->setHeaderLabels({QString::fromStdString(SimulatorText("lgobsHeader_CompetitorId"))});

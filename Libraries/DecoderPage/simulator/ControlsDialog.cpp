@@ -23,7 +23,7 @@ constexpr int kTrackTypes[] = {CControlsDialog::kOval, CControlsDialog::kRoad, C
 void BuildTemplate(CZTLDialog& d)
 {
     auto* layout = new QVBoxLayout(&d);
-    AddOptionsHeader(d, *layout, "lgTitle_Simulator_Settings");
+    AddOptionsHeader(d, *layout, "lgTitle_Simulator_Settings", 15012);
     QGridLayout* grid = AddOptionsGroup(d, *layout, "lgLabel_Race_Parameters");
     const struct {
         int id;

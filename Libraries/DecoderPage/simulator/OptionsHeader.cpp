@@ -7,14 +7,22 @@
 
 #include <QFont>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 
 #include "Libraries/DecoderPage/simulator/SimulatorTexts.h"
 #include "console/controls/UTF8Controls.h"
+#include "console/controls/ZTLStatic.h"
 
 namespace ravelo {
 
-void AddOptionsHeader(CZTLDialog& dialog, QVBoxLayout& layout, const char* captionKey)
+namespace {
+
+constexpr int kPictureSize = 40;
+
+}  // namespace
+
+void AddOptionsHeader(CZTLDialog& dialog, QVBoxLayout& layout, const char* captionKey, unsigned pictureId)
 {
     dialog.setWindowTitle(QString::fromStdString(SimulatorText(captionKey)));
     auto* title = DialogControl<CUTF8Static>(dialog, kOptionsTitle, SimulatorText("lgLabel_Simulator_Options").c_str());
@@ -26,8 +34,16 @@ void AddOptionsHeader(CZTLDialog& dialog, QVBoxLayout& layout, const char* capti
         DialogControl<CUTF8Static>(dialog, kOptionsSubtitle, SimulatorText("lgLabel_Simulator_Options_Extra").c_str());
     for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(subtitle)})
         w->setAttribute(Qt::WA_TranslucentBackground);
-    layout.addWidget(title);
-    layout.addWidget(subtitle);
+    auto* picture = DialogControl<CZTLStatic>(dialog, kOptionsPicture, nullptr);
+    picture->SetPng(pictureId);
+    picture->setFixedSize(kPictureSize, kPictureSize);
+    auto* texts = new QVBoxLayout();
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    auto* band = new QHBoxLayout();
+    band->addWidget(picture);
+    band->addLayout(texts, 1);
+    layout.addLayout(band);
 }
 
 QGridLayout* AddOptionsGroup(CZTLDialog& dialog, QBoxLayout& layout, const char* titleKey)

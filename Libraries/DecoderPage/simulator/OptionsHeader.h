@@ -1,6 +1,6 @@
 #pragma once
-// The header band the simulator's option dialogs share: the title 15038 and the subtitle 15037 on
-// a transparent background. GUI thread.
+// The header band the simulator's option dialogs share: the picture 15039 beside the title 15038
+// and the subtitle 15037 on a transparent background. GUI thread.
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -11,9 +11,11 @@ namespace ravelo {
 
 constexpr int kOptionsTitle = 15038;
 constexpr int kOptionsSubtitle = 15037;
+constexpr int kOptionsPicture = 15039;
 
-// The band as the layout's first row; the dialog's caption from the key.
-void AddOptionsHeader(CZTLDialog& dialog, QVBoxLayout& layout, const char* captionKey);
+// The band as the layout's first row, with the dialog's own picture; the dialog's caption from
+// the key.
+void AddOptionsHeader(CZTLDialog& dialog, QVBoxLayout& layout, const char* captionKey, unsigned pictureId);
 
 // A titled group of controls below the rows before it: its grid, whose controls stay direct
 // children of the dialog (controls are found by id among those).

@@ -22,7 +22,7 @@ namespace {
 void BuildTemplate(CZTLDialog& d)
 {
     auto* layout = new QVBoxLayout(&d);
-    AddOptionsHeader(d, *layout, "lgobsTitle_Competitor_Speeds_Dialog");
+    AddOptionsHeader(d, *layout, "lgobsTitle_Competitor_Speeds_Dialog", 15054);
     QGridLayout* grid = AddOptionsGroup(d, *layout, "lgobsLabel_Speed_Settings");
     grid->addWidget(new QLabel(QString::fromStdString(SimulatorText("lgLabel_Number")), &d), 0, 0);
     grid->addWidget(DialogControl<CUTF8ComboBox>(d, SpeedsDialog::kNumber, nullptr), 0, 1);

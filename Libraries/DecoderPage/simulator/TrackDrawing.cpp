@@ -197,8 +197,9 @@ std::string CTrackDrawing::RaceInformation() const
 {
     const int32_t leaderLaps = m_core.m_standings.empty() ? 0 : m_core.m_standings.front()->m_laps;
     const int32_t toGo = std::max(0, m_core.m_lapCount - leaderLaps);
-    return FormatText("%s %s: %d %s  (%d %s)", SimulatorText("lgLabel_Race").c_str(),
-                      SimulatorText("lgHeader_RaceDistance").c_str(), m_core.m_lapCount,
+    // The shared "lgHeader_RaceDistance" already says "Race Distance": "lgLabel_Race" before it
+    // would repeat the word.
+    return FormatText("%s: %d %s  (%d %s)", SimulatorText("lgHeader_RaceDistance").c_str(), m_core.m_lapCount,
                       SimulatorText("lgHeader_Laps").c_str(), toGo, SimulatorText("lgLabel_ToGo").c_str());
 }
 

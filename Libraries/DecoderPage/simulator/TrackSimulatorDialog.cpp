@@ -14,7 +14,9 @@
 #include "Libraries/DecoderPage/simulator/SpeedsDialog.h"
 #include "Libraries/DecoderPage/simulator/TrackDrawing.h"
 #include "console/controls/DC.h"
+#include "console/controls/UITheme.h"
 #include "console/controls/UTF8Controls.h"
+#include "console/controls/ZTLButton.h"
 #include "framework/kernel/TextConversion.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessTimes.h"
@@ -25,14 +27,17 @@ namespace {
 
 const struct {
     int id;
-    const char* text;
-    bool latches;
+    unsigned picture;
 } kButtons[] = {
-    {CTrackSimulatorDialog::kSettings, "Settings", false}, {CTrackSimulatorDialog::kStart, "Start", true},
-    {CTrackSimulatorDialog::kReset, "Reset", false},       {CTrackSimulatorDialog::kPause, "Pause", true},
-    {CTrackSimulatorDialog::kFaster, "Faster", false},     {CTrackSimulatorDialog::kSlower, "Slower", false},
-    {CTrackSimulatorDialog::kSpeeds, "Speeds", false},     {CTrackSimulatorDialog::kTimelines, "Timelines", false},
+    {CTrackSimulatorDialog::kSettings, 15006}, {CTrackSimulatorDialog::kStart, 15005},
+    {CTrackSimulatorDialog::kReset, 15004},    {CTrackSimulatorDialog::kPause, 15007},
+    {CTrackSimulatorDialog::kFaster, 15002},   {CTrackSimulatorDialog::kSlower, 15003},
+    {CTrackSimulatorDialog::kSpeeds, 15051},   {CTrackSimulatorDialog::kTimelines, 15044},
 };
+
+constexpr int kButtonSize = CTrackSimulatorDialog::kToolbarHeight - 4;
+// The page colour: text colour of theme pair 0x111.
+constexpr uint32_t kPageColour = 0x10000111;
 
 void BuildTemplate(CZTLDialog& d)
 {
@@ -44,12 +49,10 @@ void BuildTemplate(CZTLDialog& d)
     line->setGeometry(0, CTrackSimulatorDialog::kToolbarHeight, d.width() + 100, 1);
     int x = 2;
     for (const auto& b : kButtons) {
-        auto* button = DialogControl<CUTF8Button>(d, b.id, b.text);
-        button->setCheckable(b.latches);
+        auto* button = DialogControl<CZTLButton>(d, b.id, nullptr);
         button->setFocusPolicy(Qt::NoFocus);
-        const int w = button->sizeHint().width();
-        button->setGeometry(x, 2, w, CTrackSimulatorDialog::kToolbarHeight - 4);
-        x += w + 2;
+        button->setGeometry(x, 2, kButtonSize, kButtonSize);
+        x += kButtonSize + 2;
     }
     auto* label = DialogControl<CUTF8Static>(d, CTrackSimulatorDialog::kSpeedLabel, nullptr);
     label->setAttribute(Qt::WA_TranslucentBackground);
@@ -80,11 +83,27 @@ CTrackSimulatorDialog::~CTrackSimulatorDialog() = default;
 
 std::string CTrackSimulatorDialog::GetCaption() const { return SimulatorText("lgLabel_Track_Simulator"); }
 
+COLORREF CTrackSimulatorDialog::GetColor() const
+{
+    return g_pUITheme != nullptr ? g_pUITheme->GetColor(kPageColour) : RGB(0, 0, 0);
+}
+
 bool CTrackSimulatorDialog::OnInitDialog()
 {
     CFrameLibraryPage::OnInitDialog();
-    for (const auto& b : kButtons)
-        connect(GetDlgItem<QPushButton>(b.id), &QPushButton::clicked, this, [this, id = b.id] { OnCommand(id); });
+    for (const auto& b : kButtons) {
+        auto* button = GetDlgItem<CZTLButton>(b.id);
+        if (g_pUITheme != nullptr)
+            g_pUITheme->StyleButton(button, b.picture, b.picture);
+        else
+            button->SetPngs(b.picture, b.picture);
+        connect(button, &QPushButton::clicked, this, [this, id = b.id] { OnCommand(id); });
+    }
+    auto* label = GetDlgItem<QLabel>(kSpeedLabel);
+    QPalette palette = label->palette();
+    const COLORREF colour = GetColor();
+    palette.setColor(QPalette::WindowText, QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+    label->setPalette(palette);
     UpdateSpeedLabel();
     m_passingTimer.start(100);
     m_loadTimer.start(1000);
@@ -186,8 +205,8 @@ void CTrackSimulatorDialog::OnModelessClosed()
 
 void CTrackSimulatorDialog::UpdateButtons()
 {
-    GetDlgItem<QPushButton>(kStart)->setChecked(m_core.m_running != 0);
-    GetDlgItem<QPushButton>(kPause)->setChecked(m_core.m_paused != 0);
+    GetDlgItem<CZTLButton>(kStart)->SetCheck(m_core.m_running != 0);
+    GetDlgItem<CZTLButton>(kPause)->SetCheck(m_core.m_paused != 0);
 }
 
 void CTrackSimulatorDialog::UpdateSpeedLabel()

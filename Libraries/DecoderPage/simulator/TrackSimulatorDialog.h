@@ -12,6 +12,7 @@
 
 #include "Libraries/DecoderPage/TSCore.h"
 #include "Libraries/DecoderPage/TrackSimulatorModel.h"
+#include "console/controls/Colors.h"
 #include "console/shell/FrameLibraryPage.h"
 
 namespace ravelo {
@@ -40,8 +41,10 @@ public:
     ~CTrackSimulatorDialog() override;
 
     int GetDialogId() const override { return kDialogId; }
-    int GetButtonPictureId() const override { return 15015; }
+    int GetButtonPictureId() const override { return 15017; }
     std::string GetCaption() const override;
+    // The theme's colour of the page; its own texts (the speed factor) are drawn in it.
+    COLORREF GetColor() const;
     bool OnInitDialog() override;
 
     CTSCore& Core() { return m_core; }
