@@ -53,34 +53,36 @@ constexpr uint32_t kHotKeys[] = {113,         116, kCtrl + 116, 117, kCtrl + 117
 
 const STaskGroupEntry& TimingTasks()
 {
-    static const STaskGroupEntry group{"lgLabel_Timing_Tasks",
-                              {{"lgButton_New_Run", CTimingPage::kNewRun, 3, false},
-                               {"lgLabel_Edit_Run_Details", CTimingPage::kEditRun, 5, false},
-                               {"lgLabel_Clear_Results", CTimingPage::kClearResults, 13, false},
-                               {"lgLabel_Import_Passings", CTimingPage::kImportPassings, 37, false},
-                               {"lgLabel_Insert_Manual_Passing", CTimingPage::kInsertManualPassing, 43, false}}};
+    static const STaskGroupEntry group{
+        "lgLabel_Timing_Tasks",
+        {{"lgButton_New_Run", CTimingPage::kNewRun, 3, false},
+         {"lgLabel_Edit_Run_Details", CTimingPage::kEditRun, 5, false},
+         {"lgLabel_Clear_Results", CTimingPage::kClearResults, 13, false},
+         {"lgLabel_Import_Passings", CTimingPage::kImportPassings, 37, false},
+         {"lgLabel_Insert_Manual_Passing", CTimingPage::kInsertManualPassing, 43, false}}};
     return group;
 }
 const STaskGroupEntry& ViewTasks()
 {
     static const STaskGroupEntry group{"lgLabel_View_Tasks",
-                              {{"lgLabel_Show_Passing_Monitor", CTimingPage::kPassingMonitor, 6, false},
-                               {"lgLabel_Show_Track_Chart", CTimingPage::kTrackChart, 11, false},
-                               {"lgLabel_Show_Announcements", CTimingPage::kShowAnnouncements, 9, false},
-                               {"lgLabel_Show_Incompatible_Tx", CTimingPage::kIncompatibleTx, 48, false},
-                               {"lgLabel_Hourly_Print_Outs", CTimingPage::kPrintScheduler, 0, false},
-                               {"lgLabel_Passing_Photos", CTimingPage::kPassingPhotos, 44, true},
-                               {"lgLabel_Finish_Photos", CTimingPage::kFinishPhotos, 45, true},
-                               {"lgButton_Switch_View", CTimingPage::kSwitchView, 10, true}}};
+                                       {{"lgLabel_Show_Passing_Monitor", CTimingPage::kPassingMonitor, 6, false},
+                                        {"lgLabel_Show_Track_Chart", CTimingPage::kTrackChart, 11, false},
+                                        {"lgLabel_Show_Announcements", CTimingPage::kShowAnnouncements, 9, false},
+                                        {"lgLabel_Show_Incompatible_Tx", CTimingPage::kIncompatibleTx, 48, false},
+                                        {"lgLabel_Hourly_Print_Outs", CTimingPage::kPrintScheduler, 0, false},
+                                        {"lgLabel_Passing_Photos", CTimingPage::kPassingPhotos, 44, true},
+                                        {"lgLabel_Finish_Photos", CTimingPage::kFinishPhotos, 45, true},
+                                        {"lgButton_Switch_View", CTimingPage::kSwitchView, 10, true}}};
     return group;
 }
 const STaskGroupEntry& PublishTasks()
 {
-    static const STaskGroupEntry group{"lgLabel_Publish_Tasks",
-                              {{"lgMenu_Export_Passings", CTimingPage::kExportPassings, 29, false},
-                               {"lgMenu_Print_Passings", CTimingPage::kPrintPassings, 0, false},
-                               {"lgMenu_Print_Results", CTimingPage::kPrintResults, 0, false},
-                               {"lgobsMenu_Advanced_Print_Results", CTimingPage::kAdvancedPrintResults, 0, false}}};
+    static const STaskGroupEntry group{
+        "lgLabel_Publish_Tasks",
+        {{"lgMenu_Export_Passings", CTimingPage::kExportPassings, 29, false},
+         {"lgMenu_Print_Passings", CTimingPage::kPrintPassings, 0, false},
+         {"lgMenu_Print_Results", CTimingPage::kPrintResults, 0, false},
+         {"lgobsMenu_Advanced_Print_Results", CTimingPage::kAdvancedPrintResults, 0, false}}};
     return group;
 }
 

@@ -214,9 +214,10 @@ protected:
     // Clicks the first link of the browser's page whose address holds href, as the operator does.
     void ClickLink(const std::string& href)
     {
-        page->GetBrowser()->page()->runJavaScript(QString::fromStdString(
-            "document.querySelector('a[href*=\"" + href + "\"]').dispatchEvent(new MouseEvent('click', "
-                                                          "{bubbles: true, cancelable: true, view: window}));"));
+        page->GetBrowser()->page()->runJavaScript(
+            QString::fromStdString("document.querySelector('a[href*=\"" + href +
+                                   "\"]').dispatchEvent(new MouseEvent('click', "
+                                   "{bubbles: true, cancelable: true, view: window}));"));
     }
     std::string PointsFile(const std::string& text)
     {
@@ -291,7 +292,8 @@ TEST_F(ChampionshipPageServerTest, ChampionshipMadeOnThePageIsKeptThroughItsRoun
     EXPECT_LT(before.find("Ann"), before.find("Bo"));
     EXPECT_FALSE(SaveScreenshot(*frame, "championship_page_standings").empty());
     ClickLink("action=1&id=2");
-    const std::string moved = OtherReads("Cup", [](const std::string& l) { return l.find("tiesolver") != std::string::npos; });
+    const std::string moved =
+        OtherReads("Cup", [](const std::string& l) { return l.find("tiesolver") != std::string::npos; });
     EXPECT_TRUE(std::regex_search(moved, std::regex("lastname=\"Berg\"[^>]*tiesolver=\"1\""))) << moved;
     EXPECT_TRUE(std::regex_search(moved, std::regex("lastname=\"Ash\"[^>]*tiesolver=\"2\""))) << moved;
     ASSERT_TRUE(Pump([&] {

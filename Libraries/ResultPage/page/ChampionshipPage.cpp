@@ -66,8 +66,8 @@ const STaskGroupEntry kGroups[] = {
       {"lgButton_Export_Championship", P::kExport, 40, false},
       {"lgLabel_Print", P::kPrint, 15, false}}},
 };
-constexpr int kChampionshipTasks[] = {P::kEditChampionship, P::kDeleteChampionship, P::kNewRound, P::kDisplayOptions,
-                                      P::kPrint, P::kExport, P::kPublish};
+constexpr int kChampionshipTasks[] = {
+    P::kEditChampionship, P::kDeleteChampionship, P::kNewRound, P::kDisplayOptions, P::kPrint, P::kExport, P::kPublish};
 
 // The rounds: a changed selection, a double click and a right click reach the page.
 class CRoundList : public CZTLListCtrl {
@@ -365,8 +365,7 @@ void CChampionshipPage::ShowRoundMenu()
 
 bool CChampionshipPage::Confirm(const char* caption, const std::string& text)
 {
-    return platform::ShowMessageBox(this, text, Translate(caption),
-                                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+    return platform::ShowMessageBox(this, text, Translate(caption), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 void CChampionshipPage::OnCommand(int command)
@@ -462,8 +461,7 @@ std::string CChampionshipPage::ExportPath(const std::string& chosen, int filterI
 void CChampionshipPage::Export()
 {
     const std::string filter = Translate("lgLabel_Championship") + " (*.html)|*.html||";
-    CFileDialog dialog(false, std::string(), OFN_OVERWRITEPROMPT | OFN_CREATEPROMPT | OFN_PATHMUSTEXIST, filter,
-                       this);
+    CFileDialog dialog(false, std::string(), OFN_OVERWRITEPROMPT | OFN_CREATEPROMPT | OFN_PATHMUSTEXIST, filter, this);
     dialog.m_strTitle = Translate("lgTitle_ExportChampionship");
     dialog.m_nFilterIndex = 1;
     if (dialog.DoModal() != IDOK)

@@ -121,9 +121,9 @@ private:
     CBaseModule* m_pModule;
     CRMComm* m_pRMComm;
     std::unique_ptr<Championship::CChampionshipList> m_list;
-    Championship::CChampionship* m_pCurrent = nullptr;     // in m_list
-    Championship::CRound* m_pSelectedRound = nullptr;      // of m_pCurrent
-    CBaseEvent* m_pCurrentEvent = nullptr;                 // the console's
+    Championship::CChampionship* m_pCurrent = nullptr;  // in m_list
+    Championship::CRound* m_pSelectedRound = nullptr;   // of m_pCurrent
+    CBaseEvent* m_pCurrentEvent = nullptr;              // the console's
     std::unique_ptr<CImageList> m_images;
     std::string m_pageFile;
     // The commit context of the new championship stored last; 0 when none is awaited.
