@@ -17,6 +17,7 @@
 #include "Libraries/ResultPage/dialogs/NewRoundDialog.h"
 #include "Libraries/ResultPage/dialogs/PrintChampionshipDialog.h"
 #include "Libraries/ResultPage/dialogs/RoundDialog.h"
+#include "Libraries/ResultPage/dialogs/UploadChampionshipDialog.h"
 #include "console/controls/FileDialog.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/Profile.h"
@@ -447,6 +448,13 @@ void CChampionshipPage::OnCommand(int command)
     case kExport:
         if (m_pCurrent != nullptr)
             Export();
+        break;
+    case kPublish:
+        if (m_pCurrent != nullptr) {
+            CUploadChampionshipDialog dialog(this);
+            dialog.SetContext(m_pRMComm, m_list.get(), m_pCurrent, m_ties->isChecked());
+            dialog.DoModal();
+        }
         break;
     default:
         break;
