@@ -65,33 +65,6 @@ const char* const kTiedRound =
     "<competitor no=\"3\" firstname=\"Cy\" lastname=\"Cole\" class=\"A\" position=\"3\">"
     "<resultrow id=\"1\" name=\"Final\" points=\"10\" position=\"3\"/></competitor></round>";
 
-class PageConsole : public RMClientModule, private CRMCommObserver {
-public:
-    static PageConsole*& First()
-    {
-        static PageConsole* first = nullptr;
-        return first;
-    }
-    PageConsole() { First() = this; }
-    ~PageConsole() override
-    {
-        First() = nullptr;
-        DetachComm(m_comm.get());
-    }
-    void OnInitialize() override
-    {
-        RMClientModule::OnInitialize();
-        AttachComm(m_comm.get());
-    }
-    CRMComm* Comm() const { return m_comm.get(); }
-
-private:
-    void OnReady() override { TheJournal().Add("ready"); }
-    void Run(const std::string&) override {}
-};
-
-CBaseModule* MakeConsole() { return new PageConsole(); }
-
 bool TaskEnabled(const CZTLTasksControl& tasks, int command)
 {
     for (const auto& group : tasks.GetGroups())
@@ -129,7 +102,7 @@ protected:
         ASSERT_TRUE(server->Started());
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
         other = StartChampionshipConsole(environment.kernelPort);
-        console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
+        console = std::make_unique<SClientConsole>(kConsoleModule, &ChampionshipClient::Make, 1);
         std::filesystem::create_directories(folder.Path() + "/Config");
         AppProfile().SetPath(folder.Path() + "/Config/Ravelo.ini");
         console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
@@ -186,8 +159,8 @@ protected:
         frame = std::make_unique<QWidget>();
         frame->resize(1400, 760);
         SPageServices services;
-        services.module = PageConsole::First();
-        services.rmComm = PageConsole::First()->Comm();
+        services.module = ChampionshipClient::First();
+        services.rmComm = ChampionshipClient::First()->Comm();
         page = std::make_unique<CChampionshipPage>(services);
         page->CreatePage(frame.get());
         page->setGeometry(frame->rect());

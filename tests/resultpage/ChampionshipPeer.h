@@ -1,6 +1,6 @@
 #pragma once
-// The second operator's console of the championship server tests: ChampionshipConsoleProgram on
-// another computer id, following the server at port, once its data is in.
+// The consoles of the championship server tests: the client module of a console in the test's
+// process, and a second operator's console, ChampionshipConsoleProgram on another computer id.
 
 #include <chrono>
 #include <memory>
@@ -12,8 +12,37 @@
 #include "framework/kernel/Package.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/TestPorts.h"
+#include "tests/views/ClientConsole.h"
 
 namespace ravelo::test {
+
+// The module of a console in the test's process that holds the result-manager client the page or
+// dialog under test is given; notes "ready" once the client's data is in. One at a time.
+class ChampionshipClient : public RMClientModule, private CRMCommObserver {
+public:
+    static ChampionshipClient*& First()
+    {
+        static ChampionshipClient* first = nullptr;
+        return first;
+    }
+    static CBaseModule* Make() { return new ChampionshipClient(); }
+    ChampionshipClient() { First() = this; }
+    ~ChampionshipClient() override
+    {
+        First() = nullptr;
+        DetachComm(m_comm.get());
+    }
+    void OnInitialize() override
+    {
+        RMClientModule::OnInitialize();
+        AttachComm(m_comm.get());
+    }
+    CRMComm* Comm() const { return m_comm.get(); }
+
+private:
+    void OnReady() override { TheJournal().Add("ready"); }
+    void Run(const std::string&) override {}
+};
 
 inline std::unique_ptr<PeerProcess> StartChampionshipConsole(uint16_t port)
 {

@@ -27,6 +27,7 @@
 #include "framework/kernel/XmlDocument.h"
 #include "platform/UserSecret.h"
 #include "tests/online/OnlineTestService.h"
+#include "tests/resultpage/ChampionshipPeer.h"
 #include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/QtTestApp.h"
@@ -41,33 +42,6 @@ using Championship::CChampionshipList;
 using D = CUploadChampionshipDialog;
 
 constexpr uint16_t kConsoleModule = 0x38;
-
-class AccountConsole : public RMClientModule, private CRMCommObserver {
-public:
-    static AccountConsole*& First()
-    {
-        static AccountConsole* first = nullptr;
-        return first;
-    }
-    AccountConsole() { First() = this; }
-    ~AccountConsole() override
-    {
-        First() = nullptr;
-        DetachComm(m_comm.get());
-    }
-    void OnInitialize() override
-    {
-        RMClientModule::OnInitialize();
-        AttachComm(m_comm.get());
-    }
-    CRMComm* Comm() const { return m_comm.get(); }
-
-private:
-    void OnReady() override { TheJournal().Add("ready"); }
-    void Run(const std::string&) override {}
-};
-
-CBaseModule* MakeConsole() { return new AccountConsole(); }
 
 // Two championships with a round each, as the console's list holds them.
 struct TwoChampionships {
@@ -179,10 +153,10 @@ TEST_F(ChampionshipUploadTest, TwoChampionshipsGoOneAfterTheOtherAndThePasswordI
     ASSERT_TRUE(server.Started());
     ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
     {
-        SClientConsole console(kConsoleModule, &MakeConsole, 1);
+        SClientConsole console(kConsoleModule, &ChampionshipClient::Make, 1);
         console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
         ASSERT_TRUE(console.kernel.WaitFor("ready", kProgramWait));
-        CRMComm* comm = AccountConsole::First()->Comm();
+        CRMComm* comm = ChampionshipClient::First()->Comm();
         const auto serve = [&](const std::function<bool()>& done) {
             return console.kernel.Host().RunUntil(
                 [&] {

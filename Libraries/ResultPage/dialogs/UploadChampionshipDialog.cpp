@@ -12,6 +12,7 @@
 #include "Libraries/Online/QueltoConnection.h"
 #include "Libraries/ResultPage/championship/Championship.h"
 #include "Libraries/ResultPage/championship/ChampionshipList.h"
+#include "Libraries/ResultPage/dialogs/ChampionshipCheckList.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogHeader.h"
 #include "Libraries/ResultPage/dialogs/FramedGroup.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -56,11 +57,7 @@ void BuildUploadDialog(CZTLDialog& d)
     account->setColumnStretch(1, 1);
     FramedGroup(d, *groups, 0, -1, "lgLabel_General", account);
     auto* listLayout = new QVBoxLayout();
-    auto* list = DialogControl<QTreeWidget>(d, D::kList);
-    list->setRootIsDecorated(false);
-    list->setColumnCount(3);
-    list->setMinimumHeight(150);
-    listLayout->addWidget(list);
+    listLayout->addWidget(ChampionshipCheckList(d, D::kList, 3));
     listLayout->addWidget(DialogControl<QCheckBox>(d, D::kViewAfter, "lgButton_View_Championships_After_Upload"));
     FramedGroup(d, *groups, 1, -1, "lgLabel_Select_the_Championships_to_upload", listLayout);
     column->addLayout(DialogOkCancel(d));
@@ -103,24 +100,10 @@ bool CUploadChampionshipDialog::OnInitDialog()
             QString::fromStdString(platform::UnprotectUserSecret(m_pComm->GetParameter(kPasswordParameter))));
     }
     GetDlgItem<QCheckBox>(kViewAfter)->setChecked(AppProfile().GetProfileInt(kProfileSection, kProfileOpen, 1) != 0);
-    auto* list = GetDlgItem<QTreeWidget>(kList);
-    list->clear();
     m_rows.clear();
-    list->setHeaderLabels({QString::fromStdString(TranslateKey("lgHeader_Name")),
-                           QString::fromStdString(TranslateKey("lgLabel_Season")),
-                           QString::fromStdString(TranslateKey("lgHeader_Status"))});
-    list->header()->resizeSection(0, 250);
-    list->header()->resizeSection(1, 150);
-    list->header()->resizeSection(2, 100);
     if (m_pList != nullptr)
-        for (CChampionship* c = m_pList->GetFirst(); c != nullptr; c = m_pList->GetNext()) {
-            auto* item = new QTreeWidgetItem(list);
-            item->setText(0, QString::fromStdString(c->name));
-            item->setText(1, QString::fromStdString(c->season));
-            item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(c)));
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(0, c == m_pCurrent ? Qt::Checked : Qt::Unchecked);
-        }
+        FillChampionshipCheckList(*GetDlgItem<QTreeWidget>(kList), *m_pList, m_pCurrent,
+                                  {{"lgHeader_Name", 250}, {"lgLabel_Season", 150}, {"lgHeader_Status", 100}});
     return true;
 }
 
@@ -141,12 +124,7 @@ void CUploadChampionshipDialog::OnOK()
     if (m_stopped)
         return;
     m_queue.clear();
-    auto* list = GetDlgItem<QTreeWidget>(kList);
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
-        if (item->checkState(0) != Qt::Checked)
-            continue;
-        auto* c = static_cast<CChampionship*>(item->data(0, Qt::UserRole).value<void*>());
+    for (const auto& [item, c] : TickedChampionships(*GetDlgItem<QTreeWidget>(kList))) {
         m_queue.push_back(c);
         m_rows[c] = item;
         item->setCheckState(0, Qt::Unchecked);
