@@ -18,15 +18,18 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWebEnginePage>
 
 #include "Libraries/ResultPage/championship/Championship.h"
 #include "Libraries/ResultPage/championship/Round.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDetailsDialog.h"
 #include "Libraries/ResultPage/dialogs/NewRoundDialog.h"
+#include "Libraries/ResultPage/dialogs/PrintChampionshipDialog.h"
 #include "Libraries/ResultPage/dialogs/RoundDialog.h"
 #include "Libraries/ResultPage/page/ChampionshipPage.h"
 #include "console/controls/Profile.h"
@@ -40,6 +43,7 @@
 #include "platform/MessageBox.h"
 #include "tests/resultpage/ChampionshipPeer.h"
 #include "tests/resultpage/EnglishTexts.h"
+#include "tests/support/Command.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempFolder.h"
@@ -408,6 +412,47 @@ TEST_F(ChampionshipPageServerTest, ProfileExportAndThePageFile)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("The file could not be written"), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find("/proc/standings.html"), std::string::npos) << shown[0];
+}
+
+// The print task's dialog with both championships ticked prints them through the printer dialog,
+// here into a PDF file that pdftotext reads.
+TEST_F(ChampionshipPageServerTest, PrintTaskPrintsTheTickedChampionships)
+{
+    std::string output;
+    if (RunCommand("command -v pdftotext", output) != 0)
+        GTEST_SKIP() << "poppler-utils missing";
+    for (const char* made : {"Trophy|2023", "Cup|2024"}) {
+        other->Send(std::string("56 new ") + made);
+        ASSERT_FALSE(other->TakeThrough("saved", 30s).empty());
+    }
+    OpenPage();
+    ASSERT_TRUE(Pump([&] { return page->GetList()->GetCount() == 2; }));
+    page->FillChampionshipSelector(Named("Cup"));
+    page->ShowChampionship(Named("Cup"));
+    const std::string pdf = folder.Path() + "/standings.pdf";
+    WhenOpen<CPrintChampionshipDialog>([&](CPrintChampionshipDialog* d) {
+        auto* list = d->GetDlgItem<QTreeWidget>(CPrintChampionshipDialog::kList);
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        d->GetDlgItem<QRadioButton>(CPrintChampionshipDialog::kPortrait)->click();
+        WhenOpen<QPrintDialog>([&](QPrintDialog* printer) {
+            printer->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(QString::fromStdString(pdf));
+            printer->accept();
+        });
+        d->OnOK();
+    });
+    page->OnCommand(P::kPrint);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    ASSERT_EQ(RunCommand("pdftotext -layout '" + pdf + "' - 2>&1", output), 0) << output;
+    // Both, in the list's order (season descending), each with its competitor.
+    const size_t cup = output.find("Cup");
+    const size_t trophy = output.find("Trophy");
+    ASSERT_NE(cup, std::string::npos) << output;
+    ASSERT_NE(trophy, std::string::npos) << output;
+    EXPECT_LT(cup, trophy) << output;
+    EXPECT_NE(output.find("Lind", cup), std::string::npos) << output;
+    EXPECT_NE(output.find("Lind", trophy), std::string::npos) << output;
+    EXPECT_EQ(AppProfile().GetProfileInt("championship", "landscape", 1), 0);
 }
 
 }  // namespace
