@@ -37,8 +37,10 @@ TEST(UserSecret, SealedUnderTheUsersOwnKey)
     ASSERT_EQ(::stat(folder.File("alice/config/Ravelo").c_str(), &keyFolder), 0);
     EXPECT_EQ(keyFolder.st_mode & 0077, 0u);
 
+    // One character of the sealed bytes changed (not of the padding, which decodes to nothing).
     std::string damaged = stored;
-    damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
+    const size_t at = std::string(kUserSecretPrefix).size() + 8;
+    damaged[at] = damaged[at] == 'A' ? 'B' : 'A';
     const struct {
         const char* what;
         std::string stored;
