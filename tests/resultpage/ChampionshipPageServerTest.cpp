@@ -5,6 +5,7 @@
 // edited and deleted, links that only cancel, the overview brought back by a change elsewhere, the
 // export, and the page file gone with the page.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -320,6 +321,20 @@ TEST_F(ChampionshipPageServerTest, ChampionshipMadeOnThePageIsKeptThroughItsRoun
     ASSERT_TRUE(Pump([&] { return page->GetCurrent() == Named("Rival"); }));
     EXPECT_EQ(page->GetSelector()->currentText(), "Rival");
     EXPECT_TRUE(Shows("Rival"));
+
+    // Deleted after its question: gone for the other console too, the overview shown.
+    shown.clear();
+    page->OnCommand(P::kDeleteChampionship);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Delete a championship: Delete the championship 'Rival' with all its event results?");
+    EXPECT_EQ(page->GetCurrent(), nullptr);
+    ASSERT_TRUE(Pump([&] { return page->GetList()->GetCount() == 2; }));
+    EXPECT_TRUE(Pump([&] {
+        const std::vector<std::string> lines = ChampionshipsOf(*other);
+        return lines.size() == 2 && std::none_of(lines.begin(), lines.end(),
+                                                 [](const std::string& line) { return line.rfind("Rival|", 0) == 0; });
+    }));
+    EXPECT_TRUE(Shows("Trophy B"));
 }
 
 TEST_F(ChampionshipPageServerTest, LinksOfNoEffectOnlyCancelAndTheSeasonRowShowsTheOverview)
@@ -348,6 +363,19 @@ TEST_F(ChampionshipPageServerTest, LinksOfNoEffectOnlyCancelAndTheSeasonRowShows
         EXPECT_EQ(page->GetCurrent() == trophy, c.stays) << c.url;
         EXPECT_EQ(page->GetList()->GetCount(), 1) << c.url;
     }
+    // Action 3 opens the new round of the shown championship for the page's event; Cancel adds none.
+    page->ShowChampionship(trophy);
+    CBaseEvent event;
+    event.m_id = 7;
+    page->SelectEvent(&event);
+    bool asked = false;
+    WhenOpen<CNewRoundDialog>([&](CNewRoundDialog* d) {
+        asked = true;
+        d->OnCancel();
+    });
+    EXPECT_FALSE(page->OnBeforeNavigate2(base + "?action=3"));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(trophy->GetRoundCount(), 1);
     // Action 7 opens the details of a new championship; Cancel makes none.
     WhenOpen<CChampionshipDetailsDialog>([](CChampionshipDetailsDialog* d) { d->OnCancel(); });
     EXPECT_FALSE(page->OnBeforeNavigate2(base + "?action=7"));
