@@ -79,7 +79,7 @@ std::optional<std::vector<unsigned char>> FromBase64(const std::string& text)
 
 }  // namespace
 
-std::string ProtectText(const std::string& keyFile, const std::string& plain)
+std::string ProtectText(const std::string& keyFile, const std::string& plain, const char* prefix)
 {
     Key key{};
     if (!LoadOrCreateKey(keyFile, key))
@@ -96,15 +96,15 @@ std::string ProtectText(const std::string& keyFile, const std::string& plain)
         EVP_EncryptFinal_ex(c.get(), out.data() + kNonceSize + n, &tail) != 1 ||
         EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, out.data() + kNonceSize + plain.size()) != 1)
         return {};
-    return kProtectedPrefix + Base64(out);
+    return prefix + Base64(out);
 }
 
-std::optional<std::string> UnprotectText(const std::string& keyFile, const std::string& stored)
+std::optional<std::string> UnprotectText(const std::string& keyFile, const std::string& stored, const char* prefix)
 {
-    const size_t prefix = std::strlen(kProtectedPrefix);
-    if (stored.compare(0, prefix, kProtectedPrefix) != 0)
+    const size_t marked = std::strlen(prefix);
+    if (stored.compare(0, marked, prefix) != 0)
         return stored;
-    const auto bytes = FromBase64(stored.substr(prefix));
+    const auto bytes = FromBase64(stored.substr(marked));
     Key key{};
     if (!bytes || bytes->size() < kNonceSize + kTagSize || !ReadKey(keyFile, key))
         return std::nullopt;

@@ -9,10 +9,12 @@ namespace ravelo::platform {
 
 inline constexpr const char* kProtectedPrefix = "enc:";
 
-// The protected form of plain; empty when the key file can neither be read nor created.
-std::string ProtectText(const std::string& keyFile, const std::string& plain);
+// The protected form of plain, marked by prefix; empty when the key file can neither be read nor
+// created.
+std::string ProtectText(const std::string& keyFile, const std::string& plain, const char* prefix = kProtectedPrefix);
 // The plain text of a protected form. A value without the prefix (an older file) comes back as it
 // is; a protected form that does not open (another key, a damaged value) gives nothing.
-std::optional<std::string> UnprotectText(const std::string& keyFile, const std::string& stored);
+std::optional<std::string> UnprotectText(const std::string& keyFile, const std::string& stored,
+                                         const char* prefix = kProtectedPrefix);
 
 }  // namespace ravelo::platform

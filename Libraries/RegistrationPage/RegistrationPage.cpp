@@ -43,19 +43,8 @@ constexpr int kMargin = 5;
 constexpr unsigned kMenuBitmap = 220;
 constexpr int kToolsPosition = 2;
 
-struct STask {
-    const char* caption;
-    int command;
-    int image;
-    bool enabled;
-};
-struct SGroup {
-    const char* caption;
-    std::initializer_list<STask> tasks;
-};
-
 using P = CRegistrationPage;
-const SGroup kGroups[] = {
+const STaskGroupEntry kGroups[] = {
     {"lgLabel_Group_Tasks",
      {{"lgButton_New_Group", P::kNewGroup, 10, false},
       {"lgButton_Copy_Group", P::kCopyGroups, 11, false},
@@ -139,11 +128,8 @@ bool CRegistrationPage::OnInitDialog()
         m_label->setPalette(palette);
     }
     m_label->setText(QString::fromStdString(Text("lgLabel_Select_Current_Event")));
-    for (const SGroup& group : kGroups) {
-        const int index = m_tasks->AddGroup(Text(group.caption));
-        for (const STask& task : group.tasks)
-            m_tasks->AddTask(index, Text(task.caption), task.command, task.image, false, task.enabled);
-    }
+    for (const STaskGroupEntry& group : kGroups)
+        m_tasks->AddGroup(group);
     m_tasks->OnCommand = [this](int command) { OnCommand(command); };
 
     m_frame->show();

@@ -51,47 +51,38 @@ constexpr uint32_t kCtrl = 0x10000;
 constexpr uint32_t kHotKeys[] = {113,         116, kCtrl + 116, 117, kCtrl + 117, 118,          kCtrl + 118, 119,
                                  kCtrl + 119, 120, 121,         122, 123,         kCtrl + 0x26, kCtrl + 0x28};
 
-struct STask {
-    const char* caption;
-    int command;
-    int image;
-    bool enabled;
-};
-struct SGroup {
-    const char* caption;
-    std::initializer_list<STask> tasks;
-};
-
-const SGroup& TimingTasks()
+const STaskGroupEntry& TimingTasks()
 {
-    static const SGroup group{"lgLabel_Timing_Tasks",
-                              {{"lgButton_New_Run", CTimingPage::kNewRun, 3, false},
-                               {"lgLabel_Edit_Run_Details", CTimingPage::kEditRun, 5, false},
-                               {"lgLabel_Clear_Results", CTimingPage::kClearResults, 13, false},
-                               {"lgLabel_Import_Passings", CTimingPage::kImportPassings, 37, false},
-                               {"lgLabel_Insert_Manual_Passing", CTimingPage::kInsertManualPassing, 43, false}}};
+    static const STaskGroupEntry group{
+        "lgLabel_Timing_Tasks",
+        {{"lgButton_New_Run", CTimingPage::kNewRun, 3, false},
+         {"lgLabel_Edit_Run_Details", CTimingPage::kEditRun, 5, false},
+         {"lgLabel_Clear_Results", CTimingPage::kClearResults, 13, false},
+         {"lgLabel_Import_Passings", CTimingPage::kImportPassings, 37, false},
+         {"lgLabel_Insert_Manual_Passing", CTimingPage::kInsertManualPassing, 43, false}}};
     return group;
 }
-const SGroup& ViewTasks()
+const STaskGroupEntry& ViewTasks()
 {
-    static const SGroup group{"lgLabel_View_Tasks",
-                              {{"lgLabel_Show_Passing_Monitor", CTimingPage::kPassingMonitor, 6, false},
-                               {"lgLabel_Show_Track_Chart", CTimingPage::kTrackChart, 11, false},
-                               {"lgLabel_Show_Announcements", CTimingPage::kShowAnnouncements, 9, false},
-                               {"lgLabel_Show_Incompatible_Tx", CTimingPage::kIncompatibleTx, 48, false},
-                               {"lgLabel_Hourly_Print_Outs", CTimingPage::kPrintScheduler, 0, false},
-                               {"lgLabel_Passing_Photos", CTimingPage::kPassingPhotos, 44, true},
-                               {"lgLabel_Finish_Photos", CTimingPage::kFinishPhotos, 45, true},
-                               {"lgButton_Switch_View", CTimingPage::kSwitchView, 10, true}}};
+    static const STaskGroupEntry group{"lgLabel_View_Tasks",
+                                       {{"lgLabel_Show_Passing_Monitor", CTimingPage::kPassingMonitor, 6, false},
+                                        {"lgLabel_Show_Track_Chart", CTimingPage::kTrackChart, 11, false},
+                                        {"lgLabel_Show_Announcements", CTimingPage::kShowAnnouncements, 9, false},
+                                        {"lgLabel_Show_Incompatible_Tx", CTimingPage::kIncompatibleTx, 48, false},
+                                        {"lgLabel_Hourly_Print_Outs", CTimingPage::kPrintScheduler, 0, false},
+                                        {"lgLabel_Passing_Photos", CTimingPage::kPassingPhotos, 44, true},
+                                        {"lgLabel_Finish_Photos", CTimingPage::kFinishPhotos, 45, true},
+                                        {"lgButton_Switch_View", CTimingPage::kSwitchView, 10, true}}};
     return group;
 }
-const SGroup& PublishTasks()
+const STaskGroupEntry& PublishTasks()
 {
-    static const SGroup group{"lgLabel_Publish_Tasks",
-                              {{"lgMenu_Export_Passings", CTimingPage::kExportPassings, 29, false},
-                               {"lgMenu_Print_Passings", CTimingPage::kPrintPassings, 0, false},
-                               {"lgMenu_Print_Results", CTimingPage::kPrintResults, 0, false},
-                               {"lgobsMenu_Advanced_Print_Results", CTimingPage::kAdvancedPrintResults, 0, false}}};
+    static const STaskGroupEntry group{
+        "lgLabel_Publish_Tasks",
+        {{"lgMenu_Export_Passings", CTimingPage::kExportPassings, 29, false},
+         {"lgMenu_Print_Passings", CTimingPage::kPrintPassings, 0, false},
+         {"lgMenu_Print_Results", CTimingPage::kPrintResults, 0, false},
+         {"lgobsMenu_Advanced_Print_Results", CTimingPage::kAdvancedPrintResults, 0, false}}};
     return group;
 }
 
@@ -188,11 +179,8 @@ bool CTimingPage::OnInitDialog()
     m_tasks->Create(QRect(picker.left(), picker.bottom() + 5, picker.width(), 200 - picker.bottom() - 5), this,
                     kTasksId);
     m_tasks->Setup(m_images.get(), g_pUITheme != nullptr ? g_pUITheme->GetColor(kThemeColour) : 0, 14563);
-    for (const SGroup* group : {&TimingTasks(), &ViewTasks(), &PublishTasks()}) {
-        const int index = m_tasks->AddGroup(Text(group->caption));
-        for (const STask& task : group->tasks)
-            m_tasks->AddTask(index, Text(task.caption), task.command, task.image, false, task.enabled);
-    }
+    for (const STaskGroupEntry* group : {&TimingTasks(), &ViewTasks(), &PublishTasks()})
+        m_tasks->AddGroup(*group);
     m_tasks->OnCommand = [this](int command) { OnCommand(command); };
 
     m_schedule = GetDlgItem<QCheckBox>(1003);

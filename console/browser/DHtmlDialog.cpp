@@ -3,12 +3,29 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineSettings>
 
 namespace ravelo {
 
+// Asks the window before each navigation.
+class CDHtmlDialog::CPage : public QWebEnginePage {
+public:
+    explicit CPage(CDHtmlDialog& view) : QWebEnginePage(&view), m_view(view) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        return m_view.OnBeforeNavigate(url.toString().toStdString());
+    }
+
+private:
+    CDHtmlDialog& m_view;
+};
+
 CDHtmlDialog::CDHtmlDialog(QWidget* parent) : QWebEngineView(parent)
 {
+    setPage(new CPage(*this));
     setWindowFlags(parent != nullptr ? Qt::Widget : Qt::Tool | Qt::FramelessWindowHint);
     setContextMenuPolicy(Qt::NoContextMenu);
     setFocusPolicy(Qt::NoFocus);

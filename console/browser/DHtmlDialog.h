@@ -37,8 +37,13 @@ public:
 protected:
     // A page is complete (also an error page).
     virtual void OnDocumentComplete(const std::string&) {}
+    // Every navigation (this window's own loads, links, scripts) asks here before it starts; false
+    // cancels it. The base follows every one.
+    virtual bool OnBeforeNavigate(const std::string& /*url*/) { return true; }
 
 private:
+    class CPage;
+
     void LoadingChanged(const QWebEngineLoadingInfo& info);
     void ShowError(const QString& reason);
     void ReadText();

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTimerEvent>
 
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/DC.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/UTF8Controls.h"
@@ -69,6 +70,14 @@ void CZTLTasksControl::SetPicture(unsigned pictureId)
     if (!m_pPicture)
         m_pPicture = std::make_unique<CZTLPng>();
     m_pPicture->LoadFromResource(pictureId);
+}
+
+int CZTLTasksControl::AddGroup(const STaskGroupEntry& group)
+{
+    const int index = AddGroup(TranslateKey(group.caption));
+    for (const STaskEntry& task : group.tasks)
+        AddTask(index, TranslateKey(task.caption), task.command, task.image, false, task.enabled);
+    return index;
 }
 
 int CZTLTasksControl::AddGroup(const std::string& caption)

@@ -7,6 +7,7 @@
 // GUI thread only.
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,19 @@ struct CTaskGroup {
     std::vector<std::unique_ptr<CTaskItem>> m_tasks;
 };
 
+// A page's group of tasks as the page lists them: language keys, command ids, icons of the image
+// list and the state at creation.
+struct STaskEntry {
+    const char* caption;
+    int command;
+    int image;
+    bool enabled;
+};
+struct STaskGroupEntry {
+    const char* caption;
+    std::initializer_list<STaskEntry> tasks;
+};
+
 class CZTLTasksControl : public QWidget {
 public:
     CZTLTasksControl();
@@ -51,6 +65,8 @@ public:
     bool SetImageList(const CImageList* imageList);
     void SetPicture(unsigned pictureId);
     int AddGroup(const std::string& caption);
+    // The group and its tasks, their keys translated; the group's index.
+    int AddGroup(const STaskGroupEntry& group);
     // -1 for a group index that does not exist.
     int AddTask(int group, const std::string& text, int command, int image, bool bold, bool enabled);
     bool EnableTask(int command, bool enabled);

@@ -1261,12 +1261,41 @@ def setup_art(art):
     write_png(os.path.join(art, "bmp14661.png"), 7 * 16, 16, task_pictures)
 
 
+def championship_pixel(i, x, y):
+    """The championship page's cells of strip 10091: 12 a season (calendar), 29 publish (globe),
+    31 to 33 new, edit and delete a championship, 34 to 36 the same for an event result, 37 display
+    options, 39 a championship (cup), 40 export; None elsewhere."""
+    r = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+    if i == 12 and 2 <= x <= 13 and 3 <= y <= 13:
+        return (200, 50, 40, 255) if y <= 5 else ((90, 90, 90, 255) if x in (2, 13) or y == 13 else (250, 250, 250, 255))
+    if i == 29 and r < 6:
+        return (40, 110, 190, 255) if r > 5 or x in (7, 8) or y in (7, 8) or abs(r - 3) < 0.6 else (200, 225, 250, 255)
+    if i in (31, 34) and ((6 <= x <= 9 and 2 <= y <= 13) or (2 <= x <= 13 and 6 <= y <= 9)):
+        return (200, 150, 20, 255) if i == 31 else (60, 150, 60, 255)
+    if i in (32, 35) and abs(x - (15 - y)) <= 1 and 2 <= x <= 13:
+        return (200, 150, 20, 255) if i == 32 else (40, 110, 190, 255)
+    if i in (33, 36) and 3 <= x <= 12 and (abs(x - y) <= 1 or abs(x - (15 - y)) <= 1):
+        return (222, 50, 50, 255)
+    if i == 37 and abs(y - 7.5) < 4 - abs(x - 7.5) / 2.2:
+        return (40, 40, 40, 255) if r < 2 else (40, 110, 190, 255)
+    if i == 39 and ((3 <= x <= 12 and 2 <= y <= 7 and abs(x - 7.5) <= 5.5 - (y - 2) * 0.6)
+                    or (7 <= x <= 8 and 8 <= y <= 11) or (4 <= x <= 11 and 12 <= y <= 13)):
+        return (220, 170, 30, 255)
+    if i == 40:
+        box = 2 <= x <= 13 and 9 <= y <= 13 and (x in (2, 13) or y == 13)
+        arrow = (7 <= x <= 8 and 2 <= y <= 10) or (abs(x - 7.5) <= y - 1 and 2 <= y <= 6)
+        if box or arrow:
+            return (200, 120, 30, 255)
+    return None
+
+
+
 def registration_art(art):
     """The registration lists' menu strip (10087: 13 cells of 16 x 16 on magenta: 0 new, 1 edit,
     2 delete, 10 columns, 12 reset transponders), the competitor database window's task icons
     (10091: 58 cells: 4 schedule, 7 database, 8 export, 9 import, 10 new group, 11 copy groups,
     12 group, 13 new run, 14 switch view, 15 print, 16 new class, 17 new competitor, 19 export, 49 import runs,
-    50 export runs, 57 search; the registration page's tasks too), its banner picture (10127, 48 x 48) and its window icon (10197, 32 x 32): a stack
+    50 export runs, 57 search; the registration page's tasks too; the championship page's cells where these leave room), its banner picture (10127, 48 x 48) and its window icon (10197, 32 x 32): a stack
     of competitor cards; the run schedule's header (10143) and the task bars' foot (10132)."""
     magenta = (255, 0, 255, 255)
 
@@ -1337,7 +1366,7 @@ def registration_art(art):
             if y == 4 and x > 6:
                 return magenta
             return (160, 110, 20, 255) if x in (1, 14) or y in (4, 13) else (240, 190, 60, 255)
-        return magenta
+        return championship_pixel(i, x, y) or magenta
     write_png(os.path.join(art, "bmp10091.png"), 58 * 16, 16, task_pixel)
 
     def cards(size):

@@ -8,6 +8,7 @@
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
+#include "Libraries/ResultPage/page/ChampionshipPage.h"
 #include "Libraries/SetupPage/settings/SettingsDialogs.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "Libraries/Wizards/MergeDialog.h"
@@ -27,6 +28,7 @@ void RegisterConsoleProgram()
     RegisterDiagnosticsPage();
     RegisterSimulatorPage();
     RegisterRegistrationPage();
+    RegisterChampionshipPage();
     RegisterPointsDialogs();
     RegisterSettingsDialogs();
     RegisterWizardDialogs();

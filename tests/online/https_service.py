@@ -15,7 +15,8 @@ Commands on stdin, one per line:
   clear                    forgets the scripted replies and stalls
 Fixed paths: /upload/login.jsp (sets the session cookie for loginPass "secret"), /cookie (the
 Cookie header it got), /redirect (302 to /echo), /to-http (302 to the plain server's /echo),
-/to-https (plain server: 302 to the good server's /echo), /html, /error500; anything else
+/to-https (plain server: 302 to the good server's /echo), /html, /error500,
+/servlet/championshipUpload (names the form's "id" back, with a page "url" of it); anything else
 answers 200 "OK".
 """
 import http.server
@@ -25,6 +26,7 @@ import ssl
 import subprocess
 import sys
 import threading
+import urllib.parse
 
 folder = sys.argv[1]
 out_lock = threading.Lock()
@@ -104,6 +106,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.answer(200, "[General]\nLoggedIn=1\n",
                                    headers=[("Set-Cookie", "session=s3ss10n; Path=/; Secure; HttpOnly")])
             return self.answer(200, "[General]\nLoggedIn=0\nFailure=WRONGPASSWORD\n")
+        if path == "/servlet/championshipUpload":
+            fields = urllib.parse.parse_qs(body.decode(), keep_blank_values=True)
+            sent = fields.get("id", [""])[0]
+            return self.answer(200, "[general]\nchampionship=%s\nurl=/championships/%s.html\n" % (sent, sent))
         if path == "/cookie":
             return self.answer(200, "[Upload]\nCookie=" + self.headers.get("Cookie", "") + "\n")
         if path == "/redirect":

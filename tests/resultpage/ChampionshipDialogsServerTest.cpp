@@ -15,6 +15,7 @@
 #include "Libraries/ResultPage/championship/Championship.h"
 #include "Libraries/ResultPage/championship/ChampionshipList.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDisplayDialog.h"
+#include "tests/resultpage/ChampionshipPeer.h"
 #include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ServerProcess.h"
@@ -117,34 +118,6 @@ protected:
             EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
         }
     }
-    std::unique_ptr<PeerProcess> StartOther()
-    {
-        PeerOptions options;
-        options.program = CONSOLE_PROGRAM;
-        options.programType = CPackage::kProgramConsole;
-        options.computerId = kOtherComputer;
-        options.modules = "56";
-        options.tickMs = 20;
-        options.handshakeMs = 2000;
-        options.connectPort = environment.kernelPort;
-        auto peer = std::make_unique<PeerProcess>(options, FreeKernelPortBase());
-        EXPECT_NE(peer->WaitReady(), 0u);
-        EXPECT_EQ(peer->WaitLine("ready", 60s), "ready");
-        return peer;
-    }
-    // The other console's championships: "<name>|<document>" in display order.
-    std::vector<std::string> Shown()
-    {
-        other->Send("56 show");
-        std::vector<std::string> shown;
-        for (const std::string& line : other->TakeThrough("shown", 30s)) {
-            if (line.rfind("has ", 0) != 0)
-                continue;
-            const size_t name = line.find(' ', line.find(' ', 4) + 1) + 1;
-            shown.push_back(line.substr(name, line.find('|', name) - name) + "|" + line.substr(line.rfind('|') + 1));
-        }
-        return shown;
-    }
 
     ServerEnvironment environment;
     std::unique_ptr<ChildProgram> server;
@@ -154,7 +127,7 @@ protected:
 
 TEST_F(ChampionshipDialogsServerTest, ApplyToAllStoresEveryChampionshipForTheOtherConsole)
 {
-    other = StartOther();
+    other = StartChampionshipConsole(environment.kernelPort);
     console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
     console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
     ASSERT_TRUE(console->kernel.WaitFor("ready", kProgramWait)) << JournalText();
@@ -176,7 +149,7 @@ TEST_F(ChampionshipDialogsServerTest, ApplyToAllStoresEveryChampionshipForTheOth
     std::vector<std::string> shown;
     EXPECT_TRUE(WaitUntil(
         [&] {
-            shown = Shown();
+            shown = ChampionshipsOf(*other);
             return shown.size() == 2 && shown[0].find("Season news") != std::string::npos &&
                    shown[1].find("Season news") != std::string::npos;
         },

@@ -97,7 +97,7 @@ void CChampionshipList::SetComm(CBaseModule* main, CRMComm* comm)
         Update(0, nullptr, -1, -1);
 }
 
-void CChampionshipList::Update(int action, CBaseChampionship* entity, int, int)
+void CChampionshipList::Update(int action, CBaseChampionship* entity, int value1, int)
 {
     RAVELO_CHECK_THREAD(m_windowThread);
     CChampionship* changed = nullptr;
@@ -121,8 +121,10 @@ void CChampionshipList::Update(int action, CBaseChampionship* entity, int, int)
     default:
         return;
     }
+    m_noticeContext = value1;
     for (m_notifying = 0; m_notifying < m_observers.size();)
         m_observers[m_notifying++]->OnListChanged(action, changed);
+    m_noticeContext = 0;
 }
 
 void CChampionshipList::AddOrUpdate(CBaseChampionship& entity)
@@ -208,7 +210,7 @@ void CChampionshipList::Save(CChampionship& championship)
     m_pComm->Commit(0, 0);
 }
 
-void CChampionshipList::Save(std::unique_ptr<CChampionship> fresh)
+void CChampionshipList::Save(std::unique_ptr<CChampionship> fresh, int context)
 {
     RAVELO_CHECK_THREAD(m_windowThread);
     if (m_pComm == nullptr || fresh == nullptr)
@@ -217,7 +219,7 @@ void CChampionshipList::Save(std::unique_ptr<CChampionship> fresh)
     if (change == nullptr)
         return;
     change->m_definition = CommitText(*fresh);
-    m_pComm->Commit(0, 0);
+    m_pComm->Commit(context, 0);
 }
 
 int CChampionshipList::Delete(CChampionship* championship)

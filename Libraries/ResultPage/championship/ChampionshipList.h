@@ -62,8 +62,11 @@ public:
     // client does not know.
     void Save(CChampionship& championship);
     // Stores a new championship as a new entity; it comes back through the added notice as a
-    // championship of the list, with its entity id and a new serial.
-    void Save(std::unique_ptr<CChampionship> fresh);
+    // championship of the list, with its entity id and a new serial. The notice carries context
+    // (GetNoticeContext), which tells it from championships other consoles add at the same time.
+    void Save(std::unique_ptr<CChampionship> fresh, int context = 0);
+    // The commit context of the notice being told; 0 outside a notice.
+    int GetNoticeContext() const { return m_noticeContext; }
     // 0 when the championship is not in the list; else it leaves the display order, its entity is
     // deleted (sent at once) and 1. The delete notice destroys it.
     int Delete(CChampionship* championship);
@@ -93,6 +96,7 @@ private:
     size_t m_notifying = 0;                                       // the next observer of a notification walk
     std::vector<std::unique_ptr<CChampionship>> m_championships;  // the display order
     size_t m_cursor = 0;
+    int m_noticeContext = 0;
     std::map<int32_t, CChampionship*> m_byId;                // includes one taken out by Delete until its notice
     std::vector<std::unique_ptr<CChampionship>> m_deleting;  // out of the display order, awaiting the notice
     [[no_unique_address]] CThreadCheck m_windowThread;       // bound by the first entry point called

@@ -9,6 +9,7 @@
 
 #include "Libraries/ResultPage/championship/Championship.h"
 #include "Libraries/ResultPage/championship/ChampionshipList.h"
+#include "Libraries/ResultPage/dialogs/ChampionshipCheckList.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogHeader.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDisplayDialog.h"
 #include "Libraries/ResultPage/dialogs/FramedGroup.h"
@@ -38,11 +39,7 @@ void BuildPrintDialog(CZTLDialog& d)
     auto* groups = new QGridLayout();
     column->addLayout(groups);
     auto* listLayout = new QVBoxLayout();
-    auto* list = DialogControl<QTreeWidget>(d, D::kList);
-    list->setRootIsDecorated(false);
-    list->setColumnCount(2);
-    list->setMinimumHeight(160);
-    listLayout->addWidget(list);
+    listLayout->addWidget(ChampionshipCheckList(d, D::kList, 2));
     FramedGroup(d, *groups, 0, -1, "lgLabel_Select_Championships", listLayout);
     auto* layouts = new QVBoxLayout();
     for (int i = 0; i < 3; ++i)
@@ -102,20 +99,8 @@ bool CPrintChampionshipDialog::OnInitDialog()
     const bool landscape = AppProfile().GetProfileInt(kProfileSection, kProfileLandscape, 1) != 0;
     GetDlgItem<QRadioButton>(landscape ? kLandscape : kPortrait)->setChecked(true);
 
-    auto* list = GetDlgItem<QTreeWidget>(kList);
-    list->clear();
-    list->setHeaderLabels({QString::fromStdString(TranslateKey("lgHeader_Name")),
-                           QString::fromStdString(TranslateKey("lgLabel_Season"))});
-    list->header()->resizeSection(0, 250);
-    list->header()->resizeSection(1, 100);
-    for (CChampionship* c = m_pList->GetFirst(); c != nullptr; c = m_pList->GetNext()) {
-        auto* item = new QTreeWidgetItem(list);
-        item->setText(0, QString::fromStdString(c->name));
-        item->setText(1, QString::fromStdString(c->season));
-        item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(c)));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, c == m_pChampionship ? Qt::Checked : Qt::Unchecked);
-    }
+    FillChampionshipCheckList(*GetDlgItem<QTreeWidget>(kList), *m_pList, m_pChampionship,
+                              {{"lgHeader_Name", 250}, {"lgLabel_Season", 100}});
     return true;
 }
 
@@ -131,12 +116,7 @@ void CPrintChampionshipDialog::OnOK()
     Championship::CStandingsPrintJob job;
     job.SetClient(m_pComm);
     int added = 0;
-    auto* list = GetDlgItem<QTreeWidget>(kList);
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
-        if (item->checkState(0) != Qt::Checked)
-            continue;
-        auto* c = static_cast<CChampionship*>(item->data(0, Qt::UserRole).value<void*>());
+    for (const auto& [item, c] : TickedChampionships(*GetDlgItem<QTreeWidget>(kList))) {
         c->Calculate();
         job.AddChampionship(c);
         ++added;
