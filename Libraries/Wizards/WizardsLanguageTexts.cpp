@@ -137,6 +137,15 @@ constexpr LanguageText kWizardsTexts[] = {
     {"lgLabel_Additional_Data", "Shown with each competitor"},
     {"lgHeader_Starting_Grid_of", "Starting grid of"},
     {"lgLabel_Save_Starting_Grid_For", "Starting grid %s"},
+    {"lgTitle_Import_Competitors", "Import Competitors"},
+    {"lgMsgGenaral_Unable_to_Open_File", "Unable to open the file."},
+    {"lgMsgGenaral_Invalid_File_Format",
+     "The file has no columns: its first line holds no tab, comma, slash, semicolon or backslash."},
+    {"lgMsgGeneral_Import_Not_Text",
+     "The file is not a text file in the chosen encoding (cut, invalid or binary characters). Nothing was imported."},
+    {"lgMsgGeneral_Import_File_Too_Large", "The file is larger than 32 MB. Nothing was imported."},
+    {"lgMsgGeneral_Import_Too_Many_Rows", "The file has more than 100,000 lines. Nothing was imported."},
+    {"lgMsgGeneral_Import_Too_Many_Columns", "A line of the file has more than 512 columns. Nothing was imported."},
 };
 
 }  // namespace
