@@ -275,6 +275,13 @@ bool CImportCompetitor::DecodeFile(const std::string& bytes, std::string& text, 
         }
         if (!IsPlainText(all))
             return false;
+        // The export's text files are UTF-8 without the mark; text in a code page with letters
+        // beyond ASCII is as a rule no valid UTF-8.
+        const bool ascii = std::all_of(all.begin(), all.end(), [](char c) { return (c & 0x80) == 0; });
+        if (!ascii && IsValidUtf8(bytes)) {
+            text = bytes;
+            return true;
+        }
         text = CodePageToUtf8(m_codePage != 0 ? m_codePage : SystemAnsiCodePage(), bytes.c_str());
         return true;
     }
