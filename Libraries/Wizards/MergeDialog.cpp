@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QTreeWidgetItemIterator>
 
+#include "Libraries/Wizards/ExportCompetitorDialog.h"
+#include "Libraries/Wizards/ImportCompetitorDialog.h"
 #include "Libraries/Wizards/MergeGeneralPage.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
 #include "Libraries/Wizards/StartingGridDialog.h"
@@ -314,6 +316,8 @@ void RegisterWizardDialogs()
 {
     RegisterStartingGridDialogs();
     RegisterStartingGridEditor();
+    RegisterCompetitorExportDialog();
+    RegisterCompetitorImportDialog();
     RegisterDialogFactory(EDialogKind::kMerge, [](CDialogLib& library, const SDialogRequest& request) {
         SDialogResult result;
         CMergeDialog wizard;
