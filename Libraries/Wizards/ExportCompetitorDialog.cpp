@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "Libraries/Wizards/WizardMessages.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/FileDialog.h"
 #include "console/controls/UTF8Controls.h"
@@ -75,11 +76,6 @@ void BuildFinish(CZTLDialog& d)
 const bool kRegistered = (RegisterDialogTemplate(CExportCompetitorGeneralPage::kTemplateId, BuildGeneral),
                           RegisterDialogTemplate(CExportCompetitorCreatePage::kTemplateId, BuildCreate),
                           RegisterDialogTemplate(CExportCompetitorFinishPage::kTemplateId, BuildFinish), true);
-
-void Inform(QWidget* owner, const char* message, const char* title)
-{
-    platform::ShowMessageBox(owner, TranslateKey(message), TranslateKey(title), MB_OK | MB_ICONINFORMATION);
-}
 
 }  // namespace
 

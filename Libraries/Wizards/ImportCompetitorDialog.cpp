@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "Libraries/Wizards/ImportCompetitorFormatPage.h"
+#include "Libraries/Wizards/WizardMessages.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/FileDialog.h"
 #include "console/controls/UTF8Controls.h"
@@ -92,11 +93,6 @@ const bool kRegistered = (RegisterDialogTemplate(CImportCompetitorGeneralPage::k
                           RegisterDialogTemplate(CImportCompetitorFilePage::kTemplateId, BuildFile),
                           RegisterDialogTemplate(CImportCompetitorGroupRunPage::kTemplateId, BuildGroupRun),
                           RegisterDialogTemplate(CImportCompetitorFinishPage::kTemplateId, BuildFinish), true);
-
-void Inform(QWidget* owner, const char* message, const char* title)
-{
-    platform::ShowMessageBox(owner, TranslateKey(message), TranslateKey(title), MB_OK | MB_ICONINFORMATION);
-}
 
 bool IsFileSource(uint8_t source)
 {

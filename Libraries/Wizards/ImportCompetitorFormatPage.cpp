@@ -12,6 +12,7 @@
 
 #include "Libraries/Wizards/ImportCompetitor.h"
 #include "Libraries/Wizards/ImportTemplate.h"
+#include "Libraries/Wizards/WizardMessages.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/UTF8Controls.h"
@@ -97,16 +98,7 @@ void BuildSave(CZTLDialog& d)
     name->setMinimumWidth(240);
     row->addWidget(name, 1);
     column->addLayout(row);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    auto* ok = DialogControl<QPushButton>(d, IDOK, "lgButton_OK");
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.OnOK(); });
-    auto* cancel = DialogControl<QPushButton>(d, IDCANCEL, "lgButton_Cancel");
-    QObject::connect(cancel, &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    column->addLayout(buttons);
+    column->addLayout(DialogOkCancel(d));
 }
 
 const bool kRegistered = (RegisterDialogTemplate(CImportCompetitorFormatPage::kTemplateId, BuildFormat),
@@ -377,8 +369,7 @@ void CImportCompetitorFormatPage::OnMenuCommand(unsigned command)
             return;
         CImportTemplate* made = m_templates->AddTemplate(dialog.m_name);
         if (made == nullptr) {
-            platform::ShowMessageBox(this, TranslateKey("lgMsgGeneral_Invalid_Template_Name"),
-                                     TranslateKey("lgTitle_Save_Template"), MB_OK | MB_ICONINFORMATION);
+            Inform(this, "lgMsgGeneral_Invalid_Template_Name", "lgTitle_Save_Template");
             return;
         }
         FillTemplate(*made);

@@ -42,6 +42,7 @@
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
+#include "tests/wizards/SentCompetitors.h"
 
 namespace ravelo::test {
 namespace {
@@ -123,26 +124,10 @@ protected:
     std::vector<std::string> Sent()
     {
         std::vector<std::string> out;
-        for (const CMessage* sent : m_sent.Messages()) {
-            if (sent->GetType() != COMPETITOR_ADD && sent->GetType() != COMPETITOR_MODIFY)
-                continue;
-            CMessage m(sent->GetType(), 0, 0, 0);
-            m.WriteRaw(sent->GetData(), sent->GetLength());
-            m.Rewind();
-            uint32_t owner = 0;
-            uint32_t count = 0;
-            m.Read(owner).Read(count);
-            for (uint32_t i = 0; i < count; ++i) {
-                CBaseCompetitor c;
-                m.Read(c.m_id);
-                c.Serialize(m, true);
-                out.push_back(std::string(sent->GetType() == COMPETITOR_ADD ? "+" : "~") + c.m_number + " " +
-                              c.m_lastName);
-            }
-        }
+        for (const SSentCompetitor& s : SentCompetitors(m_sent))
+            out.push_back(s.how + s.competitor.m_number + " " + s.competitor.m_lastName);
         return out;
     }
-
     static std::vector<std::string> Sorted(std::vector<std::string> lines)
     {
         std::sort(lines.begin(), lines.end());

@@ -26,6 +26,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/TempFolder.h"
+#include "tests/wizards/SentCompetitors.h"
 
 namespace ravelo::test {
 namespace {
@@ -220,12 +221,6 @@ struct SExisting {
     std::string comment;
 };
 
-// One competitor as it went out: added (+) or changed (~).
-struct SSent {
-    char how;
-    CBaseCompetitor competitor;
-};
-
 class ImportCreationTest : public ::testing::Test {
 protected:
     ImportCreationTest()
@@ -268,27 +263,12 @@ protected:
         });
     }
 
-    std::vector<SSent> Sent()
+    std::vector<SSentCompetitor> Sent()
     {
-        std::vector<SSent> out;
-        for (const CMessage* sent : m_sent.Messages()) {
-            if (sent->GetType() != COMPETITOR_ADD && sent->GetType() != COMPETITOR_MODIFY)
-                continue;
-            CMessage m(sent->GetType(), 0, 0, 0);
-            m.WriteRaw(sent->GetData(), sent->GetLength());
-            m.Rewind();
-            uint32_t owner = 0;
-            uint32_t count = 0;
-            m.Read(owner).Read(count);
-            EXPECT_EQ(owner, kTarget);
-            for (uint32_t i = 0; i < count; ++i) {
-                SSent s{sent->GetType() == COMPETITOR_ADD ? '+' : '~', {}};
-                m.Read(s.competitor.m_id);
-                s.competitor.Serialize(m, true);
-                out.push_back(s);
-            }
-        }
-        return out;
+        std::vector<SSentCompetitor> sent = SentCompetitors(m_sent);
+        for (const SSentCompetitor& s : sent)
+            EXPECT_EQ(s.owner, kTarget);
+        return sent;
     }
 
     TestEnvironment m_env;
@@ -331,10 +311,10 @@ TEST_F(ImportCreationTest, RowsMatchByRegistrationThenClassAndNumber)
     ASSERT_TRUE(m_import.CreateCompetitors());
     EXPECT_EQ(m_import.m_updatedCount, 3);
     EXPECT_EQ(m_import.m_createdCount, 2);
-    const std::vector<SSent> sent = Sent();
+    const std::vector<SSentCompetitor> sent = Sent();
     ASSERT_EQ(sent.size(), 5u);
-    std::map<std::string, SSent> byNumber;
-    for (const SSent& s : sent)
+    std::map<std::string, SSentCompetitor> byNumber;
+    for (const SSentCompetitor& s : sent)
         byNumber.emplace(s.competitor.m_firstName, s);
 
     const CBaseCompetitor& ann = byNumber.at("Ann").competitor;
