@@ -1,6 +1,7 @@
 #include "Libraries/Wizards/ImportCompetitor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 
 #include "Libraries/SetupPage/BackupRules.h"
@@ -233,32 +234,41 @@ void CImportCompetitor::ShowError(const std::string& key) const
 
 // --- Reading files ---------------------------------------------------------------------------
 
+Expected<std::string> ReadImportFile(const std::string& path, int64_t maxBytes)
+{
+    int handle = kInvalidFile;
+    if (const int error = OpenFileForRead(handle, path); error != 0)
+        return Unexpected(error, "Unable to open " + path);
+    int64_t length = 0;
+    int error = GetFileLength(handle, length);
+    if (error == 0 && length > maxBytes)
+        error = EFBIG;
+    std::string bytes;
+    if (error == 0) {
+        bytes.resize(static_cast<size_t>(length));
+        if (ReadFromFile(handle, bytes.data(), bytes.size()) != length)
+            error = EIO;
+    }
+    CloseFile(handle);
+    if (error != 0)
+        return Unexpected(error, "Unable to read " + path);
+    return bytes;
+}
+
 bool CImportCompetitor::ReadCompetitorFile(const std::string& path)
 {
     ClearRows();
     m_hasHeader = 0;
     m_columnsAssigned = 0;
-    int handle = kInvalidFile;
-    if (OpenFileForRead(handle, path) != 0) {
-        ShowError("lgMsgGenaral_Unable_to_Open_File");
+    Expected<std::string> bytes = ReadImportFile(path, kMaxFileBytes);
+    if (!bytes) {
+        if (bytes.error().code == EFBIG)
+            ShowError("lgMsgGeneral_Import_File_Too_Large");
+        else if (bytes.error().code != EIO)
+            ShowError("lgMsgGenaral_Unable_to_Open_File");
         return false;
     }
-    int64_t length = 0;
-    if (GetFileLength(handle, length) != 0 || length == 0) {
-        CloseFile(handle);
-        return false;
-    }
-    if (length > kMaxFileBytes) {
-        CloseFile(handle);
-        ShowError("lgMsgGeneral_Import_File_Too_Large");
-        return false;
-    }
-    std::string bytes(static_cast<size_t>(length), '\0');
-    const int64_t read = ReadFromFile(handle, bytes.data(), bytes.size());
-    CloseFile(handle);
-    if (read != length)
-        return false;
-    return ReadCompetitorText(bytes);
+    return ReadCompetitorText(*bytes);
 }
 
 bool CImportCompetitor::DecodeFile(const std::string& bytes, std::string& text, std::string& errorKey) const

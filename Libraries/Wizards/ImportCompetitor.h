@@ -16,6 +16,7 @@
 
 #include "framework/data/Subjects.h"
 #include "framework/views/DMCommObserver.h"
+#include "platform/Expected.h"
 
 namespace ravelo {
 
@@ -39,6 +40,10 @@ struct ImportRow {
 // maxFields fields or there are more than maxRows rows (rows holds what came before).
 bool SplitDelimitedText(std::string_view text, char delimiter, char quote, size_t maxFields, size_t maxRows,
                         std::vector<std::vector<std::string>>& rows);
+
+// The whole file; an error for one that cannot be opened or read, or is larger than maxBytes
+// (code EFBIG).
+Expected<std::string> ReadImportFile(const std::string& path, int64_t maxBytes);
 
 class CImportCompetitor : public CCompetitorsObserver, public CDMCommObserver {
 public:

@@ -12,6 +12,7 @@
 
 #include "Libraries/Wizards/ExportCompetitorDialog.h"
 #include "Libraries/Wizards/ImportCompetitorDialog.h"
+#include "Libraries/Wizards/ImportHVTBDialog.h"
 #include "Libraries/Wizards/MergeGeneralPage.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
 #include "Libraries/Wizards/StartingGridDialog.h"
@@ -318,6 +319,7 @@ void RegisterWizardDialogs()
     RegisterStartingGridEditor();
     RegisterCompetitorExportDialog();
     RegisterCompetitorImportDialog();
+    RegisterHVTBImportDialog();
     RegisterDialogFactory(EDialogKind::kMerge, [](CDialogLib& library, const SDialogRequest& request) {
         SDialogResult result;
         CMergeDialog wizard;

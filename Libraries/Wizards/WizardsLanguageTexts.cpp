@@ -212,6 +212,15 @@ constexpr LanguageText kWizardsTexts[] = {
     {"lgLabel_Import_Competitor_Finish_Page_Special", "The competitors were imported."},
     {"lgLabel_Added_Competitors", "Added competitors"},
     {"lgLabel_Competitors_Added_Modified", "%d competitors added, %d changed."},
+    {"lgLabel_Select_Competitor_File", "Select the pairing file"},
+    {"lgLabel_Start_At", "Start at"},
+    {"lgTitle_Import", "Import"},
+    {"lgMsgGeneral_File_Not_Found", "The transponder file %s was not found. Import without transponders?"},
+    {"lgTitle_File_Not_Found", "File Not Found"},
+    {"lgMsgGeneral_Continue_Import", "Import the pairings of %s? The group %s is made or updated."},
+    {"lgMsgGeneral_HVTB_Short_Line", "A line of the pairing file is too short to hold a skater. Nothing was imported."},
+    {"lgMsgGeneral_HVTB_Run_Started",
+     "The pair's run has started or has results: the import stops before it, its competitors stay."},
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "Libraries/Wizards/ExportCompetitorDialog.h"
 #include "Libraries/Wizards/ImportCompetitorDialog.h"
 #include "Libraries/Wizards/ImportCompetitorFormatPage.h"
+#include "Libraries/Wizards/ImportHVTBDialog.h"
 #include "Libraries/Wizards/ImportTemplate.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "bench/ConsoleDataFeed.h"
@@ -336,6 +337,19 @@ TEST_F(CompetitorWizardsTest, ExportThroughItsPages)
               "The visible competitors");
     Shot(database, "export_competitor_create_database");
     database.close();
+}
+
+// The federation import's dialog as it opens: the file field filled by Browse only, the start day
+// and time.
+TEST_F(CompetitorWizardsTest, FederationImportDialog)
+{
+    CImportHVTBDialog dialog(m_comm.get(), m_comm->GetRun(kTarget)->m_eventId);
+    (void)dialog.Create();
+    dialog.show();
+    EXPECT_FALSE(dialog.GetDlgItem<QLineEdit>(CImportHVTBDialog::kFileId)->isEnabled());
+    dialog.SetPath("/data/C1500M_A1");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(SaveScreenshot(dialog, "import_hvtb_dialog").empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,13 +19,16 @@
 
 #include "Libraries/Wizards/ExportCompetitor.h"
 #include "Libraries/Wizards/ImportCompetitor.h"
+#include "Libraries/Wizards/ImportHVTBDialog.h"
 #include "Libraries/Wizards/ImportTemplate.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/ModifyEvent.h"
+#include "framework/data/ModifyRun.h"
 #include "platform/MessageBox.h"
 #include "tests/printing/PrintServerSupport.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
+#include "tests/support/QtTestApp.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestPorts.h"
 #include "tests/support/WaitUntil.h"
@@ -64,7 +68,11 @@ std::string Line(const CBaseCompetitor& c)
 // The console: the race set-up, with "competitors" the three of the round trip; "export <path>"
 // (the race's list, every row); "group" (the group kImported below the event); "target" (a new
 // import for the group, as a new wizard has); "held" (notes "held 0|1"); "import <path>" (notes
-// "import <read> <added> <changed>"); "touch <text>" (the group's description, context 10); "list <run|group>" (notes "c ..." per competitor, then
+// "import <read> <added> <changed>"); "hvtb <path>" (the federation import of the pairing file,
+// answered as an operator does); "ended" (notes "ended 0|1"); "pairs <key>" (notes "group <name>"
+// and "pair <run> laps <n> finish <method> type <type>" of the group of that key, whose runs'
+// competitors it then holds); "skaters <key>" (notes "skater <run> <fields>"); "begin <run>" (the
+// pair run becomes active); "touch <text>" (the group's description, context 10); "list <run|group>" (notes "c ..." per competitor, then
 // "listed"); "templates" (a new template list, its folder requested); "save <name>" (a template
 // assigning LastName 2 and No 0; notes "refused" for a name it refuses); "pending" (notes
 // "pending <n>"); "names" (notes "names <name>=<path>;...").
@@ -100,6 +108,50 @@ private:
             m_import = std::make_unique<CImportCompetitor>();
             m_import->m_targetOwner = Group()->m_id;
             m_import->SetContext(m_comm.get(), nullptr);
+        } else if (verb == "hvtb" && Event() != nullptr) {
+            m_hvtb = std::make_unique<CImportHVTBDialog>(m_comm.get(), Event()->m_id);
+            m_hvtb->Create();
+            m_hvtb->SetPath(argument);
+            m_hvtb->OnOK();
+        } else if (verb == "ended" && m_hvtb) {
+            Note(std::string("ended ") + (m_hvtb->IsDone() ? "1" : "0"));
+        } else if (verb == "pairs" && Event() != nullptr) {
+            // Event() walks the events itself: its id is taken before the walk.
+            const uint32_t parent = Event()->m_id;
+            m_holders.clear();
+            for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
+                if (e->m_parentId == parent && e->m_description == argument && !e->IsDeleted())
+                    Note("group " + e->m_name);
+            for (CBaseRun* r = Data().GetFirstRun(); r != nullptr; r = Data().GetNextRun()) {
+                const CBaseEvent* e = Data().GetEvent(r->m_eventId);
+                if (e == nullptr || e->m_description != argument)
+                    continue;
+                Note("pair " + r->m_name + " laps " + std::to_string(r->m_raceDistance) + " finish " +
+                     std::to_string(r->m_finishMethod) + " type " + std::to_string(r->m_type));
+                m_holders.push_back(std::make_unique<CompetitorsJournal>());
+                m_holders.back()->AttachSubject(r);
+            }
+        } else if (verb == "skaters") {
+            for (CBaseRun* r = Data().GetFirstRun(); r != nullptr; r = Data().GetNextRun()) {
+                const CBaseEvent* e = Data().GetEvent(r->m_eventId);
+                if (e == nullptr || e->m_description != argument)
+                    continue;
+                for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(r->m_id); c != nullptr;
+                     c = m_comm->GetNextCompetitor(r->m_id))
+                    Note("skater " + r->m_name + " " +
+                         Joined({c->m_number, c->m_firstName, c->m_lastName, c->m_registration,
+                                 std::to_string(c->GetTransponder(0)), std::to_string(c->GetTransponder(1)),
+                                 c->GetAdditionalField(0)},
+                                "|"));
+            }
+        } else if (verb == "begin" && Event() != nullptr) {
+            const uint32_t parent = Event()->m_id;
+            for (CBaseRun* r = Data().GetFirstRun(); r != nullptr; r = Data().GetNextRun())
+                if (r->m_name == argument && Data().GetEvent(r->m_eventId) != nullptr &&
+                    Data().GetEvent(r->m_eventId)->m_parentId == parent) {
+                    Data().ModifyRun(r)->m_flags |= CBaseRun::kFlagActive;
+                    Data().Commit(11, 0);
+                }
         } else if (verb == "touch" && Group() != nullptr) {
             // Sent after what came before on the link: its answer comes after theirs.
             Data().ModifyEvent(Group())->m_description = argument;
@@ -187,6 +239,8 @@ private:
 
     std::unique_ptr<CImportCompetitor> m_import;
     std::unique_ptr<CImportTemplateList> m_templates;
+    std::unique_ptr<CImportHVTBDialog> m_hvtb;
+    std::vector<std::unique_ptr<CompetitorsJournal>> m_holders;
 };
 
 CBaseModule* MakeConsole() { return new ImportConsole(); }
@@ -232,9 +286,10 @@ class ImportExportServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::SetMessageBoxHandler([this](const std::string& text, const std::string&, uint32_t) {
+        QtTestApp();
+        platform::SetMessageBoxHandler([this](const std::string& text, const std::string&, uint32_t type) {
             shown.push_back(text);
-            return IDOK;
+            return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
         });
         server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
         ASSERT_TRUE(server->Started());
@@ -402,6 +457,87 @@ TEST_F(ImportExportServerTest, TemplatesLandInTheTemplatesFolder)
     EXPECT_EQ(
         Step("names", "names "),
         std::vector<std::string>{"names Club=Templates\\\\Club.template;Shown Name=Templates\\\\other.template;"});
+}
+
+// A fixed-column line of a pairing file: pair, start number, name, two texts, registration.
+std::string PairingLine(const char* pair, const char* number, const char* name, const char* club, const char* reg)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "%-3s   %-3s %-26s%-8s%-4s%-8s%-17s%-11s", pair, number, name, club, "SEN", reg,
+                  "x", "y");
+    return line;
+}
+
+std::string TransponderLine(const char* number, const char* first, const char* second)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "%-13s%-8s  %-8s", number, first, second);
+    return line;
+}
+
+// A three-pair 1500 m file: one group of the title, runs "001" to "003" with their skaters,
+// transponders found by whole start numbers ("1" is not the "12" before it) and 4 laps; a second
+// import finds the group and the runs and leaves one set of skaters; a pair run under way stops the
+// import before it and keeps its skaters; a short line is told and nothing is made.
+TEST_F(ImportExportServerTest, FederationPairingsBecomeAGroupWithPairRuns)
+{
+    const std::string folder = environment.root + "/documents/";
+    std::string pairing = "HVTB 1500 m    Winter Cup\r\n";
+    for (const std::string& line :
+         {PairingLine("001", "1", "Ann de Vries", "Thialf", "R1"),
+          PairingLine("001", "12", "Bo Jansen", "Thialf", "R12"),
+          PairingLine("002", "2", "Cas Bakker", "Kardinge", "R2"), PairingLine("002", "21", "Dirk", "Kardinge", "R21"),
+          PairingLine("003", "3", "Eva Smit", "Thialf", "R3")})
+        pairing += line + "\r\n";
+    WriteWholeFile(folder + "C1500M_A1", pairing);
+    std::string transponders = "Transponders\r\n";
+    for (const std::string& line :
+         {TransponderLine("12", "1012", "2012"), TransponderLine("1", "1001", "2001"), TransponderLine("2", "1002", ""),
+          TransponderLine("21", "1021", "2021"), TransponderLine("3", "1003", "2003")})
+        transponders += line + "\r\n";
+    WriteWholeFile(folder + "A1500M_A1", transponders);
+    const std::vector<std::string> skaters =
+        Sorted({"skater 001 1|Ann|de Vries|R1|1001|2001|Thialf", "skater 001 12|Bo|Jansen|R12|1012|2012|Thialf",
+                "skater 002 2|Cas|Bakker|R2|1002|0|Kardinge", "skater 002 21||Dirk|R21|1021|2021|Kardinge",
+                "skater 003 3|Eva|Smit|R3|1003|2003|Thialf"});
+    auto importAndRead = [&](const std::string& expectEnded) {
+        Step("hvtb " + folder + "C1500M_A1", "");
+        EXPECT_TRUE(Until("ended", expectEnded)) << JournalText();
+        TheJournal().Clear();
+        console->Command("touch mark");
+        EXPECT_TRUE(console->kernel.WaitFor("event 2 Imported ctx 10 0", kProgramWait)) << JournalText();
+    };
+    console->Command("group");
+    ASSERT_TRUE(console->kernel.WaitFor("event 1 Imported ctx 9 0", kProgramWait)) << JournalText();
+    for (int pass = 0; pass < 2; ++pass) {
+        importAndRead("ended 1");
+        EXPECT_EQ(Step("pairs 0A1", "group "), std::vector<std::string>{"group Winter Cup"}) << pass;
+        EXPECT_EQ(Sorted(Noted("pair ")),
+                  (std::vector<std::string>{"pair 001 laps 4 finish 5 type 2", "pair 002 laps 4 finish 5 type 2",
+                                            "pair 003 laps 4 finish 5 type 2"}))
+            << pass;
+        std::vector<std::string> read;
+        EXPECT_TRUE(console->kernel.Host().RunUntil(
+            [&] { return (read = Sorted(Step("skaters 0A1", "skater "))) == skaters; }, kProgramWait))
+            << pass << " " << Joined(read, "\n");
+    }
+
+    Step("begin 002", "");
+    ASSERT_TRUE(console->kernel.WaitFor("run 2 002 active 1 ctx 11 0", kProgramWait)) << JournalText();
+    shown.clear();
+    importAndRead("ended 1");
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown.back(), "lgMsgGeneral_HVTB_Run_Started\n002");
+    std::vector<std::string> read;
+    EXPECT_TRUE(console->kernel.Host().RunUntil(
+        [&] { return (read = Sorted(Step("skaters 0A1", "skater "))) == skaters; }, kProgramWait))
+        << Joined(read, "\n");
+
+    shown.clear();
+    WriteWholeFile(folder + "C500M_B2", "HVTB 500 m     Short Cup\r\n001   7  Too short\r\n");
+    Step("hvtb " + folder + "C500M_B2", "");
+    EXPECT_EQ(shown, std::vector<std::string>{"lgMsgGeneral_HVTB_Short_Line\n2: 001   7  Too short"});
+    EXPECT_EQ(Step("pairs 0B2", "group "), std::vector<std::string>{});
 }
 
 }  // namespace
