@@ -34,6 +34,8 @@
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/Languages.h"
+#include "framework/views/DMComm.h"
+#include "framework/views/DMMessages.h"
 #include "framework/views/FrameworkLanguageTables.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/RMMessages.h"
@@ -337,6 +339,53 @@ TEST_F(CompetitorWizardsTest, ExportThroughItsPages)
               "The visible competitors");
     Shot(database, "export_competitor_create_database");
     database.close();
+}
+
+// From the N6 server: the list is asked for on the source page, and once module 3's answer is in
+// the wizard reaches the column page by itself with the short list's columns chosen.
+TEST_F(CompetitorWizardsTest, TheN6ListMovesTheWizardToTheColumnPage)
+{
+    constexpr int64_t kElsewhere = 0x0000AA0000BB00DDll;
+    CDMComm decoders(&m_module);
+    auto fromManager = [&](uint16_t type, const std::function<void(CMessage&)>& fill) {
+        CMessage m(type, 0x38, 77, kTestComputer);
+        m.SetSource(DECODER_MANAGER_MODULE, 4100, kElsewhere);
+        fill(m);
+        m.Rewind();
+        decoders.OnMessage(m);
+    };
+    decoders.OnModuleChanged(DECODER_MANAGER_MODULE, 4100, kElsewhere, 1);
+    fromManager(DM_REGISTER, [](CMessage& m) { m.Write(uint32_t{9}); });
+    CImportCompetitorDialog wizard(nullptr, nullptr, m_comm.get(), &decoders, kTarget);
+    Open(wizard);
+    m_sent.Clear();
+    wizard.GetGeneralPage()->GetDlgItem<QRadioButton>(CImportCompetitorGeneralPage::kN6Id)->setChecked(true);
+    Next(wizard);
+    EXPECT_EQ(wizard.GetCurrentPage(), wizard.GetGeneralPage());
+    bool asked = false;
+    for (const CMessage* sent : m_sent.Messages())
+        asked = asked || sent->GetType() == DM_APPLIANCE_COMPETITORS_REQUEST;
+    EXPECT_TRUE(asked);
+    fromManager(DM_APPLIANCE_COMPETITORS, [](CMessage& m) {
+        m.Write(uint32_t{2});
+        for (const char* number : {"7", "8"}) {
+            m.Write(int32_t{4000});
+            for (int text = 1; text <= 19; ++text)
+                m.WriteText(text == 1 ? std::string(number) : "t" + std::to_string(text));
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.GetCurrentPage() == wizard.GetFormatPage(); }, 10000));
+    CImportCompetitorFormatPage* format = wizard.GetFormatPage();
+    // The first sixteen of the short list, each on its own field.
+    for (int i = 0; i < 16; ++i) {
+        const auto& names = CImportCompetitor::ShortColumnNames();
+        const int position = static_cast<int>(
+            std::find(names.begin(), names.end(), ImportPageColumns()[static_cast<size_t>(i)]) - names.begin());
+        EXPECT_EQ(format->Combo(i)->currentIndex(), position + 1) << ImportPageColumns()[static_cast<size_t>(i)];
+    }
+    EXPECT_EQ(wizard.GetImport().Rows().size(), 2u);
+    Shot(wizard, "import_competitor_format_n6");
+    wizard.close();
 }
 
 // The federation import's dialog as it opens: the file field filled by Browse only, the start day
