@@ -10,6 +10,7 @@
 
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/ErrorReport.h"
+#include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Message.h"
@@ -348,6 +349,9 @@ int ServerMain(int argc, char** argv, DesktopFactory desktopFactory)
 
     SeedDefaultPrintTemplates(package.GetFolder(CPackage::kFolderProgram),
                               package.GetFolder(CPackage::kFolderSharedData));
+    // The consoles keep their competitor import templates here through the file module, which
+    // makes no folders.
+    EnsureFolder(package.GetFolder(CPackage::kFolderSharedData) + "Templates");
 
     // A fatal signal from here on leaves its report in the log folder and, once the kernel
     // runs, in the server's log.

@@ -105,7 +105,7 @@ void NewCompetitorDatabaseDialog::OnCommand(int command)
         break;
     case kExport:
         if (dialogs != nullptr)
-            dialogs->ExportCompetitors(kDatabaseOwner, 0);
+            dialogs->ExportCompetitors(kDatabaseOwner, 0, GetCompetitorList());
         break;
     case kSwitchView:
         ShowViewModeMenu();

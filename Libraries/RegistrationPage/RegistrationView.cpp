@@ -185,7 +185,7 @@ void CRegistrationView::Print() { m_competitors->OnCommand(CEventRunCompetitorLi
 void CRegistrationView::ExportCompetitors()
 {
     if (CDialogLib* library = CDialogLib::Instance())
-        library->ShowExportDialog(m_competitors->GetOwner(), 0, m_competitors);
+        library->ExportCompetitors(m_competitors->GetOwner(), 0, m_competitors);
 }
 
 void CRegistrationView::resizeEvent(QResizeEvent* event)

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "Libraries/Wizards/WizardMessages.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/FileDialog.h"
 #include "console/controls/Profile.h"
@@ -52,11 +53,6 @@ void BuildFinish(CZTLDialog& d)
 
 const bool kRegistered = (RegisterDialogTemplate(CExportPassingGeneralPage::kTemplateId, BuildGeneral),
                           RegisterDialogTemplate(CExportPassingFinishPage::kTemplateId, BuildFinish), true);
-
-void Inform(QWidget* owner, const char* message, const char* title)
-{
-    platform::ShowMessageBox(owner, TranslateKey(message), TranslateKey(title), MB_OK | MB_ICONINFORMATION);
-}
 
 }  // namespace
 

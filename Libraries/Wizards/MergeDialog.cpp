@@ -10,6 +10,9 @@
 #include <QRadioButton>
 #include <QTreeWidgetItemIterator>
 
+#include "Libraries/Wizards/ExportCompetitorDialog.h"
+#include "Libraries/Wizards/ImportCompetitorDialog.h"
+#include "Libraries/Wizards/ImportHVTBDialog.h"
 #include "Libraries/Wizards/MergeGeneralPage.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
 #include "Libraries/Wizards/StartingGridDialog.h"
@@ -314,6 +317,9 @@ void RegisterWizardDialogs()
 {
     RegisterStartingGridDialogs();
     RegisterStartingGridEditor();
+    RegisterCompetitorExportDialog();
+    RegisterCompetitorImportDialog();
+    RegisterHVTBImportDialog();
     RegisterDialogFactory(EDialogKind::kMerge, [](CDialogLib& library, const SDialogRequest& request) {
         SDialogResult result;
         CMergeDialog wizard;

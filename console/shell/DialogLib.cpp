@@ -385,12 +385,13 @@ void CDialogLib::ExportRun(uint32_t eventId) { Run(EDialogKind::kExportRun, even
 void CDialogLib::ImportCompetitors(uint32_t selectedId) { Run(EDialogKind::kImportCompetitor, selectedId); }
 void CDialogLib::ImportHVTBCompetitors(uint32_t eventId) { Run(EDialogKind::kImportHVTB, eventId); }
 
-void CDialogLib::ExportCompetitors(uint32_t eventId, int value)
+void CDialogLib::ExportCompetitors(uint32_t eventId, int value, const CZTLListCtrl* list)
 {
     SDialogRequest request;
     request.kind = EDialogKind::kExportCompetitor;
     request.id = eventId;
     request.value = value;
+    request.object = list;
     Run(std::move(request));
 }
 

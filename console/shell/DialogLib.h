@@ -163,7 +163,8 @@ public:
     void ExportRun(uint32_t eventId);
     void ImportCompetitors(uint32_t selectedId);
     void ImportHVTBCompetitors(uint32_t eventId);
-    void ExportCompetitors(uint32_t eventId, int value);
+    // The list whose rows are exported goes to the wizard as the request's object.
+    void ExportCompetitors(uint32_t eventId, int value, const CZTLListCtrl* list = nullptr);
     // The list that shows the run goes to the wizard as the request's object.
     void ShowExportDialog(uint32_t id, int value, const CZTLListCtrl* list = nullptr);
     void ExportLapTimes(uint32_t runId);
