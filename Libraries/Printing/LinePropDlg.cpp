@@ -1,0 +1,73 @@
+#include "Libraries/Printing/LinePropDlg.h"
+
+#include <algorithm>
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QSpinBox>
+
+#include "Libraries/Printing/Line.h"
+
+namespace ravelo {
+
+namespace {
+
+void BuildLinePropDlg(CZTLDialog& d)
+{
+    d.setWindowTitle(QStringLiteral("lgTitle_Line_Properties"));
+    auto* grid = new QGridLayout(&d);
+    auto* group = DialogControl<QGroupBox>(d, CLinePropDlg::kSizeGroup, "lgLabel_Linesize");
+    auto* row = new QHBoxLayout(group);
+    auto* edit = DialogControl<CUTF8Edit>(d, CLinePropDlg::kThicknessEdit);
+    edit->setMinimumWidth(60);
+    // The spin's own field stays narrow: the edit beside it shows the value.
+    auto* spin = DialogControl<QSpinBox>(d, CLinePropDlg::kThicknessSpin);
+    spin->setRange(CLine::kMinThickness, CLine::kMaxThickness);
+    row->addWidget(edit);
+    row->addWidget(spin);
+    grid->addWidget(group, 0, 0);
+    grid->addLayout(DialogOkCancel(d), 1, 0);
+}
+
+}  // namespace
+
+CLinePropDlg::CLinePropDlg(CLine* line, QWidget* parent) : CZTLDialog(kTemplateId, parent), m_line(line)
+{
+    static const bool registered = [] {
+        RegisterDialogTemplate(kTemplateId, BuildLinePropDlg);
+        return true;
+    }();
+    (void)registered;
+}
+
+bool CLinePropDlg::OnInitDialog()
+{
+    if (!CZTLDialog::OnInitDialog())
+        return false;
+    auto* spin = GetDlgItem<QSpinBox>(kThicknessSpin);
+    auto* edit = GetDlgItem<CUTF8Edit>(kThicknessEdit);
+    connect(spin, &QSpinBox::valueChanged, edit, [edit](int value) { edit->setText(QString::number(value)); });
+    connect(edit, &QLineEdit::textEdited, spin, [spin](const QString& text) {
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        if (ok) {
+            const QSignalBlocker block(spin);
+            spin->setValue(value);
+        }
+    });
+    const QSignalBlocker block(spin);
+    spin->setRange(CLine::kMinThickness, CLine::kMaxThickness);
+    spin->setValue(m_line->m_thickness);
+    edit->setText(QString::number(m_line->m_thickness));
+    return true;
+}
+
+void CLinePropDlg::OnOK()
+{
+    // A typed value reaches the spin, which holds it to its range.
+    const int value = GetDlgItem<QSpinBox>(kThicknessSpin)->value();
+    m_line->m_thickness = std::clamp(value, CLine::kMinThickness, CLine::kMaxThickness);
+    EndDialog(IDOK);
+}
+
+}  // namespace ravelo
