@@ -96,7 +96,8 @@ void CLapchart::DrawMessage(CDC* dc, const std::string& key)
         return;
     // Black under white, one unit apart: readable on any background.
     const QString text = QString::fromStdString(TranslateKey(key));
-    for (const auto& [dx, dy, colour] : {std::tuple{-24, -10, RGB(0, 0, 0)}, std::tuple{-25, -11, RGB(255, 255, 255)}}) {
+    for (const auto& [dx, dy, colour] :
+         {std::tuple{-24, -10, RGB(0, 0, 0)}, std::tuple{-25, -11, RGB(255, 255, 255)}}) {
         const QPoint at = DeviceRect(dc, QRect(m_x + m_width / 2 + dx, m_y + m_height / 2 + dy, 1, 1)).topLeft();
         dc->SetTextColor(colour);
         dc->TextOut(at.x(), at.y(), text);
@@ -151,8 +152,8 @@ void CLapchart::DrawChart(CDC* dc, int page)
     // The names column.
     const int x0 = left + 4;
     const int y0 = top + 5;
-    DrawText(dc, MakeRect(x0, y0, x0 + m_nameWidth + cw + 10, y0 + rh), TranslateKey("lgLabel_Competitors"),
-             m_boldFont, CTLTextLayout::kLeft);
+    DrawText(dc, MakeRect(x0, y0, x0 + m_nameWidth + cw + 10, y0 + rh), TranslateKey("lgLabel_Competitors"), m_boldFont,
+             CTLTextLayout::kLeft);
     DrawText(dc, MakeRect(x0 + m_nameWidth + cw + 10, y0, x0 + m_nameWidth + 2 * cw + 60, y0 + rh),
              TranslateKey("lgLabel_Laps"), m_boldFont, CTLTextLayout::kLeft);
     int drawn = 0;

@@ -16,17 +16,20 @@ void BuildLinePropDlg(CZTLDialog& d)
 {
     d.setWindowTitle(QStringLiteral("lgTitle_Line_Properties"));
     auto* grid = new QGridLayout(&d);
-    auto* group = DialogControl<QGroupBox>(d, CLinePropDlg::kSizeGroup, "lgLabel_Linesize");
-    auto* row = new QHBoxLayout(group);
+    // The group box lies behind its controls, which stay the dialog's own children.
+    grid->addWidget(DialogControl<QGroupBox>(d, CLinePropDlg::kSizeGroup, "lgLabel_Linesize"), 0, 0, 3, 4);
+    grid->setRowMinimumHeight(0, 18);
+    grid->setRowMinimumHeight(2, 8);
+    grid->setColumnMinimumWidth(0, 10);
+    grid->setColumnMinimumWidth(3, 10);
     auto* edit = DialogControl<CUTF8Edit>(d, CLinePropDlg::kThicknessEdit);
     edit->setMinimumWidth(60);
     // The spin's own field stays narrow: the edit beside it shows the value.
     auto* spin = DialogControl<QSpinBox>(d, CLinePropDlg::kThicknessSpin);
     spin->setRange(CLine::kMinThickness, CLine::kMaxThickness);
-    row->addWidget(edit);
-    row->addWidget(spin);
-    grid->addWidget(group, 0, 0);
-    grid->addLayout(DialogOkCancel(d), 1, 0);
+    grid->addWidget(edit, 1, 1);
+    grid->addWidget(spin, 1, 2);
+    grid->addLayout(DialogOkCancel(d), 3, 0, 1, 4);
 }
 
 }  // namespace

@@ -125,9 +125,13 @@ QSize CPicture::NaturalSize(int deviceDpiX, int deviceDpiY) const
 {
     if (m_image.isNull())
         return {};
-    const int himetricX = m_image.width() * kHimetricPerInch / FileDpi(m_image.dotsPerMeterX());
-    const int himetricY = m_image.height() * kHimetricPerInch / FileDpi(m_image.dotsPerMeterY());
-    return {himetricX * deviceDpiX / kHimetricPerInch, himetricY * deviceDpiY / kHimetricPerInch};
+    // Both steps round, as the system's MulDiv does.
+    const auto scale = [](long value, long numerator, long denominator) {
+        return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
+    };
+    const int himetricX = scale(m_image.width(), kHimetricPerInch, FileDpi(m_image.dotsPerMeterX()));
+    const int himetricY = scale(m_image.height(), kHimetricPerInch, FileDpi(m_image.dotsPerMeterY()));
+    return {scale(himetricX, deviceDpiX, kHimetricPerInch), scale(himetricY, deviceDpiY, kHimetricPerInch)};
 }
 
 QRect CPicture::TargetRect(const QSize& natural) const

@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QVBoxLayout>
 
 #include "Libraries/Printing/MainWnd.h"
 #include "Libraries/Printing/Picture.h"
@@ -15,13 +14,17 @@ void BuildPicturePropDlg(CZTLDialog& d)
 {
     d.setWindowTitle(QStringLiteral("lgTitle_Picture_Settings"));
     auto* grid = new QGridLayout(&d);
-    auto* group = DialogControl<QGroupBox>(d, CPicturePropDlg::kOptionsGroup, "lgLabel_Options");
-    auto* column = new QVBoxLayout(group);
-    column->addWidget(DialogControl<CUTF8Button>(d, CPicturePropDlg::kSetOriginalSize, "lgButton_Set_Original_Size"));
-    column->addWidget(DialogControl<CUTF8Button>(d, CPicturePropDlg::kLoadPicture, "lgButton_Load_Picture"));
-    group->setMinimumWidth(220);
-    grid->addWidget(group, 0, 0);
-    grid->addLayout(DialogOkCancel(d), 1, 0);
+    // The group box lies behind its buttons, which stay the dialog's own children.
+    grid->addWidget(DialogControl<QGroupBox>(d, CPicturePropDlg::kOptionsGroup, "lgLabel_Options"), 0, 0, 4, 3);
+    grid->setRowMinimumHeight(0, 18);
+    grid->setRowMinimumHeight(3, 8);
+    grid->setColumnMinimumWidth(0, 10);
+    grid->setColumnMinimumWidth(2, 10);
+    grid->addWidget(DialogControl<CUTF8Button>(d, CPicturePropDlg::kSetOriginalSize, "lgButton_Set_Original_Size"), 1,
+                    1);
+    grid->addWidget(DialogControl<CUTF8Button>(d, CPicturePropDlg::kLoadPicture, "lgButton_Load_Picture"), 2, 1);
+    grid->setColumnMinimumWidth(1, 200);
+    grid->addLayout(DialogOkCancel(d), 4, 0, 1, 3);
 }
 
 }  // namespace

@@ -128,7 +128,10 @@ QRect CStartingGrid::DeviceRect(CDC* dc, const QRect& rect) const
     return IsPrinting(dc) && m_window != nullptr ? m_window->ToPrinterRect(rect) : rect;
 }
 
-void CStartingGrid::Fill(CDC* dc, const QRect& rect, COLORREF colour) { dc->FillSolidRect(DeviceRect(dc, rect), colour); }
+void CStartingGrid::Fill(CDC* dc, const QRect& rect, COLORREF colour)
+{
+    dc->FillSolidRect(DeviceRect(dc, rect), colour);
+}
 
 void CStartingGrid::DrawText(CDC* dc, const QRect& box, const std::string& text, int height, bool bold, uint8_t align,
                              bool baseFace)
@@ -187,8 +190,8 @@ void CStartingGrid::DrawBox(CDC* dc, const SBox& box, const CBaseRun* run)
     const int r = RectRight(box.rect);
     const int b = RectBottom(box.rect);
     m_rowsPerPage = (m_height - 35) / RowDistance() / 2 * 2;
-    const std::string label = m_alphaNumeric != 0 && box.place < 7 ? std::string(1, kPlaceLetters[box.place])
-                                                                    : std::to_string(box.position);
+    const std::string label =
+        m_alphaNumeric != 0 && box.place < 7 ? std::string(1, kPlaceLetters[box.place]) : std::to_string(box.position);
     dc->SetTextColor(RGB(0, 0, 0));
     DrawText(dc, box.rect, label, -15, true, CTLTextLayout::kCentre);
     if (box.competitor == nullptr)
@@ -227,8 +230,8 @@ void CStartingGrid::DrawBox(CDC* dc, const SBox& box, const CBaseRun* run)
     const int64_t data = run != nullptr ? run->GetParameterInt64("StartingGridData") : kAbsent;
     if (data == kAbsent || data == -1)
         return;
-    const std::string text = data == kClassData ? box.competitor->m_class
-                                                : box.competitor->GetAdditionalField(static_cast<int>(data));
+    const std::string text =
+        data == kClassData ? box.competitor->m_class : box.competitor->GetAdditionalField(static_cast<int>(data));
     const auto width = [&](const std::string& t) { return TextWidth(dc, t, -10, false); };
     DrawText(dc, MakeRect(l, nameTop + 19 * direction, r, b), FitText(text, width, r - l - 60), -10, false,
              CTLTextLayout::kCentre);
@@ -312,8 +315,9 @@ void CStartingGrid::Draw(CDC* dc, bool dragging, int page)
                          left ? CTLTextLayout::kLeft : CTLTextLayout::kRight);
             }
             const int boxTop = top ? yb + 10 : yb - 25;
-            DrawBox(dc, {MakeRect(colX, boxTop, colX + cw, yb + 60), k, place,
-                         found != byPosition.end() ? found->second : nullptr},
+            DrawBox(dc,
+                    {MakeRect(colX, boxTop, colX + cw, yb + 60), k, place,
+                     found != byPosition.end() ? found->second : nullptr},
                     run);
             lastBase = rowBase;
             colX += step;
@@ -327,8 +331,7 @@ void CStartingGrid::Draw(CDC* dc, bool dragging, int page)
                 yb = rowBase;
             }
         }
-        if (p == PageCount() && run->GetParameter("StartingGridFooter", text) && !text.empty() &&
-            text != "(NULL)") {
+        if (p == PageCount() && run->GetParameter("StartingGridFooter", text) && !text.empty() && text != "(NULL)") {
             const int footerTop = top ? lastBase + 60 : lastBase - 80;
             DrawText(dc, MakeRect(m_x, footerTop, m_x + m_width, footerTop + 20), text, -15, false,
                      CTLTextLayout::kCentre);

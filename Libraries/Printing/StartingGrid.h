@@ -46,8 +46,7 @@ public:
     static std::string NameLine(const CBaseCompetitor& competitor, const std::function<int(const std::string&)>& width,
                                 int room);
     // The text cut from its end with "..." appended until it fits.
-    static std::string FitText(const std::string& text, const std::function<int(const std::string&)>& width,
-                               int room);
+    static std::string FitText(const std::string& text, const std::function<int(const std::string&)>& width, int room);
 
     int32_t m_runId = -1;
     std::string m_text1;
