@@ -337,6 +337,16 @@ TEST_F(PrintObjectsServerTest, AGridOf20PositionsWith8APagePrintsThreePagesWithT
     EXPECT_NE(last.find("Gridfooter"), std::string::npos) << last;
     EXPECT_EQ(last.find("Gridheader"), std::string::npos);
     EXPECT_EQ(last.find("POLE POSITION"), std::string::npos);
+
+    // The grid editor's print, as the server installed it: staggered rows, 20 boxes a page.
+    ASSERT_TRUE(Step("load Print\\A4\\StartingGrid.PMT", "loaded 1")) << JournalText();
+    ASSERT_TRUE(Step("bind", "done bind"));
+    ASSERT_TRUE(Until("pages", "pages grid 1 chart -1 screens 1")) << JournalText();
+    const std::string editor = Pdf("editor.pdf");
+    ASSERT_TRUE(Step("pdf " + editor, "pdf 1")) << JournalText();
+    const std::string page = PageText(editor, 1);
+    for (const char* text : {"Starting grid", "Gridheader", "1 Driver 1", "20 Driver 20", "Gridfooter"})
+        EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
 }
 
 TEST_F(PrintObjectsServerTest, TheSystemsGridSettingsCentreOddRowsLabelByPlaceAndOnePositionMakesNoPages)
