@@ -34,6 +34,19 @@ void BuildLinePropDlg(CZTLDialog& d)
 
 }  // namespace
 
+void PairEditWithSpin(CUTF8Edit* edit, QSpinBox* spin)
+{
+    QObject::connect(spin, &QSpinBox::valueChanged, edit, [edit](int value) { edit->setText(QString::number(value)); });
+    QObject::connect(edit, &QLineEdit::textEdited, spin, [spin](const QString& text) {
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        if (ok) {
+            const QSignalBlocker block(spin);
+            spin->setValue(value);
+        }
+    });
+}
+
 CLinePropDlg::CLinePropDlg(CLine* line, QWidget* parent) : CZTLDialog(kTemplateId, parent), m_line(line)
 {
     static const bool registered = [] {
@@ -49,15 +62,7 @@ bool CLinePropDlg::OnInitDialog()
         return false;
     auto* spin = GetDlgItem<QSpinBox>(kThicknessSpin);
     auto* edit = GetDlgItem<CUTF8Edit>(kThicknessEdit);
-    connect(spin, &QSpinBox::valueChanged, edit, [edit](int value) { edit->setText(QString::number(value)); });
-    connect(edit, &QLineEdit::textEdited, spin, [spin](const QString& text) {
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        if (ok) {
-            const QSignalBlocker block(spin);
-            spin->setValue(value);
-        }
-    });
+    PairEditWithSpin(edit, spin);
     const QSignalBlocker block(spin);
     spin->setRange(CLine::kMinThickness, CLine::kMaxThickness);
     spin->setValue(m_line->m_thickness);

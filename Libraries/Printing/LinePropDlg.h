@@ -5,9 +5,15 @@
 
 #include "console/controls/ZTLDialog.h"
 
+class QSpinBox;
+
 namespace ravelo {
 
 class CLine;
+class CUTF8Edit;
+
+// The edit shows the spin's value; a number typed into it moves the spin, within its range.
+void PairEditWithSpin(CUTF8Edit* edit, QSpinBox* spin);
 
 class CLinePropDlg : public CZTLDialog {
 public:

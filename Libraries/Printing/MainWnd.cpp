@@ -9,10 +9,14 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "Libraries/Printing/Lapchart.h"
+#include "Libraries/Printing/LapchartProperties.h"
 #include "Libraries/Printing/Line.h"
 #include "Libraries/Printing/LinePropDlg.h"
 #include "Libraries/Printing/Picture.h"
 #include "Libraries/Printing/PicturePropDlg.h"
+#include "Libraries/Printing/StartingGrid.h"
+#include "Libraries/Printing/StartingGridPropertiesDialog.h"
 #include "Libraries/Printing/Table.h"
 #include "Libraries/Printing/Workspace.h"
 #include "console/controls/DC.h"
@@ -703,6 +707,10 @@ void CMainWnd::Properties()
         CLinePropDlg(line, this).DoModal();
     else if (auto* picture = dynamic_cast<CPicture*>(object))
         CPicturePropDlg(picture, this, this).DoModal();
+    else if (auto* chart = dynamic_cast<CLapchart*>(object))
+        CLapchartProperties(m_rmComm, chart, this).DoModal();
+    else if (auto* grid = dynamic_cast<CStartingGrid*>(object))
+        CStartingGridPropertiesDialog(m_rmComm, grid, this).DoModal();
     object->ShowControls();
     InvalidateObject(*object);
 }

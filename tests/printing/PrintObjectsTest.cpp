@@ -7,7 +7,10 @@
 #include <vector>
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -15,12 +18,14 @@
 #include <json/json.h>
 
 #include "Libraries/Printing/Lapchart.h"
+#include "Libraries/Printing/LapchartProperties.h"
 #include "Libraries/Printing/Line.h"
 #include "Libraries/Printing/LinePropDlg.h"
 #include "Libraries/Printing/Picture.h"
 #include "Libraries/Printing/PicturePropDlg.h"
 #include "Libraries/Printing/PrintDatablock.h"
 #include "Libraries/Printing/StartingGrid.h"
+#include "Libraries/Printing/StartingGridPropertiesDialog.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/KernelMessages.h"
@@ -580,6 +585,74 @@ TEST(PrintObjectsTest, LapChartsSpreadTheirLapsAcrossPagesAndTellWhenThereIsNoth
     chart.Draw(&small.dc, false, 1);
     EXPECT_EQ(chart.PageCount(), 3 * ((12 + chart.m_rowsPerPage - 1) / chart.m_rowsPerPage));
     EXPECT_GT(chart.PageCount(), 3);
+}
+
+TEST(PrintObjectsTest, TheGridDialogWritesEveryControlOnOkAndNothingOnCancel)
+{
+    for (const int button : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(button);
+        TemplateBench bench;
+        CStartingGrid grid(&bench.Comm(), &bench.Window(), CDrawObject::kTemplateOrigin);
+        grid.SetRect(100, 100, 500, 300);
+        grid.m_runId = 0x40000007;
+        grid.m_setBack = 12;
+        CStartingGridPropertiesDialog dialog(&bench.Comm(), &grid, &bench.Window());
+        ASSERT_TRUE(dialog.Create());
+        dialog.show();
+        using D = CStartingGridPropertiesDialog;
+        EXPECT_EQ(dialog.GetDlgItem<CUTF8Edit>(D::kSetBackEdit)->text(), "12");
+        EXPECT_EQ(dialog.GetDlgItem<CUTF8ComboBox>(D::kOddRows)->currentIndex(), 1);
+        EXPECT_TRUE(dialog.GetDlgItem<QRadioButton>(D::kPoleLeft)->isChecked());
+        QTest::keyClicks(dialog.GetDlgItem<CUTF8Edit>(D::kAdditionalInfo), "Heat 2");
+        for (const auto& [edit, typed] : {std::pair{D::kSetBackEdit, "5"}, std::pair{D::kNewRowEdit, "0"}}) {
+            dialog.GetDlgItem<CUTF8Edit>(edit)->selectAll();
+            QTest::keyClicks(dialog.GetDlgItem<CUTF8Edit>(edit), typed);
+        }
+        dialog.GetDlgItem<CUTF8ComboBox>(D::kOddRows)->setCurrentIndex(2);
+        dialog.GetDlgItem<CUTF8ComboBox>(D::kEvenRows)->setCurrentIndex(0);
+        // The other button of the horizontal pole choice.
+        QTest::mouseClick(dialog.GetDlgItem<QRadioButton>(D::kPoleLeft)->group()->buttons().back(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.GetDlgItem<QRadioButton>(D::kPoleTop)->isChecked()) << "the choices are apart";
+        // On the box itself: the check boxes are wider than their texts.
+        for (const int box : {D::kShowRowNumbers, D::kCompact})
+            QTest::mouseClick(dialog.GetDlgItem<QCheckBox>(box), Qt::LeftButton, {}, QPoint(8, 8));
+        if (button == IDOK) {
+            EXPECT_FALSE(SaveScreenshot(dialog, "printing_starting_grid_dialog").empty());
+        }
+        QTest::mouseClick(dialog.GetDlgItem<QPushButton>(button), Qt::LeftButton);
+        const bool ok = button == IDOK;
+        EXPECT_EQ(grid.m_additionalInfo, ok ? "Heat 2" : "");
+        EXPECT_EQ(grid.m_setBack, ok ? 5 : 12);
+        EXPECT_EQ(grid.m_newRowDistance, ok ? 1 : 30) << "below 1 counts as 1";
+        EXPECT_EQ(grid.m_oddRowCount, ok ? 3 : 2);
+        EXPECT_EQ(grid.m_evenRowCount, ok ? 1 : 2);
+        EXPECT_EQ(grid.m_poleLeft, ok ? 0 : 1);
+        EXPECT_EQ(grid.m_poleTop, 1);
+        EXPECT_EQ(grid.m_showRowNumbers, ok ? 0 : 1);
+        EXPECT_EQ(grid.m_compact, ok ? 1 : 0);
+        // No run is selected in the tree: OK leaves the grid without one.
+        EXPECT_EQ(grid.m_runId, ok ? -1 : 0x40000007);
+    }
+}
+
+TEST(PrintObjectsTest, TheLapChartDialogOpensTheTreesRunOnOkOnly)
+{
+    for (const int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        TemplateBench bench;
+        CLapchart chart(&bench.Comm(), &bench.Window(), CDrawObject::kTemplateOrigin);
+        chart.SetRun(0x40000007);
+        ASSERT_NE(chart.GetView(), nullptr);
+        CLapchartProperties dialog(&bench.Comm(), &chart, &bench.Window());
+        ASSERT_TRUE(dialog.Create());
+        dialog.show();
+        if (button == IDOK) {
+            EXPECT_FALSE(SaveScreenshot(dialog, "printing_lapchart_dialog").empty());
+        }
+        QTest::mouseClick(dialog.GetDlgItem<QPushButton>(button), Qt::LeftButton);
+        EXPECT_EQ(chart.m_runId, button == IDOK ? -1 : 0x40000007);
+        EXPECT_EQ(chart.GetView() != nullptr, button == IDCANCEL);
+    }
 }
 
 }  // namespace
