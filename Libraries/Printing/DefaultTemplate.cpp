@@ -13,15 +13,7 @@ namespace ravelo {
 
 namespace {
 
-LOGFONTW Arial(int height, int weight)
-{
-    LOGFONTW font;
-    font.lfFaceName = u"Arial";
-    font.lfHeight = height;
-    font.lfWeight = weight;
-    font.lfCharSet = 1;
-    return font;
-}
+LOGFONTW Arial(int height, int weight) { return MakeFont(u"Arial", height, weight, 1); }
 
 void AddTexts(CWorkspace& workspace, const SDefaultTemplate& t, int left, int width)
 {

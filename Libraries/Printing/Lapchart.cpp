@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "Libraries/Printing/MainWnd.h"
+#include "Libraries/Printing/PrintDatablock.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/DC.h"
 #include "console/controls/FontConversion.h"
@@ -20,15 +21,6 @@ namespace ravelo {
 
 namespace {
 
-LOGFONTW ArialFont(int32_t height, int32_t weight)
-{
-    LOGFONTW font;
-    font.lfFaceName = u"Arial";
-    font.lfHeight = height;
-    font.lfWeight = weight;
-    return font;
-}
-
 const char* CellText(const CTTViewRow& row, int index)
 {
     const CTTViewCell* cell = row.GetCell(index);
@@ -39,9 +31,9 @@ const char* CellText(const CTTViewRow& row, int index)
 
 CLapchart::CLapchart(CRMComm* rmComm, CMainWnd* window, uint32_t origin)
     : CDrawObject(rmComm, window, kLapChart, origin),
-      m_regularFont(ArialFont(-9, FW_NORMAL)),
-      m_boldFont(ArialFont(-9, FW_BOLD)),
-      m_headerFont(ArialFont(-9, FW_BOLD))
+      m_regularFont(MakeFont(u"Arial", -9, FW_NORMAL)),
+      m_boldFont(MakeFont(u"Arial", -9, FW_BOLD)),
+      m_headerFont(MakeFont(u"Arial", -9, FW_BOLD))
 {
     m_width = 200;
     m_height = 100;

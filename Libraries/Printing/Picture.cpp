@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "Libraries/Printing/MainWnd.h"
+#include "Libraries/Printing/PrintDatablock.h"
 #include "Libraries/Printing/Workspace.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/DC.h"
@@ -162,11 +163,7 @@ void CPicture::Draw(CDC* dc, bool dragging, int page)
     const bool printing = IsPrinting(dc);
     if (m_fileName.empty()) {
         if (m_width > 120 && m_height > 20 && !printing) {
-            LOGFONTW font;
-            font.lfFaceName = u"Arial";
-            font.lfHeight = -13;
-            font.lfWeight = FW_NORMAL;
-            dc->SelectFont(FontFromLogFont(font));
+            dc->SelectFont(FontFromLogFont(MakeFont(u"Arial", -13, FW_NORMAL)));
             const COLORREF oldColour = dc->SetTextColor(RGB(192, 192, 192));
             const int oldMode = dc->SetBkMode(TRANSPARENT);
             dc->TextOut(m_x + m_width / 2 - 56, m_y + m_height / 2 - 9,

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 
 #include "Libraries/Printing/MainWnd.h"
+#include "Libraries/Printing/PrintDatablock.h"
 #include "console/controls/DC.h"
 #include "console/controls/FontConversion.h"
 #include "framework/data/BaseCompetitor.h"
@@ -138,11 +139,8 @@ void CStartingGrid::DrawText(CDC* dc, const QRect& box, const std::string& text,
 {
     if (m_window == nullptr || text.empty())
         return;
-    LOGFONTW font;
-    font.lfFaceName = baseFace ? m_faceName : u"Arial";
-    font.lfCharSet = baseFace ? m_charSet : 0;
-    font.lfHeight = height;
-    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    const LOGFONTW font = baseFace ? MakeFont(m_faceName, height, bold ? FW_BOLD : FW_NORMAL, m_charSet)
+                                   : MakeFont(u"Arial", height, bold ? FW_BOLD : FW_NORMAL);
     CTLTextLayout& layout = m_window->GetTextLayout();
     layout.SetHorzAlign(align);
     layout.SetFont(font, -height);
@@ -152,10 +150,7 @@ void CStartingGrid::DrawText(CDC* dc, const QRect& box, const std::string& text,
 
 int CStartingGrid::TextWidth(CDC* dc, const std::string& text, int height, bool bold) const
 {
-    LOGFONTW font;
-    font.lfFaceName = m_faceName;
-    font.lfHeight = height;
-    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    const LOGFONTW font = MakeFont(m_faceName, height, bold ? FW_BOLD : FW_NORMAL, m_charSet);
     return QFontMetrics(FontFromLogFont(font)).horizontalAdvance(QString::fromUtf8(text.c_str()));
 }
 

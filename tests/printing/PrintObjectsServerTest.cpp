@@ -28,6 +28,7 @@
 #include "framework/kernel/Languages.h"
 #include "framework/views/DMMessages.h"
 #include "tests/printing/PmtTool.h"
+#include "tests/printing/PrintServerFixture.h"
 #include "tests/printing/PrintServerSupport.h"
 #include "tests/printing/PrintTestSupport.h"
 #include "tests/server/DecoderStandIn.h"
@@ -47,7 +48,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint16_t kConsoleModule = 0x38;
 constexpr int kCompetitors = 20;
 
 // The console module: the race set-up commands with 20 named competitors, and
@@ -179,48 +179,16 @@ private:
 
 CBaseModule* MakeConsole() { return new ObjectsConsole(); }
 
-std::string Compact(const Json::Value& value)
-{
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return Json::writeString(writer, value);
-}
-
-Json::Value Object(int type, const char* kind, int x, int y, int width, int height)
-{
-    Json::Value record;
-    record["type"] = type;
-    record["kind"] = kind;
-    record["x"] = x;
-    record["y"] = y;
-    record["width"] = width;
-    record["height"] = height;
-    record["flag"] = 1;
-    record["owner"] = 0;
-    return record;
-}
-
 Json::Value Grid(int showRowNumbers)
 {
-    Json::Value grid = Object(9, "grid", 110, 150, 600, 200);
-    for (const char* zero : {"reserved1", "reserved5", "reserved6", "reserved9", "reserved10", "setBack", "compact",
-                             "rowsPerPage", "perPage"})
-        grid[zero] = 0;
-    grid["text1"] = "";
-    grid["additionalInfo"] = "";
-    grid["poleLeft"] = 1;
-    grid["poleTop"] = 1;
-    grid["reserved40"] = 40;
-    grid["newRowDistance"] = 30;
+    Json::Value grid = GridRecord(110, 150, 600, 200);
     grid["showRowNumbers"] = showRowNumbers;
-    grid["runId"] = -1;
-    grid["pairs"] = Json::arrayValue;
     return grid;
 }
 
 Json::Value Lapchart()
 {
-    Json::Value chart = Object(6, "lapchart", 110, 150, 600, 600);
+    Json::Value chart = ObjectRecord(6, "lapchart", 110, 150, 600, 600);
     chart["reserved1"] = -1;
     chart["reserved2"] = -1;
     chart["runId"] = -1;
@@ -229,7 +197,7 @@ Json::Value Lapchart()
 
 Json::Value Picture(const std::string& name, const std::string& bytes)
 {
-    Json::Value picture = Object(2, "picture", 110, 30, 200, 60);
+    Json::Value picture = ObjectRecord(2, "picture", 110, 30, 200, 60);
     picture["fileName"] = name;
     picture["naturalSize"] = 0;
     picture["keepAspect"] = 0;
@@ -240,39 +208,13 @@ Json::Value Picture(const std::string& name, const std::string& bytes)
 
 double Centre(const SPdfWord& word) { return (word.xMin + word.xMax) / 2; }
 
-class PrintObjectsServerTest : public ::testing::Test {
+class PrintObjectsServerTest : public PrintServerFixture {
 protected:
     void SetUp() override
     {
-        QtTestApp();
-        RegisterLanguageTable(PrintingLanguageTable());
-        m_languages.Init("/nonexistent/");
         print = environment.DataFolder() + "Print/A4/";
         std::filesystem::create_directories(print);
-        EnableKorConnection(environment);
-        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server", std::vector<std::string>{},
-                                                std::map<std::string, std::string>{{"RAVELO_DEBUG_LOG", ""}});
-        ASSERT_TRUE(server->Started());
-        ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
-        decoder = StartDecoderStandIn(environment.kernelPort);
-        ASSERT_NE(decoder, nullptr);
-        console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
-        ASSERT_TRUE(SetUpRace(*console, environment.kernelPort)) << JournalText();
-        ASSERT_TRUE(console->kernel.WaitFor("files ready")) << JournalText();
-    }
-    void TearDown() override
-    {
-        console.reset();
-        decoder.reset();
-        if (server) {
-            EXPECT_TRUE(server->Signal(SIGTERM));
-            EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
-        }
-    }
-    bool Step(const std::string& command, const std::string& note)
-    {
-        console->Command(command);
-        return console->kernel.WaitFor(note);
+        Start(&MakeConsole);
     }
     // Asks again until the console's answer holds the text.
     bool Until(const std::string& command, const std::string& text)
@@ -296,18 +238,12 @@ protected:
         t["footer"] = "";
         t["objects"] = objects;
         t["screens"] = Json::arrayValue;
-        WriteWholeFile(environment.root + "/t.json", Compact(t));
+        WriteWholeFile(environment.root + "/t.json", CompactJson(t));
         Tool("make template 0 \"$(cat '" + environment.root + "/t.json')\" '" + print + name + "'");
     }
     std::string Pdf(const std::string& name) const { return environment.root + "/" + name; }
 
-    CLanguages m_languages;
-    LanguagesGuard m_guard{&m_languages};
-    ServerEnvironment environment;
     std::string print;
-    std::unique_ptr<ChildProgram> server;
-    std::unique_ptr<PeerProcess> decoder;
-    std::unique_ptr<SClientConsole> console;
 };
 
 TEST_F(PrintObjectsServerTest, AGridOf20PositionsWith8APagePrintsThreePagesWithTheFooterOnTheLast)

@@ -60,13 +60,6 @@ void DeliverSettings(CRMComm& comm, const std::vector<std::pair<std::string, std
         Deliver(comm, SETTING_ADD, [&](CMessage& m) { m.WriteText(name).WriteText(value); });
 }
 
-std::string Compact(const Json::Value& value)
-{
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return Json::writeString(writer, value);
-}
-
 // A picture file of the format, made by ImageMagick at the resolution (0: none stored).
 std::string MadePicture(const TemplateBench& bench, const std::string& extension, int width, int height, int dpi)
 {
@@ -79,20 +72,6 @@ std::string MadePicture(const TemplateBench& bench, const std::string& extension
               0)
         << output;
     return ReadWholeFile(path);
-}
-
-Json::Value BaseRecord(int type, const char* kind, int x, int y, int width, int height)
-{
-    Json::Value record;
-    record["type"] = type;
-    record["kind"] = kind;
-    record["x"] = x;
-    record["y"] = y;
-    record["width"] = width;
-    record["height"] = height;
-    record["flag"] = 1;
-    record["owner"] = 3;
-    return record;
 }
 
 // The object the engine makes of one record of the tool: read after its type code, as the
@@ -124,12 +103,12 @@ TEST(PrintObjectsTest, RecordsOfTheToolReadAndWriteAgainByteForByte)
         QSize image = QSize(0, 0);
     };
     std::vector<Case> cases;
-    Json::Value line = BaseRecord(3, "line", 120, 40, 300, 8);
+    Json::Value line = ObjectRecord(3, "line", 120, 40, 300, 8, 3);
     line["thickness"] = 4;
     line["colour"] = 0x0000FFu;
     cases.push_back({"line", 22, line});
     for (const char* format : {"bmp", "gif", "jpg", "ico"}) {
-        Json::Value picture = BaseRecord(2, "picture", 110, 30, 200, 60);
+        Json::Value picture = ObjectRecord(2, "picture", 110, 30, 200, 60, 3);
         picture["fileName"] = std::string("logo.") + format;
         picture["naturalSize"] = 0;
         picture["keepAspect"] = 1;
@@ -137,43 +116,36 @@ TEST(PrintObjectsTest, RecordsOfTheToolReadAndWriteAgainByteForByte)
         picture["data"] = Hex(MadePicture(bench, format, 32, 16, 72));
         cases.push_back({std::string("picture ") + format, 22, picture, {32, 16}});
     }
-    Json::Value empty = BaseRecord(2, "picture", 110, 30, 200, 60);
+    Json::Value empty = ObjectRecord(2, "picture", 110, 30, 200, 60, 3);
     empty["fileName"] = "";
     empty["naturalSize"] = 0;
     empty["keepAspect"] = 0;
     empty["reserved"] = 1;
     empty["data"] = "";
     cases.push_back({"picture without a file", 22, empty});
-    Json::Value lapchart = BaseRecord(6, "lapchart", 100, 200, 600, 300);
+    Json::Value lapchart = ObjectRecord(6, "lapchart", 100, 200, 600, 300, 3);
     lapchart["reserved1"] = -1;
     lapchart["reserved2"] = 7;
     lapchart["runId"] = 0x40000005;
     cases.push_back({"lap chart", 22, lapchart});
-    Json::Value grid = BaseRecord(9, "grid", 100, 100, 500, 200);
-    for (const char* zero : {"reserved1", "reserved5", "reserved6", "reserved9", "reserved10", "setBack", "compact"})
-        grid[zero] = 0;
+    Json::Value grid = GridRecord(100, 100, 500, 200);
+    grid["owner"] = 3;
     grid["text1"] = "first";
     grid["additionalInfo"] = "Qualifying \xE2\x82\xAC";
-    grid["poleLeft"] = 1;
-    grid["poleTop"] = 1;
     grid["rowsPerPage"] = 4;
-    grid["reserved40"] = 40;
-    grid["newRowDistance"] = 30;
     // (2 + 2) x ((200 - 35) / 30 / 2): what the reader computes at version 16 and later.
     grid["perPage"] = 8;
-    grid["showRowNumbers"] = 1;
-    grid["runId"] = -1;
     Json::Value old = grid;
+    old.removeMember("pairs");
     old["poleLeft"] = 0;
     old["perPage"] = 5;
     cases.push_back({"grid of version 15", 15, old});
-    grid["pairs"] = Json::arrayValue;
     cases.push_back({"grid", 22, grid});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = bench.Path("object.bin");
-        Tool("make object " + std::to_string(c.version) + " " + Quote(Compact(c.record)) + " " + Quote(path));
+        Tool("make object " + std::to_string(c.version) + " " + Quote(CompactJson(c.record)) + " " + Quote(path));
         const std::vector<uint8_t> bytes = BytesOf(ReadWholeFile(path));
         CTTBuffer buffer(static_cast<uint32_t>(bytes.size()));
         std::unique_ptr<CDrawObject> object = ReadObject(bench, bytes, c.version, buffer);
@@ -215,24 +187,14 @@ TEST(PrintObjectsTest, GridsFromVersion16TakeTheirPolesAndRowsFromTheSystemSetti
         Json::Value golden =
             ParseJson(Tool("dump template 0 " + Quote(bench.Path("golden" + std::to_string(c.version) + ".pmt"))));
         golden.removeMember("_rest");
-        Json::Value grid = BaseRecord(9, "grid", 100, 100, 500, 200);
-        for (const char* zero : {"reserved1", "reserved5", "reserved6", "reserved9", "reserved10", "setBack", "compact",
-                                 "rowsPerPage", "showRowNumbers"})
-            grid[zero] = 0;
-        grid["text1"] = "";
-        grid["additionalInfo"] = "";
-        grid["poleLeft"] = 1;
-        grid["poleTop"] = 1;
-        grid["reserved40"] = 40;
-        grid["newRowDistance"] = 30;
+        Json::Value grid = GridRecord(100, 100, 500, 200);
+        grid["showRowNumbers"] = 0;
         grid["perPage"] = 3;
-        grid["runId"] = -1;
-        grid["pairs"] = Json::arrayValue;
         grid["pairs"].append(Json::arrayValue);
         grid["pairs"][0].append(1);
         grid["pairs"][0].append(2);
         golden["objects"].append(grid);
-        ASSERT_TRUE(bench.Load(bench.Make(Compact(golden))));
+        ASSERT_TRUE(bench.Load(bench.Make(CompactJson(golden))));
         const auto& objects = bench.Workspace().GetObjects();
         auto* read = dynamic_cast<CStartingGrid*>(objects.front().get());
         ASSERT_NE(read, nullptr);
