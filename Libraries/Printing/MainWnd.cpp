@@ -18,6 +18,8 @@
 #include "Libraries/Printing/StartingGrid.h"
 #include "Libraries/Printing/StartingGridPropertiesDialog.h"
 #include "Libraries/Printing/Table.h"
+#include "Libraries/Printing/Text.h"
+#include "Libraries/Printing/TextPage.h"
 #include "Libraries/Printing/Workspace.h"
 #include "console/controls/DC.h"
 #include "framework/kernel/Languages.h"
@@ -703,7 +705,9 @@ void CMainWnd::Properties()
         return;
     CDrawObject* object = m_selection.front();
     object->HideControls();
-    if (auto* line = dynamic_cast<CLine*>(object))
+    if (auto* text = dynamic_cast<CText*>(object))
+        CTextPage(m_rmComm, this, text, this).DoModal();
+    else if (auto* line = dynamic_cast<CLine*>(object))
         CLinePropDlg(line, this).DoModal();
     else if (auto* picture = dynamic_cast<CPicture*>(object))
         CPicturePropDlg(picture, this, this).DoModal();
