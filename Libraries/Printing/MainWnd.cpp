@@ -18,6 +18,7 @@
 #include "Libraries/Printing/StartingGrid.h"
 #include "Libraries/Printing/StartingGridPropertiesDialog.h"
 #include "Libraries/Printing/Table.h"
+#include "Libraries/Printing/TableProperties.h"
 #include "Libraries/Printing/Text.h"
 #include "Libraries/Printing/TextPage.h"
 #include "Libraries/Printing/Workspace.h"
@@ -707,6 +708,8 @@ void CMainWnd::Properties()
     object->HideControls();
     if (auto* text = dynamic_cast<CText*>(object))
         CTextPage(m_rmComm, this, text, this).DoModal();
+    else if (auto* table = dynamic_cast<CTable*>(object))
+        CTableProperties(m_rmComm, table, this).DoModal();
     else if (auto* line = dynamic_cast<CLine*>(object))
         CLinePropDlg(line, this).DoModal();
     else if (auto* picture = dynamic_cast<CPicture*>(object))
