@@ -1,17 +1,20 @@
 // The table's properties dialog: its run page (always the active run) and layout page (hidden
-// headers), applied on OK only.
+// headers), applied on OK only; the column dialog, which changes its column at once.
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "Libraries/Printing/HeaderAdjustDialog.h"
 #include "Libraries/Printing/Table.h"
 #include "Libraries/Printing/TableLayoutPage.h"
 #include "Libraries/Printing/TableProperties.h"
 #include "Libraries/Printing/TableRunPage.h"
+#include "console/controls/Profile.h"
 #include "tests/printing/PrintTemplateSupport.h"
 #include "tests/support/QtTestApp.h"
 
@@ -106,6 +109,44 @@ TEST(TableDialogsTest, HidingTheHeadersTakesTheirHeightAndShowingThemGives20Back
     t.Press(IDCANCEL);
     EXPECT_EQ(t.table.m_headerHeight, 20);
     EXPECT_EQ(t.table.GetHeight(), 200);
+}
+
+TEST(TableDialogsTest, TheColumnDialogChangesItsColumnAtOnceAndCancelKeepsIt)
+{
+    TempFolder profile("profile");
+    AppProfile().SetPath(profile.Path() + "/Ravelo.ini");
+    for (const int useDisplayAs : {0, 1}) {
+        SCOPED_TRACE(useDisplayAs);
+        TemplateBench bench;
+        AppProfile().WriteProfileInt("Modules\\PrintPrev\\UseDisplayAs", "UseDisplayAs", useDisplayAs);
+        CTableColumn column;
+        column.caption = "Pos";
+        column.displayAs = "P";
+        column.headerAlign = 2;
+        column.headerBackColour = RGB(1, 2, 3);
+        CHeaderAdjustDialog dialog(&bench.Comm(), nullptr, &column, &bench.Window());
+        ASSERT_TRUE(dialog.Create());
+        dialog.show();
+        using H = CHeaderAdjustDialog;
+        EXPECT_EQ(dialog.GetDlgItem<CUTF8Edit>(H::kCaption)->text(), "Pos");
+        EXPECT_EQ(dialog.GetDlgItem<CUTF8Edit>(H::kDisplayAs)->isEnabled(), useDisplayAs != 0);
+        EXPECT_EQ(dialog.GetDlgItem<CUTF8ComboBox>(H::kHeaderAlign)->currentIndex(), 2);
+        dialog.GetDlgItem<CUTF8ComboBox>(H::kDataAlign)->setCurrentIndex(1);
+        dialog.GetDlgItem<CUTF8Edit>(H::kDisplayAs)->setText("Place");
+        WhenOpen<QColorDialog>([](QColorDialog* colours) {
+            colours->setCurrentColor(QColor(0, 128, 255));
+            colours->accept();
+        });
+        QTest::mouseClick(dialog.GetDlgItem<QPushButton>(H::kHeaderBack), Qt::LeftButton);
+        if (useDisplayAs != 0) {
+            EXPECT_FALSE(SaveScreenshot(dialog, "printing_column_dialog").empty());
+        }
+        QTest::mouseClick(dialog.GetDlgItem<QPushButton>(IDCANCEL), Qt::LeftButton);
+        EXPECT_EQ(column.headerBackColour, RGB(0, 128, 255));
+        EXPECT_EQ(column.dataAlign, 1);
+        EXPECT_EQ(column.displayAs, "Place");
+    }
+    AppProfile().SetPath("");
 }
 
 }  // namespace
