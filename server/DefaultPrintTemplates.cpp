@@ -7,6 +7,7 @@
 
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/FileHelpers.h"
+#include "framework/kernel/TextConversion.h"
 #include "platform/Folders.h"
 
 namespace ravelo {
@@ -26,7 +27,10 @@ int SeedDefaultPrintTemplates(const std::string& programFolder, const std::strin
             continue;
         }
         for (const auto& entry : std::filesystem::directory_iterator(source, error)) {
-            if (!entry.is_regular_file(error) || entry.path().extension() != ".pmt")
+            // The starting-grid editor's templates are named ".PMT".
+            std::string extension = entry.path().extension().string();
+            MakeLower(extension);
+            if (!entry.is_regular_file(error) || extension != ".pmt")
                 continue;
             const std::string to = target + entry.path().filename().string();
             // Never over a file already there.

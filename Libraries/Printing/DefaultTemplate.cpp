@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "Libraries/Printing/Lapchart.h"
 #include "Libraries/Printing/PrintDatablock.h"
+#include "Libraries/Printing/StartingGrid.h"
 #include "Libraries/Printing/Table.h"
 #include "Libraries/Printing/Text.h"
 #include "Libraries/Printing/Workspace.h"
@@ -11,14 +13,54 @@ namespace ravelo {
 
 namespace {
 
-LOGFONTW Arial(int height, int weight)
+LOGFONTW Arial(int height, int weight) { return MakeFont(u"Arial", height, weight, 1); }
+
+void AddTexts(CWorkspace& workspace, const SDefaultTemplate& t, int left, int width)
 {
-    LOGFONTW font;
-    font.lfFaceName = u"Arial";
-    font.lfHeight = height;
-    font.lfWeight = weight;
-    font.lfCharSet = 1;
-    return font;
+    const QPoint origin = workspace.GetPageSetup().GetPageOrigin();
+    const auto text = [&workspace, left, width](const std::string& content, int32_t dataCode, const LOGFONTW& font,
+                                                int y, int w, int32_t align) {
+        auto object = std::make_unique<CText>(nullptr, nullptr, CDrawObject::kTemplateOrigin);
+        object->m_text = content;
+        object->m_dataCode = dataCode;
+        object->m_font = font;
+        object->m_hAlign = align;
+        object->SetRect(align == 2 ? left + width - w : left, y, w, 20);
+        workspace.AddObject(std::move(object));
+    };
+    text(t.title, CText::kNoData, Arial(-16, 700), origin.y() + 50, 360, 0);
+    if (t.runAndDate) {
+        text("", CText::kRunName, Arial(-13, 400), origin.y() + 72, 360, 0);
+        text("", CText::kLongDate, Arial(-11, 400), origin.y() + 50, 200, 2);
+    }
+    workspace.AddScreen();
+}
+
+std::vector<uint8_t> Written(CWorkspace& workspace)
+{
+    CPrintDatablock block;
+    workspace.WriteTemplate(block, CDrawObject::kTemplateOrigin, true);
+    const uint8_t* bytes = block.GetData();
+    return {bytes, bytes + block.GetLength()};
+}
+
+// A starting grid or lap chart over the area; the grid's rows are staggered, two boxes a row.
+void AddPageObject(CWorkspace& workspace, const SDefaultTemplate& t, const QRect& area)
+{
+    if (t.objectType == CDrawObject::kStartingGrid) {
+        auto grid = std::make_unique<CStartingGrid>(nullptr, nullptr, CDrawObject::kTemplateOrigin);
+        grid->SetRect(area.x(), area.y(), area.width(), area.height());
+        grid->m_setBack = 35;
+        grid->m_newRowDistance = 70;
+        grid->m_compact = t.compact ? 1 : 0;
+        grid->ComputePerPage();
+        grid->m_rowsPerPage = (area.height() - 35) / grid->m_newRowDistance / 2 * 2;
+        workspace.AddObject(std::move(grid));
+        return;
+    }
+    auto chart = std::make_unique<CLapchart>(nullptr, nullptr, CDrawObject::kTemplateOrigin);
+    chart->SetRect(area.x(), area.y(), area.width(), area.height());
+    workspace.AddObject(std::move(chart));
 }
 
 }  // namespace
@@ -34,6 +76,11 @@ std::vector<uint8_t> MakeDefaultTemplate(const SDefaultTemplate& t)
     const int top = origin.y() + 100;
     const int bottom = origin.y() + page.height() - 80;
 
+    if (t.objectType != CDrawObject::kTable) {
+        AddPageObject(workspace, t, QRect(origin.x() + 30, top, page.width() - 60, bottom - top));
+        AddTexts(workspace, t, origin.x() + 30, page.width() - 60);
+        return Written(workspace);
+    }
     auto table = std::make_unique<CTable>(nullptr, nullptr, nullptr, CDrawObject::kTable, CDrawObject::kTemplateOrigin);
     int width = 0;
     for (const SDefaultColumn& c : t.columns) {
@@ -68,27 +115,8 @@ std::vector<uint8_t> MakeDefaultTemplate(const SDefaultTemplate& t)
     table->SetRect(left, top, width, 24 + table->m_rowsPerPage * rowHeight + 2);
     workspace.AddObject(std::move(table));
 
-    const auto text = [&](const std::string& content, int32_t dataCode, const LOGFONTW& font, int y, int w,
-                          int32_t align) {
-        auto object = std::make_unique<CText>(nullptr, nullptr, CDrawObject::kTemplateOrigin);
-        object->m_text = content;
-        object->m_dataCode = dataCode;
-        object->m_font = font;
-        object->m_hAlign = align;
-        object->SetRect(align == 2 ? left + width - w : left, y, w, 20);
-        workspace.AddObject(std::move(object));
-    };
-    text(t.title, CText::kNoData, Arial(-16, 700), origin.y() + 50, 360, 0);
-    if (t.runAndDate) {
-        text("", CText::kRunName, Arial(-13, 400), origin.y() + 72, 360, 0);
-        text("", CText::kLongDate, Arial(-11, 400), origin.y() + 50, 200, 2);
-    }
-    workspace.AddScreen();
-
-    CPrintDatablock block;
-    workspace.WriteTemplate(block, CDrawObject::kTemplateOrigin, true);
-    const uint8_t* bytes = block.GetData();
-    return {bytes, bytes + block.GetLength()};
+    AddTexts(workspace, t, left, width);
+    return Written(workspace);
 }
 
 }  // namespace ravelo

@@ -9,7 +9,18 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "Libraries/Printing/Lapchart.h"
+#include "Libraries/Printing/LapchartProperties.h"
+#include "Libraries/Printing/Line.h"
+#include "Libraries/Printing/LinePropDlg.h"
+#include "Libraries/Printing/Picture.h"
+#include "Libraries/Printing/PicturePropDlg.h"
+#include "Libraries/Printing/StartingGrid.h"
+#include "Libraries/Printing/StartingGridPropertiesDialog.h"
 #include "Libraries/Printing/Table.h"
+#include "Libraries/Printing/TableProperties.h"
+#include "Libraries/Printing/Text.h"
+#include "Libraries/Printing/TextPage.h"
 #include "Libraries/Printing/Workspace.h"
 #include "console/controls/DC.h"
 #include "framework/kernel/Languages.h"
@@ -444,7 +455,9 @@ CDrawObject* CMainWnd::MakeObjectOnScreen(CResultScreen& screen, QPoint point)
     const int32_t typeCode = m_tool == kToolLine   ? CDrawObject::kLine
                              : m_tool == kToolText ? CDrawObject::kText
                                                    : CDrawObject::kPicture;
-    std::unique_ptr<CDrawObject> object = CWorkspace::CreateObject(typeCode, origin, m_mainModule, m_rmComm, this);
+    std::unique_ptr<CDrawObject> object = CWorkspace::CreateObject(
+        typeCode, origin, m_mainModule, m_workspace != nullptr ? m_workspace->GetFileClient() : nullptr, m_rmComm, this,
+        screen.m_pictureFolder);
     if (!object)
         return nullptr;
     CDrawObject* made = object.get();
@@ -689,12 +702,22 @@ void CMainWnd::CopyAsChild()
 
 void CMainWnd::Properties()
 {
-    // The objects' property dialogs are the template editor's; here the controls are hidden
-    // around it and the object redrawn.
     if (m_selection.size() != 1)
         return;
     CDrawObject* object = m_selection.front();
     object->HideControls();
+    if (auto* text = dynamic_cast<CText*>(object))
+        CTextPage(m_rmComm, this, text, this).DoModal();
+    else if (auto* table = dynamic_cast<CTable*>(object))
+        CTableProperties(m_rmComm, table, this).DoModal();
+    else if (auto* line = dynamic_cast<CLine*>(object))
+        CLinePropDlg(line, this).DoModal();
+    else if (auto* picture = dynamic_cast<CPicture*>(object))
+        CPicturePropDlg(picture, this, this).DoModal();
+    else if (auto* chart = dynamic_cast<CLapchart*>(object))
+        CLapchartProperties(m_rmComm, chart, this).DoModal();
+    else if (auto* grid = dynamic_cast<CStartingGrid*>(object))
+        CStartingGridPropertiesDialog(m_rmComm, grid, this).DoModal();
     object->ShowControls();
     InvalidateObject(*object);
 }

@@ -28,4 +28,14 @@ LOGFONTW ReadFontRecord(CTTBuffer& buffer)
     return font;
 }
 
+LOGFONTW MakeFont(const std::u16string& face, int32_t height, int32_t weight, uint8_t charSet)
+{
+    LOGFONTW font;
+    font.lfFaceName = face;
+    font.lfHeight = height;
+    font.lfWeight = weight;
+    font.lfCharSet = charSet;
+    return font;
+}
+
 }  // namespace ravelo

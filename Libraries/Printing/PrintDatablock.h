@@ -23,4 +23,7 @@ void WriteFontRecord(CTTBuffer& buffer, const LOGFONTW& font);
 // caller refuses the template then.
 LOGFONTW ReadFontRecord(CTTBuffer& buffer);
 
+// A font of the face at the height (negative: the character height) and weight.
+LOGFONTW MakeFont(const std::u16string& face, int32_t height, int32_t weight, uint8_t charSet = 0);
+
 }  // namespace ravelo

@@ -79,8 +79,8 @@ bool CResultScreen::Serialize(CTTBuffer& buffer, uint32_t version, bool storing)
         buffer.Read(typeCode);
         if (buffer.IsReadFailed())
             return false;
-        std::unique_ptr<CDrawObject> object =
-            CWorkspace::CreateObject(typeCode, CDrawObject::kTemplateOrigin, m_mainModule, m_rmComm, m_window);
+        std::unique_ptr<CDrawObject> object = CWorkspace::CreateObject(
+            typeCode, CDrawObject::kTemplateOrigin, m_mainModule, m_fileClient, m_rmComm, m_window, m_pictureFolder);
         if (object == nullptr)
             break;  // an unknown type code ends this screen
         if (m_window != nullptr) {

@@ -10,9 +10,13 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "Libraries/Printing/Lapchart.h"
+#include "Libraries/Printing/Line.h"
 #include "Libraries/Printing/MainWnd.h"
 #include "Libraries/Printing/ManagerDialog.h"
+#include "Libraries/Printing/Picture.h"
 #include "Libraries/Printing/PrintingDialog.h"
+#include "Libraries/Printing/StartingGrid.h"
 #include "Libraries/Printing/Table.h"
 #include "Libraries/Printing/Text.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -70,14 +74,25 @@ CWorkspace::~CWorkspace()
 }
 
 std::unique_ptr<CDrawObject> CWorkspace::CreateObject(int32_t typeCode, uint32_t origin, CBaseModule* mainModule,
-                                                      CRMComm* rmComm, CMainWnd* window)
+                                                      CWFComm* fileClient, CRMComm* rmComm, CMainWnd* window,
+                                                      const std::string& pictureFolder)
 {
-    // Pictures, lines, lap charts and starting grids come with the template editor.
     switch (typeCode == -1 ? CDrawObject::kText : typeCode) {
     case CDrawObject::kText:
         return std::make_unique<CText>(rmComm, window, origin);
     case CDrawObject::kTable:
         return std::make_unique<CTable>(mainModule, rmComm, window, CDrawObject::kTable, origin);
+    case CDrawObject::kPicture: {
+        auto picture = std::make_unique<CPicture>(fileClient, rmComm, window, origin);
+        picture->SetFolder(pictureFolder);
+        return picture;
+    }
+    case CDrawObject::kLine:
+        return std::make_unique<CLine>(rmComm, window, origin);
+    case CDrawObject::kLapChart:
+        return std::make_unique<CLapchart>(rmComm, window, origin);
+    case CDrawObject::kStartingGrid:
+        return std::make_unique<CStartingGrid>(rmComm, window, origin);
     default:
         return nullptr;
     }
@@ -248,7 +263,8 @@ bool CWorkspace::LoadTemplate(CPrintDocument& document, bool asMain)
         for (uint32_t i = 0; i < count; ++i) {
             int32_t typeCode = 0;
             buffer.Read(typeCode);
-            std::unique_ptr<CDrawObject> object = CreateObject(typeCode, origin, m_mainModule, m_rmComm, m_window);
+            std::unique_ptr<CDrawObject> object =
+                CreateObject(typeCode, origin, m_mainModule, m_fileClient, m_rmComm, m_window, m_pictureFolder);
             if (buffer.IsReadFailed() || object == nullptr)
                 return false;
             // The controls are children of the designer window: none without one.
@@ -366,8 +382,21 @@ void CWorkspace::SaveTemplate(const std::string& name)
     }
     SaveLinkedTemplate(CDrawObject::kHeaderOrigin, m_headerName);
     SaveLinkedTemplate(CDrawObject::kFooterOrigin, m_footerName);
+    SendPictures();
     if (m_window != nullptr)
         m_window->SetModified(false);
+}
+
+void CWorkspace::SendPictures()
+{
+    const auto send = [this](const DrawObjectList& objects) {
+        for (const auto& object : objects)
+            if (auto* picture = dynamic_cast<CPicture*>(object.get()))
+                picture->SendToServer(m_fileClient);
+    };
+    send(m_objects);
+    for (const auto& screen : m_screens)
+        send(screen->GetOwnObjects());
 }
 
 void CWorkspace::SaveLinkedTemplate(uint32_t origin, const std::string& name)

@@ -56,9 +56,11 @@ public:
     CWorkspace(const CWorkspace&) = delete;
     CWorkspace& operator=(const CWorkspace&) = delete;
 
-    // A draw object of the type code; null for a code this engine does not hold.
+    // A draw object of the type code; null for a code this engine does not hold. Pictures take
+    // the file client and read their files below the picture folder.
     static std::unique_ptr<CDrawObject> CreateObject(int32_t typeCode, uint32_t origin, CBaseModule* mainModule,
-                                                     CRMComm* rmComm, CMainWnd* window);
+                                                     CWFComm* fileClient, CRMComm* rmComm, CMainWnd* window,
+                                                     const std::string& pictureFolder = std::string());
     // Whether a linked header or footer name, as cut, stays inside the data folder's "Print\".
     static bool IsSafeLinkedName(const std::string& name);
 
@@ -69,6 +71,8 @@ public:
     void ClearTemplate();
     void SaveTemplate(const std::string& name);
     void SaveLinkedTemplate(uint32_t origin, const std::string& name);
+    // The pictures' bytes into the data folder's "pictures", none over a file already there.
+    void SendPictures();
     // The bytes SaveTemplate (origin 2 with the linked names) or SaveLinkedTemplate (0, 1)
     // writes.
     void WriteTemplate(CTTBuffer& buffer, uint32_t origin, bool linkedNames);
@@ -87,6 +91,7 @@ public:
     void RemoveHeaderObjects() { RemoveObjectsOf(CDrawObject::kHeaderOrigin); }
     void RemoveFooterObjects() { RemoveObjectsOf(CDrawObject::kFooterOrigin); }
 
+    CWFComm* GetFileClient() const { return m_fileClient; }
     int GetScreenCount() const { return static_cast<int>(m_screens.size()); }
     bool HasPendingLoads() const { return m_pendingLoads > 0; }
     int GetPendingLoads() const { return m_pendingLoads; }

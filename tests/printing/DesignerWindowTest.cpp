@@ -157,42 +157,47 @@ TEST(DesignerWindowTest, TheRubberBandSelectsInsideABandAndNothingWhenHigherThan
     designer.Shot("printing_designer_selection");
 }
 
-TEST(DesignerWindowTest, ACreationToolMakesATextInABandOnlyAndGoesBackToSelect)
+TEST(DesignerWindowTest, CreationToolsMakeTheirObjectInABandOnlyAndGoBackToSelect)
 {
-    Designer designer;
-    auto objects = [&designer] { return designer.window->GetWorkspace()->GetObjects().size(); };
-    const struct {
-        const char* what;
-        QPoint at;
-        bool made;
-        uint32_t origin;
-    } cases[] = {{"between the bands", QPoint(400, 600), false, 0},
-                 {"in the header", designer.Header().topLeft() + QPoint(600, 30), true, CDrawObject::kHeaderOrigin},
-                 {"in the footer", designer.Footer().topLeft() + QPoint(10, 10), true, CDrawObject::kFooterOrigin}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const size_t before = objects();
-        designer.parent.notices.clear();
-        designer.window->SetTool(CMainWnd::kToolText);
-        designer.Click(c.at);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(designer.window->GetTool(), CMainWnd::kToolSelect);
-        EXPECT_NE(std::find(designer.parent.notices.begin(), designer.parent.notices.end(),
-                            std::make_pair(CMainWnd::kToolReset, 0)),
-                  designer.parent.notices.end());
-        ASSERT_EQ(objects(), before + (c.made ? 1 : 0));
-        if (!c.made)
-            continue;
-        CDrawObject* made = designer.window->GetWorkspace()->GetObjects().front().get();
-        EXPECT_EQ(made->GetTypeCode(), CDrawObject::kText);
-        EXPECT_EQ(made->GetOrigin(), c.origin);
-        EXPECT_EQ(designer.window->GetSelection(), (std::vector<CDrawObject*>{made}));
-        // Kept inside its band.
-        const QRect band = c.origin == CDrawObject::kHeaderOrigin ? designer.Header() : designer.Footer();
-        EXPECT_TRUE(band.contains(made->GetRect())) << made->GetX() << "," << made->GetY();
-        EXPECT_TRUE(designer.window->IsModified());
+    for (const auto& [tool, typeCode] :
+         {std::pair{CMainWnd::kToolText, CDrawObject::kText}, std::pair{CMainWnd::kToolLine, CDrawObject::kLine},
+          std::pair{CMainWnd::kToolPicture, CDrawObject::kPicture}}) {
+        SCOPED_TRACE(tool);
+        Designer designer;
+        auto objects = [&designer] { return designer.window->GetWorkspace()->GetObjects().size(); };
+        const struct {
+            const char* what;
+            QPoint at;
+            bool made;
+            uint32_t origin;
+        } cases[] = {{"between the bands", QPoint(400, 600), false, 0},
+                     {"in the header", designer.Header().topLeft() + QPoint(600, 30), true, CDrawObject::kHeaderOrigin},
+                     {"in the footer", designer.Footer().topLeft() + QPoint(10, 10), true, CDrawObject::kFooterOrigin}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const size_t before = objects();
+            designer.parent.notices.clear();
+            designer.window->SetTool(tool);
+            designer.Click(c.at);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(designer.window->GetTool(), CMainWnd::kToolSelect);
+            EXPECT_NE(std::find(designer.parent.notices.begin(), designer.parent.notices.end(),
+                                std::make_pair(CMainWnd::kToolReset, 0)),
+                      designer.parent.notices.end());
+            ASSERT_EQ(objects(), before + (c.made ? 1 : 0));
+            if (!c.made)
+                continue;
+            CDrawObject* made = designer.window->GetWorkspace()->GetObjects().front().get();
+            EXPECT_EQ(made->GetTypeCode(), typeCode);
+            EXPECT_EQ(made->GetOrigin(), c.origin);
+            EXPECT_EQ(designer.window->GetSelection(), (std::vector<CDrawObject*>{made}));
+            // Kept inside its band.
+            const QRect band = c.origin == CDrawObject::kHeaderOrigin ? designer.Header() : designer.Footer();
+            EXPECT_TRUE(band.contains(made->GetRect())) << made->GetX() << "," << made->GetY();
+            EXPECT_TRUE(designer.window->IsModified());
+        }
+        designer.Shot("printing_designer_created_" + std::to_string(typeCode));
     }
-    designer.Shot("printing_designer_created_text");
 }
 
 TEST(DesignerWindowTest, PastedObjectsAreSelectedLastCopiedFirstAndHeldInTheirBand)

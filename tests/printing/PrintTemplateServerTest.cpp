@@ -30,6 +30,7 @@
 #include "framework/views/DMMessages.h"
 #include "framework/views/TTView.h"
 #include "tests/printing/PmtTool.h"
+#include "tests/printing/PrintServerFixture.h"
 #include "tests/printing/PrintServerSupport.h"
 #include "tests/server/DecoderStandIn.h"
 #include "tests/server/RecordHex.h"
@@ -47,7 +48,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint16_t kConsoleModule = 0x38;
 constexpr int kCompetitors = 45;
 // The merge flag that asks the server for a recalculation.
 constexpr uint8_t kRecalculateMerge = 0x02;
@@ -271,13 +271,10 @@ std::string Positions(int from, int to, int step = 1)
     return texts;
 }
 
-class PrintTemplateServerTest : public ::testing::Test {
+class PrintTemplateServerTest : public PrintServerFixture {
 protected:
     void SetUp() override
     {
-        QtTestApp();
-        RegisterLanguageTable(PrintingLanguageTable());
-        m_languages.Init("/nonexistent/");
         print = environment.DataFolder() + "Print/A4/";
         std::filesystem::create_directories(print);
         // The template: a table of 20 rows with one continuation and a text, at v18 with the
@@ -294,32 +291,10 @@ protected:
              "Hostile.pmt' 'header=\"C:\\\\x\\\\Print\\\\..\\\\Config\\\\Server.pmt\"' " +
              "'footer=\"Print\\\\..\\\\Config\\\\Server.xml\"'");
         std::filesystem::remove(golden);
-        // Module 3 is played by a stand-in (its Server.xml), as a decoder manager sends crossings.
-        EnableKorConnection(environment);
+        std::filesystem::create_directories(environment.DataFolder() + "Config");
         WriteWholeFile(environment.DataFolder() + "Config/Server.pmt", "keep");
-        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server", std::vector<std::string>{},
-                                                std::map<std::string, std::string>{{"RAVELO_DEBUG_LOG", ""}});
-        ASSERT_TRUE(server->Started());
-        ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
-        decoder = StartDecoderStandIn(environment.kernelPort);
-        ASSERT_NE(decoder, nullptr);
-        console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
-        ASSERT_TRUE(SetUpRace(*console, environment.kernelPort)) << JournalText();
-        ASSERT_TRUE(console->kernel.WaitFor("files ready")) << JournalText();
-    }
-    void TearDown() override
-    {
-        console.reset();
-        decoder.reset();
-        if (server) {
-            EXPECT_TRUE(server->Signal(SIGTERM));
-            EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
-        }
-    }
-    bool Step(const std::string& command, const std::string& note)
-    {
-        console->Command(command);
-        return console->kernel.WaitFor(note);
+        // Module 3 is played by a stand-in (its Server.xml), as a decoder manager sends crossings.
+        Start(&MakeConsole);
     }
     // The Print and Config folders, file by file.
     std::map<std::string, std::string> Files() const
@@ -331,13 +306,7 @@ protected:
         return all;
     }
 
-    CLanguages m_languages;
-    LanguagesGuard m_guard{&m_languages};
-    ServerEnvironment environment;
     std::string print;
-    std::unique_ptr<ChildProgram> server;
-    std::unique_ptr<PeerProcess> decoder;
-    std::unique_ptr<SClientConsole> console;
 };
 
 TEST_F(PrintTemplateServerTest, ATemplateComesWithItsHeaderAndFooterAndIsSavedToAllThree)

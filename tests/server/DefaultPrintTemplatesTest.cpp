@@ -22,17 +22,20 @@ TEST(DefaultPrintTemplatesTest, EachMissingTemplateIsCopiedAndNoneIsOverwritten)
     std::filesystem::create_directories(data + "Print/Letter");
     WriteWholeFile(program + "PrintTemplates/Race.pmt", "race");
     WriteWholeFile(program + "PrintTemplates/QualifyReduced.pmt", "qualify");
+    WriteWholeFile(program + "PrintTemplates/StartingGrid.PMT", "grid");
     WriteWholeFile(program + "PrintTemplates/README.txt", "not a template");
     WriteWholeFile(data + "Print/Letter/Race.pmt", "the operator's own");
 
-    EXPECT_EQ(SeedDefaultPrintTemplates(program, data), 3);
+    EXPECT_EQ(SeedDefaultPrintTemplates(program, data), 5);
     const struct {
         const char* path;
         const char* content;
     } expected[] = {{"Print/A4/Race.pmt", "race"},
                     {"Print/A4/QualifyReduced.pmt", "qualify"},
                     {"Print/Letter/Race.pmt", "the operator's own"},
-                    {"Print/Letter/QualifyReduced.pmt", "qualify"}};
+                    {"Print/Letter/QualifyReduced.pmt", "qualify"},
+                    // Named as the grid editor asks for it.
+                    {"Print/Letter/StartingGrid.PMT", "grid"}};
     for (const auto& e : expected)
         EXPECT_EQ(ReadWholeFile(data + e.path), e.content) << e.path;
     EXPECT_FALSE(std::filesystem::exists(data + "Print/A4/README.txt"));
