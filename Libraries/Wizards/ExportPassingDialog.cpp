@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "Libraries/Wizards/ExportDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/FileDialog.h"
 #include "console/controls/Profile.h"
@@ -16,7 +17,6 @@
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/views/RMComm.h"
-#include "platform/BrowserLink.h"
 #include "platform/MessageBox.h"
 
 namespace ravelo {
@@ -100,7 +100,8 @@ void CExportPassingGeneralPage::OnBrowse()
                                TranslateKey("lgLabel_TXT_Files") + " (*.txt)|*.txt|" +
                                TranslateKey("lgLabel_Web_Page") + " (*.html)|*.html||";
     std::string text = m_path->text().toStdString();
-    const int index = text.find(".csv") != std::string::npos ? 1 : text.find(".txt") != std::string::npos ? 2 : 3;
+    const EExportWriter shown = ExportWriterOf(text, false);
+    const int index = shown == EExportWriter::kCsv ? 1 : shown == EExportWriter::kText ? 2 : 3;
     const size_t dot = text.rfind('.');
     text = dot != std::string::npos ? text.substr(0, dot) : std::string();
     CFileDialog dialog(false, text, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT | OFN_EXPLORER, filter,
@@ -109,11 +110,9 @@ void CExportPassingGeneralPage::OnBrowse()
     dialog.m_nFilterIndex = index;
     if (dialog.DoModal() != IDOK)
         return;
-    std::string path = dialog.GetPathName();
     const int chosen = dialog.GetFilterIndex();
     const std::string extension = chosen <= 1 ? ".csv" : chosen == 2 ? ".txt" : ".html";
-    if (path.find(extension) == std::string::npos)
-        path += extension;
+    const std::string path = WithExportExtension(dialog.GetPathName(), extension);
     m_lastType = extension;
     m_path->setText(QString::fromStdString(path));
     const size_t slash = path.rfind('/');
@@ -153,8 +152,8 @@ CExportPassingFinishPage::CExportPassingFinishPage(CExportPassing& job, QWidget*
 
 bool CExportPassingFinishPage::Validate()
 {
-    if (GetDlgItem<QCheckBox>(kOpenId)->isChecked() && !platform::OpenInBrowser("file://" + m_job.GetPath()))
-        Inform(this, "lgMsgGeneral_Unable_to_open_exported_file", "lgTitle_Open_Export_File_Error");
+    if (GetDlgItem<QCheckBox>(kOpenId)->isChecked())
+        OpenExportedFile(this, m_job.GetPath());
     return true;
 }
 

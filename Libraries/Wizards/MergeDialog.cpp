@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTreeWidgetItemIterator>
 
+#include "Libraries/Wizards/ExportDialog.h"
 #include "Libraries/Wizards/MergeGeneralPage.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
 #include "Libraries/Wizards/StartingGridDialog.h"
@@ -314,6 +315,7 @@ void RegisterWizardDialogs()
 {
     RegisterStartingGridDialogs();
     RegisterStartingGridEditor();
+    RegisterExportDialogs();
     RegisterDialogFactory(EDialogKind::kMerge, [](CDialogLib& library, const SDialogRequest& request) {
         SDialogResult result;
         CMergeDialog wizard;
