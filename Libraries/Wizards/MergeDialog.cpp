@@ -11,6 +11,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "Libraries/Wizards/ExportDialog.h"
+#include "Libraries/Wizards/ExportPointsDialog.h"
 #include "Libraries/Wizards/MergeGeneralPage.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
 #include "Libraries/Wizards/StartingGridDialog.h"
@@ -316,6 +317,7 @@ void RegisterWizardDialogs()
     RegisterStartingGridDialogs();
     RegisterStartingGridEditor();
     RegisterExportDialogs();
+    RegisterExportPointsDialogs();
     RegisterDialogFactory(EDialogKind::kMerge, [](CDialogLib& library, const SDialogRequest& request) {
         SDialogResult result;
         CMergeDialog wizard;

@@ -1,0 +1,554 @@
+// The result and points exports on a race of RaveloTrackSim on a real RaveloServer, opened through
+// the console's command library and answered as an operator does. Every file is read back by an
+// independent reader (Python's csv module and ElementTree, xmllint) against the cells of the
+// server's results view; the round of the points export also by the championship console's reader.
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "Libraries/ResultPage/championship/Round.h"
+#include "Libraries/Wizards/ExportDialog.h"
+#include "Libraries/Wizards/ExportPointsDialog.h"
+#include "Libraries/Wizards/MergeDialog.h"
+#include "Libraries/Wizards/WizardsLanguageTexts.h"
+#include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/Profile.h"
+#include "console/controls/UITheme.h"
+#include "console/shell/DialogLib.h"
+#include "console/widgets/RMListCtrl.h"
+#include "console/widgets/WidgetsLanguageTexts.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/ModifyCompetitor.h"
+#include "framework/kernel/IdentifierTexts.h"
+#include "framework/kernel/Languages.h"
+#include "framework/kernel/XmlDocument.h"
+#include "framework/views/FrameworkLanguageTables.h"
+#include "framework/views/TTColumn.h"
+#include "framework/views/TTView.h"
+#include "framework/views/TTViewCell.h"
+#include "framework/views/TTViewRow.h"
+#include "platform/MessageBox.h"
+#include "tests/printing/PrintServerSupport.h"
+#include "tests/support/Command.h"
+#include "tests/support/Files.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPorts.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/Xmllint.h"
+
+namespace ravelo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint16_t kConsoleModule = 0x38;
+constexpr int kCompetitors = 6;
+// The list's own columns, as an operator left them.
+const std::vector<std::string> kShownColumns = {"lgHeader_Pos", "lgHeader_No", "lgHeader_Name", "lgHeader_Laps"};
+
+std::function<void()> g_dispatch;
+std::function<void(CExportDialog*)> g_exportAnswer;
+std::function<void(CExportPointsDialog*)> g_pointsAnswer;
+std::string g_round;  // the text the text-only points export handed back
+class ExportConsole;
+ExportConsole* g_console = nullptr;  // the console's module, on the test thread
+
+class Watcher : public CTTViewObserver {
+public:
+    void OnViewUpdate(int, CTTView&) override {}
+};
+
+// Runs the open modal loop's kernel work while a wizard is up.
+struct SDispatch {
+    SDispatch()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [] { g_dispatch(); });
+        timer.start(5);
+    }
+    QTimer timer;
+};
+
+// The console: the race set-up; "competitors" (six, numbered and named, registrations "R<k>");
+// "results" (the race's results view and the operator's list on it); "order"; "dq <number>"
+// (status 7); "export" (the result export of the list through the command library, answered by
+// g_exportAnswer); "points text" (the text-only points export, kept in g_round); "points file"
+// (the points wizard, answered by g_pointsAnswer).
+class ExportConsole : public RaceSetupModule {
+public:
+    void OnInitialize() override
+    {
+        RaceSetupModule::OnInitialize();
+        g_console = this;
+        m_lib = std::make_unique<CDialogLib>(this, m_comm.get(), nullptr, nullptr, nullptr);
+        RegisterWizardDialogs();
+    }
+    CTTView* Results() const { return m_results; }
+    CRMComm& Comm() const { return *m_comm; }
+    CRMListCtrl* List() const { return m_list.get(); }
+    uint32_t RaceId() { return Race() != nullptr ? Race()->m_id : 0; }
+
+private:
+    void Run(const std::string& line) override
+    {
+        if (RunSetupCommand(line) || (line == "timelines" && AddSimulatorTimelines()) ||
+            (line == "green" && GiveGreenFlag()))
+            return;
+        if (line == "competitors" && FollowCompetitors()) {
+            for (int k = 1; k <= kCompetitors; ++k) {
+                CModifyCompetitor* c = RaceRun()->NewCompetitor();
+                c->m_number = std::to_string(k);
+                c->m_firstName = "Driver";
+                c->m_lastName = std::to_string(k);
+                c->m_name = "Driver, " + std::to_string(k);
+                c->m_class = k % 2 == 0 ? "B" : "A";
+                c->m_registration = "R" + std::to_string(k);
+                c->m_transponders = {kFirstTransponder - 1 + static_cast<uint32_t>(k)};
+            }
+            RaceRun()->Commit(7, 0);
+            return;
+        }
+        if (line == "results") {
+            CParameters parameters;
+            parameters.SetUInt("UniqueID", Race()->m_id);
+            m_results = m_comm->GetView("lgView_Results", false, parameters, 0);
+            m_results->SetSortColumn("lgHeader_Pos", true);
+            m_watcher.AttachView(m_results);
+            m_list = std::make_unique<CRMListCtrl>();
+            m_list->SetComm(nullptr, m_comm.get());
+            for (const std::string& key : kShownColumns)
+                m_list->ShowViewColumn(key);
+            m_list->OpenViewWithParameters("lgView_Results", 0, &parameters, 0);
+            m_list->resize(800, 300);
+        } else if (line == "order") {
+            Note(OrderNote(*m_results));
+        } else if (line.rfind("dq ", 0) == 0) {
+            for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(Race()->m_id); c != nullptr;
+                 c = m_comm->GetNextCompetitor(Race()->m_id))
+                if (c->m_number == line.substr(3))
+                    RaceRun()->ModifyCompetitor(c->m_id)->m_status = 7;
+            RaceRun()->Commit(9, 0);
+        } else if (line == "export") {
+            SDispatch dispatch;
+            WhenOpen<CExportDialog>([](CExportDialog* wizard) { g_exportAnswer(wizard); });
+            m_lib->ShowExportDialog(Race()->m_id, 0, m_list.get());
+            Note("export end");
+        } else if (line == "points text") {
+            SDispatch dispatch;
+            g_round = m_lib->ChoosePointsExport(Race()->m_id);
+            Note("points end");
+        } else if (line == "points file") {
+            SDispatch dispatch;
+            WhenOpen<CExportPointsDialog>([](CExportPointsDialog* wizard) { g_pointsAnswer(wizard); });
+            m_lib->ExportPoints(Race()->m_id);
+            Note("points end");
+        }
+        Note("done " + line);
+    }
+
+    std::unique_ptr<CDialogLib> m_lib;
+    CTTView* m_results = nullptr;
+    Watcher m_watcher;
+    std::unique_ptr<CRMListCtrl> m_list;
+};
+
+CBaseModule* MakeConsole() { return new ExportConsole(); }
+
+// The independent readers: each prints one line per record, its fields joined by "|".
+const char* const kCsvReader = R"(
+import csv, sys
+delimiter = ',' if sys.argv[2] == 'csv' else '\t'
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    for row in csv.reader(f, delimiter=delimiter, quoting=csv.QUOTE_MINIMAL if delimiter == ',' else csv.QUOTE_NONE):
+        print('|'.join(row))
+)";
+const char* const kXmlReader = R"(
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == 'table', root.tag
+for row in root:
+    assert row.tag == 'row', row.tag
+    print('|'.join(row.attrib.values()))
+)";
+// The round as a championship would take it: the round's name, the results, then per competitor
+// its number, position and per result row position, points, qualified and the result's id.
+const char* const kRoundReader = R"(
+import sys, xml.etree.ElementTree as ET
+root = ET.fromstring(open(sys.argv[1], encoding='utf-8').read())
+assert root.tag == 'round', root.tag
+print('round|' + root.get('name') + '|' + root.get('track', '-') + '|' + root.get('date_iso_8601'))
+results = [r for r in root if r.tag == 'result']
+for r in results:
+    print('result|' + '|'.join([r.get('name'), r.get('shortname'), r.get('id'), r.get('type', '-')]))
+ids = set(r.get('id') for r in results)
+for c in root:
+    if c.tag != 'competitor':
+        continue
+    rows = [x for x in c if x.tag == 'resultrow']
+    assert all(x.get('id') in ids for x in rows)
+    print('competitor|' + c.get('no') + '|' + c.get('registration') + '|' + c.get('transponder') + '|' +
+          c.get('position') + '|' +
+          ';'.join(x.get('position') + ',' + x.get('points') + ',' + x.get('qualified', '-') for x in rows))
+)";
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Join(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i)
+        line += (i > 0 ? "|" : "") + fields[i];
+    return line;
+}
+
+class ExportWizardsServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QtTestApp();
+        static CLanguages* languages = [] {
+            RegisterLanguageTable(WizardsLanguageTable());
+            RegisterLanguageTable(ControlsLanguageTable());
+            RegisterLanguageTable(WidgetsLanguageTable());
+            RegisterFrameworkLanguageTables();
+            auto* made = new CLanguages();
+            made->Init("/nonexistent/");
+            return made;
+        }();
+        g_pLanguages = languages;
+        theme.Build();
+        g_pUITheme = &theme;
+        platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, uint32_t) {
+            shown.push_back(caption + ": " + text);
+            return IDOK;
+        });
+        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+        ASSERT_TRUE(server->Started());
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
+        console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
+        ASSERT_TRUE(SetUpRace(*console, environment.kernelPort)) << JournalText();
+        g_dispatch = [this] { console->kernel.Host().Drain(); };
+        ASSERT_NO_FATAL_FAILURE(RunRace());
+    }
+    void TearDown() override
+    {
+        platform::SetMessageBoxHandler(nullptr);
+        g_pUITheme = nullptr;
+        g_dispatch = nullptr;
+        g_exportAnswer = nullptr;
+        g_pointsAnswer = nullptr;
+        console.reset();
+        if (server) {
+            EXPECT_TRUE(server->Signal(SIGTERM));
+            EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
+        }
+    }
+    static ExportConsole& Module() { return *g_console; }
+    static CRMComm& Comm() { return g_console->Comm(); }
+    bool Step(const std::string& command, const std::string& note)
+    {
+        console->Command(command);
+        return console->kernel.WaitFor(note);
+    }
+    bool Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
+    {
+        return console->kernel.Host().RunUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return done();
+            },
+            timeout);
+    }
+    static bool Noted(const std::string& entry)
+    {
+        for (const std::string& line : TheJournal().Entries())
+            if (line == entry)
+                return true;
+        return false;
+    }
+    // The race of six run by RaveloTrackSim until every competitor has a place.
+    void RunRace()
+    {
+        ASSERT_TRUE(Step("results", "done results"));
+        ASSERT_TRUE(Step("green", "done green"));
+        ChildProgram host(environment, TRACK_SIM_HOST, "host",
+                          {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--fake-clock", "--seed",
+                           "7", "--competitors", std::to_string(kCompetitors), "--laps", "2", "--factor", "20"});
+        ASSERT_EQ(host.WaitExit(120s), 0) << host.Out() << host.Err();
+        const std::string noted = SettledOrder(*console, kCompetitors, 300ms,
+                                               [this](const std::function<bool()>& done) { return Pump(done); });
+        ASSERT_FALSE(noted.empty()) << JournalText();
+    }
+    // Runs the command whose wizard is answered; true once it has closed.
+    bool Wizard(const std::string& command, const std::string& end)
+    {
+        TheJournal().Clear();
+        console->Command(command);
+        return Pump([&] { return Noted(end); }, 90s);
+    }
+    // The view's rows as the list writes them: per row the cells of the keys, "|"-joined; the
+    // captions first.
+    std::vector<std::string> ViewLines(const std::vector<std::string>& keys, bool captions = true)
+    {
+        const CTTView& view = *Module().Results();
+        std::vector<std::string> lines;
+        if (captions) {
+            std::vector<std::string> header;
+            for (const std::string& key : keys)
+                header.push_back(view.FindColumn(key)->GetCaption());
+            lines.push_back(Join(header));
+        }
+        for (const CTTViewRow* row : view.GetOrderedRows()) {
+            if (row->GetId() == CTTViewRow::kNoId)
+                continue;
+            std::vector<std::string> cells;
+            for (const std::string& key : keys) {
+                const CTTViewCell* cell = view.GetCell(*row, key);
+                cells.push_back(cell != nullptr ? cell->GetText() : "");
+            }
+            lines.push_back(Join(cells));
+        }
+        return lines;
+    }
+    // Once the race's results show number 2 disqualified and stay the same for half a second.
+    bool SettledView()
+    {
+        const std::vector<std::string> keys = {"lgHeader_No", "lgHeader_Pos", "lgHeader_Points"};
+        std::vector<std::string> last;
+        auto since = std::chrono::steady_clock::now();
+        return Pump([&] {
+            const std::vector<std::string> now = ViewLines(keys, false);
+            if (now != last) {
+                last = now;
+                since = std::chrono::steady_clock::now();
+            }
+            bool disqualified = false;
+            for (CBaseCompetitor* c = Comm().GetFirstCompetitor(Module().RaceId()); c != nullptr;
+                 c = Comm().GetNextCompetitor(Module().RaceId()))
+                disqualified |= c->m_number == "2" && c->m_status == 7;
+            return disqualified && std::chrono::steady_clock::now() - since > 500ms;
+        });
+    }
+    // The file read by a Python script; its lines.
+    std::vector<std::string> Read(const char* script, const std::string& path, const std::string& kind = "")
+    {
+        const std::string scriptPath = folder.Path() + "/reader.py";
+        std::ofstream(scriptPath) << script;
+        std::string output;
+        EXPECT_EQ(RunCommand("python3 '" + scriptPath + "' '" + path + "' " + kind + " 2>&1", output), 0) << output;
+        return Lines(output);
+    }
+
+    CUITheme theme;
+    ServerEnvironment environment;
+    TempFolder folder;
+    std::vector<std::string> shown;
+    std::unique_ptr<ChildProgram> server;
+    std::unique_ptr<SClientConsole> console;
+};
+
+// Every writer by the final extension, with the list's own columns; the fixed race set with the
+// class and points columns; a file that cannot be made. The list shows its own columns after each.
+TEST_F(ExportWizardsServerTest, ResultExportsReadBackAsTheViewShowsThem)
+{
+    ASSERT_TRUE(HaveXmllint());
+    const std::vector<std::string> raceSet = {"lgHeader_Pos",
+                                              "lgHeader_PosInClass",
+                                              "lgHeader_No",
+                                              "lgHeader_Name",
+                                              "lgHeader_Class",
+                                              "lgHeader_Laps",
+                                              "lgHeader_TotalTm",
+                                              "lgHeader_Diff",
+                                              "lgHeader_Gap",
+                                              "lgHeader_AvgSpeed",
+                                              "lgHeader_BestTm",
+                                              "lgHeader_BestSpd",
+                                              "lgHeader_In_Lap",
+                                              "lgHeader_Car_RegNumber",
+                                              "lgHeader_CarAdditional0",
+                                              "lgHeader_CarAdditional1",
+                                              "lgHeader_Points"};
+    std::vector<std::string> fixed;
+    for (const std::string& key : raceSet)
+        if (Module().Results()->FindColumn(key) != nullptr)
+            fixed.push_back(key);
+    ASSERT_GE(fixed.size(), 12u) << "the race set's columns the view has";
+
+    const struct {
+        const char* file;
+        bool fixedColumns;
+        EExportWriter writer;
+    } cases[] = {
+        {"results.csv", false, EExportWriter::kCsv},    {"results.TXT", false, EExportWriter::kText},
+        {"results.xml", false, EExportWriter::kXml},    {"results.csv.html", false, EExportWriter::kHtml},
+        {"a.csv/results", false, EExportWriter::kHtml}, {"fixed.csv", true, EExportWriter::kCsv},
+    };
+    std::filesystem::create_directories(folder.Path() + "/a.csv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder.Path() + "/" + c.file;
+        bool finished = false;
+        std::string proposed;
+        g_exportAnswer = [&](CExportDialog* wizard) {
+            auto* page = wizard->GetGeneralPage();
+            proposed = page->GetDlgItem<QLineEdit>(CExportGeneralPage::kPathId)->text().toStdString();
+            page->GetDlgItem<QLineEdit>(CExportGeneralPage::kPathId)->setText(QString::fromStdString(path));
+            page->GetDlgItem<QRadioButton>(c.fixedColumns ? CExportGeneralPage::kFixedId
+                                                          : CExportGeneralPage::kCurrentId)
+                ->click();
+            page->GetDlgItem<QCheckBox>(CExportGeneralPage::kClassId)->setChecked(true);
+            page->GetDlgItem<QCheckBox>(CExportGeneralPage::kPointsId)->setChecked(true);
+            if (c.fixedColumns)
+                SaveScreenshot(*wizard, "export_result_general");
+            wizard->Next(true);
+            finished = wizard->GetCurrentPage() == wizard->GetFinishPage();
+            if (c.fixedColumns)
+                SaveScreenshot(*wizard, "export_result_finish");
+            wizard->Next(true);
+        };
+        ASSERT_TRUE(Wizard("export", "export end")) << JournalText();
+        ASSERT_TRUE(finished);
+        EXPECT_NE(proposed.find("Sim - Race - " + TranslateKey("lgLabel_Results") + "."), std::string::npos)
+            << proposed;
+        const std::vector<std::string> keys = c.fixedColumns ? fixed : kShownColumns;
+        std::string messages;
+        switch (c.writer) {
+        case EExportWriter::kCsv:
+            EXPECT_EQ(Read(kCsvReader, path, "csv"), ViewLines(keys));
+            break;
+        case EExportWriter::kText:
+            EXPECT_EQ(Read(kCsvReader, path, "txt"), ViewLines(keys));
+            break;
+        case EExportWriter::kXml:
+            EXPECT_TRUE(XmllintAccepts(path, messages)) << messages;
+            EXPECT_EQ(Read(kXmlReader, path), ViewLines(keys, false));
+            break;
+        case EExportWriter::kHtml:
+            EXPECT_EQ(RunXmllint("--html --noout '" + path + "'", messages), 0) << messages;
+            EXPECT_NE(ReadWholeFile(path).find("Results of Sim - Race"), std::string::npos);
+            break;
+        }
+        for (const std::string& key : kShownColumns)
+            EXPECT_TRUE(Module().List()->IsViewColumnShown(key)) << key;
+        EXPECT_FALSE(Module().List()->IsViewColumnShown("lgHeader_Gap"));
+        EXPECT_EQ(AppProfile().GetProfileInt("Export", "Current", -1), c.fixedColumns ? 0 : 1);
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{});
+
+    // A folder that is not there: the page says so and stays; nothing is kept in the profile.
+    AppProfile().WriteProfileString("Export", "LastType", ".csv");
+    bool stayed = false;
+    g_exportAnswer = [&](CExportDialog* wizard) {
+        auto* page = wizard->GetGeneralPage();
+        page->GetDlgItem<QLineEdit>(CExportGeneralPage::kPathId)
+            ->setText(QString::fromStdString(folder.Path() + "/missing/results.xml"));
+        wizard->Next(true);
+        stayed = wizard->GetCurrentPage() == page;
+        wizard->OnCancel();
+    };
+    ASSERT_TRUE(Wizard("export", "export end"));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(shown, std::vector<std::string>{"Export Error: Unable to create the export file."});
+    EXPECT_EQ(AppProfile().GetProfileString("Export", "LastType", ""), ".csv");
+}
+
+// The round of the race: handed back as text to the championship console (its reader and a Python
+// reader agree with the view, the disqualified competitor's row not qualified), and written to a
+// file by the wizard, after a folder that is not there was refused.
+TEST_F(ExportWizardsServerTest, PointsRoundReadsBackAsTheRaceStands)
+{
+    ASSERT_TRUE(Step("dq 2", "done dq 2"));
+    ASSERT_TRUE(SettledView()) << "the disqualification in the results";
+    ASSERT_TRUE(Wizard("points text", "points end")) << JournalText();
+    ASSERT_FALSE(g_round.empty());
+
+    // What the view shows, and what the round must say of it.
+    const CTTView& view = *Module().Results();
+    std::vector<std::string> competitors;
+    for (const CTTViewRow* row : view.GetOrderedRows()) {
+        if (row->GetId() == CTTViewRow::kNoId)
+            continue;
+        const std::string number = view.GetCell(*row, "lgHeader_No")->GetText();
+        const std::string position = view.GetCell(*row, "lgHeader_Pos")->GetText();
+        const std::string points = view.GetCell(*row, "lgHeader_Points")->GetText();
+        char transponder[32];
+        FormatTransponderNumber(transponder, sizeof transponder, kFirstTransponder - 1 + std::stoul(number));
+        competitors.push_back("competitor|" + number + "|R" + number + "|" + transponder + "|" + position + "|" +
+                              position + "," + points + "," + (number == "2" ? "0" : "1"));
+    }
+    ASSERT_EQ(competitors.size(), static_cast<size_t>(kCompetitors));
+
+    const std::string roundPath = folder.Path() + "/round.xml";
+    std::ofstream(roundPath) << g_round;
+    const std::vector<std::string> read = Read(kRoundReader, roundPath);
+    ASSERT_GE(read.size(), 2u);
+    EXPECT_EQ(read[0].rfind("round|Sim|Sim|", 0), 0u) << read[0];
+    EXPECT_EQ(read[1], "result|Race||" + std::to_string(static_cast<int32_t>(Module().RaceId())) + "|race");
+    EXPECT_EQ(std::vector<std::string>(read.begin() + 2, read.end()), competitors);
+
+    CXmlDocument document;
+    ASSERT_TRUE(document.SetDocumentUtf8(g_round) && document.FindElementUtf8("round"));
+    Championship::CRound round;
+    round.ReadXml(document);
+    EXPECT_EQ(round.name, "Sim");
+    ASSERT_EQ(round.GetResultCount(), 1);
+    EXPECT_EQ(round.GetResult(0)->id, static_cast<int32_t>(Module().RaceId()));
+    ASSERT_EQ(round.GetCompetitorCount(), kCompetitors);
+    for (const auto& record : round.Competitors().Items()) {
+        SCOPED_TRACE(record->no);
+        const Championship::CResultRow* row = record->FindResultRow(static_cast<int32_t>(Module().RaceId()));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->qualified, record->no == "2" ? 0 : 1);
+        EXPECT_EQ(row->position, record->position);
+    }
+
+    // The wizard: a missing folder goes back to the file with a message, then the round is written.
+    const std::string file = folder.Path() + "/race round.xml";
+    int tries = 0;
+    g_pointsAnswer = [&](CExportPointsDialog* wizard) {
+        auto* path = wizard->GetGeneralPage()->GetDlgItem<QLineEdit>(CExportPointsGeneralPage::kPathId);
+        EXPECT_NE(path->text().toStdString().find("Sim - Race.xml"), std::string::npos);
+        path->setText(QString::fromStdString(folder.Path() + "/missing/round.xml"));
+        SaveScreenshot(*wizard, "export_points_general");
+        wizard->Next(true);
+        (void)QTest::qWaitFor([&] { return wizard->GetCurrentPage() == wizard->GetGeneralPage(); }, 20000);
+        ++tries;
+        path->setText(QString::fromStdString(file));
+        wizard->Next(true);
+        (void)QTest::qWaitFor([&] { return wizard->GetFinishPage()->CanGoNext(); }, 20000);
+        SaveScreenshot(*wizard, "export_points_finish");
+        wizard->Next(true);
+    };
+    ASSERT_TRUE(Wizard("points file", "points end")) << JournalText();
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(shown, std::vector<std::string>{"Export Error: Unable to create the export file."});
+    EXPECT_EQ(ReadWholeFile(file), g_round);
+    EXPECT_EQ(AppProfile().GetProfileString("ExportPoints", "LastPath", ""), folder.Path() + "/");
+}
+
+}  // namespace
+}  // namespace ravelo::test
