@@ -12,6 +12,7 @@
 
 #include "Libraries/Wizards/ExportDialog.h"
 #include "Libraries/Wizards/ExportPointsDialog.h"
+#include "Libraries/Wizards/ExportRunDialog.h"
 #include "Libraries/Wizards/MergeGeneralPage.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
 #include "Libraries/Wizards/StartingGridDialog.h"
@@ -318,6 +319,7 @@ void RegisterWizardDialogs()
     RegisterStartingGridEditor();
     RegisterExportDialogs();
     RegisterExportPointsDialogs();
+    RegisterRunFileDialogs();
     RegisterDialogFactory(EDialogKind::kMerge, [](CDialogLib& library, const SDialogRequest& request) {
         SDialogResult result;
         CMergeDialog wizard;

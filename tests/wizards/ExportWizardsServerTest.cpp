@@ -3,6 +3,7 @@
 // independent reader (Python's csv module and ElementTree, xmllint) against the cells of the
 // server's results view; the round of the points export also by the championship console's reader.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "Libraries/ResultPage/championship/Round.h"
 #include "Libraries/Wizards/ExportDialog.h"
 #include "Libraries/Wizards/ExportPointsDialog.h"
+#include "Libraries/Wizards/ExportRunDialog.h"
 #include "Libraries/Wizards/MergeDialog.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -67,8 +69,23 @@ std::function<void()> g_dispatch;
 std::function<void(CExportDialog*)> g_exportAnswer;
 std::function<void(CExportPointsDialog*)> g_pointsAnswer;
 std::string g_round;  // the text the text-only points export handed back
+std::function<void(CExportRunDialog*)> g_runExportAnswer;
+std::function<void(CImportRunDialog*)> g_runImportAnswer;
+// The start dates of the event "Sim" and of "Other", five days later (both midnight UTC).
+constexpr uint32_t kSimStart = 1700006400;
+constexpr uint32_t kOtherStart = kSimStart + 5 * 86400;
+// The heat runs on the day after its event's start, at 10:00.
+constexpr uint32_t kHeatTimeOfDay = 36000;
 class ExportConsole;
 ExportConsole* g_console = nullptr;  // the console's module, on the test thread
+
+std::string Join(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i)
+        line += (i > 0 ? "|" : "") + fields[i];
+    return line;
+}
 
 class Watcher : public CTTViewObserver {
 public:
@@ -144,6 +161,45 @@ private:
                 if (c->m_number == line.substr(3))
                     RaceRun()->ModifyCompetitor(c->m_id)->m_status = 7;
             RaceRun()->Commit(9, 0);
+        } else if (line == "group") {
+            CData& data = Data();
+            data.ModifyEvent(Event())->m_startDate = kSimStart;
+            CModifyEvent* group = data.NewEvent(nullptr);
+            group->m_name = "G1";
+            group->m_parentId = Event()->m_id;
+            group->m_trackId = Track()->m_id;
+            CModifyEvent* other = data.NewEvent(nullptr);
+            other->m_name = "Other";
+            other->m_startDate = kOtherStart;
+            other->m_trackId = Track()->m_id;
+            data.Commit(3, 0);
+        } else if (line == "heat" && EventNamed("G1") != nullptr) {
+            CModifyRun* run = Data().NewRun(Data().GetDefaultRun());
+            run->m_name = "Heat";
+            run->m_eventId = EventNamed("G1")->m_id;
+            run->SetDateTime(kSimStart + 86400 + kHeatTimeOfDay);
+            Data().Commit(4, 0);
+        } else if (line == "heat competitors") {
+            auto* heat = dynamic_cast<CRun*>(RunNamed("Heat"));
+            heat->AddObserver(&m_competitors);
+            for (const char* registration : {"C1", "C2", ""}) {
+                CModifyCompetitor* c = heat->NewCompetitor();
+                c->m_number = registration[0] != 0 ? registration : "X";
+                c->m_registration = registration;
+            }
+            heat->Commit(7, 0);
+        } else if (line.rfind("report ", 0) == 0) {
+            Note(Report(line.substr(7)));
+        } else if (line == "run export" || line == "run import") {
+            SDispatch dispatch;
+            if (line == "run export") {
+                WhenOpen<CExportRunDialog>([](CExportRunDialog* wizard) { g_runExportAnswer(wizard); });
+                m_lib->ExportRun(Event()->m_id);
+            } else {
+                WhenOpen<CImportRunDialog>([](CImportRunDialog* wizard) { g_runImportAnswer(wizard); });
+                m_lib->ImportRun(EventNamed("Other")->m_id);
+            }
+            Note("run file end");
         } else if (line == "export") {
             SDispatch dispatch;
             WhenOpen<CExportDialog>([](CExportDialog* wizard) { g_exportAnswer(wizard); });
@@ -162,7 +218,48 @@ private:
         Note("done " + line);
     }
 
+    CBaseEvent* EventNamed(const std::string& name)
+    {
+        for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
+            if (e->m_name == name)
+                return e;
+        return nullptr;
+    }
+    // "report <event>: <group> [<run> <date - event start> <time of day> <registrations>]..." for the
+    // event's groups in id order, the runs' competitors followed (so that they load).
+    std::string Report(const std::string& eventName)
+    {
+        const CBaseEvent* event = EventNamed(eventName);
+        if (event == nullptr)
+            return "report " + eventName + ": none";
+        std::vector<CBaseEvent*> groups;
+        for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
+            if (e->m_parentId == event->m_id)
+                groups.push_back(e);
+        std::string text = "report " + eventName + ":";
+        for (const CBaseEvent* group : groups) {
+            text += " " + group->m_name;
+            std::vector<CBaseRun*> runs;
+            for (CBaseRun* r = Data().GetFirstRun(); r != nullptr; r = Data().GetNextRun())
+                if (r->m_eventId == group->m_id)
+                    runs.push_back(r);
+            for (CBaseRun* run : runs) {
+                static_cast<CCompetitorsSubject*>(run)->AddObserver(&m_followed);
+                std::vector<std::string> registrations;
+                for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(run->m_id); c != nullptr;
+                     c = m_comm->GetNextCompetitor(run->m_id))
+                    registrations.push_back(c->m_registration.empty() ? "-" : c->m_registration);
+                std::sort(registrations.begin(), registrations.end());
+                const int64_t day = static_cast<int64_t>(run->GetDateTime() / 86400) - event->m_startDate / 86400;
+                text += " [" + run->m_name + " " + std::to_string(day) + " " +
+                        std::to_string(run->GetDateTime() % 86400) + " " + Join(registrations) + "]";
+            }
+        }
+        return text;
+    }
+
     std::unique_ptr<CDialogLib> m_lib;
+    CCompetitorsObserver m_followed;
     CTTView* m_results = nullptr;
     Watcher m_watcher;
     std::unique_ptr<CRMListCtrl> m_list;
@@ -216,14 +313,6 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-std::string Join(const std::vector<std::string>& fields)
-{
-    std::string line;
-    for (size_t i = 0; i < fields.size(); ++i)
-        line += (i > 0 ? "|" : "") + fields[i];
-    return line;
-}
-
 class ExportWizardsServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -260,6 +349,8 @@ protected:
         g_dispatch = nullptr;
         g_exportAnswer = nullptr;
         g_pointsAnswer = nullptr;
+        g_runExportAnswer = nullptr;
+        g_runImportAnswer = nullptr;
         console.reset();
         if (server) {
             EXPECT_TRUE(server->Signal(SIGTERM));
@@ -351,6 +442,30 @@ protected:
                 disqualified |= c->m_number == "2" && c->m_status == 7;
             return disqualified && std::chrono::steady_clock::now() - since > 500ms;
         });
+    }
+    // The console's "report" of the event once it stays the same for half a second.
+    std::string Report(const std::string& event, SClientConsole& reader)
+    {
+        std::string last;
+        auto since = std::chrono::steady_clock::now();
+        reader.kernel.Host().RunUntil(
+            [&] {
+                TheJournal().Clear();
+                reader.Command("report " + event);
+                if (!reader.kernel.WaitFor("done report " + event, 2s))
+                    return false;
+                std::string now;
+                for (const std::string& entry : TheJournal().Entries())
+                    if (entry.rfind("report ", 0) == 0)
+                        now = entry;
+                if (now != last) {
+                    last = now;
+                    since = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - since > 500ms;
+            },
+            20s);
+        return last;
     }
     // The file read by a Python script; its lines.
     std::vector<std::string> Read(const char* script, const std::string& path, const std::string& kind = "")
@@ -548,6 +663,127 @@ TEST_F(ExportWizardsServerTest, PointsRoundReadsBackAsTheRaceStands)
     EXPECT_EQ(shown, std::vector<std::string>{"Export Error: Unable to create the export file."});
     EXPECT_EQ(ReadWholeFile(file), g_round);
     EXPECT_EQ(AppProfile().GetProfileString("ExportPoints", "LastPath", ""), folder.Path() + "/");
+}
+
+}  // namespace
+}  // namespace ravelo::test
+
+namespace ravelo::test {
+namespace {
+
+// A group's run with its competitors goes from event Sim into event Other, five days later: found
+// again by name and registration, dated one day after Other's start at its time of day, as a
+// second console sees it; a second import changes nothing; a file that is not a run file is
+// refused before anything is sent.
+TEST_F(ExportWizardsServerTest, RunFilesCarryAGroupIntoAnotherEvent)
+{
+    ASSERT_TRUE(Step("group", "event 1 Other ctx 3 0")) << JournalText();
+    ASSERT_TRUE(Step("heat", "run 1 Heat active 0 ctx 4 0")) << JournalText();
+    ASSERT_TRUE(Step("heat competitors", "competitors 1 ctx 7")) << JournalText();
+    const std::string sim = "report Sim: G1 [Heat 1 " + std::to_string(kHeatTimeOfDay) + " -|C1|C2]";
+    ASSERT_EQ(Report("Sim", *console), sim);
+
+    const std::string file = folder.Path() + "/runs.xml";
+    g_runExportAnswer = [&](CExportRunDialog* wizard) {
+        auto* page = wizard->GetCreatePage();
+        EXPECT_FALSE(page->CanGoNext()) << "no file yet";
+        page->GetDlgItem<QLineEdit>(CRunFileCreatePage::kPathId)->setText(QString::fromStdString(file));
+        SaveScreenshot(*wizard, "export_run_create");
+        wizard->Next(true);
+        (void)QTest::qWaitFor([&] { return wizard->GetFinishPage()->CanGoNext(); }, 20000);
+        SaveScreenshot(*wizard, "export_run_finish");
+        wizard->Next(true);
+    };
+    ASSERT_TRUE(Wizard("run export", "run file end")) << JournalText();
+    const std::vector<std::string> read = Read(R"(
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+print(root.tag)
+for g in root.findall('group'):
+    for r in g.find('runs').findall('run'):
+        regs = sorted(c.get('registration', '') for c in r.find('competitors').findall('competitor'))
+        print(g.get('name'), r.get('name'), r.get('eventdatediff'), ','.join(regs))
+)",
+                                               file);
+    EXPECT_EQ(read, (std::vector<std::string>{"groups", "G1 Heat 1 ,C1,C2"}));
+
+    // The files that are no run files: the page says so and stays, and nothing is sent.
+    const std::string text = ReadWholeFile(file);
+    const struct {
+        const char* name;
+        std::string content;
+    } bad[] = {
+        {"truncated.xml", text.substr(0, text.size() / 2)},
+        {"big.xml", "<groups>" + std::string(50u << 20, ' ') + "</groups>"},
+        {"root.xml", "<runs><group name=\"G1\"/></runs>"},
+        {"latin1.xml", "<groups><group name=\"G\xe9\"/></groups>"},
+    };
+    for (const auto& b : bad)
+        std::ofstream(folder.Path() + "/" + b.name, std::ios::binary) << b.content;
+    std::vector<std::string> refused;
+    g_runImportAnswer = [&](CImportRunDialog* wizard) {
+        auto* path = wizard->GetCreatePage()->GetDlgItem<QLineEdit>(CRunFileCreatePage::kPathId);
+        for (const auto& b : bad) {
+            shown.clear();
+            path->setText(QString::fromStdString(folder.Path() + "/" + b.name));
+            wizard->Next(true);
+            if (wizard->GetCurrentPage() == wizard->GetCreatePage() &&
+                wizard->GetJob().GetState() == ERunFileState::kIdle &&
+                shown == std::vector<std::string>{"File Error: Error reading the file."})
+                refused.push_back(b.name);
+        }
+        wizard->OnCancel();
+    };
+    ASSERT_TRUE(Wizard("run import", "run file end"));
+    EXPECT_EQ(refused, (std::vector<std::string>{"truncated.xml", "big.xml", "root.xml", "latin1.xml"}));
+    EXPECT_EQ(Report("Other", *console), "report Other:");
+
+    // Twice into Other; a console that links afterwards sees one group with one run.
+    shown.clear();
+    for (int pass = 0; pass < 2; ++pass) {
+        bool finished = false;
+        g_runImportAnswer = [&](CImportRunDialog* wizard) {
+            wizard->GetCreatePage()
+                ->GetDlgItem<QLineEdit>(CRunFileCreatePage::kPathId)
+                ->setText(QString::fromStdString(file));
+            if (pass == 0)
+                SaveScreenshot(*wizard, "import_run_create");
+            wizard->Next(true);
+            finished = QTest::qWaitFor([&] { return wizard->GetFinishPage()->CanGoNext(); }, 20000);
+            if (pass == 0)
+                SaveScreenshot(*wizard, "import_run_finish");
+            wizard->Next(true);
+        };
+        ASSERT_TRUE(Wizard("run import", "run file end"));
+        EXPECT_TRUE(finished) << pass;
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{});
+    console.reset();
+    TheJournal().Clear();
+    SClientConsole second(kConsoleModule, &MakeConsole, 1);
+    second.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+    ASSERT_TRUE(second.kernel.WaitFor("track 0 - ctx 0 0"));
+    EXPECT_EQ(Report("Other", second), "report Other: G1 [Heat 1 " + std::to_string(kHeatTimeOfDay) + " C1|C2]");
+    EXPECT_EQ(Report("Sim", second), sim);
+}
+
+// Requests that get no answer (an event the server does not know, a run that is gone) end after
+// ten seconds instead of waiting for ever.
+TEST_F(ExportWizardsServerTest, UnansweredRequestsEndAfterTenSeconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    CRunExport runs(&Comm(), 0x80007777);
+    runs.Start(folder.Path() + "/never.xml", start);
+    EXPECT_EQ(runs.GetState(start + 9s), ERunFileState::kWaiting);
+    EXPECT_EQ(runs.GetState(start + 10s), ERunFileState::kTimedOut);
+    CExportPoints points;
+    points.SetComm(&Comm());
+    points.SetId(0x40007777);
+    points.Start(start);
+    EXPECT_FALSE(points.CheckTimeout(start + 9s));
+    EXPECT_TRUE(points.CheckTimeout(start + 10s));
+    EXPECT_FALSE(points.IsDone());
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/never.xml"));
 }
 
 }  // namespace
