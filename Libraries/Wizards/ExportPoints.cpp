@@ -1,5 +1,7 @@
 #include "Libraries/Wizards/ExportPoints.h"
 
+#include <algorithm>
+
 #include "Libraries/Wizards/MergeDefinition.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/widgets/LocalTimeText.h"
@@ -88,8 +90,8 @@ void CExportPoints::Start(Clock::time_point now)
     if (m_started) {
         // Again after a failed write: the view has delivered, the data are there.
         m_writeFailed = false;
-        if (m_pView != nullptr && !m_text.empty())
-            BuildAndWrite();
+        if (m_viewUpdated)
+            Proceed();
         return;
     }
     m_started = true;
@@ -101,6 +103,7 @@ void CExportPoints::Start(Clock::time_point now)
         CBaseRun* run = m_pComm->GetRun(m_id);
         if (run == nullptr)
             return;
+        m_awaited.push_back(run);
         static_cast<CCompetitorsSubject*>(run)->AddObserver(static_cast<CCompetitorsObserver*>(this));
         m_pView = m_pComm->GetView("lgView_Results", false, parameters, 0);
     } else if ((m_id & kMergeBit) != 0) {
@@ -112,8 +115,10 @@ void CExportPoints::Start(Clock::time_point now)
         definition.SetComm(m_pComm);
         definition.Load(m_id, merge->m_eventId);
         for (int i = 0; i < definition.GetItemCount(); ++i)
-            if (CBaseRun* run = m_pComm->GetRun(definition.GetItemAt(i)->m_id); run != nullptr)
+            if (CBaseRun* run = m_pComm->GetRun(definition.GetItemAt(i)->m_id); run != nullptr) {
+                m_awaited.push_back(run);
                 static_cast<CCompetitorsSubject*>(run)->AddObserver(static_cast<CCompetitorsObserver*>(this));
+            }
         m_pView = m_pComm->GetView("lgView_MergeResults", false, parameters, 0);
     }
     AttachView(m_pView);
@@ -130,7 +135,40 @@ void CExportPoints::OnViewOpened(CTTView& view) { view.SetSortColumn("lgHeader_P
 
 void CExportPoints::OnViewUpdate(int, CTTView&)
 {
-    if (!m_writeFailed && !m_timedOut)
+    m_viewUpdated = true;
+    Proceed();
+}
+
+void CExportPoints::Update(int, CCompetitorsSubject* subject, int, int)
+{
+    if (std::find(m_reported.begin(), m_reported.end(), subject) == m_reported.end())
+        m_reported.push_back(subject);
+    Proceed();
+}
+
+void CExportPoints::Update(int, CMergeRowsSubject*, int, int)
+{
+    m_rowsReported = true;
+    Proceed();
+}
+
+bool CExportPoints::Ready() const
+{
+    if (!m_viewUpdated)
+        return false;
+    for (CCompetitorsSubject* awaited : m_awaited)
+        if (std::find(m_reported.begin(), m_reported.end(), awaited) == m_reported.end())
+            return false;
+    if ((m_id & kMergeBit) == 0 || m_rowsReported)
+        return true;
+    // Rows held before this export observed the merge are not announced again.
+    const auto* merge = dynamic_cast<const CMerge*>(m_pComm->GetMerge(m_id));
+    return merge != nullptr && merge->GetRowCount() > 0;
+}
+
+void CExportPoints::Proceed()
+{
+    if (!m_writeFailed && !m_timedOut && Ready())
         BuildAndWrite();
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/data/Subjects.h"
 #include "framework/views/TTViewObserver.h"
@@ -59,10 +60,13 @@ public:
 
     void OnViewOpened(CTTView& view) override;
     void OnViewUpdate(int code, CTTView& view) override;
-    void Update(int, CCompetitorsSubject*, int, int) override {}
-    void Update(int, CMergeRowsSubject*, int, int) override {}
+    void Update(int action, CCompetitorsSubject* subject, int, int) override;
+    void Update(int action, CMergeRowsSubject* subject, int, int) override;
 
 private:
+    // The view has delivered, and the competitor lists and merge rows the round reads are held.
+    bool Ready() const;
+    void Proceed();
     void BuildAndWrite();
     bool WriteFile();
     void AddRound(CXmlDocument& document, uint32_t eventId);
@@ -80,6 +84,10 @@ private:
     Clock::time_point m_startedAt{};
     std::string m_text;
     CTTView* m_pView = nullptr;  // observed, owned by the client's view list
+    bool m_viewUpdated = false;
+    bool m_rowsReported = false;
+    std::vector<CCompetitorsSubject*> m_awaited;   // the competitor lists read, not owned
+    std::vector<CCompetitorsSubject*> m_reported;  // those that have reported since
 };
 
 }  // namespace ravelo

@@ -26,6 +26,7 @@
 #include "Libraries/Wizards/ExportDialog.h"
 #include "Libraries/Wizards/ExportPointsDialog.h"
 #include "Libraries/Wizards/ExportRunDialog.h"
+#include "Libraries/Wizards/MergeDefinition.h"
 #include "Libraries/Wizards/MergeDialog.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -35,6 +36,7 @@
 #include "console/widgets/RMListCtrl.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseMerge.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Languages.h"
@@ -76,6 +78,8 @@ constexpr uint32_t kSimStart = 1700006400;
 constexpr uint32_t kOtherStart = kSimStart + 5 * 86400;
 // The heat runs on the day after its event's start, at 10:00.
 constexpr uint32_t kHeatTimeOfDay = 36000;
+// Twenty bytes whose sixteenth is the second of a two-byte character.
+constexpr const char* kLongPreamble = "Second heat ab\xc3\xb1 more";
 class ExportConsole;
 ExportConsole* g_console = nullptr;  // the console's module, on the test thread
 
@@ -118,6 +122,8 @@ public:
     }
     CTTView* Results() const { return m_results; }
     CRMComm& Comm() const { return *m_comm; }
+    CTTView* MergeResults() const { return m_mergeResults; }
+    CBaseMerge* Merge() { return m_comm->GetFirstMerge(); }
     CRMListCtrl* List() const { return m_list.get(); }
     uint32_t RaceId() { return Race() != nullptr ? Race()->m_id : 0; }
 
@@ -200,6 +206,54 @@ private:
                 m_lib->ImportRun(EventNamed("Other")->m_id);
             }
             Note("run file end");
+        } else if (line == "more runs") {
+            for (const char* name : {"Race2", "Race3"}) {
+                CModifyRun* run = Data().NewRun(Data().GetDefaultRun());
+                run->m_name = name;
+                run->m_eventId = Event()->m_id;
+                run->m_type = CBaseRun::kTypeRace;
+                if (std::string(name) == "Race2")
+                    run->m_shortName = kLongPreamble;
+            }
+            Data().Commit(4, 0);
+        } else if (line == "second competitors") {
+            auto* second = dynamic_cast<CRun*>(RunNamed("Race2"));
+            second->AddObserver(&m_competitors);
+            for (int k = 1; k <= kCompetitors; ++k) {
+                CModifyCompetitor* c = second->NewCompetitor();
+                c->m_number = std::to_string(k);
+                c->m_registration = "R" + std::to_string(k);
+                c->m_status = k == 2 ? 7 : 0;
+            }
+            second->Commit(7, 0);
+        } else if (line == "merge") {
+            CMergeDefinition definition;
+            definition.SetComm(m_comm.get());
+            definition.Load(CMergeDefinition::kNoId, Event()->m_id);
+            definition.SetName("Three");
+            definition.SetType(CMergeDefinition::kTypeBestLap);
+            for (const char* name : {"Race", "Race2", "Race3"})
+                definition.AddItem(RunNamed(name)->m_id);
+            definition.Commit(1, 0);
+        } else if (line == "merge list") {
+            CParameters parameters;
+            parameters.SetUInt("UniqueID", Merge()->m_id);
+            m_mergeResults = m_comm->GetView("lgView_MergeResults", false, parameters, 0);
+            m_mergeResults->SetSortColumn("lgHeader_Pos", true);
+            m_watcher.AttachView(m_mergeResults);
+            m_mergeList = std::make_unique<CRMListCtrl>();
+            m_mergeList->SetComm(nullptr, m_comm.get());
+            m_mergeList->ShowViewColumn("lgHeader_Pos");
+            m_mergeList->OpenViewWithParameters("lgView_MergeResults", 0, &parameters, 0);
+        } else if (line == "export merge") {
+            SDispatch dispatch;
+            WhenOpen<CExportDialog>([](CExportDialog* wizard) { g_exportAnswer(wizard); });
+            m_lib->ShowExportDialog(Merge()->m_id, 0, m_mergeList.get());
+            Note("export end");
+        } else if (line == "points merge") {
+            SDispatch dispatch;
+            g_round = m_lib->ChoosePointsExport(Merge()->m_id);
+            Note("points end");
         } else if (line == "export") {
             SDispatch dispatch;
             WhenOpen<CExportDialog>([](CExportDialog* wizard) { g_exportAnswer(wizard); });
@@ -261,6 +315,8 @@ private:
     std::unique_ptr<CDialogLib> m_lib;
     CCompetitorsObserver m_followed;
     CTTView* m_results = nullptr;
+    CTTView* m_mergeResults = nullptr;
+    std::unique_ptr<CRMListCtrl> m_mergeList;
     Watcher m_watcher;
     std::unique_ptr<CRMListCtrl> m_list;
 };
@@ -301,7 +357,8 @@ for c in root:
     assert all(x.get('id') in ids for x in rows)
     print('competitor|' + c.get('no') + '|' + c.get('registration') + '|' + c.get('transponder') + '|' +
           c.get('position') + '|' +
-          ';'.join(x.get('position') + ',' + x.get('points') + ',' + x.get('qualified', '-') for x in rows))
+          ';'.join(x.get('position') + ',' + x.get('points') + ',' + x.get('qualified', '-') + ',' + x.get('id')
+                   for x in rows))
 )";
 
 std::vector<std::string> Lines(const std::string& text)
@@ -613,7 +670,8 @@ TEST_F(ExportWizardsServerTest, PointsRoundReadsBackAsTheRaceStands)
         char transponder[32];
         FormatTransponderNumber(transponder, sizeof transponder, kFirstTransponder - 1 + std::stoul(number));
         competitors.push_back("competitor|" + number + "|R" + number + "|" + transponder + "|" + position + "|" +
-                              position + "," + points + "," + (number == "2" ? "0" : "1"));
+                              position + "," + points + "," + (number == "2" ? "0" : "1") + "," +
+                              std::to_string(static_cast<int32_t>(Module().RaceId())));
     }
     ASSERT_EQ(competitors.size(), static_cast<size_t>(kCompetitors));
 
@@ -784,6 +842,120 @@ TEST_F(ExportWizardsServerTest, UnansweredRequestsEndAfterTenSeconds)
     EXPECT_TRUE(points.CheckTimeout(start + 10s));
     EXPECT_FALSE(points.IsDone());
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/never.xml"));
+}
+
+}  // namespace
+}  // namespace ravelo::test
+
+namespace ravelo::test {
+namespace {
+
+// A best-lap merge of the race and two more runs: its fixed columns repeat per run, numbered; its
+// round is in per-item mode (no points yet): one result per run, the long preamble cut at a
+// character, and number 2, disqualified in the second run, not qualified there only.
+TEST_F(ExportWizardsServerTest, MergeExportsRepeatTheirRunsColumnsAndRoundsListTheRuns)
+{
+    ASSERT_TRUE(Step("more runs", "run 1 Race3 active 0 ctx 4 0")) << JournalText();
+    ASSERT_TRUE(Step("second competitors", "competitors 1 ctx 7")) << JournalText();
+    ASSERT_TRUE(Step("merge", "done merge"));
+    // The server's merge view takes its per-run columns from the runs the calculation found.
+    ASSERT_TRUE(Pump([&] { return Module().Merge() != nullptr && Module().Merge()->GetRunCount() == 3; }))
+        << JournalText();
+    ASSERT_TRUE(Step("merge list", "done merge list"));
+    ASSERT_TRUE(Pump(
+        [&] {
+            const CTTView* view = Module().MergeResults();
+            return view != nullptr && view->FindColumn("lgHeader_RunNameBest3") != nullptr &&
+                   view->GetOrderedRows().size() >= static_cast<size_t>(kCompetitors);
+        },
+        20s))
+        << JournalText() << " columns " << Module().MergeResults()->GetColumnCount() << " rows "
+        << Module().MergeResults()->GetOrderedRows().size() << " merge runs " << Module().Merge()->GetRunCount() << " "
+        <<
+        [] {
+            std::string keys;
+            for (int i = 0; i < Module().MergeResults()->GetColumnCount(); ++i)
+                keys += Module().MergeResults()->GetColumn(i)->GetKey() + " ";
+            return keys;
+        }()
+        << " kind " << int(Module().Merge()->m_kind);
+
+    // The fixed set of a best-lap merge with both options, its per-run pair for runs 1 to 3.
+    const std::vector<std::string> set = {"lgHeader_Pos",
+                                          "lgHeader_No",
+                                          "lgHeader_Name",
+                                          "lgHeader_Class",
+                                          "lgHeader_OverallBestTime",
+                                          "lgHeader_InSession",
+                                          "lgHeader_RunNameBest1",
+                                          "lgHeader_RunName2nd1",
+                                          "lgHeader_RunNameBest2",
+                                          "lgHeader_RunName2nd2",
+                                          "lgHeader_RunNameBest3",
+                                          "lgHeader_RunName2nd3",
+                                          "lgHeader_Car_RegNumber",
+                                          "lgHeader_CarAdditional0",
+                                          "lgHeader_CarAdditional1",
+                                          "lgHeader_Points"};
+    const CTTView& view = *Module().MergeResults();
+    std::vector<std::string> captions;
+    for (const std::string& key : set)
+        if (const CTTColumn* column = view.FindColumn(key))
+            captions.push_back(column->GetCaption());
+    const std::string path = folder.Path() + "/merge.csv";
+    g_exportAnswer = [&](CExportDialog* wizard) {
+        auto* page = wizard->GetGeneralPage();
+        page->GetDlgItem<QLineEdit>(CExportGeneralPage::kPathId)->setText(QString::fromStdString(path));
+        page->GetDlgItem<QRadioButton>(CExportGeneralPage::kFixedId)->click();
+        page->GetDlgItem<QCheckBox>(CExportGeneralPage::kClassId)->setChecked(true);
+        page->GetDlgItem<QCheckBox>(CExportGeneralPage::kPointsId)->setChecked(true);
+        EXPECT_EQ(page->GetDlgItem<QRadioButton>(CExportGeneralPage::kFixedId)->text().toStdString(),
+                  TranslateKey("lgButton_Qualify_Columns"));
+        wizard->Next(true);
+        wizard->Next(true);
+    };
+    ASSERT_TRUE(Wizard("export merge", "export end")) << JournalText();
+    const std::vector<std::string> read = Read(kCsvReader, path, "csv");
+    ASSERT_FALSE(read.empty());
+    EXPECT_EQ(read[0], Join(captions));
+    EXPECT_EQ(captions.size(), set.size()) << "every key of the set is a column of the view";
+
+    // The round.
+    ASSERT_TRUE(Wizard("points merge", "points end")) << JournalText();
+    const std::string roundPath = folder.Path() + "/merge-round.xml";
+    std::ofstream(roundPath) << g_round;
+    const std::vector<std::string> round = Read(kRoundReader, roundPath);
+    ASSERT_GE(round.size(), 4u) << g_round;
+    const auto id = [&](const char* name) {
+        for (CBaseRun* r = Comm().GetFirstRun(); r != nullptr; r = Comm().GetNextRun())
+            if (r->m_name == name)
+                return std::to_string(static_cast<int32_t>(r->m_id));
+        return std::string();
+    };
+    EXPECT_EQ(std::vector<std::string>(round.begin() + 1, round.begin() + 4),
+              (std::vector<std::string>{"result|Race|R1|" + id("Race") + "|",
+                                        "result|Race2|Second heat ab|" + id("Race2") + "|",
+                                        "result|Race3|R3|" + id("Race3") + "|"}))
+        << g_round;
+    // Each cell: "<position>,<points>,<qualified>,<run id>".
+    int disqualified = 0;
+    for (auto line = round.begin() + 4; line != round.end(); ++line) {
+        SCOPED_TRACE(*line);
+        const bool second = line->starts_with("competitor|2|R2|");
+        std::istringstream in(line->substr(line->rfind('|') + 1));
+        for (std::string cell; std::getline(in, cell, ';');) {
+            std::vector<std::string> fields;
+            std::istringstream parts(cell);
+            for (std::string field; std::getline(parts, field, ',');)
+                fields.push_back(field);
+            ASSERT_EQ(fields.size(), 4u) << cell;
+            const bool dq = second && fields[3] == id("Race2");
+            EXPECT_EQ(fields[2], dq ? "0" : "1") << cell;
+            EXPECT_EQ(fields[0] == TranslateKey("lgLabel_DQ"), dq) << cell;
+            disqualified += dq ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(disqualified, 1) << g_round;
 }
 
 }  // namespace
