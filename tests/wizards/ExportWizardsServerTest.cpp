@@ -28,6 +28,7 @@
 #include "Libraries/Wizards/ExportRunDialog.h"
 #include "Libraries/Wizards/MergeDefinition.h"
 #include "Libraries/Wizards/MergeDialog.h"
+#include "Libraries/Wizards/PassingImport.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
@@ -254,6 +255,21 @@ private:
             SDispatch dispatch;
             g_round = m_lib->ChoosePointsExport(Merge()->m_id);
             Note("points end");
+        } else if (line == "import run") {
+            CModifyRun* run = Data().NewRun(Data().GetDefaultRun());
+            run->m_name = "Imported";
+            run->m_eventId = Event()->m_id;
+            Data().Commit(4, 0);
+        } else if (line == "imported passings") {
+            auto* run = dynamic_cast<CRun*>(RunNamed("Imported"));
+            if (!run->ArePassingsRequested())
+                run->RequestPassings();
+            if (run->ArePassingsLoaded()) {
+                int flags = 0;
+                for (CBasePassing* p = run->GetFirstPassing(); p != nullptr; p = run->GetNextPassing())
+                    flags += p->GetKind() == CBasePassing::kKindFlag ? 1 : 0;
+                Note("imported " + std::to_string(run->GetPassingCount()) + " flags " + std::to_string(flags));
+            }
         } else if (line == "export") {
             SDispatch dispatch;
             WhenOpen<CExportDialog>([](CExportDialog* wizard) { g_exportAnswer(wizard); });
@@ -956,6 +972,105 @@ TEST_F(ExportWizardsServerTest, MergeExportsRepeatTheirRunsColumnsAndRoundsListT
         }
     }
     EXPECT_EQ(disqualified, 1) << g_round;
+}
+
+}  // namespace
+}  // namespace ravelo::test
+
+namespace ravelo::test {
+namespace {
+
+// Passing files of R5 records from a Python writer, read in pieces on the worker thread and added
+// to a run of the server between a green and a closing flag: a missing file is skipped, a file
+// chosen twice is read once, the reserved transponders 9990 to 9999 are left out, UTC 0 takes the
+// RTC time, both window ends count, a cut record and garbage are reported; the commit waits while
+// another run is active. A console that links afterwards sees the run's passings.
+TEST_F(ExportWizardsServerTest, PassingFilesGoIntoARunOnce)
+{
+    ASSERT_TRUE(Step("import run", "run 1 Imported active 0 ctx 4 0")) << JournalText();
+    const int64_t second = 1000000;
+    const int64_t base = (int64_t(kSimStart) + 10 * 3600) * second;  // UTC 10:00 on the event's day
+    const std::string file = folder.Path() + "/passings.r5";
+    const std::string writer = folder.Path() + "/writer.py";
+    std::ofstream(writer)
+        << "import sys, struct\n"
+        << "sys.path.insert(0, '" << std::string(RAVELO_SOURCE_DIR) << "/tests/support')\n"
+        << "from hostile_clients import r5_record\n"
+           "def passing(pid, transponder, utc, rtc=0, kind=1, decoder=7):\n"
+           "    return r5_record(kind, [(1, struct.pack('<I', pid)), (3, struct.pack('<I', transponder)),\n"
+           "        (4, struct.pack('<q', rtc)), (5, struct.pack('<H', 80)), (6, struct.pack('<H', 12)),\n"
+           "        (16, struct.pack('<q', utc)), (0x81, struct.pack('<I', decoder))])\n"
+           "base, s = int(sys.argv[2]), 1000000\n"
+           "out = b''.join(passing(k, 1001 + k % 6, base + k * s) for k in range(1, 201))\n"
+           "out += passing(201, 9995, base + 50 * s) + passing(202, 9989, base + 51 * s)\n"
+           "out += passing(203, 10000, base + 52 * s) + passing(204, 1001, 0, base + 53 * s)\n"
+           "out += passing(5, 1006, base + 5 * s)\n"  // a repeat of passing 5
+           "out += passing(205, 1001, base + 54 * s, kind=2)\n"
+           "bad = bytearray(passing(208, 1004, base + 57 * s)); bad[12] ^= 1\n"
+           "out += b'garbage' + bytes(bad) + passing(206, 1002, base + 55 * s)\n"
+           "out += passing(207, 1003, base + 56 * s)[:-9]\n"  // cut at the end
+           "open(sys.argv[1], 'wb').write(out)\n";
+    std::string output;
+    ASSERT_EQ(RunCommand("python3 '" + writer + "' '" + file + "' " + std::to_string(base) + " 2>&1", output), 0)
+        << output;
+
+    uint32_t importedId = 0;
+    for (CBaseRun* r = Comm().GetFirstRun(); r != nullptr; r = Comm().GetNextRun())
+        if (r->m_name == "Imported")
+            importedId = r->m_id;
+    CPassingImport import;
+    import.SetTarget(&Comm(), importedId);
+    import.SetFileList(folder.Path() + "/missing.r5;" + file + ";" + file);
+    import.StartReading();
+    ASSERT_TRUE(WaitUntil([&] { return !import.IsBusy(); }, 30s));
+    const int64_t bias = g_pPackage != nullptr ? g_pPackage->GetTimeZoneBias() : 0;
+    std::vector<std::string> reports;
+    for (const auto& r : import.GetReports())
+        reports.push_back(r.path.substr(r.path.rfind('/') + 1) + " " + (r.skipped.empty() ? "read" : r.skipped) + " " +
+                          std::to_string(r.passings) + " " + std::to_string(r.broken) + " " +
+                          std::to_string(r.repeated));
+    // 200 + 9989 + 10000 + the RTC one + the one after the garbage; the record failing its check
+    // and the cut one are not good; the second reading repeats every passing.
+    EXPECT_EQ(reports, (std::vector<std::string>{"missing.r5 Not found 0 0 0", "passings.r5 read 204 2 1",
+                                                 "passings.r5 read 0 2 205"}));
+    const auto& passings = import.GetPassings();
+    ASSERT_EQ(passings.size(), 204u);
+    std::map<uint32_t, int64_t> byId;
+    for (const auto& p : passings)
+        byId[p->m_decoderPassingId] = p->m_timeOfDay;
+    EXPECT_EQ(byId.count(201), 0u) << "transponder 9995";
+    EXPECT_EQ(byId.count(202) + byId.count(203), 2u) << "transponders 9989 and 10000";
+    EXPECT_EQ(byId[204], base + 53 * second) << "UTC 0 takes the RTC time";
+    EXPECT_EQ(byId[100], base + 100 * second - bias);
+
+    // The window from passing 10 to passing 190, both ends in.
+    import.SetWindow(base + 10 * second - bias, base + 190 * second - bias);
+    size_t inside = 0;
+    for (const auto& p : passings)
+        inside += import.IsInWindow(*p) ? 1 : 0;
+    EXPECT_EQ(inside, 181u + 4u) << "10 to 190, 9989, 10000, the one after the garbage, the RTC one";
+
+    EXPECT_EQ(import.Commit(), CPassingImport::ECommit::kOtherRunActive) << "the race is active";
+    ASSERT_TRUE(Step("stop", "run 2 Race active 0 ctx 6 0")) << JournalText();
+    EXPECT_EQ(import.Commit(), CPassingImport::ECommit::kDone);
+
+    console.reset();
+    TheJournal().Clear();
+    SClientConsole reader(kConsoleModule, &MakeConsole, 1);
+    reader.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+    ASSERT_TRUE(reader.kernel.WaitFor("track 0 - ctx 0 0"));
+    const std::string expected = "imported " + std::to_string(inside + 2) + " flags 2";
+    EXPECT_TRUE(reader.kernel.Host().RunUntil(
+        [&] {
+            reader.Command("imported passings");
+            reader.kernel.WaitFor("done imported passings", 2s);
+            for (const std::string& entry : TheJournal().Entries())
+                if (entry == expected)
+                    return true;
+            return false;
+        },
+        30s))
+        << JournalText();
 }
 
 }  // namespace
