@@ -15,6 +15,7 @@
 #include "Libraries/Wizards/ExportRunDialog.h"
 #include "Libraries/Wizards/MergeGeneralPage.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
+#include "Libraries/Wizards/PassingImportDialog.h"
 #include "Libraries/Wizards/StartingGridDialog.h"
 #include "Libraries/Wizards/StartingGridWizardDialog.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
@@ -320,6 +321,7 @@ void RegisterWizardDialogs()
     RegisterExportDialogs();
     RegisterExportPointsDialogs();
     RegisterRunFileDialogs();
+    RegisterPassingImportDialogs();
     RegisterDialogFactory(EDialogKind::kMerge, [](CDialogLib& library, const SDialogRequest& request) {
         SDialogResult result;
         CMergeDialog wizard;

@@ -17,9 +17,12 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 
 #include "Libraries/ResultPage/championship/Round.h"
@@ -29,6 +32,7 @@
 #include "Libraries/Wizards/MergeDefinition.h"
 #include "Libraries/Wizards/MergeDialog.h"
 #include "Libraries/Wizards/PassingImport.h"
+#include "Libraries/Wizards/PassingImportDialog.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
@@ -74,6 +78,7 @@ std::function<void(CExportPointsDialog*)> g_pointsAnswer;
 std::string g_round;  // the text the text-only points export handed back
 std::function<void(CExportRunDialog*)> g_runExportAnswer;
 std::function<void(CImportRunDialog*)> g_runImportAnswer;
+std::function<void(CPassingImportDialog*)> g_passingAnswer;
 // The start dates of the event "Sim" and of "Other", five days later (both midnight UTC).
 constexpr uint32_t kSimStart = 1700006400;
 constexpr uint32_t kOtherStart = kSimStart + 5 * 86400;
@@ -270,6 +275,11 @@ private:
                     flags += p->GetKind() == CBasePassing::kKindFlag ? 1 : 0;
                 Note("imported " + std::to_string(run->GetPassingCount()) + " flags " + std::to_string(flags));
             }
+        } else if (line == "passing wizard") {
+            SDispatch dispatch;
+            WhenOpen<CPassingImportDialog>([](CPassingImportDialog* wizard) { g_passingAnswer(wizard); });
+            m_lib->ImportPassings(RunNamed("Imported")->m_id);
+            Note("passing wizard end");
         } else if (line == "export") {
             SDispatch dispatch;
             WhenOpen<CExportDialog>([](CExportDialog* wizard) { g_exportAnswer(wizard); });
@@ -424,6 +434,7 @@ protected:
         g_pointsAnswer = nullptr;
         g_runExportAnswer = nullptr;
         g_runImportAnswer = nullptr;
+        g_passingAnswer = nullptr;
         console.reset();
         if (server) {
             EXPECT_TRUE(server->Signal(SIGTERM));
@@ -1066,6 +1077,88 @@ TEST_F(ExportWizardsServerTest, PassingFilesGoIntoARunOnce)
             reader.kernel.WaitFor("done imported passings", 2s);
             for (const std::string& entry : TheJournal().Entries())
                 if (entry == expected)
+                    return true;
+            return false;
+        },
+        30s))
+        << JournalText();
+}
+
+}  // namespace
+}  // namespace ravelo::test
+
+namespace ravelo::test {
+namespace {
+
+// The wizard on a file of ten passings: read, shown, the window set with the pickers; Finish while
+// the race is active says so and stays, and after the race has stopped adds the ten and the flags.
+TEST_F(ExportWizardsServerTest, PassingImportWizardWaitsForTheActiveRun)
+{
+    ASSERT_TRUE(Step("import run", "run 1 Imported active 0 ctx 4 0")) << JournalText();
+    const QDateTime first = QDateTime::currentDateTime().addDays(-1);
+    const int64_t utc = first.toSecsSinceEpoch() * 1000000;
+    const std::string file = folder.Path() + "/ten.r5";
+    const std::string writer = folder.Path() + "/ten.py";
+    std::ofstream(writer)
+        << "import sys, struct\n"
+        << "sys.path.insert(0, '" << std::string(RAVELO_SOURCE_DIR) << "/tests/support')\n"
+        << "from hostile_clients import r5_record\n"
+           "out = b''.join(r5_record(1, [(1, struct.pack('<I', k)), (3, struct.pack('<I', 2000 + k)),\n"
+           "    (16, struct.pack('<q', int(sys.argv[2]) + k * 1000000)), (0x81, struct.pack('<I', 3))])\n"
+           "    for k in range(10))\n"
+           "open(sys.argv[1], 'wb').write(out)\n";
+    std::string output;
+    ASSERT_EQ(RunCommand("python3 '" + writer + "' '" + file + "' " + std::to_string(utc) + " 2>&1", output), 0)
+        << output;
+
+    std::vector<std::string> cells;
+    std::vector<std::string> refusals;
+    g_passingAnswer = [&](CPassingImportDialog* wizard) {
+        wizard->GetGeneralPage()
+            ->GetDlgItem<QLineEdit>(CPassingImportGeneralPage::kFilesId)
+            ->setText(QString::fromStdString(file));
+        SaveScreenshot(*wizard, "import_passing_general");
+        wizard->Next(true);
+        SaveScreenshot(*wizard, "import_passing_progress");
+        if (!QTest::qWaitFor([&] { return wizard->GetCurrentPage() == wizard->GetSelectPage(); }, 30000))
+            return wizard->OnCancel();
+        auto* page = wizard->GetSelectPage();
+        const QDateTime end = first.addSecs(120);
+        page->GetDlgItem<QDateEdit>(CPassingImportSelectPage::kEndDateId)->setDate(end.date());
+        page->GetDlgItem<QTimeEdit>(CPassingImportSelectPage::kEndTimeId)->setTime(end.time());
+        page->GetDlgItem<QDateEdit>(CPassingImportSelectPage::kStartDateId)->setDate(first.date());
+        page->GetDlgItem<QTimeEdit>(CPassingImportSelectPage::kStartTimeId)
+            ->setTime(QTime(first.time().hour(), first.time().minute()));
+        auto* list = page->GetDlgItem<CPassingImportListCtrl>(CPassingImportSelectPage::kListId);
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            cells.push_back(list->CellText(row, 3) + " " +
+                            std::to_string(wizard->GetImport().IsInWindow(*wizard->GetImport().GetPassings()[row])));
+        SaveScreenshot(*wizard, "import_passing_select");
+        wizard->Next(true);
+        SaveScreenshot(*wizard, "import_passing_finish");
+        wizard->Next(true);
+        refusals = shown;
+        console->Command("stop");
+        (void)QTest::qWaitFor([&] { return Comm().GetActiveRun() == nullptr; }, 30000);
+        wizard->Next(true);
+    };
+    ASSERT_TRUE(Wizard("passing wizard", "passing wizard end")) << JournalText();
+    EXPECT_EQ(refusals, std::vector<std::string>{"Import Passings: Another run is active; stop it before importing "
+                                                 "passings."});
+    std::vector<std::string> expected;
+    for (int k = 0; k < 10; ++k) {
+        char transponder[32];
+        FormatTransponderNumber(transponder, sizeof transponder, 2000 + k);
+        expected.push_back(std::string(transponder) + " 1");
+    }
+    EXPECT_EQ(cells, expected);
+    TheJournal().Clear();
+    EXPECT_TRUE(Pump(
+        [&] {
+            console->Command("imported passings");
+            console->kernel.WaitFor("done imported passings", 2s);
+            for (const std::string& entry : TheJournal().Entries())
+                if (entry == "imported 12 flags 2")
                     return true;
             return false;
         },
