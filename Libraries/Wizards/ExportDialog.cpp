@@ -34,14 +34,7 @@ constexpr unsigned kHeaderPicture = 14563;
 
 void BuildGeneral(CZTLDialog& d)
 {
-    auto* column = new QVBoxLayout(&d);
-    column->addWidget(DialogControl<CUTF8Static>(d, -1, "lgTitle_Select_a_File"));
-    auto* row = new QHBoxLayout();
-    auto* path = DialogControl<QLineEdit>(d, CExportGeneralPage::kPathId);
-    path->setMinimumWidth(360);
-    row->addWidget(path, 1);
-    row->addWidget(DialogControl<QPushButton>(d, CExportGeneralPage::kBrowseId, "lgButton_Browse"));
-    column->addLayout(row);
+    QVBoxLayout* column = BuildFileColumn(d, CExportGeneralPage::kPathId, CExportGeneralPage::kBrowseId);
     column->addWidget(DialogControl<QRadioButton>(d, CExportGeneralPage::kCurrentId, "lgButton_Current_Columns"));
     column->addWidget(DialogControl<QRadioButton>(d, CExportGeneralPage::kFixedId, "lgButton_Qualify_Columns"));
     auto* options = new QVBoxLayout();
@@ -62,11 +55,6 @@ void BuildFinish(CZTLDialog& d)
 const bool kRegistered = (RegisterDialogTemplate(CExportGeneralPage::kTemplateId, BuildGeneral),
                           RegisterDialogTemplate(CExportFinishPage::kTemplateId, BuildFinish), true);
 
-void Inform(QWidget* owner, const char* message, const char* title)
-{
-    platform::ShowMessageBox(owner, TranslateKey(message), TranslateKey(title), MB_OK | MB_ICONINFORMATION);
-}
-
 // "<event> - <name> - Results<extension>", cleaned to a valid file name.
 std::string ProposedName(const CBaseEvent* event, const std::string& name, const std::string& extension)
 {
@@ -78,10 +66,35 @@ std::string ProposedName(const CBaseEvent* event, const std::string& name, const
 
 }  // namespace
 
+QVBoxLayout* BuildFileColumn(CZTLDialog& d, int pathId, int browseId, const char* labelKey)
+{
+    auto* column = new QVBoxLayout(&d);
+    column->addWidget(DialogControl<CUTF8Static>(d, -1, labelKey));
+    auto* row = new QHBoxLayout();
+    auto* path = DialogControl<QLineEdit>(d, pathId);
+    path->setMinimumWidth(360);
+    row->addWidget(path, 1);
+    row->addWidget(DialogControl<QPushButton>(d, browseId, "lgButton_Browse"));
+    column->addLayout(row);
+    return column;
+}
+
+void InformExport(QWidget* owner, const char* message, const char* title)
+{
+    platform::ShowMessageBox(owner, TranslateKey(message), TranslateKey(title), MB_OK | MB_ICONINFORMATION);
+}
+
+void SetExportWizardHeader(CZTLWizardDialog& wizard, const char* titleKey)
+{
+    if (auto* picture = wizard.GetDlgItem<QLabel>(CZTLWizardDialog::ID_PICTURE))
+        picture->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, kHeaderPicture)));
+    wizard.SetWindowTextUTF8(TranslateKey(titleKey).c_str());
+}
+
 void OpenExportedFile(QWidget* owner, const std::string& path)
 {
     if (!platform::OpenInBrowser("file://" + path))
-        Inform(owner, "lgMsgGeneral_Unable_to_open_exported_file", "lgTitle_Open_Export_File_Error");
+        InformExport(owner, "lgMsgGeneral_Unable_to_open_exported_file", "lgTitle_Open_Export_File_Error");
 }
 
 CExportGeneralPage::CExportGeneralPage(CRMComm* comm, CExportResult& job, QWidget* parent)
@@ -177,7 +190,7 @@ bool CExportGeneralPage::Validate()
 {
     const std::string path = m_path->text().toStdString();
     if (path.empty()) {
-        Inform(this, "lgMsgGeneral_Please_Select_File", "lgTitle_Select_File");
+        InformExport(this, "lgMsgGeneral_Please_Select_File", "lgTitle_Select_File");
         return false;
     }
     m_job.SetFileName(path);
@@ -185,7 +198,7 @@ bool CExportGeneralPage::Validate()
     m_job.SetShowClass(m_class->isChecked());
     m_job.SetShowPoints(m_points->isChecked());
     if (m_job.Export() == 0) {
-        Inform(this, "lgMsgGeneral_Unable_to_create_export", "lgTitle_Export_Error");
+        InformExport(this, "lgMsgGeneral_Unable_to_create_export", "lgTitle_Export_Error");
         return false;
     }
     AppProfile().WriteProfileString(kSection, "LastPath", m_lastPath);
@@ -232,10 +245,8 @@ std::string CExportFinishPage::GetSubtitle() { return TranslateKey("lgLabel_Expo
 
 void CExportDialog::CreatePages()
 {
-    if (auto* picture = GetDlgItem<QLabel>(ID_PICTURE))
-        picture->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, kHeaderPicture)));
+    SetExportWizardHeader(*this, "lgTitle_Export_Result_Wizard");
     m_job.SetComms(m_pModule, m_pComm);
-    SetWindowTextUTF8(TranslateKey("lgTitle_Export_Result_Wizard").c_str());
     m_general = new CExportGeneralPage(m_pComm, m_job, this);
     m_general->Create();
     AddPage(m_general);

@@ -12,11 +12,18 @@
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace ravelo {
 
-// The written file opened by the desktop; "Unable to open the exported file" when it cannot be.
+// What the export and import wizards share: the written file opened by the desktop ("Unable to open
+// the exported file" when it cannot be); an information box of two language keys; the header
+// picture and the title; a page's column starting with "Select a file" and the path with Browse.
 void OpenExportedFile(QWidget* owner, const std::string& path);
+void InformExport(QWidget* owner, const char* message, const char* title);
+void SetExportWizardHeader(CZTLWizardDialog& wizard, const char* titleKey);
+QVBoxLayout* BuildFileColumn(CZTLDialog& dialog, int pathId, int browseId,
+                             const char* labelKey = "lgTitle_Select_a_File");
 
 class CExportGeneralPage : public CZTLWizardPageCallback {
 public:

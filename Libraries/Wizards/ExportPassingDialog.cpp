@@ -24,19 +24,11 @@ namespace ravelo {
 namespace {
 
 constexpr const char* kSection = "Export";
-constexpr unsigned kHeaderPicture = 14563;
 
 void BuildGeneral(CZTLDialog& d)
 {
-    auto* column = new QVBoxLayout(&d);
-    column->addWidget(DialogControl<CUTF8Static>(d, -1, "lgTitle_Select_a_File"));
-    auto* row = new QHBoxLayout();
-    auto* path = DialogControl<QLineEdit>(d, CExportPassingGeneralPage::kPathId);
-    path->setEnabled(false);
-    path->setMinimumWidth(320);
-    row->addWidget(path, 1);
-    row->addWidget(DialogControl<QPushButton>(d, CExportPassingGeneralPage::kBrowseId, "lgButton_Browse"));
-    column->addLayout(row);
+    QVBoxLayout* column = BuildFileColumn(d, CExportPassingGeneralPage::kPathId, CExportPassingGeneralPage::kBrowseId);
+    d.GetDlgItem<QLineEdit>(CExportPassingGeneralPage::kPathId)->setEnabled(false);
     column->addWidget(
         DialogControl<QRadioButton>(d, CExportPassingGeneralPage::kCurrentId, "lgButton_Current_Columns"));
     column->addWidget(DialogControl<QRadioButton>(d, CExportPassingGeneralPage::kAllId, "lgButton_Passing_Columns"));
@@ -52,11 +44,6 @@ void BuildFinish(CZTLDialog& d)
 
 const bool kRegistered = (RegisterDialogTemplate(CExportPassingGeneralPage::kTemplateId, BuildGeneral),
                           RegisterDialogTemplate(CExportPassingFinishPage::kTemplateId, BuildFinish), true);
-
-void Inform(QWidget* owner, const char* message, const char* title)
-{
-    platform::ShowMessageBox(owner, TranslateKey(message), TranslateKey(title), MB_OK | MB_ICONINFORMATION);
-}
 
 }  // namespace
 
@@ -123,13 +110,13 @@ bool CExportPassingGeneralPage::Validate()
 {
     const std::string path = m_path->text().toStdString();
     if (path.empty()) {
-        Inform(this, "lgMsgGeneral_Please_Select_File", "lgTitle_Select_File");
+        InformExport(this, "lgMsgGeneral_Please_Select_File", "lgTitle_Select_File");
         return false;
     }
     m_job.SetPath(path);
     m_job.SetCurrentColumns(m_current->isChecked());
     if (!m_job.Write()) {
-        Inform(this, "lgMsgGeneral_Unable_to_create_export", "lgTitle_Export_Error");
+        InformExport(this, "lgMsgGeneral_Unable_to_create_export", "lgTitle_Export_Error");
         return false;
     }
     AppProfile().WriteProfileString(kSection, "LastPath", m_lastPath);
@@ -173,10 +160,8 @@ CExportPassingDialog::~CExportPassingDialog() = default;
 
 void CExportPassingDialog::CreatePages()
 {
-    if (auto* picture = GetDlgItem<QLabel>(ID_PICTURE))
-        picture->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, kHeaderPicture)));
+    SetExportWizardHeader(*this, "lgTitle_Export_Passing_Wizard");
     m_job.SetComms(m_pModule, m_pComm);
-    SetWindowTextUTF8(TranslateKey("lgTitle_Export_Passing_Wizard").c_str());
     m_general = new CExportPassingGeneralPage(m_job, this);
     m_general->Create();
     AddPage(m_general);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "Libraries/Wizards/ExportDialog.h"
 #include "Libraries/Wizards/ExportResult.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -26,18 +27,10 @@ namespace ravelo {
 namespace {
 
 constexpr const char* kSection = "ExportPoints";
-constexpr unsigned kHeaderPicture = 14563;
 
 void BuildGeneral(CZTLDialog& d)
 {
-    auto* column = new QVBoxLayout(&d);
-    column->addWidget(DialogControl<CUTF8Static>(d, -1, "lgTitle_Select_a_File"));
-    auto* row = new QHBoxLayout();
-    auto* path = DialogControl<QLineEdit>(d, CExportPointsGeneralPage::kPathId);
-    path->setMinimumWidth(360);
-    row->addWidget(path, 1);
-    row->addWidget(DialogControl<QPushButton>(d, CExportPointsGeneralPage::kBrowseId, "lgButton_Browse"));
-    column->addLayout(row);
+    QVBoxLayout* column = BuildFileColumn(d, CExportPointsGeneralPage::kPathId, CExportPointsGeneralPage::kBrowseId);
     column->addStretch(1);
 }
 
@@ -49,11 +42,6 @@ void BuildFinish(CZTLDialog& d)
 
 const bool kRegistered = (RegisterDialogTemplate(CExportPointsGeneralPage::kTemplateId, BuildGeneral),
                           RegisterDialogTemplate(CExportPointsFinishPage::kTemplateId, BuildFinish), true);
-
-void Inform(QWidget* owner, const char* message, const char* title)
-{
-    platform::ShowMessageBox(owner, TranslateKey(message), TranslateKey(title), MB_OK | MB_ICONINFORMATION);
-}
 
 }  // namespace
 
@@ -112,7 +100,7 @@ bool CExportPointsGeneralPage::Validate()
 {
     const std::string path = m_path->text().toStdString();
     if (path.empty()) {
-        Inform(this, "lgMsgGeneral_Please_Select_File", "lgTitle_Select_File");
+        InformExport(this, "lgMsgGeneral_Please_Select_File", "lgTitle_Select_File");
         return false;
     }
     m_job.SetFileName(path);
@@ -146,11 +134,11 @@ bool CExportPointsFinishPage::AutoAdvance()
     if (m_job.IsDone())
         return m_job.IsTextOnly();
     if (m_job.HasWriteFailed()) {
-        Inform(this, "lgMsgGeneral_Unable_to_create_export", "lgTitle_Export_Error");
+        InformExport(this, "lgMsgGeneral_Unable_to_create_export", "lgTitle_Export_Error");
         if (m_pWizard != nullptr)
             m_job.IsTextOnly() ? m_pWizard->OnCancel() : m_pWizard->Back();
     } else if (m_job.CheckTimeout()) {
-        Inform(this, "lgMsgGeneral_Results_Did_Not_Arrive", "lgTitle_Export_Error");
+        InformExport(this, "lgMsgGeneral_Results_Did_Not_Arrive", "lgTitle_Export_Error");
         if (m_pWizard != nullptr)
             m_pWizard->OnCancel();
     }
@@ -163,10 +151,8 @@ std::string CExportPointsFinishPage::GetSubtitle() { return TranslateKey("lgLabe
 
 void CExportPointsDialog::CreatePages()
 {
-    if (auto* picture = GetDlgItem<QLabel>(ID_PICTURE))
-        picture->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, kHeaderPicture)));
+    SetExportWizardHeader(*this, "lgTitle_ExportPoints_Wizard");
     m_job.SetComm(m_pComm);
-    SetWindowTextUTF8(TranslateKey("lgTitle_ExportPoints_Wizard").c_str());
     const auto add = [this](CZTLWizardPageCallback* page) {
         page->SetWizard(this);
         page->Create();

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "Libraries/Wizards/ExportDialog.h"
 #include "Libraries/Wizards/ExportResult.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -18,18 +19,9 @@ namespace ravelo {
 
 namespace {
 
-constexpr unsigned kHeaderPicture = 14563;
-
 void BuildCreate(CZTLDialog& d)
 {
-    auto* column = new QVBoxLayout(&d);
-    column->addWidget(DialogControl<CUTF8Static>(d, -1, "lgTitle_Select_a_File"));
-    auto* row = new QHBoxLayout();
-    auto* path = DialogControl<QLineEdit>(d, CRunFileCreatePage::kPathId);
-    path->setMinimumWidth(360);
-    row->addWidget(path, 1);
-    row->addWidget(DialogControl<QPushButton>(d, CRunFileCreatePage::kBrowseId, "lgButton_Browse"));
-    column->addLayout(row);
+    QVBoxLayout* column = BuildFileColumn(d, CRunFileCreatePage::kPathId, CRunFileCreatePage::kBrowseId);
     column->addStretch(1);
 }
 
@@ -53,13 +45,6 @@ void AddWizardPage(CZTLWizardDialog& wizard, Page* page)
     page->SetWizard(&wizard);
     page->Create();
     wizard.AddPage(page);
-}
-
-void SetHeader(CZTLWizardDialog& wizard, const char* title)
-{
-    if (auto* picture = wizard.GetDlgItem<QLabel>(CZTLWizardDialog::ID_PICTURE))
-        picture->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, kHeaderPicture)));
-    wizard.SetWindowTextUTF8(TranslateKey(title).c_str());
 }
 
 }  // namespace
@@ -134,7 +119,7 @@ std::string CImportRunFinishPage::GetSubtitle() { return TranslateKey("lgLabel_I
 
 void CExportRunDialog::CreatePages()
 {
-    SetHeader(*this, "lgTitle_Export_Run_Wizard");
+    SetExportWizardHeader(*this, "lgTitle_Export_Run_Wizard");
     m_create = new CExportRunCreatePage(m_job, this);
     AddWizardPage(*this, m_create);
     m_finish = new CExportRunFinishPage(m_job, this);
@@ -143,7 +128,7 @@ void CExportRunDialog::CreatePages()
 
 void CImportRunDialog::CreatePages()
 {
-    SetHeader(*this, "lgTitle_Import_Run_Wizard");
+    SetExportWizardHeader(*this, "lgTitle_Import_Run_Wizard");
     m_create = new CImportRunCreatePage(m_job, this);
     AddWizardPage(*this, m_create);
     m_finish = new CImportRunFinishPage(m_job, this);

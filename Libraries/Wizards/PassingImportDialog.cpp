@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimeEdit>
 
+#include "Libraries/Wizards/ExportDialog.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/ColumnWidth.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -31,8 +32,6 @@ namespace ravelo {
 
 namespace {
 
-// The wizards' header picture: the program carries no picture of its own for this wizard.
-constexpr unsigned kHeaderPicture = 14563;
 constexpr int64_t kSecond = 1000000;
 
 struct SColumn {
@@ -52,15 +51,9 @@ constexpr SColumn kColumns[] = {
 
 void BuildGeneral(CZTLDialog& d)
 {
-    auto* column = new QVBoxLayout(&d);
-    column->addWidget(DialogControl<CUTF8Static>(d, -1, "lgLabel_Decoder_Passing_File"));
-    auto* row = new QHBoxLayout();
-    auto* files = DialogControl<QLineEdit>(d, CPassingImportGeneralPage::kFilesId);
-    files->setReadOnly(true);
-    files->setMinimumWidth(360);
-    row->addWidget(files, 1);
-    row->addWidget(DialogControl<QPushButton>(d, CPassingImportGeneralPage::kBrowseId, "lgButton_Browse"));
-    column->addLayout(row);
+    QVBoxLayout* column = BuildFileColumn(d, CPassingImportGeneralPage::kFilesId, CPassingImportGeneralPage::kBrowseId,
+                                          "lgLabel_Decoder_Passing_File");
+    d.GetDlgItem<QLineEdit>(CPassingImportGeneralPage::kFilesId)->setReadOnly(true);
     column->addStretch(1);
 }
 
@@ -340,9 +333,8 @@ CPassingImportDialog::CPassingImportDialog(CRMComm* comm, int, uint32_t runId) :
 
 void CPassingImportDialog::CreatePages()
 {
-    if (auto* picture = GetDlgItem<QLabel>(ID_PICTURE))
-        picture->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, kHeaderPicture)));
-    SetWindowTextUTF8(TranslateKey("lgTitle_Passing_Import_Wizard").c_str());
+    // The wizards' header picture: the program carries no picture of its own for this wizard.
+    SetExportWizardHeader(*this, "lgTitle_Passing_Import_Wizard");
     const auto add = [this](CZTLWizardPageCallback* page) {
         page->SetWizard(this);
         page->Create();

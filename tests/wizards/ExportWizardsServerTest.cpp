@@ -750,12 +750,6 @@ TEST_F(ExportWizardsServerTest, PointsRoundReadsBackAsTheRaceStands)
     EXPECT_EQ(AppProfile().GetProfileString("ExportPoints", "LastPath", ""), folder.Path() + "/");
 }
 
-}  // namespace
-}  // namespace ravelo::test
-
-namespace ravelo::test {
-namespace {
-
 // A group's run with its competitors goes from event Sim into event Other, five days later: found
 // again by name and registration, dated one day after Other's start at its time of day, as a
 // second console sees it; a second import changes nothing; a file that is not a run file is
@@ -871,12 +865,6 @@ TEST_F(ExportWizardsServerTest, UnansweredRequestsEndAfterTenSeconds)
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/never.xml"));
 }
 
-}  // namespace
-}  // namespace ravelo::test
-
-namespace ravelo::test {
-namespace {
-
 // A best-lap merge of the race and two more runs: its fixed columns repeat per run, numbered; its
 // round is in per-item mode (no points yet): one result per run, the long preamble cut at a
 // character, and number 2, disqualified in the second run, not qualified there only.
@@ -985,12 +973,6 @@ TEST_F(ExportWizardsServerTest, MergeExportsRepeatTheirRunsColumnsAndRoundsListT
     EXPECT_EQ(disqualified, 1) << g_round;
 }
 
-}  // namespace
-}  // namespace ravelo::test
-
-namespace ravelo::test {
-namespace {
-
 // Passing files of R5 records from a Python writer, read in pieces on the worker thread and added
 // to a run of the server between a green and a closing flag: a missing file is skipped, a file
 // chosen twice is read once, the reserved transponders 9990 to 9999 are left out, UTC 0 takes the
@@ -1083,12 +1065,6 @@ TEST_F(ExportWizardsServerTest, PassingFilesGoIntoARunOnce)
         30s))
         << JournalText();
 }
-
-}  // namespace
-}  // namespace ravelo::test
-
-namespace ravelo::test {
-namespace {
 
 // The wizard on a file of ten passings: read, shown, the window set with the pickers; Finish while
 // the race is active says so and stays, and after the race has stopped adds the ten and the flags.
