@@ -1,5 +1,7 @@
 #include "Libraries/Wizards/ExportDialog.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
@@ -65,6 +67,34 @@ std::string ProposedName(const CBaseEvent* event, const std::string& name, const
 }
 
 }  // namespace
+
+std::string BrowseExportFile(QWidget* owner, const std::string& shown, const std::vector<SExportType>& types,
+                             const char* titleKey, std::string& lastFolder)
+{
+    std::string filter;
+    int index = 0;
+    const size_t slash = shown.rfind('/');
+    const size_t dot = shown.rfind('.');
+    const bool named = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    for (size_t i = 0; i < types.size(); ++i) {
+        filter += TranslateKey(types[i].label) + " (*" + types[i].extension + ")|*" + types[i].extension + "|";
+        const std::string extension = types[i].extension;
+        if ((index == 0 && extension == ".html") || (named && WithExportExtension(shown, extension) == shown))
+            index = static_cast<int>(i) + 1;
+    }
+    CFileDialog dialog(false, named ? shown.substr(0, dot) : std::string(),
+                       OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT | OFN_EXPLORER, filter + "|", owner);
+    dialog.m_strTitle = TranslateKey(titleKey);
+    dialog.m_nFilterIndex = index > 0 ? index : 1;
+    if (dialog.DoModal() != IDOK)
+        return {};
+    const int chosen = std::clamp(dialog.GetFilterIndex(), 1, static_cast<int>(types.size()));
+    const std::string path =
+        WithExportExtension(dialog.GetPathName(), types[static_cast<size_t>(chosen - 1)].extension);
+    const size_t folder = path.rfind('/');
+    lastFolder = folder != std::string::npos ? path.substr(0, folder + 1) : std::string();
+    return path;
+}
 
 QVBoxLayout* BuildFileColumn(CZTLDialog& d, int pathId, int browseId, const char* labelKey)
 {
@@ -160,30 +190,16 @@ void CExportGeneralPage::Activate(bool active)
 
 void CExportGeneralPage::OnBrowse()
 {
-    const std::string filter =
-        TranslateKey("lgLabel_CSV_Files") + " (*.csv)|*.csv|" + TranslateKey("lgLabel_TXT_Files") + " (*.txt)|*.txt|" +
-        TranslateKey("lgLabel_Web_Page") + " (*.html)|*.html|" + TranslateKey("lgLabel_XML_Files") + " (*.xml)|*.xml||";
-    std::string text = m_path->text().toStdString();
-    const EExportWriter shown = ExportWriterOf(text, true);
-    const int index = shown == EExportWriter::kCsv    ? 1
-                      : shown == EExportWriter::kText ? 2
-                      : shown == EExportWriter::kXml  ? 4
-                                                      : 3;
-    const size_t dot = text.rfind('.');
-    text = dot != std::string::npos ? text.substr(0, dot) : std::string();
-    CFileDialog dialog(false, text, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT | OFN_EXPLORER, filter,
-                       this);
-    dialog.m_strTitle = TranslateKey("lgTitle_Export");
-    dialog.m_nFilterIndex = index;
-    if (dialog.DoModal() != IDOK)
+    const std::string path = BrowseExportFile(this, m_path->text().toStdString(),
+                                              {{"lgLabel_CSV_Files", ".csv"},
+                                               {"lgLabel_TXT_Files", ".txt"},
+                                               {"lgLabel_Web_Page", ".html"},
+                                               {"lgLabel_XML_Files", ".xml"}},
+                                              "lgTitle_Export", m_lastPath);
+    if (path.empty())
         return;
-    const int chosen = dialog.GetFilterIndex();
-    const std::string extension = chosen <= 1 ? ".csv" : chosen == 2 ? ".txt" : chosen == 4 ? ".xml" : ".html";
-    const std::string path = WithExportExtension(dialog.GetPathName(), extension);
-    m_lastType = extension;
+    m_lastType = path.substr(path.rfind('.'));
     m_path->setText(QString::fromStdString(path));
-    const size_t slash = path.rfind('/');
-    m_lastPath = slash != std::string::npos ? path.substr(0, slash + 1) : std::string();
 }
 
 bool CExportGeneralPage::Validate()

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Libraries/Wizards/ExportResult.h"
 #include "console/controls/ZTLWizardDialog.h"
@@ -22,6 +23,16 @@ namespace ravelo {
 void OpenExportedFile(QWidget* owner, const std::string& path);
 void InformExport(QWidget* owner, const char* message, const char* title);
 void SetExportWizardHeader(CZTLWizardDialog& wizard, const char* titleKey);
+// The save-file dialog of an export: the types as (label key, extension), the one of the shown
+// path's final extension preset (else the HTML one), the chosen type's extension appended unless the
+// name ends in it; the path chosen, its folder (with the slash) in lastFolder, or empty when
+// cancelled.
+struct SExportType {
+    const char* label;
+    const char* extension;
+};
+std::string BrowseExportFile(QWidget* owner, const std::string& shown, const std::vector<SExportType>& types,
+                             const char* titleKey, std::string& lastFolder);
 QVBoxLayout* BuildFileColumn(CZTLDialog& dialog, int pathId, int browseId,
                              const char* labelKey = "lgTitle_Select_a_File");
 

@@ -83,27 +83,14 @@ void CExportPassingGeneralPage::Activate(bool active)
 
 void CExportPassingGeneralPage::OnBrowse()
 {
-    const std::string filter = TranslateKey("lgLabel_CSV_Files") + " (*.csv)|*.csv|" +
-                               TranslateKey("lgLabel_TXT_Files") + " (*.txt)|*.txt|" +
-                               TranslateKey("lgLabel_Web_Page") + " (*.html)|*.html||";
-    std::string text = m_path->text().toStdString();
-    const EExportWriter shown = ExportWriterOf(text, false);
-    const int index = shown == EExportWriter::kCsv ? 1 : shown == EExportWriter::kText ? 2 : 3;
-    const size_t dot = text.rfind('.');
-    text = dot != std::string::npos ? text.substr(0, dot) : std::string();
-    CFileDialog dialog(false, text, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT | OFN_EXPLORER, filter,
-                       this);
-    dialog.m_strTitle = TranslateKey("lgTitle_Export");
-    dialog.m_nFilterIndex = index;
-    if (dialog.DoModal() != IDOK)
+    const std::string path =
+        BrowseExportFile(this, m_path->text().toStdString(),
+                         {{"lgLabel_CSV_Files", ".csv"}, {"lgLabel_TXT_Files", ".txt"}, {"lgLabel_Web_Page", ".html"}},
+                         "lgTitle_Export", m_lastPath);
+    if (path.empty())
         return;
-    const int chosen = dialog.GetFilterIndex();
-    const std::string extension = chosen <= 1 ? ".csv" : chosen == 2 ? ".txt" : ".html";
-    const std::string path = WithExportExtension(dialog.GetPathName(), extension);
-    m_lastType = extension;
+    m_lastType = path.substr(path.rfind('.'));
     m_path->setText(QString::fromStdString(path));
-    const size_t slash = path.rfind('/');
-    m_lastPath = slash != std::string::npos ? path.substr(0, slash + 1) : std::string();
 }
 
 bool CExportPassingGeneralPage::Validate()

@@ -80,20 +80,10 @@ void CExportPointsGeneralPage::Activate(bool active)
 
 void CExportPointsGeneralPage::OnBrowse()
 {
-    const std::string filter = TranslateKey("lgLabel_Points_Files") + " (*.xml)|*.xml||";
-    std::string text = m_path->text().toStdString();
-    const size_t dot = text.rfind('.');
-    text = dot != std::string::npos ? text.substr(0, dot) : std::string();
-    CFileDialog dialog(false, text, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT | OFN_EXPLORER, filter,
-                       this);
-    dialog.m_strTitle = TranslateKey("lgTitle_ExportPoints");
-    dialog.m_nFilterIndex = 1;
-    if (dialog.DoModal() != IDOK)
-        return;
-    const std::string path = WithExportExtension(dialog.GetPathName(), ".xml");
-    m_path->setText(QString::fromStdString(path));
-    const size_t slash = path.rfind('/');
-    m_lastPath = slash != std::string::npos ? path.substr(0, slash + 1) : std::string();
+    const std::string path = BrowseExportFile(this, m_path->text().toStdString(), {{"lgLabel_Points_Files", ".xml"}},
+                                              "lgTitle_ExportPoints", m_lastPath);
+    if (!path.empty())
+        m_path->setText(QString::fromStdString(path));
 }
 
 bool CExportPointsGeneralPage::Validate()

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -657,6 +658,25 @@ TEST_F(ExportWizardsServerTest, ResultExportsReadBackAsTheViewShowsThem)
         EXPECT_EQ(AppProfile().GetProfileInt("Export", "Current", -1), c.fixedColumns ? 0 : 1);
     }
     EXPECT_EQ(shown, std::vector<std::string>{});
+
+    // Browse: the chosen type's extension is added unless the name ends in it, case aside.
+    std::vector<std::string> browsed;
+    g_exportAnswer = [&](CExportDialog* wizard) {
+        auto* page = wizard->GetGeneralPage();
+        for (const auto& [typed, filter] :
+             std::vector<std::pair<std::string, int>>{{"plain", 3}, {"LOUD.CSV", 0}, {"x.csv", 2}}) {
+            WhenOpen<QFileDialog>([&, typed = typed, filter = filter](QFileDialog* files) {
+                files->selectNameFilter(files->nameFilters().at(filter));
+                ChooseFile(files, folder.Path() + "/" + typed);
+            });
+            page->OnBrowse();
+            const std::string shown = page->GetDlgItem<QLineEdit>(CExportGeneralPage::kPathId)->text().toStdString();
+            browsed.push_back(shown.substr(shown.rfind('/') + 1));
+        }
+        wizard->OnCancel();
+    };
+    ASSERT_TRUE(Wizard("export", "export end"));
+    EXPECT_EQ(browsed, (std::vector<std::string>{"plain.xml", "LOUD.CSV", "x.csv.html"}));
 
     // A folder that is not there: the page says so and stays; nothing is kept in the profile.
     AppProfile().WriteProfileString("Export", "LastType", ".csv");
