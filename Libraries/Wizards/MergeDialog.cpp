@@ -11,6 +11,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "Libraries/Wizards/ExportDialog.h"
+#include "Libraries/Wizards/ExportLaptimesDialog.h"
 #include "Libraries/Wizards/ExportPointsDialog.h"
 #include "Libraries/Wizards/ExportRunDialog.h"
 #include "Libraries/Wizards/MergeGeneralPage.h"
@@ -322,6 +323,7 @@ void RegisterWizardDialogs()
     RegisterExportPointsDialogs();
     RegisterRunFileDialogs();
     RegisterPassingImportDialogs();
+    RegisterExportLaptimesDialogs();
     RegisterDialogFactory(EDialogKind::kMerge, [](CDialogLib& library, const SDialogRequest& request) {
         SDialogResult result;
         CMergeDialog wizard;

@@ -28,6 +28,7 @@
 
 #include "Libraries/ResultPage/championship/Round.h"
 #include "Libraries/Wizards/ExportDialog.h"
+#include "Libraries/Wizards/ExportLaptimesDialog.h"
 #include "Libraries/Wizards/ExportPointsDialog.h"
 #include "Libraries/Wizards/ExportRunDialog.h"
 #include "Libraries/Wizards/MergeDefinition.h"
@@ -80,6 +81,7 @@ std::string g_round;  // the text the text-only points export handed back
 std::function<void(CExportRunDialog*)> g_runExportAnswer;
 std::function<void(CImportRunDialog*)> g_runImportAnswer;
 std::function<void(CPassingImportDialog*)> g_passingAnswer;
+std::function<void(CExportLaptimesDialog*)> g_lapsAnswer;
 // The start dates of the event "Sim" and of "Other", five days later (both midnight UTC).
 constexpr uint32_t kSimStart = 1700006400;
 constexpr uint32_t kOtherStart = kSimStart + 5 * 86400;
@@ -276,6 +278,11 @@ private:
                     flags += p->GetKind() == CBasePassing::kKindFlag ? 1 : 0;
                 Note("imported " + std::to_string(run->GetPassingCount()) + " flags " + std::to_string(flags));
             }
+        } else if (line == "laps") {
+            SDispatch dispatch;
+            WhenOpen<CExportLaptimesDialog>([](CExportLaptimesDialog* wizard) { g_lapsAnswer(wizard); });
+            m_lib->ExportLapTimes(Race()->m_id);
+            Note("laps end");
         } else if (line == "passing wizard") {
             SDispatch dispatch;
             WhenOpen<CPassingImportDialog>([](CPassingImportDialog* wizard) { g_passingAnswer(wizard); });
@@ -436,6 +443,7 @@ protected:
         g_runExportAnswer = nullptr;
         g_runImportAnswer = nullptr;
         g_passingAnswer = nullptr;
+        g_lapsAnswer = nullptr;
         console.reset();
         if (server) {
             EXPECT_TRUE(server->Signal(SIGTERM));
@@ -1160,6 +1168,53 @@ TEST_F(ExportWizardsServerTest, PassingImportWizardWaitsForTheActiveRun)
         },
         30s))
         << JournalText();
+}
+
+// The race's laps: a file that cannot be made sends the wizard back to its file with a message;
+// then every lap as CSV, the race's lead-lap column in, no signal columns without the option.
+TEST_F(ExportWizardsServerTest, LapTimesOfTheRaceAreWrittenOnceTheyArrive)
+{
+    const std::string path = folder.Path() + "/laps.csv";
+    std::vector<std::string> captions;
+    int rows = -1;
+    int lapColumns = 0;
+    g_lapsAnswer = [&](CExportLaptimesDialog* wizard) {
+        auto* page = wizard->GetGeneralPage();
+        auto* edit = page->GetDlgItem<QLineEdit>(CExportLaptimesGeneralPage::kPathId);
+        EXPECT_NE(edit->text().toStdString().find("Sim - Race - " + TranslateKey("lgLabel_Laptimes")),
+                  std::string::npos);
+        page->GetDlgItem<QCheckBox>(CExportLaptimesGeneralPage::kTransponderId)->setChecked(false);
+        page->GetDlgItem<QCheckBox>(CExportLaptimesGeneralPage::kSectionsId)->setChecked(true);
+        edit->setText(QString::fromStdString(folder.Path() + "/missing/laps.csv"));
+        SaveScreenshot(*wizard, "export_laptimes_general");
+        wizard->Next(true);
+        (void)QTest::qWaitFor([&] { return wizard->GetCurrentPage() == page; }, 20000);
+        edit->setText(QString::fromStdString(path));
+        wizard->Next(true);
+        (void)QTest::qWaitFor([&] { return wizard->GetFinishPage()->CanGoNext(); }, 20000);
+        SaveScreenshot(*wizard, "export_laptimes_finish");
+        const CTTView* view = wizard->GetList()->GetOpenView();
+        for (const char* key :
+             {"lgHeader_TimeOfDay", "lgHeader_Lap", "lgHeader_LeadLap", "lgHeader_Laptime", "lgHeader_Speed"})
+            if (const CTTColumn* column = view != nullptr ? view->FindColumn(key) : nullptr) {
+                captions.push_back(column->GetCaption());
+                ++lapColumns;
+            }
+        if (view != nullptr)
+            for (int i = 0; i < view->GetColumnCount(); ++i)
+                if (view->GetColumn(i)->GetKey().find("lgHeader_Sec_") != std::string::npos)
+                    captions.push_back(view->GetColumn(i)->GetCaption());
+        rows = wizard->GetList()->GetItemCount();
+        wizard->Next(true);
+    };
+    ASSERT_TRUE(Wizard("laps", "laps end")) << JournalText();
+    EXPECT_EQ(shown, std::vector<std::string>{"Export Error: Unable to create the export file."});
+    ASSERT_EQ(lapColumns, 5) << "the lap view has the lap columns, the race's lead lap among them";
+    const std::vector<std::string> read = Read(kCsvReader, path, "csv");
+    ASSERT_FALSE(read.empty());
+    EXPECT_EQ(read[0], Join(captions));
+    EXPECT_GT(rows, kCompetitors) << "two laps each";
+    EXPECT_EQ(AppProfile().GetProfileInt("ExportLaptimes", "SectionTimes", -1), 1);
 }
 
 }  // namespace
