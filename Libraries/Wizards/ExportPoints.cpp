@@ -259,10 +259,15 @@ void CExportPoints::AddMergeResult(CXmlDocument& document, CBaseMerge& base)
             document.AddElementUtf8("result", "");
             if ((id & kMergeBit) != 0) {
                 const CBaseMerge* item = m_pComm->GetMerge(id);
+                if (item != nullptr && item->IsDeleted())
+                    item = nullptr;
                 document.SetAttributeText("name", item != nullptr ? item->m_name : "deleted");
                 document.SetAttributeText("shortname", "M" + number);
             } else {
+                // A run marked deleted is gone for the round as much as one the client never had.
                 const CBaseRun* item = m_pComm->GetRun(id);
+                if (item != nullptr && item->IsDeleted())
+                    item = nullptr;
                 document.SetAttributeText("name", item != nullptr ? item->m_name : "deleted");
                 document.SetAttributeText("shortname", item != nullptr && !item->m_shortName.empty()
                                                            ? CutAtCharacter(item->m_shortName, kMaxShortName)

@@ -203,6 +203,22 @@ private:
                 c->m_registration = registration;
             }
             heat->Commit(7, 0);
+        } else if (line == "delete race3") {
+            Data().ModifyRun(RunNamed("Race3"))->m_flags |= CBaseRun::kFlagDeleted;
+            Data().Commit(4, 0);
+        } else if (line == "start other heat") {
+            // Other's heat becomes the active run an hour later than the file says.
+            CData& data = Data();
+            data.ModifyRun(Race())->m_flags &= ~CBaseRun::kFlagActive;
+            for (CBaseRun* r = data.GetFirstRun(); r != nullptr; r = data.GetNextRun()) {
+                const CBaseEvent* group = data.GetEvent(r->m_eventId);
+                if (r->m_name == "Heat" && group != nullptr && group->m_parentId == EventNamed("Other")->m_id) {
+                    CModifyRun* heat = data.ModifyRun(r);
+                    heat->m_flags |= CBaseRun::kFlagActive;
+                    heat->SetDateTime(r->GetDateTime() + 3600);
+                }
+            }
+            data.Commit(5, 0);
         } else if (line.rfind("report ", 0) == 0) {
             Note(Report(line.substr(7)));
         } else if (line == "run export" || line == "run import") {
@@ -845,7 +861,8 @@ for g in root.findall('group'):
     EXPECT_EQ(refused, (std::vector<std::string>{"truncated.xml", "big.xml", "root.xml", "latin1.xml"}));
     EXPECT_EQ(Report("Other", *console), "report Other:");
 
-    // Twice into Other; a console that links afterwards sees one group with one run.
+    // Twice into Other, its heat started in between, which keeps its time; a console that links
+    // afterwards sees one group with one run.
     shown.clear();
     for (int pass = 0; pass < 2; ++pass) {
         bool finished = false;
@@ -863,6 +880,11 @@ for g in root.findall('group'):
         };
         ASSERT_TRUE(Wizard("run import", "run file end"));
         EXPECT_TRUE(finished) << pass;
+        if (pass == 0) {
+            ASSERT_TRUE(Step("start other heat", "done start other heat"));
+            ASSERT_EQ(Report("Other", *console),
+                      "report Other: G1 [Heat 1 " + std::to_string(kHeatTimeOfDay + 3600) + " C1|C2]");
+        }
     }
     EXPECT_EQ(shown, std::vector<std::string>{});
     console.reset();
@@ -870,7 +892,7 @@ for g in root.findall('group'):
     SClientConsole second(kConsoleModule, &MakeConsole, 1);
     second.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
     ASSERT_TRUE(second.kernel.WaitFor("track 0 - ctx 0 0"));
-    EXPECT_EQ(Report("Other", second), "report Other: G1 [Heat 1 " + std::to_string(kHeatTimeOfDay) + " C1|C2]");
+    EXPECT_EQ(Report("Other", second), "report Other: G1 [Heat 1 " + std::to_string(kHeatTimeOfDay + 3600) + " C1|C2]");
     EXPECT_EQ(Report("Sim", second), sim);
 }
 
@@ -895,7 +917,8 @@ TEST_F(ExportWizardsServerTest, UnansweredRequestsEndAfterTenSeconds)
 
 // A best-lap merge of the race and two more runs: its fixed columns repeat per run, numbered; its
 // round is in per-item mode (no points yet): one result per run, the long preamble cut at a
-// character, and number 2, disqualified in the second run, not qualified there only.
+// character, a run deleted meanwhile named "deleted", and number 2, disqualified in the second
+// run, not qualified there only.
 TEST_F(ExportWizardsServerTest, MergeExportsRepeatTheirRunsColumnsAndRoundsListTheRuns)
 {
     ASSERT_TRUE(Step("more runs", "run 1 Race3 active 0 ctx 4 0")) << JournalText();
@@ -963,22 +986,30 @@ TEST_F(ExportWizardsServerTest, MergeExportsRepeatTheirRunsColumnsAndRoundsListT
     EXPECT_EQ(read[0], Join(captions));
     EXPECT_EQ(captions.size(), set.size()) << "every key of the set is a column of the view";
 
-    // The round.
-    ASSERT_TRUE(Wizard("points merge", "points end")) << JournalText();
-    const std::string roundPath = folder.Path() + "/merge-round.xml";
-    std::ofstream(roundPath) << g_round;
-    const std::vector<std::string> round = Read(kRoundReader, roundPath);
-    ASSERT_GE(round.size(), 4u) << g_round;
     const auto id = [&](const char* name) {
         for (CBaseRun* r = Comm().GetFirstRun(); r != nullptr; r = Comm().GetNextRun())
             if (r->m_name == name)
                 return std::to_string(static_cast<int32_t>(r->m_id));
         return std::string();
     };
+    // The round, the third run deleted meanwhile.
+    const std::string race3 = id("Race3");
+    ASSERT_TRUE(Step("delete race3", "done delete race3"));
+    ASSERT_TRUE(Pump([&] {
+        for (CBaseRun* r = Comm().GetFirstRun(); r != nullptr; r = Comm().GetNextRun())
+            if (r->m_name == "Race3")
+                return r->IsDeleted();
+        return true;
+    }));
+    ASSERT_TRUE(Wizard("points merge", "points end")) << JournalText();
+    const std::string roundPath = folder.Path() + "/merge-round.xml";
+    std::ofstream(roundPath) << g_round;
+    const std::vector<std::string> round = Read(kRoundReader, roundPath);
+    ASSERT_GE(round.size(), 4u) << g_round;
     EXPECT_EQ(std::vector<std::string>(round.begin() + 1, round.begin() + 4),
               (std::vector<std::string>{"result|Race|R1|" + id("Race") + "|",
                                         "result|Race2|Second heat ab|" + id("Race2") + "|",
-                                        "result|Race3|R3|" + id("Race3") + "|"}))
+                                        "result|deleted|R3|" + race3 + "|"}))
         << g_round;
     // Each cell: "<position>,<points>,<qualified>,<run id>".
     int disqualified = 0;
