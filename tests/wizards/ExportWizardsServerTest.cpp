@@ -26,6 +26,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include "Libraries/ResultPage/ExportPassingDay.h"
 #include "Libraries/ResultPage/championship/Round.h"
 #include "Libraries/Wizards/ExportDialog.h"
 #include "Libraries/Wizards/ExportLaptimesDialog.h"
@@ -47,6 +48,7 @@
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Languages.h"
+#include "framework/kernel/TimeTexts.h"
 #include "framework/kernel/XmlDocument.h"
 #include "framework/views/FrameworkLanguageTables.h"
 #include "framework/views/TTColumn.h"
@@ -203,6 +205,37 @@ private:
                 c->m_registration = registration;
             }
             heat->Commit(7, 0);
+        } else if (line == "day runs") {
+            // Three runs on the day of kSimStart (one of them until after midnight), one the day before.
+            const int64_t day = ExportPassingDay::DayOf(kSimStart);
+            for (const auto& [name, start] : std::vector<std::pair<std::string, int64_t>>{{"Day, one", day + 36000},
+                                                                                          {"Day \"two\"", day + 43200},
+                                                                                          {"Day three", day + 82800},
+                                                                                          {"Before", day - 50000}}) {
+                CModifyRun* run = Data().NewRun(Data().GetDefaultRun());
+                run->m_name = name;
+                run->m_eventId = Event()->m_id;
+                run->SetDateTime(static_cast<uint32_t>(start));
+            }
+            Data().Commit(4, 0);
+        } else if (line == "day passings") {
+            // The server takes passings into a run while it is the active one, as the passing import does.
+            Data().ModifyRun(Race())->m_flags &= ~CBaseRun::kFlagActive;
+            Data().Commit(6, 0);
+            for (const char* name : {"Day, one", "Day \"two\"", "Day three", "Before"}) {
+                auto* run = dynamic_cast<CRun*>(RunNamed(name));
+                Data().ModifyRun(run)->m_flags |= CBaseRun::kFlagActive;
+                Data().Commit(5, 0);
+                for (int k = 0; k < 3; ++k) {
+                    CModifyPassing* passing = run->NewPassing();
+                    passing->m_timelineId = kTimelineStartFinish;
+                    passing->m_transponder = 3000 + k;
+                    passing->SetTime((int64_t(run->GetDateTime()) + 3000 * k) * 1000000 + 200000);
+                }
+                run->Commit(8, 0);
+                Data().ModifyRun(run)->m_flags &= ~CBaseRun::kFlagActive;
+                Data().Commit(6, 0);
+            }
         } else if (line == "delete race3") {
             Data().ModifyRun(RunNamed("Race3"))->m_flags |= CBaseRun::kFlagDeleted;
             Data().Commit(4, 0);
@@ -1246,6 +1279,56 @@ TEST_F(ExportWizardsServerTest, LapTimesOfTheRaceAreWrittenOnceTheyArrive)
     EXPECT_EQ(read[0], Join(captions));
     EXPECT_GT(rows, kCompetitors) << "two laps each";
     EXPECT_EQ(AppProfile().GetProfileInt("ExportLaptimes", "SectionTimes", -1), 1);
+}
+
+// The day's passings of three runs (one running past midnight, one with a comma and one with
+// quotes in its name), not those of the day before, read by a console that links afterwards and so
+// waits for each run's delivery; Python's csv module reads every line whole.
+TEST_F(ExportWizardsServerTest, DayPassingsExportWritesEveryRunOfTheDay)
+{
+    ASSERT_TRUE(Step("day runs", "run 1 Before active 0 ctx 4 0")) << JournalText();
+    ASSERT_TRUE(Step("day passings", "done day passings"));
+    ASSERT_TRUE(console->Settled());
+    console.reset();
+    TheJournal().Clear();
+    SClientConsole reader(kConsoleModule, &MakeConsole, 1);
+    reader.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+    ASSERT_TRUE(reader.kernel.WaitFor("track 0 - ctx 0 0"));
+    const std::string path = folder.Path() + "/day.csv";
+    ExportPassingDay day;
+    day.SetComm(&Comm());
+    day.SetPath(path);
+    day.SetDay(ExportPassingDay::DayOf(kSimStart));
+    ASSERT_TRUE(day.Start());
+    EXPECT_TRUE(reader.kernel.Host().RunUntil([&] { return day.GetState() == ExportPassingDay::kFinished; }, 30s));
+    const std::vector<std::string> read = Read(R"(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    for row in csv.reader(f):
+        assert len(row) == 11, row
+        print(row[0] + '|' + row[3] + '|' + row[4] + '|' + row[10])
+)",
+                                               path);
+    const auto date = [](int64_t seconds) {
+        const auto t = static_cast<std::time_t>(seconds);
+        std::tm local{};
+        localtime_r(&t, &local);
+        char text[16];
+        std::strftime(text, sizeof text, "%d/%m/%Y", &local);
+        return std::string(text);
+    };
+    const int64_t start = ExportPassingDay::DayOf(kSimStart);
+    std::vector<std::string> expected = {"Run|Transponder|Time of Day|Date"};
+    for (const auto& [name, offset] : std::vector<std::pair<std::string, int64_t>>{
+             {"Day, one", 36000}, {"Day \"two\"", 43200}, {"Day three", 82800}})
+        for (int k = 0; k < 3; ++k) {
+            const int64_t seconds = start + offset + 3000 * k;
+            char clock[32];
+            FormatTime(clock, sizeof clock, (seconds * 1000000 + 200000), true, 1, false);
+            expected.push_back(name + "|" + std::to_string(3000 + k) + "|" + clock + "|" + date(seconds));
+        }
+    EXPECT_EQ(read, expected);
+    EXPECT_NE(date(start + 82800 + 6000), date(start)) << "the last run's passings after midnight";
 }
 
 }  // namespace
