@@ -28,6 +28,7 @@
 
 #include "Libraries/ResultPage/ExportPassingDay.h"
 #include "Libraries/ResultPage/championship/Round.h"
+#include "Libraries/ResultPage/dialogs/ExportPassingDayDialog.h"
 #include "Libraries/Wizards/ExportDialog.h"
 #include "Libraries/Wizards/ExportLaptimesDialog.h"
 #include "Libraries/Wizards/ExportPointsDialog.h"
@@ -1294,13 +1295,34 @@ TEST_F(ExportWizardsServerTest, DayPassingsExportWritesEveryRunOfTheDay)
     SClientConsole reader(kConsoleModule, &MakeConsole, 1);
     reader.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
     ASSERT_TRUE(reader.kernel.WaitFor("track 0 - ctx 0 0"));
+    // The wizard: a folder that is not there is refused and the page stays; then the day's file.
     const std::string path = folder.Path() + "/day.csv";
-    ExportPassingDay day;
-    day.SetComm(&Comm());
-    day.SetPath(path);
-    day.SetDay(ExportPassingDay::DayOf(kSimStart));
-    ASSERT_TRUE(day.Start());
-    EXPECT_TRUE(reader.kernel.Host().RunUntil([&] { return day.GetState() == ExportPassingDay::kFinished; }, 30s));
+    QTimer drain;
+    QObject::connect(&drain, &QTimer::timeout, [&] { reader.kernel.Host().Drain(); });
+    drain.start(5);
+    bool refused = false;
+    bool finished = false;
+    WhenOpen<ExportPassingDayDialog>([&](ExportPassingDayDialog* wizard) {
+        auto* page = wizard->GetGeneralPage();
+        auto* edit = page->GetDlgItem<QLineEdit>(ExportPassingDayGeneralPage::kPathId);
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(kSimStart);
+        page->GetDlgItem<QDateEdit>(ExportPassingDayGeneralPage::kDayId)->setDate(local.date());
+        edit->setText(QString::fromStdString(folder.Path() + "/missing/day.csv"));
+        wizard->Next(true);
+        refused = wizard->GetCurrentPage() == page && wizard->GetExporter().GetState() == ExportPassingDay::kIdle;
+        edit->setText(QString::fromStdString(path));
+        SaveScreenshot(*wizard, "export_passing_day_general");
+        wizard->Next(true);
+        finished = QTest::qWaitFor([&] { return wizard->GetCurrentPage() == wizard->GetFinishPage(); }, 30000);
+        SaveScreenshot(*wizard, "export_passing_day_finish");
+        wizard->GetFinishPage()->GetDlgItem<QCheckBox>(ExportPassingDayFinishPage::kOpenId)->setChecked(false);
+        wizard->Next(true);
+    });
+    ExportPassingDayDialog wizard(&Comm());
+    wizard.DoModal();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(shown, std::vector<std::string>{g_pPackage->GetProductName() + ": Unable to open the file."});
     const std::vector<std::string> read = Read(R"(
 import csv, sys
 with open(sys.argv[1], newline='', encoding='utf-8') as f:
