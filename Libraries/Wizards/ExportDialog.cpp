@@ -47,12 +47,7 @@ void BuildGeneral(CZTLDialog& d)
     column->addStretch(1);
 }
 
-void BuildFinish(CZTLDialog& d)
-{
-    auto* column = new QVBoxLayout(&d);
-    column->addWidget(DialogControl<QCheckBox>(d, CExportFinishPage::kOpenId, "lgButton_Open_File"));
-    column->addStretch(1);
-}
+void BuildFinish(CZTLDialog& d) { BuildOpenFileColumn(d, CExportFinishPage::kOpenId); }
 
 const bool kRegistered = (RegisterDialogTemplate(CExportGeneralPage::kTemplateId, BuildGeneral),
                           RegisterDialogTemplate(CExportFinishPage::kTemplateId, BuildFinish), true);
@@ -94,6 +89,13 @@ std::string BrowseExportFile(QWidget* owner, const std::string& shown, const std
     const size_t folder = path.rfind('/');
     lastFolder = folder != std::string::npos ? path.substr(0, folder + 1) : std::string();
     return path;
+}
+
+void BuildOpenFileColumn(CZTLDialog& d, int openId)
+{
+    auto* column = new QVBoxLayout(&d);
+    column->addWidget(DialogControl<QCheckBox>(d, openId, "lgButton_Open_File"));
+    column->addStretch(1);
 }
 
 QVBoxLayout* BuildFileColumn(CZTLDialog& d, int pathId, int browseId, const char* labelKey)

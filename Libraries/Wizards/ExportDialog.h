@@ -33,6 +33,8 @@ struct SExportType {
 };
 std::string BrowseExportFile(QWidget* owner, const std::string& shown, const std::vector<SExportType>& types,
                              const char* titleKey, std::string& lastFolder);
+// A finish page's one check box "lgButton_Open_File".
+void BuildOpenFileColumn(CZTLDialog& dialog, int openId);
 QVBoxLayout* BuildFileColumn(CZTLDialog& dialog, int pathId, int browseId,
                              const char* labelKey = "lgTitle_Select_a_File");
 

@@ -35,12 +35,7 @@ void BuildGeneral(CZTLDialog& d)
     column->addStretch(1);
 }
 
-void BuildFinish(CZTLDialog& d)
-{
-    auto* column = new QVBoxLayout(&d);
-    column->addWidget(DialogControl<QCheckBox>(d, CExportLaptimesFinishPage::kOpenId, "lgButton_Open_File"));
-    column->addStretch(1);
-}
+void BuildFinish(CZTLDialog& d) { BuildOpenFileColumn(d, CExportLaptimesFinishPage::kOpenId); }
 
 const bool kRegistered = (RegisterDialogTemplate(CExportLaptimesGeneralPage::kTemplateId, BuildGeneral),
                           RegisterDialogTemplate(CExportLaptimesFinishPage::kTemplateId, BuildFinish), true);

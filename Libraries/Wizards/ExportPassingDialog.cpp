@@ -35,12 +35,7 @@ void BuildGeneral(CZTLDialog& d)
     column->addStretch(1);
 }
 
-void BuildFinish(CZTLDialog& d)
-{
-    auto* column = new QVBoxLayout(&d);
-    column->addWidget(DialogControl<QCheckBox>(d, CExportPassingFinishPage::kOpenId, "lgButton_Open_File"));
-    column->addStretch(1);
-}
+void BuildFinish(CZTLDialog& d) { BuildOpenFileColumn(d, CExportPassingFinishPage::kOpenId); }
 
 const bool kRegistered = (RegisterDialogTemplate(CExportPassingGeneralPage::kTemplateId, BuildGeneral),
                           RegisterDialogTemplate(CExportPassingFinishPage::kTemplateId, BuildFinish), true);

@@ -38,12 +38,7 @@ void BuildGeneral(CZTLDialog& d)
     column->addStretch(1);
 }
 
-void BuildFinish(CZTLDialog& d)
-{
-    auto* column = new QVBoxLayout(&d);
-    column->addWidget(DialogControl<QCheckBox>(d, ExportPassingDayFinishPage::kOpenId, "lgButton_Open_File"));
-    column->addStretch(1);
-}
+void BuildFinish(CZTLDialog& d) { BuildOpenFileColumn(d, ExportPassingDayFinishPage::kOpenId); }
 
 const bool kRegistered = (RegisterDialogTemplate(ExportPassingDayGeneralPage::kTemplateId, BuildGeneral),
                           RegisterDialogTemplate(ExportPassingDayFinishPage::kTemplateId, BuildFinish), true);
