@@ -23,7 +23,7 @@ public:
         m_pModule = module;
         m_pComm = comm;
     }
-    // The writer is chosen by the path: ".csv" anywhere first, then ".txt", else HTML. The list
+    // The writer is chosen by the file's final extension: ".csv", ".txt", else HTML. The list
     // shows the operator's columns again afterwards. False when the file cannot be written.
     bool Write();
     std::string GetPath() const { return m_path; }
@@ -33,9 +33,6 @@ public:
     CRMComm* GetComm() const { return m_pComm; }
 
 private:
-    // The three heading lines of the HTML page: title, first heading, small heading.
-    void Headings(std::string& title, std::string& big, std::string& small) const;
-
     CBaseModule* m_pModule = nullptr;  // not owned
     CRMComm* m_pComm = nullptr;        // not owned
     CZTLListCtrl* m_pList;             // not owned

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "Libraries/Wizards/ExportDialog.h"
 #include "Libraries/Wizards/WizardMessages.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/FileDialog.h"
@@ -17,7 +18,6 @@
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/views/RMComm.h"
-#include "platform/BrowserLink.h"
 #include "platform/MessageBox.h"
 
 namespace ravelo {
@@ -25,31 +25,18 @@ namespace ravelo {
 namespace {
 
 constexpr const char* kSection = "Export";
-constexpr unsigned kHeaderPicture = 14563;
 
 void BuildGeneral(CZTLDialog& d)
 {
-    auto* column = new QVBoxLayout(&d);
-    column->addWidget(DialogControl<CUTF8Static>(d, -1, "lgTitle_Select_a_File"));
-    auto* row = new QHBoxLayout();
-    auto* path = DialogControl<QLineEdit>(d, CExportPassingGeneralPage::kPathId);
-    path->setEnabled(false);
-    path->setMinimumWidth(320);
-    row->addWidget(path, 1);
-    row->addWidget(DialogControl<QPushButton>(d, CExportPassingGeneralPage::kBrowseId, "lgButton_Browse"));
-    column->addLayout(row);
+    QVBoxLayout* column = BuildFileColumn(d, CExportPassingGeneralPage::kPathId, CExportPassingGeneralPage::kBrowseId);
+    d.GetDlgItem<QLineEdit>(CExportPassingGeneralPage::kPathId)->setEnabled(false);
     column->addWidget(
         DialogControl<QRadioButton>(d, CExportPassingGeneralPage::kCurrentId, "lgButton_Current_Columns"));
     column->addWidget(DialogControl<QRadioButton>(d, CExportPassingGeneralPage::kAllId, "lgButton_Passing_Columns"));
     column->addStretch(1);
 }
 
-void BuildFinish(CZTLDialog& d)
-{
-    auto* column = new QVBoxLayout(&d);
-    column->addWidget(DialogControl<QCheckBox>(d, CExportPassingFinishPage::kOpenId, "lgButton_Open_File"));
-    column->addStretch(1);
-}
+void BuildFinish(CZTLDialog& d) { BuildOpenFileColumn(d, CExportPassingFinishPage::kOpenId); }
 
 const bool kRegistered = (RegisterDialogTemplate(CExportPassingGeneralPage::kTemplateId, BuildGeneral),
                           RegisterDialogTemplate(CExportPassingFinishPage::kTemplateId, BuildFinish), true);
@@ -92,41 +79,27 @@ void CExportPassingGeneralPage::Activate(bool active)
 
 void CExportPassingGeneralPage::OnBrowse()
 {
-    const std::string filter = TranslateKey("lgLabel_CSV_Files") + " (*.csv)|*.csv|" +
-                               TranslateKey("lgLabel_TXT_Files") + " (*.txt)|*.txt|" +
-                               TranslateKey("lgLabel_Web_Page") + " (*.html)|*.html||";
-    std::string text = m_path->text().toStdString();
-    const int index = text.find(".csv") != std::string::npos ? 1 : text.find(".txt") != std::string::npos ? 2 : 3;
-    const size_t dot = text.rfind('.');
-    text = dot != std::string::npos ? text.substr(0, dot) : std::string();
-    CFileDialog dialog(false, text, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT | OFN_EXPLORER, filter,
-                       this);
-    dialog.m_strTitle = TranslateKey("lgTitle_Export");
-    dialog.m_nFilterIndex = index;
-    if (dialog.DoModal() != IDOK)
+    const std::string path =
+        BrowseExportFile(this, m_path->text().toStdString(),
+                         {{"lgLabel_CSV_Files", ".csv"}, {"lgLabel_TXT_Files", ".txt"}, {"lgLabel_Web_Page", ".html"}},
+                         "lgTitle_Export", m_lastPath);
+    if (path.empty())
         return;
-    std::string path = dialog.GetPathName();
-    const int chosen = dialog.GetFilterIndex();
-    const std::string extension = chosen <= 1 ? ".csv" : chosen == 2 ? ".txt" : ".html";
-    if (path.find(extension) == std::string::npos)
-        path += extension;
-    m_lastType = extension;
+    m_lastType = path.substr(path.rfind('.'));
     m_path->setText(QString::fromStdString(path));
-    const size_t slash = path.rfind('/');
-    m_lastPath = slash != std::string::npos ? path.substr(0, slash + 1) : std::string();
 }
 
 bool CExportPassingGeneralPage::Validate()
 {
     const std::string path = m_path->text().toStdString();
     if (path.empty()) {
-        Inform(this, "lgMsgGeneral_Please_Select_File", "lgTitle_Select_File");
+        InformExport(this, "lgMsgGeneral_Please_Select_File", "lgTitle_Select_File");
         return false;
     }
     m_job.SetPath(path);
     m_job.SetCurrentColumns(m_current->isChecked());
     if (!m_job.Write()) {
-        Inform(this, "lgMsgGeneral_Unable_to_create_export", "lgTitle_Export_Error");
+        InformExport(this, "lgMsgGeneral_Unable_to_create_export", "lgTitle_Export_Error");
         return false;
     }
     AppProfile().WriteProfileString(kSection, "LastPath", m_lastPath);
@@ -149,8 +122,8 @@ CExportPassingFinishPage::CExportPassingFinishPage(CExportPassing& job, QWidget*
 
 bool CExportPassingFinishPage::Validate()
 {
-    if (GetDlgItem<QCheckBox>(kOpenId)->isChecked() && !platform::OpenInBrowser("file://" + m_job.GetPath()))
-        Inform(this, "lgMsgGeneral_Unable_to_open_exported_file", "lgTitle_Open_Export_File_Error");
+    if (GetDlgItem<QCheckBox>(kOpenId)->isChecked())
+        OpenExportedFile(this, m_job.GetPath());
     return true;
 }
 
@@ -170,10 +143,8 @@ CExportPassingDialog::~CExportPassingDialog() = default;
 
 void CExportPassingDialog::CreatePages()
 {
-    if (auto* picture = GetDlgItem<QLabel>(ID_PICTURE))
-        picture->setPixmap(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, kHeaderPicture)));
+    SetExportWizardHeader(*this, "lgTitle_Export_Passing_Wizard");
     m_job.SetComms(m_pModule, m_pComm);
-    SetWindowTextUTF8(TranslateKey("lgTitle_Export_Passing_Wizard").c_str());
     m_general = new CExportPassingGeneralPage(m_job, this);
     m_general->Create();
     AddPage(m_general);

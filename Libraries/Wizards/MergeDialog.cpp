@@ -11,10 +11,15 @@
 #include <QTreeWidgetItemIterator>
 
 #include "Libraries/Wizards/ExportCompetitorDialog.h"
+#include "Libraries/Wizards/ExportDialog.h"
+#include "Libraries/Wizards/ExportLaptimesDialog.h"
+#include "Libraries/Wizards/ExportPointsDialog.h"
+#include "Libraries/Wizards/ExportRunDialog.h"
 #include "Libraries/Wizards/ImportCompetitorDialog.h"
 #include "Libraries/Wizards/ImportHVTBDialog.h"
 #include "Libraries/Wizards/MergeGeneralPage.h"
 #include "Libraries/Wizards/MergeSelectItemPage.h"
+#include "Libraries/Wizards/PassingImportDialog.h"
 #include "Libraries/Wizards/StartingGridDialog.h"
 #include "Libraries/Wizards/StartingGridWizardDialog.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
@@ -320,6 +325,11 @@ void RegisterWizardDialogs()
     RegisterCompetitorExportDialog();
     RegisterCompetitorImportDialog();
     RegisterHVTBImportDialog();
+    RegisterExportDialogs();
+    RegisterExportPointsDialogs();
+    RegisterRunFileDialogs();
+    RegisterPassingImportDialogs();
+    RegisterExportLaptimesDialogs();
     RegisterDialogFactory(EDialogKind::kMerge, [](CDialogLib& library, const SDialogRequest& request) {
         SDialogResult result;
         CMergeDialog wizard;

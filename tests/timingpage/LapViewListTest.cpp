@@ -499,8 +499,9 @@ TEST_F(LapViewListTest, PhotoCommandsReachTheCamerasOfTheParameters)
               "got b'Command=ImageDraw;HashTime=14:05:03.123%;Center=1;\\n'");
 }
 
-// The passing export from the list: the writer follows the path (".csv" anywhere first), all of the
-// list's columns are written when asked and the operator's columns come back; a path is needed.
+// The passing export from the list: the writer follows the file's final extension (a ".csv" earlier
+// in the name does not count), all of the list's columns are written when asked and the operator's
+// columns come back; a path is needed.
 TEST_F(LapViewListTest, ExportPassingsWritesTheListByThePathsKind)
 {
     Open({{1, "1"}, {2, "2"}}, Passings(4, 2));
@@ -512,7 +513,8 @@ TEST_F(LapViewListTest, ExportPassingsWritesTheListByThePathsKind)
         bool allColumns;
         const char* marker;  // what the writer's format shows
     } cases[] = {
-        {"passings.csv.html", false, ","},
+        {"passings.csv.html", false, "<html"},
+        {"passings.CSV", false, "\",\""},
         {"passings.txt", true, "\t"},
         {"passings.html", false, "<html"},
     };
@@ -560,7 +562,7 @@ TEST_F(LapViewListTest, ExportPassingsWritesTheListByThePathsKind)
 }
 
 // Browse: the text filter chosen while the name reads passings.csv gives passings.csv.txt, which
-// is still written as CSV (".csv" is looked for first); the folder and type are kept.
+// is written as text (the final extension decides); the folder and type are kept.
 TEST_F(LapViewListTest, ExportPassingsBrowseAddsTheChosenTypesEnding)
 {
     Open({{1, "1"}}, Passings(2, 1));
@@ -580,8 +582,8 @@ TEST_F(LapViewListTest, ExportPassingsBrowseAddsTheChosenTypesEnding)
     m_list.ExportPassings();
     EXPECT_EQ(shown, folder.Path() + "/passings.csv.txt");
     const std::string text = ReadWholeFile(folder.Path() + "/passings.csv.txt");
-    EXPECT_NE(text.find(","), std::string::npos) << "written as CSV";
-    EXPECT_EQ(text.find("\t"), std::string::npos);
+    EXPECT_NE(text.find("\t"), std::string::npos) << "written as text";
+    EXPECT_EQ(text.find("\",\""), std::string::npos);
     EXPECT_EQ(AppProfile().GetProfileString("Export", "LastType", ""), ".txt");
     EXPECT_EQ(AppProfile().GetProfileString("Export", "LastPath", ""), folder.Path() + "/");
 }
