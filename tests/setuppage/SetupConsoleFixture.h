@@ -18,6 +18,7 @@
 #include "Libraries/SetupPage/SetupPageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/UITheme.h"
+#include "console/shell/ConsoleLanguageTexts.h"
 #include "framework/data/ClientDataComm.h"
 #include "framework/kernel/Languages.h"
 #include "framework/views/DMComm.h"
@@ -97,13 +98,15 @@ private:
 
 class SetupConsoleServerTest : public ::testing::Test {
 protected:
-    // factory makes the console's module, a SetupConsoleModule.
-    void StartConsole(CBaseModule* (*factory)())
+    // factory makes the console's module, a SetupConsoleModule; without the scripted module 3 the
+    // client binds to RaveloServer's own.
+    void StartConsole(CBaseModule* (*factory)(), bool scriptedDecoderManager = true)
     {
         QtTestApp();
         static const bool registered = [] {
             RegisterFrameworkLanguageTables();
-            return RegisterLanguageTable(SetupPageLanguageTable()) && RegisterLanguageTable(ControlsLanguageTable());
+            return RegisterLanguageTable(SetupPageLanguageTable()) && RegisterLanguageTable(ControlsLanguageTable()) &&
+                   RegisterLanguageTable(ConsoleLanguageTable());
         }();
         (void)registered;
         m_languages.Init("/nonexistent/");
@@ -115,17 +118,19 @@ protected:
         m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server");
         ASSERT_TRUE(m_server->Started());
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait)) << m_server->Err();
-        PeerOptions options;
-        options.programType = 0;
-        options.computerId = kTestComputer;
-        options.modules = "3";
-        options.program = DM_PEER_PATH;
-        const uint32_t base = FreeKernelPortBase();
-        m_decoder = std::make_unique<PeerProcess>(options, base);
-        ASSERT_NE(m_decoder->WaitReady(), 0u);
         m_console = std::make_unique<SClientConsole>(kSetupConsoleModule, factory, 1);
-        // Linked before RaveloServer, which so stays the console's log server (the last server linked).
-        m_console->Connect(base);
+        if (scriptedDecoderManager) {
+            PeerOptions options;
+            options.programType = 0;
+            options.computerId = kTestComputer;
+            options.modules = "3";
+            options.program = DM_PEER_PATH;
+            const uint32_t base = FreeKernelPortBase();
+            m_decoder = std::make_unique<PeerProcess>(options, base);
+            ASSERT_NE(m_decoder->WaitReady(), 0u);
+            // Linked before RaveloServer, which so stays the console's log server (the last server linked).
+            m_console->Connect(base);
+        }
         ASSERT_TRUE(SetUpRace(*m_console, m_environment.kernelPort));
         ASSERT_TRUE(Pump([] { return Module()->DM()->IsRegistered(); })) << "module 3 not bound";
     }
