@@ -316,6 +316,11 @@ constexpr LanguageText kTexts[] = {
      "due to the limited rights of your N6 Server account login or due to the fact that another Ravelo instance was "
      "already connected as a master."},
     {"lgobsLabel_Password_On_Server", "(stored on the server)"},
+    {"lgLabel_Graphical_Overview_of", "Graphical overview of %s"},
+    {"lgLabel_Track_Configuration", "Track configuration"},
+    {"lgLabel_Decoder_Message", "Decoder message"},
+    {"lgHeader_TOD", "Time of day"},
+    {"lgHeader_Temperature", "Temperature"},
 };
 
 }  // namespace

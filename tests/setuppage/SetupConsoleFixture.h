@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "Libraries/DecoderPage/diagnostics/DiagnosticsTexts.h"
+#include "Libraries/DecoderPage/widgets/DecoderWidgetTexts.h"
 #include "Libraries/SetupPage/SetupPageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/UITheme.h"
@@ -76,6 +78,8 @@ public:
     CDMComm* DM() const { return m_dm.get(); }
     CData* Direct() const { return m_direct->GetData(); }
     CData* RM() { return &Data(); }
+    // The race set-up's event "Sim" on track "Sim".
+    CBaseEvent* SimEvent() { return Event(); }
     uint32_t DirectLoaded() const { return m_direct->IsLoaded(); }
 
 protected:
@@ -106,7 +110,8 @@ protected:
         static const bool registered = [] {
             RegisterFrameworkLanguageTables();
             return RegisterLanguageTable(SetupPageLanguageTable()) && RegisterLanguageTable(ControlsLanguageTable()) &&
-                   RegisterLanguageTable(ConsoleLanguageTable());
+                   RegisterLanguageTable(ConsoleLanguageTable()) && RegisterLanguageTable(DiagnosticsLanguageTable()) &&
+                   RegisterLanguageTable(DecoderWidgetLanguageTable());
         }();
         (void)registered;
         m_languages.Init("/nonexistent/");
