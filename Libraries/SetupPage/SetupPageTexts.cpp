@@ -1,5 +1,6 @@
 #include "Libraries/SetupPage/SetupPageTexts.h"
 
+#include <span>
 #include <string_view>
 
 #include "framework/data/DataLanguageTexts.h"
@@ -34,8 +35,6 @@ constexpr LanguageText kTexts[] = {
     {"lgLabel_Last_Day", "Last day"},
     {"lgLabel_Last_Week", "Last week"},
     {"lgHeader_ID", "ID"},
-    {"lgHeader_Passing_Time", "Passing Tm"},
-    {"lgMenu_Help", "Help"},
     {"lgButton_Select_All", "Select All"},
     {"lgButton_Deselect_All", "Deselect All"},
     {"lgobsButton_Remove_All", "Remove All"},
@@ -56,7 +55,6 @@ constexpr LanguageText kTexts[] = {
     {"lgCombo_Lapcounter_Timeline", "Lap counter"},
     {"lgCombo_PitIn_Timeline", "PitIn"},
     {"lgCombo_PitOut_Timeline", "PitOut"},
-    {"lgLabel_Description", "Description"},
     {"lgLabel_Short_Description", "Short description"},
     {"lgLabel_Entry_Timeline", "Entry timeline"},
     {"lgLabel_Exit_Timeline", "Exit timeline"},
@@ -138,11 +136,6 @@ constexpr LanguageText kTexts[] = {
     {"lgLabel_Select_TrackLayout", "Select a track layout"},
     {"lgButton_ShowClockwiseTracks", "Show Clockwise Tracks"},
     {"lgButton_ShowCounterClockwiseTracks", "Show Counterclockwise Tracks"},
-    {"lgLabel_Timeline", "Timeline"},
-    {"lgLabel_Timelines", "Timelines"},
-    {"lgLabel_Name", "Name"},
-    {"lgLabel_Short_Name", "Short Name"},
-    {"lgLabel_Type", "Type"},
     {"lgCombo_None", "None"},
     {"lgTitle_Change_Track_Configuration", "Change Track Configuration"},
     {"lgMsgGeneral_Change_Track_Configuration_Error",
@@ -173,8 +166,6 @@ constexpr LanguageText kTexts[] = {
     {"lgButton_Edit_Section", "Edit section"},
     {"lgButton_Delete_Section", "Delete section"},
     {"lgLabel_Advanced_Setup_For", "Advanced setup for"},
-    {"lgLabel_Picture_Files", "Picture Files"},
-    {"lgTitle_Open_Picture", "Open Picture"},
     {"lgTitle_Apply_Layout", "Apply Layout"},
     {"lgMsgGeneral_Apply_New_Layout", "Do you want to apply the new layout to this track?"},
     {"lgTitle_Save_Track_Configuration", "Save Track Configuration"},
@@ -185,23 +176,14 @@ constexpr LanguageText kTexts[] = {
     {"lgButton_Add_Track_XML", "Add a track from file"},
     {"lgButton_Edit_a_Track", "Edit a track"},
     {"lgButton_Delete_Track", "Delete track"},
-    {"lgButton_Close", "Close"},
     {"lgLabel_Edit_System_Setup", "Edit Track"},
     {"lgMsgGeneral_Delete_Track", "Delete %s? Warning: This will also delete all Events on this Track!"},
     {"lgTitle_Delete_Track", "Delete Track"},
     {"lgMsgGeneral_Unable_to_Delete_Track",
      "Unable to delete this track. Note: Make sure there is no running run on this track."},
     {"lgTitle_Unable_to_Delete_Track", "Unable to Delete Track"},
-    {"lgHeader_Name", "Name"},
-    {"lgHeader_Venue", "Venue"},
-    {"lgHeader_Length", "Length"},
-    {"lgLabel_Units", "Units"},
-    {"lgHeader_Photo_TimeOut", "Photo time-out"},
-    {"lgHeader_Photo_Sep", "Photo sep."},
     {"lgobsLabel_HasOrder", "Ordered"},
     {"lgobsLabel_IsActive", "Active"},
-    {"lgLabel_Yes", "Yes"},
-    {"lgLabel_No", "No"},
     {"lgMsgGeneral_Records_File_Too_Large", "it is too large for a track records file"},
     {"lgMsgGeneral_Records_File_Empty", "it is empty"},
     {"lgMsgGeneral_Records_File_Not_Utf8", "it is not UTF-8 text"},
@@ -209,20 +191,9 @@ constexpr LanguageText kTexts[] = {
     {"lgTitle_Track_Records", "Track Records"},
     {"lgLabel_Track_Records", "Track Records"},
     {"lgLabel_Track_Records_Special", "The fastest lap of each class on this track."},
-    {"lgHeader_Time", "Time"},
-    {"lgHeader_Class", "Class"},
-    {"lgHeader_Date", "Date"},
-    {"lgHeader_Comment", "Comment"},
     {"lgLabel_Class:", "Class:"},
-    {"lgLabel_Time:", "Time:"},
     {"lgLabel_Date_Set", "Date set"},
     {"lgLabel_Comment:", "Comment:"},
-    {"lgLabel_General", "General"},
-    {"lgButton_New", "New"},
-    {"lgButton_Delete", "Delete"},
-    {"lgLabel_Tasks", "Tasks"},
-    {"lgButton_Import", "Import"},
-    {"lgButton_Export", "Export"},
     {"lgMsgGeneral_Overwrite_Record",
      "A track record for \"%s\" already exists. Do you want to overwrite the existing record \"%s\" with the "
      "imported record \"%s\"?"},
@@ -294,7 +265,6 @@ constexpr LanguageText kTexts[] = {
     {"lgobsAllow_N6Server_Changes", "Allow N6 Server changes"},
     {"lgButton_Disconnect", "Disconnect"},
     {"lgLabel_Not_Connected", "Not connected"},
-    {"lgLabel_Trying_to_Connect", "Trying to connect"},
     {"lgLabel_Connection_Failed", "Connection failed"},
     {"lgLabel_Trying_to_Authenticate", "Trying to authenticate"},
     {"lgLabel_Authentication_Failed", "Authentication failed"},
@@ -321,6 +291,68 @@ constexpr LanguageText kTexts[] = {
     {"lgLabel_Decoder_Message", "Decoder message"},
     {"lgHeader_TOD", "Time of day"},
     {"lgHeader_Temperature", "Temperature"},
+    {"lgButton_Setup", "Setup"},
+    {"lgLabel_Event_Tasks", "Event tasks"},
+    {"lgButton_New_Event", "New event"},
+    {"lgButton_Edit_Event_Details", "Edit event details"},
+    {"lgButton_Delete_Event", "Delete event"},
+    {"lgLabel_System_Setup_Tasks", "System setup tasks"},
+    {"lgLabel_System_Setup_Manager", "System setup manager"},
+    {"lgButton_Track_Records", "Track records"},
+    {"lgLabel_Decoder_Tasks", "Decoder tasks"},
+    {"lgLabel_Register_New_Decoder", "Connect a new decoder"},
+    {"lgLabel_Change_Decoder_Settings", "Change decoder settings"},
+    {"lgLabel_Show_Passings", "Show passings"},
+    {"lgLabel_Disconnect_Decoder", "Disconnect decoder"},
+    {"lgLabel_Diagnostic_Tasks", "Diagnostic tasks"},
+    {"lgLabel_Check_Timing_System_Setup", "Check the timing system"},
+    {"lgLabel_Restored_Passings", "Restore passings"},
+    {"lgMsgGeneral_Switch_To_Event", "Do the remote clients also need to switch to this event?"},
+    {"lgTitle_Switch_Event", "Switch Event"},
+    {"lgMsgGeneral_Create_Data_Backup", "Do you want to create a backup of the data before closing?"},
+    {"lgTitle_Create_Data_Backup", "Create Data Backup"},
+    {"lgLabel_Timeline_Sequencer", "Timeline sequencer"},
+    {"lgLabel_System_Messages", "System messages"},
+    {"lgLabel_Track_Sensors", "Track sensors"},
+    {"lgMenu_Display_Details", "Display details"},
+    {"lgButton_Show_Details", "Show details"},
+    {"lgButton_ManualSync", "Manual sync"},
+};
+
+// Keys whose text other tables of the program hold too: this library's fallback only, so that the
+// program registers each key once.
+constexpr LanguageText kSharedTexts[] = {
+    {"lgHeader_Passing_Time", "Passing Tm"},
+    {"lgMenu_Help", "Help"},
+    {"lgLabel_Description", "Description"},
+    {"lgLabel_Timeline", "Timeline"},
+    {"lgLabel_Timelines", "Timelines"},
+    {"lgLabel_Name", "Name"},
+    {"lgLabel_Short_Name", "Short Name"},
+    {"lgLabel_Type", "Type"},
+    {"lgLabel_Picture_Files", "Picture Files"},
+    {"lgTitle_Open_Picture", "Open Picture"},
+    {"lgButton_Close", "Close"},
+    {"lgHeader_Name", "Name"},
+    {"lgHeader_Venue", "Venue"},
+    {"lgHeader_Length", "Length"},
+    {"lgLabel_Units", "Units"},
+    {"lgHeader_Photo_TimeOut", "Photo time-out"},
+    {"lgHeader_Photo_Sep", "Photo sep."},
+    {"lgLabel_Yes", "Yes"},
+    {"lgLabel_No", "No"},
+    {"lgHeader_Time", "Time"},
+    {"lgHeader_Class", "Class"},
+    {"lgHeader_Date", "Date"},
+    {"lgHeader_Comment", "Comment"},
+    {"lgLabel_Time:", "Time:"},
+    {"lgLabel_General", "General"},
+    {"lgButton_New", "New"},
+    {"lgButton_Delete", "Delete"},
+    {"lgLabel_Tasks", "Tasks"},
+    {"lgButton_Import", "Import"},
+    {"lgButton_Export", "Export"},
+    {"lgLabel_Trying_to_Connect", "Trying to connect"},
 };
 
 }  // namespace
@@ -332,9 +364,10 @@ std::string SetupPageText(const char* key)
     std::string text = TranslateDataText(key);
     if (text != key)
         return text;
-    for (const LanguageText& pair : kTexts)
-        if (std::string_view(pair.key) == key)
-            return pair.text;
+    for (const auto& table : {std::span<const LanguageText>(kTexts), std::span<const LanguageText>(kSharedTexts)})
+        for (const LanguageText& pair : table)
+            if (std::string_view(pair.key) == key)
+                return pair.text;
     return text;
 }
 

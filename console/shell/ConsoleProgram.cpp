@@ -8,6 +8,7 @@
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
+#include "Libraries/SetupPage/SystemSetupPage.h"
 #include "Libraries/SetupPage/settings/SettingsDialogs.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "Libraries/Wizards/MergeDialog.h"
@@ -29,6 +30,7 @@ void RegisterConsoleProgram()
     RegisterRegistrationPage();
     RegisterPointsDialogs();
     RegisterSettingsDialogs();
+    RegisterSystemSetupPage();
     RegisterWizardDialogs();
 }
 

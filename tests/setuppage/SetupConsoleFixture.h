@@ -78,6 +78,8 @@ public:
     CDMComm* DM() const { return m_dm.get(); }
     CData* Direct() const { return m_direct->GetData(); }
     CData* RM() { return &Data(); }
+    CRMComm* RMComm() const { return m_comm.get(); }
+    CClientDataComm* DirectStore() const { return m_direct.get(); }
     // The race set-up's event "Sim" on track "Sim".
     CBaseEvent* SimEvent() { return Event(); }
     uint32_t DirectLoaded() const { return m_direct->IsLoaded(); }
