@@ -99,10 +99,21 @@ void CTrackOverviewView::resizeEvent(QResizeEvent* event)
     update();
 }
 
-// --- The passings ------------------------------------------------------------------------------
+// --- The list panes ----------------------------------------------------------------------------
+
+CTrackListPane::CTrackListPane(unsigned templateId, int listId, CDMComm* comm, CData* data, QWidget* parent)
+    : CZTLDialog(templateId, parent), m_comm(comm), m_data(data), m_listId(listId)
+{
+}
+
+void CTrackListPane::resizeEvent(QResizeEvent* event)
+{
+    CZTLDialog::resizeEvent(event);
+    FitList(GetDlgItem<QWidget>(m_listId), event->size());
+}
 
 CTimelinePassingDialog::CTimelinePassingDialog(CDMComm* comm, CData* data, QWidget* parent)
-    : CZTLDialog(kTemplateId, parent), m_comm(comm), m_data(data)
+    : CTrackListPane(kTemplateId, kList, comm, data, parent)
 {
 }
 
@@ -119,16 +130,10 @@ void CTimelinePassingDialog::SetEvent(const CBaseEvent* event)
     GetDlgItem<CDMPassingListCtrl>(kList)->SetTrack(GetEventTrack(m_data, event), nullptr);
 }
 
-void CTimelinePassingDialog::resizeEvent(QResizeEvent* event)
-{
-    CZTLDialog::resizeEvent(event);
-    FitList(GetDlgItem<QWidget>(kList), event->size());
-}
-
 // --- The timeline sequencer --------------------------------------------------------------------
 
 CTimelineSequencerDialog::CTimelineSequencerDialog(CDMComm* comm, CData* data, QWidget* parent)
-    : CZTLDialog(kTemplateId, parent), m_comm(comm), m_data(data)
+    : CTrackListPane(kTemplateId, kList, comm, data, parent)
 {
 }
 
@@ -145,12 +150,6 @@ void CTimelineSequencerDialog::SetEvent(const CBaseEvent* event)
 {
     m_event = event;
     GetDlgItem<CDMAnalyzeTransponderListCtrl>(kList)->SetTrack(GetEventTrack(m_data, event));
-}
-
-void CTimelineSequencerDialog::resizeEvent(QResizeEvent* event)
-{
-    CZTLDialog::resizeEvent(event);
-    FitList(GetDlgItem<QWidget>(kList), event->size());
 }
 
 }  // namespace ravelo

@@ -41,40 +41,42 @@ private:
     CDMTrackOverview* m_overview = nullptr;  // a child window
 };
 
-class CTimelinePassingDialog : public CZTLDialog {
+// A pane of one list over the event's track: the list keeps its place, reaches the right edge
+// and leaves its left offset below.
+class CTrackListPane : public CZTLDialog {
+public:
+    CTrackListPane(unsigned templateId, int listId, CDMComm* comm, CData* data, QWidget* parent);
+    virtual void SetEvent(const CBaseEvent* event) = 0;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+    CDMComm* m_comm;
+    CData* m_data;
+    const CBaseEvent* m_event = nullptr;
+
+private:
+    int m_listId;
+};
+
+class CTimelinePassingDialog : public CTrackListPane {
 public:
     static constexpr unsigned kTemplateId = 13700;
     static constexpr int kList = 13704;
 
     CTimelinePassingDialog(CDMComm* comm, CData* data, QWidget* parent = nullptr);
     bool OnInitDialog() override;
-    void SetEvent(const CBaseEvent* event);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    CDMComm* m_comm;
-    CData* m_data;
-    const CBaseEvent* m_event = nullptr;
+    void SetEvent(const CBaseEvent* event) override;
 };
 
-class CTimelineSequencerDialog : public CZTLDialog {
+class CTimelineSequencerDialog : public CTrackListPane {
 public:
     static constexpr unsigned kTemplateId = 13812;
     static constexpr int kList = 10833;
 
     CTimelineSequencerDialog(CDMComm* comm, CData* data, QWidget* parent = nullptr);
     bool OnInitDialog() override;
-    void SetEvent(const CBaseEvent* event);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    CDMComm* m_comm;
-    CData* m_data;
-    const CBaseEvent* m_event = nullptr;
+    void SetEvent(const CBaseEvent* event) override;
 };
 
 }  // namespace ravelo

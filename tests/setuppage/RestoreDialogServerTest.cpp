@@ -183,7 +183,7 @@ TEST_F(RestoreDialogServerTest, OffersWhatTheServerLacksAndRestoresTheChoiceInto
     ASSERT_TRUE(Pump([&] { return dialog.isVisible(); }, 30000));
     auto* list = dialog.GetDlgItem<CRestoreListCtrl>(CRestoreDialog::kList);
     EXPECT_EQ(Cells(dialog, 3), (std::vector<std::string>{"12", "14", "15"}));
-    EXPECT_EQ(Cells(dialog, 2), (std::vector<std::string>{"1001", "Finish Flag", "Yellow Flag (not counting)"}));
+    EXPECT_EQ(Cells(dialog, 2), (std::vector<std::string>{"1001", "Finish flag", "Yellow flag (no change)"}));
     EXPECT_EQ(list->GetSelectedCount(), 3);
     EXPECT_TRUE(dialog.GetDlgItem<QWidget>(IDOK)->isEnabled());
     EXPECT_EQ(GetRestoreCellColors(*dialog.GetRows()[2], 1).background, RGB(226, 199, 0));

@@ -4,6 +4,7 @@
 // wizard by itself, the File-menu backup entries and the notification text's limit.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QMdiArea>
 #include <QTest>
 
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "Libraries/DecoderPage/widgets/DMDecoderListCtrl.h"
+#include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/SetupPage/EventWizardDialog.h"
 #include "Libraries/SetupPage/SetupFrameWnd.h"
 #include "Libraries/SetupPage/SystemSetupPage.h"
@@ -267,6 +270,40 @@ TEST_F(SystemSetupPageServerTest, BackupEntriesOnlyWhileTheArchiverIsFound)
     AppProfile().WriteProfileString("Modules\\Administrator", "Archiver", bin.Path() + "/no-7za");
     m_page->InstallMenu();
     EXPECT_EQ(m_window->File().GetMenuItemCount(), 1);
+}
+
+TEST_F(SystemSetupPageServerTest, TheFrameKeepsTheDetailsChoiceAndPassesTheEventToItsViews)
+{
+    // Stored as 0: the decoder list shows, the timeline list not; the choice is stored on close.
+    m_page.reset();
+    AppProfile().WriteProfileInt("general", "showdetails", 0);
+    SPageServices services;
+    services.module = Module();
+    services.rmComm = Module()->RMComm();
+    services.dmComm = Module()->DM();
+    services.dataStore = Module()->DirectStore();
+    m_page = std::make_unique<CSystemSetupPage>(services);
+    ASSERT_TRUE(m_page->Create());
+    m_page->resize(1400, 900);
+    m_page->show();
+    CTimelineView* view = m_page->GetFrame()->GetTimelineView();
+    EXPECT_FALSE(view->GetTimelineList()->isVisible());
+    EXPECT_TRUE(view->GetDecoderList()->isVisible());
+    auto* details = view->GetDlgItem<QCheckBox>(CTimelineView::kShowDetails);
+    details->click();
+    EXPECT_TRUE(view->GetTimelineList()->isVisible());
+    EXPECT_FALSE(view->GetDecoderList()->isVisible());
+    details->click();
+    m_page->SelectEvent(EventNamed("Sim"));
+    CPluginSetupView* plugins = m_page->GetFrame()->GetPluginView();
+    for (const auto& [kind, name] : {std::pair{1, "system_setup_sequencer"}, std::pair{2, "system_setup_messages"},
+                                     std::pair{3, "system_setup_sensors"}, std::pair{0, "system_setup_passings"}}) {
+        plugins->ShowPane(kind);
+        EXPECT_TRUE(plugins->GetPane(kind)->isVisible()) << kind;
+        SaveScreenshot(*m_page, name);
+    }
+    m_page.reset();
+    EXPECT_EQ(AppProfile().GetProfileInt("general", "showdetails", 1), 0);
 }
 
 TEST(SystemSetupPageTextTest, ANotificationTextStopsAt255BytesOnACharacterBoundary)
