@@ -68,15 +68,15 @@ void BuildTemplate(CZTLDialog& d)
     frame->setFrameShape(QFrame::Box);
     frame->setStyleSheet("color: rgb(160, 160, 160);");
     Place(d, frame, 2, 2, 162, 191);
-    int y = 10;
+    int y = 8;
     auto label = [&](int id, const char* key) {
         auto* l = DialogControl<CUTF8Static>(d, id, key);
         Place(d, l, 10, y, 146, 9);
-        y += 10;
+        y += 9;
     };
     auto field = [&](QWidget* w, int height) {
         Place(d, w, 10, y, 146, height);
-        y += height + 6;
+        y += height + 4;
     };
     label(D::kModeLabel, "lgLabel_Mode:");
     field(DialogControl<CUTF8ComboBox>(d, D::kMode), 14);

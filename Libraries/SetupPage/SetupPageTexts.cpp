@@ -292,6 +292,7 @@ constexpr LanguageText kTexts[] = {
     {"lgHeader_TOD", "Time of day"},
     {"lgHeader_Temperature", "Temperature"},
     {"lgButton_Setup", "Setup"},
+    {"lgLabel_Select_Current_Event", "Select the event"},
     {"lgLabel_Event_Tasks", "Event tasks"},
     {"lgButton_New_Event", "New event"},
     {"lgButton_Edit_Event_Details", "Edit event details"},
