@@ -167,6 +167,7 @@ CSystemSetupPage::CSystemSetupPage(const SPageServices& services)
     m_taskTimer.setInterval(kTaskTimerMs);
     connect(&m_taskTimer, &QTimer::timeout, this, [this] { OnTaskTimer(); });
     m_newEventTimer.setSingleShot(true);
+    m_newEventTimer.setTimerType(Qt::PreciseTimer);
     m_newEventTimer.setInterval(kNewEventDelayMs);
     connect(&m_newEventTimer, &QTimer::timeout, this, [this] {
         if (CountEvents(Data()) < 2)

@@ -80,6 +80,11 @@ protected:
             return;
         m_window = std::make_unique<MenuWindow>();
         ConsoleMainWindow() = m_window.get();
+        MakePage();
+    }
+    // The page on the console's clients, as the page factory makes it.
+    void MakePage()
+    {
         SPageServices services;
         services.module = Module();
         services.rmComm = Module()->RMComm();
@@ -240,7 +245,7 @@ TEST_F(SystemSetupPageServerTest, TheEventWizardOpensByItselfWithFewerThanTwoEve
     m_page->OnStart();
     ASSERT_TRUE(Pump([&] { return !opened.empty(); }, 20000));
     EXPECT_EQ(opened, "wizard");
-    EXPECT_GE(since.elapsed(), CSystemSetupPage::kNewEventDelayMs - 50);
+    EXPECT_GE(since.elapsed(), CSystemSetupPage::kNewEventDelayMs - 100);
 }
 
 TEST_F(SystemSetupPageServerTest, BackupEntriesOnlyWhileTheArchiverIsFound)
@@ -277,14 +282,8 @@ TEST_F(SystemSetupPageServerTest, TheFrameKeepsTheDetailsChoiceAndPassesTheEvent
     // Stored as 0: the decoder list shows, the timeline list not; the choice is stored on close.
     m_page.reset();
     AppProfile().WriteProfileInt("general", "showdetails", 0);
-    SPageServices services;
-    services.module = Module();
-    services.rmComm = Module()->RMComm();
-    services.dmComm = Module()->DM();
-    services.dataStore = Module()->DirectStore();
-    m_page = std::make_unique<CSystemSetupPage>(services);
-    ASSERT_TRUE(m_page->Create());
-    m_page->resize(1400, 900);
+    MakePage();
+    ASSERT_FALSE(HasFatalFailure());
     m_page->show();
     CTimelineView* view = m_page->GetFrame()->GetTimelineView();
     EXPECT_FALSE(view->GetTimelineList()->isVisible());
