@@ -49,6 +49,7 @@ constexpr LanguageText kControlsTexts[] = {
     {"lgLabel_Timelines", "Timelines"},
     {"lgLabel_Options", "Options"},
     {"lgLabel_Race_Results", "Race Results"},
+    {"lgButton_Refresh", "Refresh"},
 };
 
 }  // namespace

@@ -1260,6 +1260,21 @@ def setup_art(art):
         return (255, 0, 255, 255)
     write_png(os.path.join(art, "bmp14661.png"), 7 * 16, 16, task_pictures)
 
+    # The system messages' level icons (14531), 16 x 16 on magenta: 0 information (a blue "i"
+    # disc), 1 warning (an amber disc), 2 error (a red disc with a white bar).
+    levels = [(40, 110, 200), (224, 166, 31), (222, 50, 50)]
+
+    def level_icons(x, y):
+        i, x = x // 16, x % 16
+        if ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5 >= 6.5:
+            return (255, 0, 255, 255)
+        if i == 0 and x in (7, 8) and (y in (4, 5) or 7 <= y <= 11):
+            return (255, 255, 255, 255)
+        if i == 2 and 4 <= x <= 11 and y in (7, 8):
+            return (255, 255, 255, 255)
+        return levels[i] + (255,)
+    write_png(os.path.join(art, "bmp14531.png"), 3 * 16, 16, level_icons)
+
 
 def championship_pixel(i, x, y):
     """The championship page's cells of strip 10091: 12 a season (calendar), 29 publish (globe),

@@ -9,6 +9,7 @@
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
 #include "Libraries/ResultPage/page/ChampionshipPage.h"
+#include "Libraries/SetupPage/SystemSetupPage.h"
 #include "Libraries/SetupPage/settings/SettingsDialogs.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "Libraries/Wizards/MergeDialog.h"
@@ -31,6 +32,7 @@ void RegisterConsoleProgram()
     RegisterChampionshipPage();
     RegisterPointsDialogs();
     RegisterSettingsDialogs();
+    RegisterSystemSetupPage();
     RegisterWizardDialogs();
 }
 

@@ -129,6 +129,13 @@ bool SConnectRequest::Read(CTTBuffer& buffer)
     });
 }
 
+void SConnectRequest::KeepStoredPassword(const std::string& storedHost, const std::string& storedUser,
+                                         const std::string& storedPassword)
+{
+    if (password.empty() && hostName == storedHost && userName == storedUser)
+        password = storedPassword;
+}
+
 void SConnectRequest::Write(CTTBuffer& buffer) const
 {
     buffer.WriteText(hostName)

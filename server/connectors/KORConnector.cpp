@@ -478,6 +478,7 @@ void CKORConnector::Connect(CTTBuffer& request)
     SConnectRequest connect;
     if (m_kor == nullptr || !connect.Read(request))
         return;
+    connect.KeepStoredPassword(m_hostName, m_userName, m_password);
     m_hostName = connect.hostName;
     m_hostAddress = connect.hostAddress;
     m_userName = connect.userName;

@@ -91,10 +91,11 @@ bool N6LinkConnector::IsStopRequested() const
     return m_stopRequested;
 }
 
-void N6LinkConnector::Connect(const SConnectRequest& request)
+void N6LinkConnector::Connect(SConnectRequest request)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        request.KeepStoredPassword(m_hostName, m_userName, m_password);
         m_hostName = request.hostName;
         m_hostAddress = request.hostAddress;
         m_userName = request.userName;

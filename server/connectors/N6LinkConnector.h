@@ -64,8 +64,9 @@ public:
     N6LinkConnector(const N6LinkConnector&) = delete;
     N6LinkConnector& operator=(const N6LinkConnector&) = delete;
 
-    // Keeps the settings of a connect request, then Start.
-    void Connect(const SConnectRequest& request);
+    // Keeps the settings of a connect request (an empty password to the same host and user keeps
+    // the stored one), then Start.
+    void Connect(SConnectRequest request);
     // Ends a running connection thread (waiting for it), then starts a new one.
     void Start();
     // Ends the link and its thread; state 6. Returns at once when a stop is under way.

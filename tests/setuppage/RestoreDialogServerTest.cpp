@@ -29,71 +29,25 @@
 #include "framework/views/DMMessages.h"
 #include "framework/views/FrameworkLanguageTables.h"
 #include "platform/MessageBox.h"
+#include "tests/setuppage/SetupConsoleFixture.h"
 #include "tests/support/BufferBytes.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ServerProcess.h"
-#include "tests/views/RaceSetupModule.h"
 
 namespace ravelo::test {
 namespace {
 
-constexpr uint16_t kConsoleModule = 0x38;
-constexpr uint16_t kDataManager = 4;
-
-// The race set-up of a console with the two stores and the decoder-manager client of the main
-// module: module 3's messages go to the client, module 4's to the direct data-manager store.
-class RestoreModule : public RaceSetupModule {
+// The setup console with the commands of this test.
+class RestoreModule : public SetupConsoleModule {
 public:
-    static RestoreModule*& Made()
-    {
-        static RestoreModule* made = nullptr;
-        return made;
-    }
-    ~RestoreModule() override { Made() = nullptr; }
-    void OnInitialize() override
-    {
-        RaceSetupModule::OnInitialize();
-        m_dm = std::make_unique<CDMComm>(this);
-        m_direct = std::make_unique<CClientDataComm>(this, nullptr);
-        m_direct->GetData()->Open(kDataManager, 0x01000000, 1);
-        Made() = this;
-    }
-    CMessage* HandleMessage(CMessage* msg) override
-    {
-        if (msg->GetSourceModule() == DECODER_MANAGER_MODULE)
-            m_dm->OnMessage(*msg);
-        else if (msg->GetSourceModule() == kDataManager)
-            m_direct->OnMessage(*msg);
-        return RaceSetupModule::HandleMessage(msg);
-    }
-    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
-    {
-        RaceSetupModule::OnModuleChanged(moduleId, kernelId, computerId, active);
-        m_dm->OnModuleChanged(moduleId, kernelId, computerId, active);
-        m_direct->GetData()->OnModuleChanged(moduleId, kernelId, computerId, static_cast<int>(active));
-    }
-    // The operator's log lines as the module hands them to its kernel.
-    void WriteLog(const std::string& label, const std::string& text, uint8_t priority, uint32_t userField) override
-    {
-        Note("log " + label + " " + std::to_string(priority) + " " + text);
-        RaceSetupModule::WriteLog(label, text, priority, userField);
-    }
-    CDMComm* DM() const { return m_dm.get(); }
-    CData* Direct() const { return m_direct->GetData(); }
-    CData* RM() { return &Data(); }
-    uint32_t DirectLoaded() const { return m_direct->IsLoaded(); }
     int RacePassings() { return RaceRun() != nullptr ? RaceRun()->GetPassingCount() : -1; }
 
 private:
     void Run(const std::string& line) override
     {
-        if (RunSetupCommand(line))
-            return;
-        if (line == "timelines" && AddSimulatorTimelines())
-            return;
-        if (line == "competitors" && AddNumberedCompetitors(3))
+        if (RunRaceCommand(line))
             return;
         // "stored <transponder> <time of day>": a passing of the race, stored by the data manager.
         if (line.starts_with("stored ") && RaceRun() != nullptr) {
@@ -118,9 +72,6 @@ private:
         }
         Note("done " + line);
     }
-
-    std::unique_ptr<CDMComm> m_dm;
-    std::unique_ptr<CClientDataComm> m_direct;
 };
 
 CBaseModule* MakeRestoreModule() { return new RestoreModule(); }
@@ -156,65 +107,23 @@ std::string RestoreListHex(const std::vector<SCandidate>& candidates)
     return Hex(BytesOf(buffer));
 }
 
-class RestoreDialogServerTest : public ::testing::Test {
+class RestoreDialogServerTest : public SetupConsoleServerTest {
 protected:
     void SetUp() override
     {
-        QtTestApp();
-        static const bool registered = [] {
-            RegisterFrameworkLanguageTables();
-            return RegisterLanguageTable(SetupPageLanguageTable()) && RegisterLanguageTable(ControlsLanguageTable());
-        }();
-        (void)registered;
-        m_languages.Init("/nonexistent/");
-        m_theme.Build();
-        platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, uint32_t) {
-            m_shown.push_back(caption + ": " + text);
-            return IDOK;
-        });
         // Candidates a microsecond apart stay apart in this console.
         TimeResolution.store(1);
-        m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server");
-        ASSERT_TRUE(m_server->Started());
-        ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait)) << m_server->Err();
-        // Module 3 of this computer, which the console's client takes over the server's.
-        PeerOptions options;
-        options.programType = 0;
-        options.computerId = kTestComputer;
-        options.modules = "3";
-        options.program = DM_PEER_PATH;
-        const uint32_t base = FreeKernelPortBase();
-        m_decoder = std::make_unique<PeerProcess>(options, base);
-        ASSERT_NE(m_decoder->WaitReady(), 0u);
-        m_console = std::make_unique<SClientConsole>(kConsoleModule, &MakeRestoreModule, 1);
-        // Linked before RaveloServer, which so stays the console's log server (the last server linked).
-        m_console->Connect(base);
-        ASSERT_TRUE(SetUpRace(*m_console, m_environment.kernelPort));
-        ASSERT_TRUE(Pump([] { return Module()->DM()->IsRegistered(); })) << "module 3 not bound";
+        StartConsole(&MakeRestoreModule);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(Pump([] { return Module()->Direct()->GetActiveRun() != nullptr; }));
     }
     void TearDown() override
     {
-        platform::SetMessageBoxHandler({});
-        m_console.reset();
-        if (m_server) {
-            EXPECT_TRUE(m_server->Signal(SIGTERM));
-            EXPECT_EQ(m_server->WaitExit(kProgramWait), 0) << m_server->Err();
-        }
-        m_decoder.reset();
+        SetupConsoleServerTest::TearDown();
         TimeResolution.store(m_resolution);
     }
-    static RestoreModule* Module() { return RestoreModule::Made(); }
-    // Serves the console's kernel on this thread, as its window loop does, until the condition holds.
-    bool Pump(const std::function<bool()>& done, int timeoutMs = 20000)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                m_console->kernel.Host().Drain();
-                return done();
-            },
-            timeoutMs);
-    }
+    static RestoreModule* Module() { return static_cast<RestoreModule*>(SetupConsoleModule::Made()); }
     std::vector<std::string> Cells(CRestoreDialog& dialog, int column)
     {
         std::vector<std::string> cells;
@@ -222,23 +131,7 @@ protected:
             cells.push_back(GetRestoreCellText(*p, nullptr, column));
         return cells;
     }
-    // The next message of the type module 3 got from the console, its payload in hex; empty when
-    // none came in time.
-    std::string Got(uint16_t type)
-    {
-        const std::vector<std::string> lines = m_decoder->TakeThrough("3 got " + std::to_string(type) + " ");
-        return lines.empty() ? std::string() : lines.back();
-    }
 
-    ServerEnvironment m_environment;
-    std::unique_ptr<ChildProgram> m_server;
-    std::unique_ptr<PeerProcess> m_decoder;
-    std::unique_ptr<SClientConsole> m_console;
-    CLanguages m_languages;
-    LanguagesGuard m_guard{&m_languages};
-    CUITheme m_theme;
-    GlobalGuard<CUITheme, g_pUITheme> m_themeGuard{&m_theme};
-    std::vector<std::string> m_shown;
     int64_t m_resolution = TimeResolution.load();
 };
 
@@ -290,7 +183,7 @@ TEST_F(RestoreDialogServerTest, OffersWhatTheServerLacksAndRestoresTheChoiceInto
     ASSERT_TRUE(Pump([&] { return dialog.isVisible(); }, 30000));
     auto* list = dialog.GetDlgItem<CRestoreListCtrl>(CRestoreDialog::kList);
     EXPECT_EQ(Cells(dialog, 3), (std::vector<std::string>{"12", "14", "15"}));
-    EXPECT_EQ(Cells(dialog, 2), (std::vector<std::string>{"1001", "Finish Flag", "Yellow Flag (not counting)"}));
+    EXPECT_EQ(Cells(dialog, 2), (std::vector<std::string>{"1001", "Finish flag", "Yellow flag (no change)"}));
     EXPECT_EQ(list->GetSelectedCount(), 3);
     EXPECT_TRUE(dialog.GetDlgItem<QWidget>(IDOK)->isEnabled());
     EXPECT_EQ(GetRestoreCellColors(*dialog.GetRows()[2], 1).background, RGB(226, 199, 0));

@@ -394,11 +394,11 @@ std::vector<SDecoderColumn> DecoderListColumns(int listMode)
     static const std::vector<SDecoderColumn> kAll = {
         {1, "", "", 50, 0, true},
         {2, "lgLabel_Decoder", "", 130, 0, true},
-        {3, "lgLabel_Serial_Number", "", 90, 1, true},
+        {3, "lgLabel_Serial_Number", "", 125, 1, true},
         {4, "lgLabel_Version", "", 60, 0, true},
         {5, "lgLabel_FirmwareDate", "", 110, 1, false},
         {6, "lgLabel_FirmwareTime", "", 110, 1, false},
-        {11, "lgLabel_IPAddress", kNet, 90, 1, true},
+        {11, "lgLabel_IPAddress", kNet, 110, 1, true},
         {12, "lgLabel_SubnetMask", kNet, 90, 1, false},
         {13, "lgLabel_Gateway", kNet, 90, 1, false},
         {14, "lgLabel_DNSServer", kNet, 90, 1, false},

@@ -56,7 +56,6 @@ constexpr LanguageText kCameraTexts[] = {
     {"lgLabel_Select_Camera_Server", "Camera servers found on the network:"},
     {"lgLabel_Server_Not_In_List", "Server not in the list"},
     {"lgLabel_Server_Not_In_List_Extra", "Type the address of the camera server"},
-    {"lgButton_Refresh", "Refresh"},
     {"lgTitle_Connect_Device_Finish", "Connecting to the %s"},
     {"lgTitle_Connect_Device_Finish_Special", "Waiting for the %s to answer"},
     {"lgLabel_Trying_to_Connect", "Trying to connect..."},

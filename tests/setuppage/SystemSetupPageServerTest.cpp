@@ -1,0 +1,331 @@
+// The system setup page in a console on the real RaveloServer (module 3 a scripted one): its
+// frame and panes, switching the event with and without the system, deleting events and their
+// track, refusing to delete the active run's event, the timeline order applied once, the event
+// wizard by itself, the File-menu backup entries and the notification text's limit.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QMdiArea>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Libraries/DecoderPage/widgets/DMDecoderListCtrl.h"
+#include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
+#include "Libraries/SetupPage/EventWizardDialog.h"
+#include "Libraries/SetupPage/SetupFrameWnd.h"
+#include "Libraries/SetupPage/SystemSetupPage.h"
+#include "console/controls/Profile.h"
+#include "console/controls/ZTLMenu.h"
+#include "console/shell/ConsoleWindow.h"
+#include "console/widgets/RMEventComboBox.h"
+#include "framework/data/BaseEvent.h"
+#include "framework/data/BaseTrack.h"
+#include "framework/data/Data.h"
+#include "tests/setuppage/SetupConsoleFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace ravelo::test {
+namespace {
+
+// The race set-up, with "event <name>" (another event on track Sim) and "group <name>" (a group
+// of event Sim).
+class SetupPageModule : public SetupConsoleModule {
+    void Run(const std::string& line) override
+    {
+        if (RunRaceCommand(line))
+            return;
+        const bool group = line.starts_with("group ");
+        if ((group || line.starts_with("event ")) && Track() != nullptr && Event() != nullptr) {
+            CModifyEvent* event = Data().NewEvent(nullptr);
+            event->m_name = line.substr(line.find(' ') + 1);
+            event->m_trackId = Track()->m_id;
+            if (group)
+                event->m_parentId = Event()->m_id;
+            Data().Commit(3, 0);
+            return;
+        }
+        Note("done " + line);
+    }
+};
+
+CBaseModule* MakePageModule() { return new SetupPageModule(); }
+
+// The main window as the page sees it: a menu bar with a File pop-up.
+class MenuWindow : public IConsoleWindow {
+public:
+    MenuWindow() { m_menu.AppendPopup("&File")->AppendItem(MF_STRING, 57665, "E&xit"); }
+    QMdiArea* GetMdiArea() override { return nullptr; }
+    CZTLMenu* GetMenu() override { return &m_menu; }
+    void DrawMenuBar() override {}
+    void PostCommand(unsigned) override {}
+    QWidget* GetWindow() override { return nullptr; }
+    CZTLMenu& File() { return *m_menu.GetItem(0)->m_pPopup; }
+
+private:
+    CZTLMenu m_menu;
+};
+
+class SystemSetupPageServerTest : public SetupConsoleServerTest {
+protected:
+    void SetUp() override
+    {
+        StartConsole(&MakePageModule);
+        if (HasFatalFailure())
+            return;
+        m_window = std::make_unique<MenuWindow>();
+        ConsoleMainWindow() = m_window.get();
+        MakePage();
+    }
+    // The page on the console's clients, as the page factory makes it.
+    void MakePage()
+    {
+        SPageServices services;
+        services.module = Module();
+        services.rmComm = Module()->RMComm();
+        services.dmComm = Module()->DM();
+        services.dataStore = Module()->DirectStore();
+        m_page = std::make_unique<CSystemSetupPage>(services);
+        ASSERT_TRUE(m_page->Create());
+        m_page->resize(1400, 900);
+        m_page->AttachData();
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        ConsoleMainWindow() = nullptr;
+        m_window.reset();
+        SetupConsoleServerTest::TearDown();
+    }
+    CBaseEvent* EventNamed(const std::string& name)
+    {
+        for (CBaseEvent* e = Module()->RM()->GetFirstEvent(); e != nullptr; e = Module()->RM()->GetNextEvent())
+            if (e->m_name == name)
+                return e;
+        return nullptr;
+    }
+    CBaseTrack* Sim()
+    {
+        for (CBaseTrack* t = Module()->RM()->GetFirstTrack(); t != nullptr; t = Module()->RM()->GetNextTrack())
+            if (t->m_name == "Sim")
+                return t;
+        return nullptr;
+    }
+    bool AddEvent(const std::string& command, const std::string& name)
+    {
+        m_console->Command(command + " " + name);
+        return Pump([&] { return EventNamed(name) != nullptr; });
+    }
+    // The page's selector chooses the event (as the operator's pick does).
+    void Pick(CBaseEvent* event)
+    {
+        CRMEventComboBox* selector = m_page->GetEventSelector();
+        selector->SelectEvent(event);
+        m_page->OnSelectorChange();
+    }
+
+    std::unique_ptr<MenuWindow> m_window;
+    std::unique_ptr<CSystemSetupPage> m_page;
+};
+
+TEST_F(SystemSetupPageServerTest, SwitchingTheEventAsksWhetherTheSystemFollows)
+{
+    m_page->show();
+    ASSERT_TRUE(AddEvent("event", "Other"));
+    CBaseEvent* other = EventNamed("Other");
+    EXPECT_FALSE(m_page->IsTaskEnabled(CSystemSetupPage::kEditEvent));
+    // No: this console only (the host hands the event back to the page).
+    m_answer = IDNO;
+    Pick(other);
+    m_page->SelectEvent(other);
+    EXPECT_EQ(m_page->GetCurrentEvent(), other);
+    EXPECT_TRUE(m_page->IsTaskEnabled(CSystemSetupPage::kEditEvent));
+    EXPECT_TRUE(m_page->IsTaskEnabled(CSystemSetupPage::kEditTrack));
+    EXPECT_EQ(m_shown.back(), "Switch Event: Do the remote clients also need to switch to this event?");
+    Pump([] { return false; }, 500);
+    EXPECT_FALSE(other->IsActive());
+    SaveScreenshot(*m_page, "system_setup_page");
+
+    // Yes: the event becomes the system's active one, which the server's other client (the
+    // direct data-manager store) sees too.
+    CBaseEvent* sim = EventNamed("Sim");
+    m_answer = IDYES;
+    Pick(sim);
+    ASSERT_TRUE(Pump([&] { return EventNamed("Sim")->IsActive(); }));
+    ASSERT_TRUE(Pump([&] {
+        const CBaseEvent* seen = Module()->Direct()->GetEvent(sim->m_id);
+        return seen != nullptr && seen->IsActive();
+    }));
+    // Cancel changes nothing.
+    const size_t asked = m_shown.size();
+    m_answer = IDCANCEL;
+    m_page->SelectEvent(sim);
+    Pick(other);
+    EXPECT_EQ(m_shown.size(), asked + 1);
+    EXPECT_EQ(m_page->GetCurrentEvent(), sim);
+}
+
+TEST_F(SystemSetupPageServerTest, DeletingKeepsASharedTrackAndRefusesTheActiveRunsEvent)
+{
+    ASSERT_TRUE(AddEvent("event", "Second"));
+    ASSERT_TRUE(AddEvent("group", "Heats"));
+    // The active run belongs to Sim: it may not go.
+    m_page->SelectEvent(EventNamed("Sim"));
+    m_page->OnCommand(CSystemSetupPage::kDeleteEvent);
+    EXPECT_EQ(m_shown.back(), "Unable to delete: The event of the active run cannot be deleted.");
+    EXPECT_NE(EventNamed("Sim"), nullptr);
+    // A group without the run is asked about; No keeps it.
+    m_answer = IDNO;
+    m_page->SelectEvent(EventNamed("Heats"));
+    m_page->OnCommand(CSystemSetupPage::kDeleteEvent);
+    EXPECT_EQ(m_shown.back(), "Delete group: Delete the group \"Heats\"?");
+    // Events on the same track go one by one and the track stays while one is left.
+    m_answer = IDYES;
+    for (const char* name : {"Second", "Heats"}) {
+        m_page->SelectEvent(EventNamed(name));
+        m_page->OnCommand(CSystemSetupPage::kDeleteEvent);
+        ASSERT_TRUE(Pump([&] { return EventNamed(name) == nullptr || EventNamed(name)->IsDeleted(); })) << name;
+        Pump([] { return false; }, 300);
+        ASSERT_NE(Sim(), nullptr) << name;
+        EXPECT_FALSE(Sim()->IsDeleted()) << name;
+    }
+    // Without the run, the last event on the track takes the track with it.
+    m_console->Command("stop");
+    ASSERT_TRUE(Pump([] { return Module()->RM()->GetActiveRun() == nullptr; }));
+    m_page->SelectEvent(EventNamed("Sim"));
+    m_page->OnCommand(CSystemSetupPage::kDeleteEvent);
+    ASSERT_TRUE(Pump([&] { return Sim() == nullptr || Sim()->IsDeleted(); }));
+}
+
+TEST_F(SystemSetupPageServerTest, TheActiveEventsValidTimelineOrderIsAppliedOnce)
+{
+    m_console->Command("stop");
+    ASSERT_TRUE(Pump([] { return Module()->RM()->GetActiveRun() == nullptr; }));
+    m_answer = IDYES;
+    ASSERT_TRUE(AddEvent("event", "Other"));
+    m_page->SelectEvent(EventNamed("Other"));
+    Pick(EventNamed("Sim"));
+    ASSERT_TRUE(Pump([&] { return EventNamed("Sim")->IsActive(); }));
+    m_page->SelectEvent(EventNamed("Sim"));
+    ASSERT_TRUE(Pump([&] { return Sim()->m_intermediatePositions == 1; })) << "order not applied";
+    EXPECT_EQ(Module()->RM()->GetFirstNotification(), nullptr);
+}
+
+TEST_F(SystemSetupPageServerTest, TheEventWizardOpensByItselfWithFewerThanTwoEvents)
+{
+    std::string opened;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (CZTLDialog* dialog : CZTLDialog::GetOpenModalDialogs()) {
+            opened = dynamic_cast<CEventWizardDialog*>(dialog) != nullptr ? "wizard" : "other";
+            dialog->EndDialog(IDCANCEL);
+        }
+    });
+    watch.start();
+    // The server's default event and Sim: two, the wizard stays closed.
+    ASSERT_EQ(Module()->RM()->GetEventCount(), 2);
+    m_page->OnStart();
+    Pump([] { return false; }, CSystemSetupPage::kNewEventDelayMs + 1000);
+    EXPECT_EQ(opened, "");
+    // Sim gone: the wizard for a new event opens by itself, 2 s after the pages were made.
+    m_console->Command("stop");
+    ASSERT_TRUE(Pump([] { return Module()->RM()->GetActiveRun() == nullptr; }));
+    m_answer = IDYES;
+    m_page->SelectEvent(EventNamed("Sim"));
+    m_page->OnCommand(CSystemSetupPage::kDeleteEvent);
+    ASSERT_TRUE(Pump([&] { return EventNamed("Sim") == nullptr || EventNamed("Sim")->IsDeleted(); }));
+    QElapsedTimer since;
+    since.start();
+    m_page->OnStart();
+    ASSERT_TRUE(Pump([&] { return !opened.empty(); }, 20000));
+    EXPECT_EQ(opened, "wizard");
+    EXPECT_GE(since.elapsed(), CSystemSetupPage::kNewEventDelayMs - 100);
+}
+
+TEST_F(SystemSetupPageServerTest, BackupEntriesOnlyWhileTheArchiverIsFound)
+{
+    TempFolder bin;
+    const std::string archiver = bin.Path() + "/7za";
+    {
+        std::ofstream script(archiver);
+        script << "#!/bin/sh\nexit 0\n";
+    }
+    ASSERT_EQ(std::system(("chmod +x " + archiver).c_str()), 0);
+    AppProfile().WriteProfileString("Modules\\Administrator", "Archiver", archiver);
+    m_page->RemoveMenu();
+    for (int round = 0; round < 10; ++round) {
+        m_page->InstallMenu();
+        m_page->InstallMenu();
+        ASSERT_EQ(m_window->File().GetMenuItemCount(), 4) << round;
+        m_page->RemoveMenu();
+        ASSERT_EQ(m_window->File().GetMenuItemCount(), 1) << round;
+    }
+    m_page->InstallMenu();
+    EXPECT_EQ(m_window->File().GetItem(0)->m_nCommand, static_cast<unsigned>(CSystemSetupPage::kRestoreBackup));
+    EXPECT_EQ(m_window->File().GetItem(1)->m_nCommand, static_cast<unsigned>(CSystemSetupPage::kCreateBackup));
+    m_page->RemoveMenu();
+    // No archiver: no entries.
+    std::filesystem::remove(archiver);
+    AppProfile().WriteProfileString("Modules\\Administrator", "Archiver", bin.Path() + "/no-7za");
+    m_page->InstallMenu();
+    EXPECT_EQ(m_window->File().GetMenuItemCount(), 1);
+}
+
+TEST_F(SystemSetupPageServerTest, TheFrameKeepsTheDetailsChoiceAndPassesTheEventToItsViews)
+{
+    // Stored as 0: the decoder list shows, the timeline list not; the choice is stored on close.
+    m_page.reset();
+    AppProfile().WriteProfileInt("general", "showdetails", 0);
+    MakePage();
+    ASSERT_FALSE(HasFatalFailure());
+    m_page->show();
+    CTimelineView* view = m_page->GetFrame()->GetTimelineView();
+    EXPECT_FALSE(view->GetTimelineList()->isVisible());
+    EXPECT_TRUE(view->GetDecoderList()->isVisible());
+    auto* details = view->GetDlgItem<QCheckBox>(CTimelineView::kShowDetails);
+    details->click();
+    EXPECT_TRUE(view->GetTimelineList()->isVisible());
+    EXPECT_FALSE(view->GetDecoderList()->isVisible());
+    details->click();
+    m_page->SelectEvent(EventNamed("Sim"));
+    CPluginSetupView* plugins = m_page->GetFrame()->GetPluginView();
+    for (const auto& [kind, name] : {std::pair{1, "system_setup_sequencer"}, std::pair{2, "system_setup_messages"},
+                                     std::pair{3, "system_setup_sensors"}, std::pair{0, "system_setup_passings"}}) {
+        plugins->ShowPane(kind);
+        EXPECT_TRUE(plugins->GetPane(kind)->isVisible()) << kind;
+        SaveScreenshot(*m_page, name);
+    }
+    m_page.reset();
+    EXPECT_EQ(AppProfile().GetProfileInt("general", "showdetails", 1), 0);
+}
+
+TEST(SystemSetupPageTextTest, ANotificationTextStopsAt255BytesOnACharacterBoundary)
+{
+    const struct {
+        std::string name;
+        size_t size;
+    } cases[] = {
+        {"Sim", 0},
+        {std::string(300, 'a'), 255},
+        // "é" is two bytes: the cut falls inside the last one and goes back before it.
+        {std::string(247, 'a') + "\xC3\xA9\xC3\xA9", 254},
+    };
+    for (const auto& c : cases) {
+        const std::string text = TimelineOrderNotificationText(c.name, "x");
+        if (c.size == 0) {
+            EXPECT_EQ(text, "Track [Sim]: x");
+            continue;
+        }
+        EXPECT_EQ(text.size(), c.size);
+        EXPECT_TRUE(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8().toStdString() == text);
+    }
+}
+
+}  // namespace
+}  // namespace ravelo::test
