@@ -5,14 +5,19 @@
 //
 // Thread: the GUI thread.
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QObject;
 
 namespace ravelo {
 
+class CAvailableSequence;
 class CAvailableTheme;
+class CMonitorInfo;
+class CRMComm;
 class CResultBackground;
 class CResultMonitorCatalog;
 class CResultSequence;
@@ -52,6 +57,13 @@ public:
     std::function<bool(CResultSequence& sequence)> editSequence;
     // The theme chooser over the catalogue's themes: the theme chosen, null on Cancel.
     std::function<const CAvailableTheme*(QObject* parent, CResultMonitorCatalog& catalog)> selectTheme;
+    // The sequence chooser for a monitor: the sequence chosen, null on Cancel.
+    std::function<const CAvailableSequence*(QObject* parent, CResultMonitorCatalog& catalog, CRMComm* comm,
+                                            CMonitorInfo* monitor)>
+        selectSequence;
+    // The sequence designer, modally, on a sequence file showing the run or merge of the id.
+    std::function<void(CRMComm* comm, CResultMonitorCatalog& catalog, const std::string& fileName, int32_t id)>
+        editSequenceFile;
 };
 
 // The table of the process.

@@ -25,6 +25,11 @@ constexpr LanguageText kResultMonitorTexts[] = {
     {"lgButton_Use_Original_Size", "Use original size"},
     {"lgLabel_Picture_Files", "Picture files"},
     {"lgTitle_Open_Picture", "Open picture"},
+    {"lgLabel_ScreenSaver", "Screen saver"},
+    {"lgLabel_Resolution", "Resolution"},
+    {"lgLabel_Enable_Monitor", "Enable monitor"},
+    {"lgButton_Select_Sequence", "Select sequence..."},
+    {"lgButton_Edit_Sequence", "Edit sequence..."},
 };
 
 }  // namespace

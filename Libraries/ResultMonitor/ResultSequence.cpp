@@ -148,11 +148,9 @@ void CResultSequence::LoadFile(const std::string& path)
     }
 }
 
-bool CResultSequence::SaveFile(const std::string& path)
+int SaveDocumentWhole(CXmlDocument& document, const std::string& path, CRMComm* comm, const std::string& what)
 {
-    CXmlDocument document;
-    Serialize(document, false);
-    // Written beside the old file and moved over it: a failure or a crash keeps the old design.
+    // Written beside the old file and moved over it: a failure or a crash keeps the old content.
     std::u16string report;
     const int error = ReplaceFileAtomically(path, 0644, [&](const std::string& temporaryPath) {
         if (document.SaveFile(Utf8StringToWide(temporaryPath).c_str()))
@@ -160,15 +158,21 @@ bool CResultSequence::SaveFile(const std::string& path)
         report = document.GetReport();
         return EIO;
     });
+    if (error != 0 && comm != nullptr)
+        comm->WriteLog("resultmonitor",
+                       what + " not saved: " + path + " (" +
+                           (report.empty() ? std::to_string(error) : WideStringToUtf8(report)) + ")",
+                       50, 0);
+    return error;
+}
+
+bool CResultSequence::SaveFile(const std::string& path)
+{
+    CXmlDocument document;
+    Serialize(document, false);
+    const int error = SaveDocumentWhole(document, path, m_pComm, "Sequence");
     m_fileName = path;
-    if (error == 0)
-        return true;
-    if (m_pComm != nullptr)
-        m_pComm->WriteLog("resultmonitor",
-                          "Sequence not saved: " + path + " (" +
-                              (report.empty() ? std::to_string(error) : WideStringToUtf8(report)) + ")",
-                          50, 0);
-    return false;
+    return error == 0;
 }
 
 void CResultSequence::Serialize(CXmlDocument& document, bool load)

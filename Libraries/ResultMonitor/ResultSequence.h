@@ -47,6 +47,10 @@ public:
     virtual void Stop(ETimer timer) = 0;
 };
 
+// Saves a result-monitor file whole or not at all; a failure is logged (priority 50) through comm
+// when there is one, naming what was not saved. 0 or errno.
+int SaveDocumentWhole(CXmlDocument& document, const std::string& path, CRMComm* comm, const std::string& what);
+
 class CResultSequence : public QAbstractScrollArea, public CSequenceSubject {
 public:
     static constexpr int kControlId = 33000;

@@ -379,6 +379,13 @@ def widget_art(art):
     for pid, colour in {18038: (23, 145, 217), 18036: (220, 150, 20), 18037: (120, 120, 120),
                         18039: (40, 160, 60), 18040: (23, 145, 217), 18041: (120, 120, 120)}.items():
         write_png(os.path.join(art, "png%d.png" % pid), 48, 48, disc(colour, 48))
+    # The monitor tab: the screen-saver mode (a dark disc) and the monitor picture (a screen on
+    # its foot, 48 x 48).
+    write_png(os.path.join(art, "png18050.png"), 32, 32, disc((40, 50, 110), 32))
+    write_png(os.path.join(art, "png18128.png"), 48, 48,
+              lambda x, y: (30, 30, 30, 255) if (3 <= x <= 44 and 6 <= y <= 33 and not (6 <= x <= 41 and 9 <= y <= 30))
+              or (21 <= x <= 26 and 34 <= y <= 39) or (13 <= x <= 34 and 40 <= y <= 42) else
+              ((23, 145, 217, 255) if 6 <= x <= 41 and 9 <= y <= 30 else (0, 0, 0, 0)))
     # The pickers' strips of 16 x 16 images on magenta: five calendars for the events (18008),
     # 36 folders, clocks and merge symbols for the runs (10096).
     def strip16(colours, ring=None):

@@ -3,6 +3,8 @@
 // control painted into an image, the image kept as a screenshot, pixels read back, and the
 // parent of a sequence window.
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +45,15 @@ inline QImage PaintControl(CResultControl& control, int width, int height, COLOR
     CZTLBitmapDC dc(width, height, nullptr, fill);
     control.Paint(&dc);
     return dc.RestoreBitmap();
+}
+
+// A file's bytes; empty when it cannot be read.
+inline std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // <build>/screenshots/<name>.png; the path, empty when it could not be written.

@@ -55,14 +55,6 @@ public:
     bool gone = false;
 };
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void Write(const std::string& path, const std::string& text) { ASSERT_EQ(WriteFileAtomically(path, text, 0644), 0); }
 
 // Three panes: timeouts 1, 1 and 0, the second disabled.
