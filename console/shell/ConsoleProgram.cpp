@@ -8,6 +8,7 @@
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
+#include "Libraries/ResultPage/panes/ResultPanesLanguageTexts.h"
 #include "Libraries/SetupPage/settings/SettingsDialogs.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "Libraries/Wizards/MergeDialog.h"
@@ -23,6 +24,7 @@ void RegisterConsoleProgram()
     RegisterLanguageTable(PointsLanguageTable());
     RegisterLanguageTable(Championship::ChampionshipLanguageTable());
     RegisterLanguageTable(ChampionshipDialogsLanguageTable());
+    RegisterLanguageTable(ResultPanesLanguageTable());
     RegisterTimingPage();
     RegisterDiagnosticsPage();
     RegisterSimulatorPage();

@@ -87,6 +87,8 @@ struct SRunSpec {
     uint32_t dateTime = 0;
     uint8_t finishMethod = CBaseRun::kFinishNone;
     std::vector<uint32_t> ignoredTimelines = {};
+    uint32_t resultStatus = CBaseRun::kResultNone;
+    bool uploaded = false;
 };
 
 struct SDataSet {
@@ -132,6 +134,8 @@ inline void WriteRun(CTTBuffer& out, const SRunSpec& spec)
     run.m_dateTime = spec.dateTime;
     run.m_finishMethod = spec.finishMethod;
     run.SetIgnoredTimelines(spec.ignoredTimelines);
+    run.SetResultStatus(spec.resultStatus);
+    run.m_uploaded = spec.uploaded;
     run.Serialize(out, false);
 }
 
