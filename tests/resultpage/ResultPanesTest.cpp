@@ -16,9 +16,14 @@
 #include "Libraries/ResultPage/panes/ResultHeaderCtrl.h"
 #include "Libraries/ResultPage/panes/ResultPanesLanguageTexts.h"
 #include "Libraries/ResultPage/panes/ResultsOfLapDialog.h"
+#include "Libraries/ResultPage/panes/RunResultDialog.h"
 #include "Libraries/TimingPage/TimingLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/UITheme.h"
+#include "console/controls/ZTLTabCtrl.h"
+#include "console/widgets/RMCompetitorChart.h"
+#include "console/widgets/RMReportListCtrl.h"
+#include "console/widgets/RMRunResultListCtrl.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/kernel/Languages.h"
 #include "framework/views/FrameworkLanguageTables.h"
@@ -311,6 +316,156 @@ TEST_F(ResultPanesTest, LapPromptRefusesWhatIsNoLapAndReadsLeadingDigits)
     edit->setText("");
     spin->Step(-1);
     EXPECT_EQ(edit->text(), "1");
+}
+
+CBaseSection MakeSection(uint8_t order, const char* name, uint8_t flags)
+{
+    CBaseSection s;
+    s.m_uniqueId = order + 1;
+    s.m_name = name;
+    s.m_shortName = name;
+    s.m_order = order;
+    s.m_flags = flags;
+    s.m_entryTimelineId = 0x0101;
+    s.m_exitTimelineId = 0x0101;
+    return s;
+}
+
+// Tracks 1 (a pit-counter timeline, one section), 2 (a lap line and pit lane flagged lap counter
+// and in pit, no section), 3 (plain); a race, a qualify and a practice on track 1, races on
+// tracks 2 and 3, a race without track, and a running race.
+SDataSet TabsDataSet()
+{
+    SDataSet set;
+    CBaseTimeline pitCounter;
+    pitCounter.m_id = 0x0101;
+    pitCounter.m_flags = CBaseTimeline::kFlagPitCounter;
+    CBaseTimeline pitLane;
+    pitLane.m_id = 0x0201;
+    pitLane.m_flags = CBaseTimeline::kFlagLapCounter | CBaseTimeline::kFlagInPit;
+    CBaseTimeline line;
+    line.m_id = 0x0101;
+    set.tracks.push_back({1, "Ring", "V", 1.2, false, {pitCounter}, {MakeSection(0, "S1", 0)}});
+    set.tracks.push_back({2, "Oval", "V", 0.8, false, {line, pitLane}, {}});
+    set.tracks.push_back({3, "Kart", "V", 0.5, false, {line}, {}});
+    for (uint32_t track = 1; track <= 3; ++track)
+        set.events.push_back({0x80000000u + track, "Event " + std::to_string(track), "E", CBaseEvent::kNone, track});
+    set.events.push_back({0x80000009, "No track", "N"});
+    set.runs = {{0x40000001, 0x80000001, "Race", "R", CBaseRun::kTypeRace},
+                {0x40000002, 0x80000001, "Qualify", "Q", CBaseRun::kTypeQualifying},
+                {0x40000003, 0x80000001, "Practice", "P", CBaseRun::kTypePractice},
+                {0x40000004, 0x80000002, "Oval race", "O", CBaseRun::kTypeRace},
+                {0x40000005, 0x80000003, "Kart race", "K", CBaseRun::kTypeRace},
+                {0x40000006, 0x80000009, "Loose race", "L", CBaseRun::kTypeRace},
+                {0x40000007, 0x80000003, "Running", "X", CBaseRun::kTypeRace,
+                 CBaseRun::kFlagAlwaysSet | CBaseRun::kFlagActive}};
+    return set;
+}
+
+// Which tabs a run has: the class filter drops the by-class tab; practice and qualify never have
+// Best Sections, Leaders and Result of Lap; a race on a track without sections has no Best
+// Sections; the driver tabs only in driver-ID mode; pit stops by the track's timelines.
+TEST_F(ResultPanesTest, RunPaneTabsFollowTheRunTrackFilterAndTransponderUsage)
+{
+    std::unique_ptr<SBand> band = MakeBand();
+    band->rm.Connect(TabsDataSet());
+    using D = CRunResultDialog;
+    const struct {
+        uint32_t run;
+        const char* filter;
+        bool driverId;
+        std::vector<int> tabs;
+    } cases[] = {
+        {0x40000001,
+         "",
+         false,
+         {D::kTabResults, D::kTabResultsByClass, D::kTabFlags, D::kTabPitStops, D::kTabBestSections, D::kTabLeaders,
+          D::kTabResultOfLap, D::kTabRunInfo}},
+        {0x40000001,
+         "GT",
+         true,
+         {D::kTabResults, D::kTabFlags, D::kTabDriverReport, D::kTabStintTimes, D::kTabPitStops, D::kTabBestSections,
+          D::kTabLeaders, D::kTabResultOfLap, D::kTabRunInfo}},
+        {0x40000002, "", false, {D::kTabResults, D::kTabResultsByClass, D::kTabFlags, D::kTabPitStops, D::kTabRunInfo}},
+        {0x40000003, "", false, {D::kTabResults, D::kTabResultsByClass, D::kTabFlags, D::kTabPitStops, D::kTabRunInfo}},
+        {0x40000004,
+         "",
+         false,
+         {D::kTabResults, D::kTabResultsByClass, D::kTabFlags, D::kTabPitStops, D::kTabLeaders, D::kTabResultOfLap,
+          D::kTabRunInfo}},
+        {0x40000005,
+         "",
+         false,
+         {D::kTabResults, D::kTabResultsByClass, D::kTabFlags, D::kTabLeaders, D::kTabResultOfLap, D::kTabRunInfo}},
+        {0x40000006, "", false, {D::kTabResults, D::kTabResultsByClass, D::kTabFlags, D::kTabRunInfo}},
+    };
+    for (const auto& c : cases) {
+        CBaseRun* run = band->comm.GetRun(c.run);
+        ASSERT_NE(run, nullptr) << std::hex << c.run;
+        EXPECT_EQ(D::TabCodes(*run, c.filter, c.driverId), c.tabs) << run->GetName() << " " << c.filter;
+    }
+}
+
+// Run A on its Flags tab, then nothing (a merge shows), then A again: Flags again; run B opens
+// Results. A tab switch empties the search. A running race gets the chart and 100 pixels less
+// for the tabs; the lap prompt cancelled leaves no list shown.
+TEST_F(ResultPanesTest, RunPaneRemembersTheTabOfTheRunAndNarrowsTheTabsForTheChart)
+{
+    std::unique_ptr<SBand> band = MakeBand();
+    band->rm.DefineView("lgView_Results", {{"lgHeader_No", kCellString}, {"lgHeader_Name", kCellString}},
+                        {{1, {{"lgHeader_No", std::string("7")}, {"lgHeader_Name", std::string("Ann")}}},
+                         {2, {{"lgHeader_No", std::string("9")}, {"lgHeader_Name", std::string("Bob")}}}});
+    band->rm.DefineView("lgView_FlagInfo", {{"lgHeader_Flag", kCellString}});
+    band->rm.Connect(TabsDataSet());
+    CRunResultDialog pane;
+    ASSERT_TRUE(pane.Create());
+    pane.SetComm(nullptr, &band->comm);
+    pane.resize(900, 500);
+    pane.show();
+    CBaseRun* a = band->comm.GetRun(0x40000001);
+    CBaseRun* b = band->comm.GetRun(0x40000005);
+    pane.ShowRun(a, "");
+    band->rm.Pump();
+    EXPECT_EQ(pane.GetOpenTab(), CRunResultDialog::kTabResults);
+    EXPECT_EQ(pane.GetCurrentList(), pane.GetResultList());
+    ASSERT_NE(pane.GetResultList()->GetOpenView(), nullptr);
+    ASSERT_EQ(pane.GetResultList()->GetItemCount(), 2);
+    pane.GetSearch()->setText("ann");
+    EXPECT_EQ(pane.GetResultList()->GetItemCount(), 1) << "found case-blind in a shown column";
+    pane.GetSearch()->setText("");
+    EXPECT_EQ(pane.GetResultList()->GetItemCount(), 2) << "an empty search shows all";
+    pane.GetSearch()->setText("ann");
+    EXPECT_TRUE(pane.findChild<QPushButton*>(QString::number(CRunResultDialog::kShowAllId))->isEnabled());
+    pane.GetTabs()->setCurrentIndex(2);  // Flags
+    EXPECT_EQ(pane.GetOpenTab(), CRunResultDialog::kTabFlags);
+    EXPECT_EQ(pane.GetCurrentList(), pane.GetReportList());
+    EXPECT_TRUE(pane.GetSearch()->text().isEmpty()) << "a tab switch empties the search";
+    EXPECT_FALSE(pane.findChild<QPushButton*>(QString::number(CRunResultDialog::kShowAllId))->isEnabled());
+    pane.Clear();
+    EXPECT_EQ(pane.GetTabs()->count(), 0);
+    pane.ShowRun(a, "");
+    EXPECT_EQ(pane.GetOpenTab(), CRunResultDialog::kTabFlags) << "A again";
+    EXPECT_EQ(pane.GetTabs()->tabData(pane.GetTabs()->currentIndex()).toInt(), CRunResultDialog::kTabFlags);
+    pane.ShowRun(b, "");
+    EXPECT_EQ(pane.GetOpenTab(), CRunResultDialog::kTabResults) << "another run";
+    EXPECT_EQ(pane.GetChart(), nullptr);
+    const int fullWidth = pane.GetTabs()->width();
+    pane.ShowRun(band->comm.GetRun(0x40000007), "");
+    band->rm.Pump();
+    ASSERT_NE(pane.GetChart(), nullptr) << "a running race";
+    EXPECT_EQ(pane.GetTabs()->width(), fullWidth - CRunResultDialog::kChartWidth);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    EXPECT_FALSE(SaveScreenshot(pane, "RunResultDialog_chart").empty());
+    pane.EnableChart(false);
+    EXPECT_EQ(pane.GetChart(), nullptr);
+    EXPECT_EQ(pane.GetTabs()->width(), fullWidth);
+    WhenOpen<CResultsOfLapDialog>([](CResultsOfLapDialog* prompt) { prompt->OnCancel(); });
+    pane.SelectTab(CRunResultDialog::kTabResultOfLap);
+    EXPECT_EQ(pane.GetCurrentList(), nullptr) << "cancelled lap prompt";
+    EXPECT_EQ(pane.GetOpenTab(), CRunResultDialog::kTabResultOfLap);
+    pane.ShowRun(a, "");
+    band->rm.Pump();
+    EXPECT_FALSE(SaveScreenshot(pane, "RunResultDialog").empty());
 }
 
 }  // namespace
