@@ -17,19 +17,16 @@
 #include "Libraries/ResultPage/panes/ResultPanesLanguageTexts.h"
 #include "Libraries/ResultPage/panes/ResultsOfLapDialog.h"
 #include "Libraries/ResultPage/panes/RunResultDialog.h"
-#include "Libraries/TimingPage/TimingLanguageTexts.h"
-#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLTabCtrl.h"
 #include "console/widgets/RMCompetitorChart.h"
 #include "console/widgets/RMReportListCtrl.h"
 #include "console/widgets/RMRunResultListCtrl.h"
-#include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/kernel/Languages.h"
-#include "framework/views/FrameworkLanguageTables.h"
 #include "framework/views/TTView.h"
 #include "platform/MessageBox.h"
 #include "tests/feeds/ScriptedResultManager.h"
+#include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/BoundModule.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/KernelTestHost.h"
@@ -45,20 +42,12 @@ constexpr uint32_t kRaceId = 0x40000001;
 constexpr uint32_t kOtherId = 0x40000002;
 constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
 
-void UseEnglishTexts()
+// The panes' texts join the English tables before the languages object is made.
+void UsePaneTexts()
 {
-    static CLanguages* languages = [] {
-        RegisterLanguageTable(ResultPanesLanguageTable());
-        RegisterLanguageTable(ControlsLanguageTable());
-        RegisterLanguageTable(WidgetsLanguageTable());
-        // The console's one text of "lgLabel_Qualification_Requirements".
-        RegisterLanguageTable(TimingLanguageTable());
-        RegisterFrameworkLanguageTables();
-        auto* made = new CLanguages();
-        made->Init("/nonexistent/");
-        return made;
-    }();
-    g_pLanguages = languages;
+    static const bool registered = (RegisterLanguageTable(ResultPanesLanguageTable()), true);
+    (void)registered;
+    UseEnglishTexts();
 }
 
 std::string T(const char* key) { return g_pLanguages->Translate(key); }
@@ -105,7 +94,7 @@ protected:
     void SetUp() override
     {
         QtTestApp();
-        UseEnglishTexts();
+        UsePaneTexts();
         m_theme.Build();
     }
     // A fresh client for each band.
@@ -316,19 +305,6 @@ TEST_F(ResultPanesTest, LapPromptRefusesWhatIsNoLapAndReadsLeadingDigits)
     edit->setText("");
     spin->Step(-1);
     EXPECT_EQ(edit->text(), "1");
-}
-
-CBaseSection MakeSection(uint8_t order, const char* name, uint8_t flags)
-{
-    CBaseSection s;
-    s.m_uniqueId = order + 1;
-    s.m_name = name;
-    s.m_shortName = name;
-    s.m_order = order;
-    s.m_flags = flags;
-    s.m_entryTimelineId = 0x0101;
-    s.m_exitTimelineId = 0x0101;
-    return s;
 }
 
 // Tracks 1 (a pit-counter timeline, one section), 2 (a lap line and pit lane flagged lap counter
