@@ -19,12 +19,12 @@
 #include "Libraries/ResultPage/MergeRowEdits.h"
 #include "bench/BenchSupport.h"
 #include "bench/QtBench.h"
+#include "bench/ResultClient.h"
 #include "console/controls/UITheme.h"
 #include "console/widgets/RMListCtrl.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewRow.h"
-#include "tests/support/BoundModule.h"
 #include "tests/support/KernelTestHost.h"
 #include "tests/views/ViewTestSupport.h"
 
@@ -144,13 +144,10 @@ int main(int argc, char** argv)
     ravelo::test::TestEnvironment environment;
     ravelo::CUITheme theme;
     theme.Build();
-    ravelo::test::OwnerModule module;
-    ravelo::test::SentMessages sent;
-    sent.Bind(module, 0x38, 77, ravelo::test::kTestComputer);
-    ravelo::CRMComm comm(&module, 1);
+    ravelo::test::CResultClient client;
     ravelo::bench::CReport report("The results console's panes");
     for (int r = 0; r < rounds; ++r) {
-        ravelo::test::SearchRound(report, comm);
+        ravelo::test::SearchRound(report, client.Comm());
         ravelo::test::MoveRound(report);
     }
     report.Print();
