@@ -22,6 +22,7 @@
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseField.h"
+#include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/BaseSection.h"
 #include "framework/data/BaseTimeline.h"
@@ -105,6 +106,14 @@ struct SRunSpec {
     bool uploaded = false;
 };
 
+struct SMergeSpec {
+    uint32_t id;
+    uint32_t eventId;
+    std::string name;
+    uint8_t kind = CBaseMerge::kKindRace;
+    uint8_t flags = 0;
+};
+
 struct SDataSet {
     std::vector<CBaseField> eventFields;       // kind 1
     std::vector<CBaseField> runFields;         // kind 2
@@ -112,6 +121,7 @@ struct SDataSet {
     std::vector<STrackSpec> tracks;
     std::vector<SEventSpec> events;
     std::vector<SRunSpec> runs;
+    std::vector<SMergeSpec> merges;
     std::map<uint32_t, std::vector<CBaseCompetitor>> competitors;      // by run id
     std::map<uint32_t, std::vector<CBaseAnnouncement>> announcements;  // by run id
 };
@@ -190,7 +200,17 @@ inline void WriteDataSet(CTTBuffer& out, const SDataSet& set)
         WriteRun(out, run);
         out.Write(uint32_t{0});  // ranges
     }
-    for (int list = 0; list < 4; ++list)  // merges, translations, championships, notifications
+    out.Write(static_cast<uint32_t>(set.merges.size()));
+    for (const SMergeSpec& spec : set.merges) {
+        CBaseMerge merge;
+        merge.m_id = spec.id;
+        merge.m_eventId = spec.eventId;
+        merge.m_name = spec.name;
+        merge.m_kind = spec.kind;
+        merge.m_flags = spec.flags;
+        merge.Serialize(out, false);
+    }
+    for (int list = 0; list < 3; ++list)  // translations, championships, notifications
         out.Write(uint32_t{0});
     CParameters().Write(out);
 }

@@ -40,6 +40,7 @@ using UIThemeGuard = GlobalGuard<CUITheme, g_pUITheme>;
 constexpr uint32_t kEventId = 0x80000001;
 constexpr uint32_t kRaceId = 0x40000001;
 constexpr uint32_t kOtherId = 0x40000002;
+constexpr uint32_t kMergeId = 0x20000003;
 constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
 
 // The panes' texts join the English tables before the languages object is made.
@@ -74,6 +75,7 @@ struct SBand {
         race.resultStatus = 3;
         race.uploaded = true;
         set.runs = {race, {kOtherId, kEventId, "Heat", "H", CBaseRun::kTypeRace}};
+        set.merges.push_back({kMergeId, kEventId, "Overall", CBaseMerge::kKindPoints});
         rm.Connect(set);
         header.SetComm(&comm);
         header.resize(1000, CResultHeaderCtrl::kHeight);
@@ -244,6 +246,28 @@ TEST_F(ResultPanesTest, HeaderRepaintsForTheShownRunOnly)
     rm.ChangeRows("lgView_RunInfo", {{1, {{"lgHeader_ElapsedTime", int64_t{2'000'000}}}}});
     EXPECT_GT(header.GetRepaintRequests(), before) << "a run-info row";
     EXPECT_EQ(Pairs(header.Describe())[0].value, "0:00:02.0");
+}
+
+// A merge shows its picture and title only, though its competitors view is open; it has no
+// run-info view. A change of the merge repaints, a change of a run does not.
+TEST_F(ResultPanesTest, HeaderShowsAMergesPictureAndTitleOnly)
+{
+    std::unique_ptr<SBand> band = MakeBand();
+    band->Connect("Club day", {{"lgHeader_ElapsedTime", int64_t{1'000'000}}});
+    band->Show(kMergeId);
+    CResultHeaderCtrl& header = band->header;
+    const CResultHeaderCtrl::SContent content = header.Describe();
+    EXPECT_EQ(content.title.toStdString(), "Club day - Overall");
+    EXPECT_EQ(content.image, 15) << "neither live nor stopped";
+    EXPECT_TRUE(content.pairs.empty());
+    EXPECT_EQ(header.GetRunInfoView(), nullptr);
+    EXPECT_NE(header.GetCompetitorsView(), nullptr);
+    const int before = header.GetRepaintRequests();
+    band->rm.ChangeRun({kRaceId, kEventId, "Final", "F", CBaseRun::kTypeRace});
+    EXPECT_EQ(header.GetRepaintRequests(), before) << "a run";
+    header.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
+    EXPECT_FALSE(SaveScreenshot(header, "ResultHeaderCtrl_merge").empty());
 }
 
 // Records the texts of the message boxes and answers OK.
