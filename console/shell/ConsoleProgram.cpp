@@ -9,6 +9,7 @@
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
 #include "Libraries/ResultPage/page/ChampionshipPage.h"
+#include "Libraries/ResultPage/panes/ResultPanesLanguageTexts.h"
 #include "Libraries/SetupPage/SystemSetupPage.h"
 #include "Libraries/SetupPage/settings/SettingsDialogs.h"
 #include "Libraries/TimingPage/TimingPage.h"
@@ -25,6 +26,7 @@ void RegisterConsoleProgram()
     RegisterLanguageTable(PointsLanguageTable());
     RegisterLanguageTable(Championship::ChampionshipLanguageTable());
     RegisterLanguageTable(ChampionshipDialogsLanguageTable());
+    RegisterLanguageTable(ResultPanesLanguageTable());
     RegisterTimingPage();
     RegisterDiagnosticsPage();
     RegisterSimulatorPage();

@@ -22,20 +22,6 @@
 
 namespace ravelo::test {
 
-// A section of the order (its UniqueID one more), named and flagged, on the lap line.
-inline CBaseSection MakeSection(uint8_t order, const char* name, uint8_t flags)
-{
-    CBaseSection s;
-    s.m_uniqueId = order + 1;
-    s.m_name = name;
-    s.m_shortName = name;
-    s.m_order = order;
-    s.m_flags = flags;
-    s.m_entryTimelineId = 0x0101;
-    s.m_exitTimelineId = 0x0101;
-    return s;
-}
-
 class ScriptedViewFixture : public ::testing::Test {
 protected:
     ScriptedViewFixture()

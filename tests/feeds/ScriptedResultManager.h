@@ -22,6 +22,7 @@
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseField.h"
+#include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/BaseSection.h"
 #include "framework/data/BaseTimeline.h"
@@ -57,6 +58,20 @@ struct SViewRow {
     SViewCells cells;
 };
 
+// A section of the order (its UniqueID one more), named and flagged, on the lap line.
+inline CBaseSection MakeSection(uint8_t order, const char* name, uint8_t flags)
+{
+    CBaseSection s;
+    s.m_uniqueId = order + 1;
+    s.m_name = name;
+    s.m_shortName = name;
+    s.m_order = order;
+    s.m_flags = flags;
+    s.m_entryTimelineId = 0x0101;
+    s.m_exitTimelineId = 0x0101;
+    return s;
+}
+
 // A track with its timelines and sections as the data set carries them.
 struct STrackSpec {
     uint32_t id;
@@ -87,6 +102,16 @@ struct SRunSpec {
     uint32_t dateTime = 0;
     uint8_t finishMethod = CBaseRun::kFinishNone;
     std::vector<uint32_t> ignoredTimelines = {};
+    uint32_t resultStatus = CBaseRun::kResultNone;
+    bool uploaded = false;
+};
+
+struct SMergeSpec {
+    uint32_t id;
+    uint32_t eventId;
+    std::string name;
+    uint8_t kind = CBaseMerge::kKindRace;
+    uint8_t flags = 0;
 };
 
 struct SDataSet {
@@ -96,6 +121,7 @@ struct SDataSet {
     std::vector<STrackSpec> tracks;
     std::vector<SEventSpec> events;
     std::vector<SRunSpec> runs;
+    std::vector<SMergeSpec> merges;
     std::map<uint32_t, std::vector<CBaseCompetitor>> competitors;      // by run id
     std::map<uint32_t, std::vector<CBaseAnnouncement>> announcements;  // by run id
 };
@@ -132,6 +158,8 @@ inline void WriteRun(CTTBuffer& out, const SRunSpec& spec)
     run.m_dateTime = spec.dateTime;
     run.m_finishMethod = spec.finishMethod;
     run.SetIgnoredTimelines(spec.ignoredTimelines);
+    run.SetResultStatus(spec.resultStatus);
+    run.m_uploaded = spec.uploaded;
     run.Serialize(out, false);
 }
 
@@ -172,7 +200,17 @@ inline void WriteDataSet(CTTBuffer& out, const SDataSet& set)
         WriteRun(out, run);
         out.Write(uint32_t{0});  // ranges
     }
-    for (int list = 0; list < 4; ++list)  // merges, translations, championships, notifications
+    out.Write(static_cast<uint32_t>(set.merges.size()));
+    for (const SMergeSpec& spec : set.merges) {
+        CBaseMerge merge;
+        merge.m_id = spec.id;
+        merge.m_eventId = spec.eventId;
+        merge.m_name = spec.name;
+        merge.m_kind = spec.kind;
+        merge.m_flags = spec.flags;
+        merge.Serialize(out, false);
+    }
+    for (int list = 0; list < 3; ++list)  // translations, championships, notifications
         out.Write(uint32_t{0});
     CParameters().Write(out);
 }
