@@ -2,6 +2,7 @@
 
 #include "Libraries/DecoderPage/diagnostics/DataPage.h"
 #include "Libraries/DecoderPage/simulator/SimulatorPage.h"
+#include "Libraries/Online/upload/UploadDialog.h"
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/RegistrationPage/RegistrationPage.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
@@ -30,6 +31,7 @@ void RegisterConsoleProgram()
     RegisterPointsDialogs();
     RegisterSettingsDialogs();
     RegisterWizardDialogs();
+    RegisterUploadDialogs();
 }
 
 }  // namespace ravelo
