@@ -48,7 +48,7 @@ constexpr LanguageText kOnlineTexts[] = {
     {"lgLabel_No_Package_Cipher", "The upload package cannot be built: the package key and alphabet are not set."},
     {"lgLabel_Select_Upload_Method", "No internet connection"},
     {"lgLabel_Select_Upload_Method_Special", "Select the location to save the upload file"},
-    {"lgLabel_Select_Upload_Location:", "Select the location to save the upload file:"},
+    {"lgLabel_Select_Upload_Location", "Select the location to save the upload file"},
     {"lgLabel_No_Internet_Connection_Detected",
      "No internet connection available.\r\n\r\nThe Veloridge server is not available at this moment.\r\nThe data to "
      "upload will be saved to file (floppy or usb storage device). It can be uploaded on an other computer with an "

@@ -40,10 +40,10 @@ void AppendEscaped(std::string& out, std::string_view text)
 SUploadPaths ReadUploadPaths()
 {
     SUploadPaths paths;
-    paths.m_upload =
-        AppProfile().GetProfileString(CQueltoConnection::kProfileSection, "ServletUploadURL", "servlet/v2/upload?UploadID=");
-    paths.m_progress =
-        AppProfile().GetProfileString(CQueltoConnection::kProfileSection, "UploadProgressURL", "upload/uploadProgress2.jsp");
+    paths.m_upload = AppProfile().GetProfileString(CQueltoConnection::kProfileSection, "ServletUploadURL",
+                                                   "servlet/v2/upload?UploadID=");
+    paths.m_progress = AppProfile().GetProfileString(CQueltoConnection::kProfileSection, "UploadProgressURL",
+                                                     "upload/uploadProgress2.jsp");
     return paths;
 }
 

@@ -13,7 +13,7 @@ namespace ravelo {
 class CQueltoConnection;
 
 struct SUploadPaths {
-    std::string m_upload;    // followed directly by the upload id
+    std::string m_upload;  // followed directly by the upload id
     std::string m_progress;
 };
 SUploadPaths ReadUploadPaths();

@@ -92,8 +92,7 @@ bool CUploadSavePage::WriteOfflineForm()
     m_writer.Reset();
     m_writer.AppendString(OfflineUploadForm(text, *id));
     const std::string_view form = m_writer.Written();
-    for (const std::string& path :
-         {m_pPackage->m_offlineFilePath, InFolder(m_pPackage->m_uploadLocation, kFormName)}) {
+    for (const std::string& path : {m_pPackage->m_offlineFilePath, InFolder(m_pPackage->m_uploadLocation, kFormName)}) {
         if (const Expected<void> written = platform::WriteOwnerOnlyFile(path, form); !written) {
             m_pPackage->AddError(written.error().text, std::string());
             return false;
@@ -198,7 +197,9 @@ void CUploadNowPage::OnDownloadComplete(int32_t success)
     }
     const SProgressReply reply = ReadProgressReply(*m_progress);
     GetDlgItem<QProgressBar>(kProgress)->setValue(std::clamp(reply.m_progress, 0, 100));
-    GetDlgItem<QLabel>(kStatus)->setText(Utf8ToQString(reply.m_status));
+    // The upload request's own completion comes before any progress reply: keep what is shown.
+    if (!reply.m_status.empty())
+        GetDlgItem<QLabel>(kStatus)->setText(Utf8ToQString(reply.m_status));
     if (reply.IsRefused()) {
         m_pPackage->SetErrors(ReadUploadErrors(*m_upload));
         Finish(false);

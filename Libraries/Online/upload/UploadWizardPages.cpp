@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -49,10 +51,7 @@ QFont BusyFont()
     return font;
 }
 
-QFont BoldFont()
-{
-    return g_pUITheme != nullptr ? g_pUITheme->m_pFontBold : QFont();
-}
+QFont BoldFont() { return g_pUITheme != nullptr ? g_pUITheme->m_pFontBold : QFont(); }
 
 QLabel* WrappedLabel(CZTLDialog& d, int id, const char* key)
 {
@@ -167,7 +166,8 @@ std::string BusyFrame(int k)
     else if (k == 6)
         cells = std::string(5, kFill) + "|";
     else if (k <= 12)
-        cells = std::string(static_cast<size_t>(5 - (k - 7)), kFill) + "<" + std::string(static_cast<size_t>(k - 7), ' ');
+        cells =
+            std::string(static_cast<size_t>(5 - (k - 7)), kFill) + "<" + std::string(static_cast<size_t>(k - 7), ' ');
     else
         cells = "|     ";
     return "[" + cells + "]";
@@ -340,11 +340,11 @@ void CUploadRunPage::Activate(bool active)
             item->setCheckState(0, Qt::Checked);
     };
     for (uint32_t run : m_pPackage->GetSelectedRuns())
-        check(run | CRMComm::kRunBit);
+        check(run);
     for (uint32_t merge : m_pPackage->GetSelectedMerges())
-        check(merge | CRMComm::kMergeBit);
+        check(merge);
     if (m_preselectedRun != 0xFFFFFFFF && m_preselectedRun != 0)
-        check(m_preselectedRun | CRMComm::kRunBit);
+        check(m_preselectedRun);
     // Merges stand out from the runs beside them.
     const std::function<void(QTreeWidgetItem*)> paint = [&](QTreeWidgetItem* parent) {
         for (int i = 0; i < parent->childCount(); ++i) {
@@ -372,9 +372,9 @@ void CUploadRunPage::OnClickTimer()
     const uint32_t data = CRMTreeCtrl::GetItemData(item);
     const bool checked = item->checkState(0) == Qt::Checked;
     if (IsRunItem(data))
-        m_pPackage->SelectRun(data & ~CRMComm::kRunBit, checked);
+        m_pPackage->SelectRun(data, checked);
     else if (IsMergeItem(data))
-        m_pPackage->SelectMerge(data & ~CRMComm::kMergeBit, checked);
+        m_pPackage->SelectMerge(data, checked);
     else if (IsEventItem(data))
         ApplyCheck(item, checked);
 }
@@ -387,9 +387,9 @@ void CUploadRunPage::ApplyCheck(QTreeWidgetItem* item, bool check)
         const uint32_t data = CRMTreeCtrl::GetItemData(child);
         bool selected = false;
         if (IsRunItem(data))
-            selected = m_pPackage->SelectRun(data & ~CRMComm::kRunBit, check);
+            selected = m_pPackage->SelectRun(data, check);
         else if (IsMergeItem(data))
-            selected = m_pPackage->SelectMerge(data & ~CRMComm::kMergeBit, check);
+            selected = m_pPackage->SelectMerge(data, check);
         else
             continue;
         child->setCheckState(0, check && selected ? Qt::Checked : Qt::Unchecked);
@@ -455,7 +455,10 @@ void CUploadPreparePage::OnBuildProgress(int started)
 
 void CUploadPreparePage::OnBuildText(const std::string& text) { SetText(*this, kText, text); }
 
-void CUploadPreparePage::OnResultsLoaded() { QTimer::singleShot(100, this, [this] { Build(); }); }
+void CUploadPreparePage::OnResultsLoaded()
+{
+    QTimer::singleShot(100, this, [this] { Build(); });
+}
 
 void CUploadPreparePage::OnBuildFailed(const std::string& error)
 {
@@ -483,7 +486,6 @@ void CUploadPreparePage::Build()
 CUploadOfflinePage::CUploadOfflinePage(QWidget* parent) : CUploadPageBase(kTemplateId, parent)
 {
     RegisterOnce<CUploadOfflinePage>(kTemplateId, BuildOfflinePage);
-    InitialiseEveryOpen();
 }
 
 std::string CUploadOfflinePage::GetTitle() { return TranslateOnlineText("lgLabel_Select_Upload_Method"); }
@@ -524,8 +526,40 @@ bool CUploadOfflinePage::CanGoNext()
 
 // --- Error list ----------------------------------------------------------------------------
 
+namespace {
+
+// An entry of the error list: the error in bold 5 pixels in, its hint one line lower.
+class CErrorEntryDelegate : public QStyledItemDelegate {
+public:
+    explicit CErrorEntryDelegate(UploadErrorListBox* list) : QStyledItemDelegate(list), m_list(list) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto& errors = m_list->GetErrors();
+        if (index.row() < 0 || static_cast<size_t>(index.row()) >= errors.size())
+            return;
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        const QPalette& palette = option.palette;
+        painter->fillRect(option.rect, selected ? palette.highlight() : palette.base());
+        painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
+        const auto& [error, hint] = errors[static_cast<size_t>(index.row())];
+        const int line = m_list->GetLineHeight();
+        QRect rect = option.rect.adjusted(5, 5, 0, 0);
+        painter->setFont(BoldFont());
+        painter->drawText(rect.x(), rect.y(), rect.width(), line, Qt::AlignLeft | Qt::AlignTop, Utf8ToQString(error));
+        painter->setFont(g_pUITheme != nullptr ? g_pUITheme->m_pFontNormal : option.font);
+        painter->drawText(rect.x(), rect.y() + line, rect.width(), line, Qt::AlignLeft | Qt::AlignTop,
+                          Utf8ToQString(hint));
+    }
+
+private:
+    UploadErrorListBox* m_list;
+};
+
+}  // namespace
+
 UploadErrorListBox::UploadErrorListBox(QWidget* parent) : QListWidget(parent)
 {
+    setItemDelegate(new CErrorEntryDelegate(this));
     setObjectName(QString::number(kId));
     setFrameShape(QFrame::StyledPanel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -599,9 +633,8 @@ void CUploadFinishedPage::Activate(bool active)
         const QString url = Utf8ToQString(m_pPackage->m_eventUrl);
         link->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), url.toHtmlEscaped()));
         link->disconnect(this);
-        QObject::connect(link, &QLabel::linkActivated, this, [this] {
-            (void)platform::OpenInBrowser(m_pPackage->m_eventUrl);
-        });
+        QObject::connect(link, &QLabel::linkActivated, this,
+                         [this] { (void)platform::OpenInBrowser(m_pPackage->m_eventUrl); });
         link->show();
         return;
     }
