@@ -29,6 +29,7 @@
 #include "Libraries/Online/QueltoConnection.h"
 #include "Libraries/Online/UploadCallback.h"
 #include "Libraries/Online/UploadPackage.h"
+#include "Libraries/Online/upload/AutoUpload.h"
 #include "Libraries/Online/upload/UploadDialog.h"
 #include "Libraries/Online/upload/UploadTransferPages.h"
 #include "Libraries/Online/upload/UploadWizardPages.h"
@@ -167,6 +168,22 @@ private:
     }
 
 public:
+    // The automatic upload's lines, as the kernel's log would get them.
+    void WriteLog(const std::string& label, const std::string& text, uint8_t priority, uint32_t userField) override
+    {
+        if (label == "autoupload")
+            test::Note("log " + std::to_string(priority) + " " + text);
+        RaceSetupModule::WriteLog(label, text, priority, userField);
+    }
+    uint32_t RunIdOf(const std::string& name) { return RunNamed(name)->m_id; }
+    bool IsRunUploaded(const std::string& name) { return RunNamed(name)->m_uploaded; }
+    int NotificationCount(const std::string& text)
+    {
+        int count = 0;
+        for (CBaseNotification* n = Data().GetFirstNotification(); n != nullptr; n = Data().GetNextNotification())
+            count += n->m_text == text ? 1 : 0;
+        return count;
+    }
     CRMComm* Comm() { return m_comm.get(); }
     uint32_t EventId(const std::string& name) { return EventNamed(name)->m_id; }
     bool AreRunsUploaded()
@@ -826,6 +843,105 @@ TEST_F(UploadWizardFixture, AnOptionWithoutResultUploadsKeepsTheWizardAtTheLogin
     EXPECT_EQ(Text(kLoginPage, CUploadLoginPage::kText),
               "Upload is disabled. To change settings click the Account Settings button.");
     test::SaveScreenshot(wizard, "upload_wizard_disabled");
+}
+
+// The automatic upload of one run: the whole chain on the real server and the test service.
+class AutoUploadFixture : public UploadWizardFixture {
+protected:
+    void StartRun(const char* run)
+    {
+        const uint32_t id = g_module->RunIdOf(run);
+        m_upload->Start(g_module->Comm()->GetRun(id)->GetEventId(), id);
+    }
+    bool WaitLog(const std::string& line, std::chrono::milliseconds timeout = test::kProgramWait)
+    {
+        return Pump([&] { return Journaled("log " + line); }, timeout);
+    }
+    int Logged(const std::string& prefix)
+    {
+        int count = 0;
+        for (const std::string& entry : test::TheJournal().Entries())
+            count += entry.rfind("log " + prefix, 0) == 0 ? 1 : 0;
+        return count;
+    }
+    std::string Ids(const char* run)
+    {
+        const uint32_t id = g_module->RunIdOf(run);
+        return "(EventID:" + std::to_string(g_module->Comm()->GetRun(id)->GetEventId()) +
+               ", RunID:" + std::to_string(id) + ")";
+    }
+    void SetUp() override
+    {
+        UploadWizardFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_upload = std::make_unique<AutoUpload>(g_module, g_module->Comm(), nullptr);
+    }
+    void TearDown() override
+    {
+        m_upload.reset();
+        UploadWizardFixture::TearDown();
+    }
+    std::unique_ptr<AutoUpload> m_upload;
+};
+
+// An upload that the service takes 20 s to process, progressing all the while, succeeds; a run
+// stopped meanwhile is refused with its line and one box that does not hold the caller.
+TEST_F(AutoUploadFixture, AnUploadThatKeepsProgressingSucceedsAndASecondRunIsRefused)
+{
+    SetAccount(3, "organiser", "secret");
+    ASSERT_TRUE(s_service->Reply(kUploadPath, 200, "text/plain", "[Upload]\nErrorCount=0\n"));
+    for (int i = 1; i <= 20; ++i)
+        ASSERT_TRUE(s_service->Then(kProgressPath, 200, "text/plain",
+                                    "[Upload]\nProgress=" + std::to_string(i * 5) + "\nRefresh=1000\nStatus=Step " +
+                                        std::to_string(i) + "\nFinished=0\n"));
+    ASSERT_TRUE(
+        s_service->Then(kProgressPath, 200, "text/plain",
+                        std::string("[Upload]\nProgress=100\nFinished=1\nStatus=OK\nEventURL=") + kEventUrl + "\n"));
+    StartRun("Run of Heat A");
+    EXPECT_TRUE(m_upload->IsRunning());
+    ASSERT_TRUE(WaitLog("100 CheckUserNameAndPassword"));
+
+    StartRun("Run of Heat B");
+    EXPECT_TRUE(m_boxes.empty()) << "the caller returns before the box";
+    EXPECT_EQ(Logged("100 The upload " + Ids("Run of Heat A") + " is already in progress. Not Starting this upload " +
+                     Ids("Run of Heat B")),
+              1);
+    ASSERT_TRUE(Pump([&] { return !m_boxes.empty(); }));
+    EXPECT_EQ(m_boxes,
+              std::vector<std::string>{"There is still an Auto Upload in progress. Please upload this run manually."});
+
+    ASSERT_TRUE(WaitLog("100 Upload Finished " + Ids("Run of Heat A"), 60s)) << JournalText();
+    EXPECT_TRUE(Journaled(std::string("log 50 Upload complete, URL: ") + kEventUrl));
+    EXPECT_EQ(Logged("10 Upload Failed"), 0) << JournalText();
+    EXPECT_TRUE(Pump([&] { return g_module->IsRunUploaded("Run of Heat A"); }));
+    EXPECT_FALSE(g_module->IsRunUploaded("Run of Heat B"));
+    EXPECT_TRUE(Pump([&] { return !m_upload->IsRunning(); }, 10s)) << "reset after the upload";
+}
+
+// The service's refusal and a refused account end failed, each with its lines.
+TEST_F(AutoUploadFixture, ARefusalAddsOneNotificationAndARefusedLoginIsLoggedAtPriorityTen)
+{
+    const std::string notice = "There is something wrong with the upload data. Please try to upload manually.";
+    SetAccount(3, "organiser", "secret");
+    ASSERT_TRUE(s_service->Reply(kUploadPath, 200, "text/plain", "[Upload]\nErrorCount=0\n"));
+    ASSERT_TRUE(s_service->Reply(kProgressPath, 200, "text/plain", "[Upload]\nFinished=1\nStatus=FAIL\n"));
+    StartRun("Run of Heat A");
+    ASSERT_TRUE(WaitLog("10 Upload Failed " + Ids("Run of Heat A"))) << JournalText();
+    ASSERT_TRUE(Pump([&] { return g_module->NotificationCount(notice) == 1; })) << "committed and sent back";
+    ASSERT_TRUE(Pump([&] { return !m_upload->IsRunning(); }, 10s));
+    EXPECT_EQ(Logged("10 Upload Failed"), 1);
+    EXPECT_EQ(g_module->NotificationCount(notice), 1);
+    EXPECT_FALSE(g_module->IsRunUploaded("Run of Heat A"));
+
+    test::TheJournal().Clear();
+    SetAccount(3, "organiser", "wrong");
+    StartRun("Run of Heat A");
+    ASSERT_TRUE(WaitLog("10 Authentication failed")) << JournalText();
+    EXPECT_TRUE(WaitLog("10 Upload Failed " + Ids("Run of Heat A")));
+    const std::string journal = JournalText();
+    EXPECT_EQ(journal.find("wrong"), std::string::npos) << "no password in a log line";
+    EXPECT_EQ(journal.find(m_cipher.m_hexKey), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 #include "Libraries/Online/OnlineLanguageTexts.h"
+#include "Libraries/Online/upload/AutoUpload.h"
 #include "Libraries/Online/upload/UploadTransferPages.h"
 #include "Libraries/Online/upload/UploadWizardPages.h"
 #include "console/resources/Resources.h"
@@ -45,7 +46,20 @@ void CUploadDialog::CreatePages()
 
 void RegisterUploadDialogs()
 {
-    // A factory registered before the console starts (a scripted console) stays.
+    // Factories registered before the console starts (a scripted console) stay.
+    if (!HasDialogFactory(EDialogKind::kAutoUpload))
+        RegisterDialogFactory(EDialogKind::kAutoUpload, [](CDialogLib& library, const SDialogRequest& request) {
+            // The library keeps the console's one automatic upload for its life.
+            auto* upload = dynamic_cast<AutoUpload*>(library.GetKeptDialog(EDialogKind::kAutoUpload));
+            if (upload == nullptr)
+                upload = static_cast<AutoUpload*>(library.KeepDialog(
+                    EDialogKind::kAutoUpload,
+                    std::make_unique<AutoUpload>(library.GetModule(), library.GetRMComm(), library.GetDMComm())));
+            upload->Start(request.id2, request.id);
+            SDialogResult result;
+            result.shown = false;
+            return result;
+        });
     if (HasDialogFactory(EDialogKind::kUpload))
         return;
     RegisterDialogFactory(EDialogKind::kUpload, [](CDialogLib& library, const SDialogRequest& request) {
