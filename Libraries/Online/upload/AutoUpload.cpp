@@ -6,8 +6,6 @@
 #include <QTimer>
 
 #include "Libraries/Online/OnlineLanguageTexts.h"
-#include "Libraries/Online/OnlineSettings.h"
-#include "Libraries/Online/PackageWriter.h"
 #include "Libraries/Online/QueltoConnection.h"
 #include "Libraries/Online/UploadPackage.h"
 #include "Libraries/Online/upload/UploadProtocol.h"
@@ -30,14 +28,6 @@ QTimer* OneShot(QObject* owner, std::function<void()> action)
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, owner, std::move(action));
     return timer;
-}
-
-std::string PackageText(const CUploadPackage& package)
-{
-    std::string_view text = package.GetWriter().Written();
-    while (!text.empty() && text.back() == '\0')
-        text.remove_suffix(1);
-    return std::string(text);
 }
 
 }  // namespace
@@ -167,9 +157,7 @@ void AutoUpload::OnBuildFailed(const std::string& error)
 
 void AutoUpload::OnResultsLoaded()
 {
-    SPackageCipher cipher;
-    const SOnlineSettings settings = ReadOnlineSettings();
-    if (!ParsePackageCipher(settings.m_packageKey, settings.m_packageAlphabet, cipher) || !m_package->Build(cipher)) {
+    if (!BuildWithInstallationCipher(*m_package)) {
         Log(10, TranslateOnlineText("lgLabel_No_Package_Cipher"));
         Fail();
         return;
@@ -181,7 +169,7 @@ void AutoUpload::OnResultsLoaded()
         return;
     }
     m_uploadForm.Clear();
-    m_uploadForm.AddField("uploadData", PackageText(*m_package));
+    m_uploadForm.AddField("uploadData", std::string(PackageText(*m_package)));
     std::string path = m_uploadPath + *id;
     CutUtf8(path, 511);
     m_login->Send(path, &m_uploadForm, 1);

@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "Libraries/Online/OnlineSettings.h"
+#include "Libraries/Online/PackageWriter.h"
 #include "Libraries/Online/QueltoConnection.h"
+#include "Libraries/Online/UploadPackage.h"
 #include "console/controls/Profile.h"
 
 namespace ravelo {
@@ -36,6 +38,21 @@ void AppendEscaped(std::string& out, std::string_view text)
 }
 
 }  // namespace
+
+bool BuildWithInstallationCipher(CUploadPackage& package)
+{
+    SPackageCipher cipher;
+    const SOnlineSettings settings = ReadOnlineSettings();
+    return ParsePackageCipher(settings.m_packageKey, settings.m_packageAlphabet, cipher) && package.Build(cipher);
+}
+
+std::string_view PackageText(const CUploadPackage& package)
+{
+    std::string_view text = package.GetWriter().Written();
+    while (!text.empty() && text.back() == '\0')
+        text.remove_suffix(1);
+    return text;
+}
 
 SUploadPaths ReadUploadPaths()
 {

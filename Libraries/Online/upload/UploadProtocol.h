@@ -11,6 +11,13 @@
 namespace ravelo {
 
 class CQueltoConnection;
+class CUploadPackage;
+
+// Builds the package with the installation's key and alphabet; false (nothing to send) when they
+// are missing or unusable.
+bool BuildWithInstallationCipher(CUploadPackage& package);
+// The built package's text, without its terminating zero byte.
+std::string_view PackageText(const CUploadPackage& package);
 
 struct SUploadPaths {
     std::string m_upload;  // followed directly by the upload id

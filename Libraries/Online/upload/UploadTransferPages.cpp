@@ -86,9 +86,7 @@ bool CUploadSavePage::WriteOfflineForm()
         m_pPackage->AddError(id.error().text, std::string());
         return false;
     }
-    std::string_view text = m_pPackage->GetWriter().Written();
-    while (!text.empty() && text.back() == '\0')
-        text.remove_suffix(1);
+    const std::string_view text = PackageText(*m_pPackage);
     m_writer.Reset();
     m_writer.AppendString(OfflineUploadForm(text, *id));
     const std::string_view form = m_writer.Written();
@@ -163,9 +161,7 @@ void CUploadNowPage::PostPackage()
         Finish(false);
         return;
     }
-    std::string_view text = m_pPackage->GetWriter().Written();
-    while (!text.empty() && text.back() == '\0')
-        text.remove_suffix(1);
+    const std::string_view text = PackageText(*m_pPackage);
     m_uploadForm.Clear();
     m_uploadForm.AddField("uploadData", std::string(text));
     std::string path = m_uploadPath + *id;

@@ -13,10 +13,9 @@
 #include <QVBoxLayout>
 
 #include "Libraries/Online/OnlineLanguageTexts.h"
-#include "Libraries/Online/OnlineSettings.h"
-#include "Libraries/Online/PackageWriter.h"
 #include "Libraries/Online/QueltoConnection.h"
 #include "Libraries/Online/UploadPackage.h"
+#include "Libraries/Online/upload/UploadProtocol.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLImage.h"
@@ -471,9 +470,7 @@ void CUploadPreparePage::OnBuildFailed(const std::string& error)
 
 void CUploadPreparePage::Build()
 {
-    SPackageCipher cipher;
-    const SOnlineSettings settings = ReadOnlineSettings();
-    if (!ParsePackageCipher(settings.m_packageKey, settings.m_packageAlphabet, cipher) || !m_pPackage->Build(cipher)) {
+    if (!BuildWithInstallationCipher(*m_pPackage)) {
         m_pPackage->AddError(TranslateOnlineText("lgLabel_No_Package_Cipher"), std::string());
         m_pPackage->m_success = false;
     }
