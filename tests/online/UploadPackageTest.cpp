@@ -36,6 +36,7 @@
 #include "Libraries/Wizards/MergeDefinition.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/UITheme.h"
+#include "console/shell/DialogLib.h"
 #include "console/widgets/RMTreeCtrl.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseMerge.h"
@@ -603,7 +604,9 @@ protected:
         comm->SetInt64Parameter("upload_setting", option);
         comm->SetParameter("QueltoU", user);
         comm->SetParameter("QueltoP", password);
-        ASSERT_TRUE(Pump([&] { return comm->GetParameter("QueltoP") == password; }));
+        ASSERT_TRUE(Pump([&] {
+            return comm->GetParameter("QueltoP") == password && comm->GetInt64Parameter("upload_setting") == option;
+        }));
     }
 
     bool Pump(const std::function<bool()>& condition, std::chrono::milliseconds timeout = test::kProgramWait)
@@ -942,6 +945,27 @@ TEST_F(AutoUploadFixture, ARefusalAddsOneNotificationAndARefusedLoginIsLoggedAtP
     const std::string journal = JournalText();
     EXPECT_EQ(journal.find("wrong"), std::string::npos) << "no password in a log line";
     EXPECT_EQ(journal.find(m_cipher.m_hexKey), std::string::npos);
+}
+
+// The console's stop command reaches the upload through the dialog library, which keeps one
+// automatic upload and starts it only for an option with result uploads.
+TEST_F(AutoUploadFixture, TheDialogLibraryStartsItOnlyForAnOptionWithResultUploads)
+{
+    ASSERT_TRUE(s_service->Reply(kProgressPath, 200, "text/plain", "[Upload]\nFinished=1\nStatus=FAIL\n"));
+    CDialogLib library(g_module, g_module->Comm(), nullptr, nullptr, nullptr);
+    RegisterUploadDialogs();
+    const uint32_t run = g_module->RunIdOf("Run of Heat A");
+    const uint32_t event = g_module->Comm()->GetRun(run)->GetEventId();
+    SetAccount(1, "organiser", "secret");
+    library.AutoUploadIfEnabled(event, run);
+    EXPECT_EQ(library.GetKeptDialog(EDialogKind::kAutoUpload), nullptr);
+    SetAccount(3, "organiser", "secret");
+    library.AutoUploadIfEnabled(event, run);
+    auto* upload = dynamic_cast<AutoUpload*>(library.GetKeptDialog(EDialogKind::kAutoUpload));
+    ASSERT_NE(upload, nullptr);
+    EXPECT_EQ(Logged("100 Start auto upload " + Ids("Run of Heat A")), 1);
+    ASSERT_TRUE(WaitLog("10 Upload Failed " + Ids("Run of Heat A"))) << JournalText();
+    EXPECT_TRUE(Pump([&] { return !upload->IsRunning(); }, 10s));
 }
 
 }  // namespace
