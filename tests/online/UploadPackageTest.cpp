@@ -48,6 +48,7 @@
 #include "framework/views/RMComm.h"
 #include "framework/views/TTView.h"
 #include "platform/MessageBox.h"
+#include "platform/OwnerOnlyFile.h"
 #include "tests/online/OnlineTestService.h"
 #include "tests/online/RunCipher.h"
 #include "tests/support/Command.h"
@@ -724,6 +725,10 @@ TEST_F(UploadWizardFixture, UploadsOnlineFollowsTheProgressAndLinksTheEvent)
     ASSERT_TRUE(s_service->Release());
     ASSERT_TRUE(WaitPage(kFinishedPage));
     test::SaveScreenshot(wizard, "upload_wizard_finished");
+    // The pages passed on their own, as they were left.
+    test::SaveScreenshot(PageAt<CUploadPreparePage>(2), "upload_wizard_prepare_page");
+    test::SaveScreenshot(PageAt<CUploadSavePage>(4), "upload_wizard_save_page");
+    EXPECT_EQ(Text(2, CUploadPreparePage::kText), "Results Loaded");
     EXPECT_EQ(wizard.windowTitle().toStdString(), "Upload Wizard");
     EXPECT_EQ(Text(kFinishedPage, CUploadFinishedPage::kText),
               "The event is successfully uploaded to Veloridge.\n\nTo view this event you can use the following link.");
@@ -966,6 +971,27 @@ TEST_F(AutoUploadFixture, TheDialogLibraryStartsItOnlyForAnOptionWithResultUploa
     EXPECT_EQ(Logged("100 Start auto upload " + Ids("Run of Heat A")), 1);
     ASSERT_TRUE(WaitLog("10 Upload Failed " + Ids("Run of Heat A"))) << JournalText();
     EXPECT_TRUE(Pump([&] { return !upload->IsRunning(); }, 10s));
+}
+
+// A file of secrets is the owner's only, also where an older copy was readable by others.
+TEST(OwnerOnlyFile, ReplacesTheContentAndNarrowsAnExistingFilesMode)
+{
+    test::TempFolder folder("owner-only");
+    const std::string path = folder.File("form.html");
+    for (const char* before : {"", "an older and longer form, readable by everyone"}) {
+        SCOPED_TRACE(before);
+        if (*before != '\0') {
+            std::ofstream(path) << before;
+            ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        }
+        ASSERT_TRUE(platform::WriteOwnerOnlyFile(path, "new"));
+        struct stat facts {};
+        ASSERT_EQ(::stat(path.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 0777, 0600u);
+        EXPECT_EQ(test::ReadWholeFile(path), "new");
+        std::filesystem::remove(path);
+    }
+    EXPECT_FALSE(platform::WriteOwnerOnlyFile(folder.File("missing/form.html"), "x")) << "a folder that is not there";
 }
 
 }  // namespace
