@@ -153,6 +153,10 @@ public:
     const std::vector<uint32_t>& GetLoadedMerges() const { return m_loadedMerges; }
     const std::string& GetWorkingFolder() const { return m_workingFolder; }
     const std::vector<std::pair<std::string, std::string>>& GetErrors() const { return m_errors; }
+    void SetErrors(std::vector<std::pair<std::string, std::string>> errors) { m_errors = std::move(errors); }
+    void AddError(std::string error, std::string hint) { m_errors.emplace_back(std::move(error), std::move(hint)); }
+    uint32_t GetEventId() const { return m_eventId; }
+    const std::string& GetUserName() const { return m_userName; }
     bool IsLoading() const { return m_loading; }
 
     // Kept for the wizard pages.

@@ -2,6 +2,7 @@
 
 #include "Libraries/DecoderPage/diagnostics/DataPage.h"
 #include "Libraries/DecoderPage/simulator/SimulatorPage.h"
+#include "Libraries/Online/upload/UploadDialog.h"
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/RegistrationPage/RegistrationPage.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
@@ -36,6 +37,7 @@ void RegisterConsoleProgram()
     RegisterSettingsDialogs();
     RegisterSystemSetupPage();
     RegisterWizardDialogs();
+    RegisterUploadDialogs();
 }
 
 }  // namespace ravelo

@@ -164,6 +164,14 @@ public:
         return Command("reply " + path + " " + std::to_string(status) + " " + contentType + " " +
                        Json::writeString(writer, Json::Value(body)));
     }
+    // A reply queued behind the path's earlier ones: each answers once, the last one stays.
+    bool Then(const std::string& path, int status, const std::string& contentType, const std::string& body)
+    {
+        Json::StreamWriterBuilder writer;
+        writer["indentation"] = "";
+        return Command("then " + path + " " + std::to_string(status) + " " + contentType + " " +
+                       Json::writeString(writer, Json::Value(body)));
+    }
     bool Stall(const std::string& path, int count) { return Command("stall " + path + " " + std::to_string(count)); }
     bool Release() { return Command("release"); }
     bool ClearScript() { return Command("clear"); }

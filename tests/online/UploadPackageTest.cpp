@@ -18,21 +18,45 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidgetItem>
+
+#include "Libraries/Online/OnlineLanguageTexts.h"
+#include "Libraries/Online/QueltoConnection.h"
 #include "Libraries/Online/UploadCallback.h"
 #include "Libraries/Online/UploadPackage.h"
+#include "Libraries/Online/upload/AutoUpload.h"
+#include "Libraries/Online/upload/UploadDialog.h"
+#include "Libraries/Online/upload/UploadTransferPages.h"
+#include "Libraries/Online/upload/UploadWizardPages.h"
 #include "Libraries/Wizards/MergeDefinition.h"
+#include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/UITheme.h"
+#include "console/shell/DialogLib.h"
+#include "console/widgets/RMTreeCtrl.h"
+#include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifyRun.h"
 #include "framework/data/Run.h"
+#include "framework/kernel/Languages.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/TTView.h"
+#include "platform/MessageBox.h"
+#include "platform/OwnerOnlyFile.h"
 #include "tests/online/OnlineTestService.h"
 #include "tests/online/RunCipher.h"
 #include "tests/support/Command.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/QtTestApp.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Xmllint.h"
 #include "tests/views/ClientConsole.h"
 #include "tests/views/RaceSetupModule.h"
 
@@ -146,6 +170,24 @@ private:
     }
 
 public:
+    // The automatic upload's lines, as the kernel's log would get them.
+    void WriteLog(const std::string& label, const std::string& text, uint8_t priority, uint32_t userField) override
+    {
+        if (label == "autoupload")
+            test::Note("log " + std::to_string(priority) + " " + text);
+        RaceSetupModule::WriteLog(label, text, priority, userField);
+    }
+    uint32_t RunIdOf(const std::string& name) { return RunNamed(name)->m_id; }
+    bool IsRunUploaded(const std::string& name) { return RunNamed(name)->m_uploaded; }
+    int NotificationCount(const std::string& text)
+    {
+        int count = 0;
+        for (CBaseNotification* n = Data().GetFirstNotification(); n != nullptr; n = Data().GetNextNotification())
+            count += n->m_text == text ? 1 : 0;
+        return count;
+    }
+    CRMComm* Comm() { return m_comm.get(); }
+    uint32_t EventId(const std::string& name) { return EventNamed(name)->m_id; }
     bool AreRunsUploaded()
     {
         for (const char* name : kHeats)
@@ -300,6 +342,8 @@ class MeetingFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The wizard's tests need widgets: one QApplication for the whole program.
+        test::QtTestApp();
         test::OnlineTestApp();
         ASSERT_TRUE(m_server.Started());
         ASSERT_TRUE(test::WaitUntil([&] { return test::CanConnect(m_environment.kernelPort); }, test::kProgramWait))
@@ -464,6 +508,490 @@ TEST_F(MeetingFixture, AnEmptySelectionLoadsAtOnceAndAViewThatNeverAnswersFailsN
     EXPECT_TRUE(Journaled("progress 1"));
     EXPECT_FALSE(Journaled("progress 2")) << "the loading stops at the run that did not answer";
     EXPECT_FALSE(Journaled("loaded"));
+}
+
+TEST(UploadBusyIndicator, FramesFillThenEmptyAndWrapAfterFourteen)
+{
+    const std::pair<int, const char*> cases[] = {
+        {0, "[>     ]"}, {3, "[===>  ]"},  {5, "[=====>]"},  {6, "[=====|]"},
+        {7, "[=====<]"}, {12, "[<     ]"}, {13, "[|     ]"}, {14, "[>     ]"},
+    };
+    for (const auto& [frame, text] : cases)
+        EXPECT_EQ(BusyFrame(frame), text) << frame;
+}
+
+// The form's field as a browser posts it: "+" and %XX decoded.
+std::string FormField(const std::string& body, const std::string& name)
+{
+    const std::string key = name + "=";
+    size_t at = body.compare(0, key.size(), key) == 0 ? 0 : body.find("&" + key);
+    if (at == std::string::npos)
+        return {};
+    at += at == 0 && body.compare(0, key.size(), key) == 0 ? key.size() : key.size() + 1;
+    const size_t end = std::min(body.find('&', at), body.size());
+    std::string value;
+    for (size_t i = at; i < end; ++i) {
+        if (body[i] == '+') {
+            value += ' ';
+        } else if (body[i] == '%' && i + 2 < end) {
+            value += static_cast<char>(std::stoi(body.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            value += body[i];
+        }
+    }
+    return value;
+}
+
+std::string HtmlUnescape(std::string text)
+{
+    for (const auto& [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+        for (size_t at; (at = text.find(entity)) != std::string::npos;)
+            text.replace(at, std::string(entity).size(), c);
+    return text;
+}
+
+constexpr const char* kUploadPath = "/servlet/v2/upload";
+constexpr const char* kProgressPath = "/upload/uploadProgress2.jsp";
+constexpr const char* kEventUrl = "https://results.example/events/4711";
+
+// The wizard on the meeting of the real server, against the Python HTTPS service: the account in
+// the event data, the package key and alphabet in the installation's settings.
+class UploadWizardFixture : public MeetingFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        test::QtTestApp();
+        s_service = std::make_unique<test::OnlineTestService>();
+    }
+    static void TearDownTestSuite() { s_service.reset(); }
+
+    void SetUp() override
+    {
+        MeetingFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(s_service->Ready());
+        ASSERT_TRUE(s_service->ClearScript());
+        for (const LanguageTable& table : {ControlsLanguageTable(), WidgetsLanguageTable(), OnlineLanguageTable()})
+            RegisterLanguageTable(table);
+        m_languages.Init(s_service->Folder());
+        m_theme.Build();
+        s_service->WriteSettings({"ServiceHost=results.example", "PackageKey=" + m_cipher.m_hexKey,
+                                  "PackageAlphabet=" + m_cipher.m_alphabet});
+        UseService(s_service->Base());
+        platform::SetMessageBoxHandler([this](const std::string& text, const std::string&, uint32_t) {
+            m_boxes.push_back(text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        m_wizard.reset();
+        platform::SetMessageBoxHandler(nullptr);
+        m_theme.Destroy();
+        MeetingFixture::TearDown();
+    }
+
+    void UseService(const std::string& base)
+    {
+        AppProfile().WriteProfileString(CQueltoConnection::kProfileSection, "ServerName", base);
+    }
+
+    // The upload option and the account, as the account settings store them.
+    void SetAccount(int option, const std::string& user, const std::string& password)
+    {
+        CRMComm* comm = g_module->Comm();
+        comm->SetInt64Parameter("upload_setting", option);
+        comm->SetParameter("QueltoU", user);
+        comm->SetParameter("QueltoP", password);
+        ASSERT_TRUE(Pump([&] {
+            return comm->GetParameter("QueltoP") == password && comm->GetInt64Parameter("upload_setting") == option;
+        }));
+    }
+
+    bool Pump(const std::function<bool()>& condition, std::chrono::milliseconds timeout = test::kProgramWait)
+    {
+        return m_console->kernel.Host().RunUntil(
+            [&] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                return condition();
+            },
+            timeout);
+    }
+
+    CUploadDialog& OpenWizard()
+    {
+        m_wizard = std::make_unique<CUploadDialog>(g_module, g_module->Comm(), nullptr);
+        m_wizard->SetEvent(g_module->EventId("Meeting"));
+        m_wizard->SetPageParam(0);
+        m_wizard->Create();
+        m_wizard->resize(640, 480);
+        m_wizard->show();
+        return *m_wizard;
+    }
+
+    template <typename Page>
+    Page& PageAt(int index)
+    {
+        return *dynamic_cast<Page*>(m_wizard->findChildren<CZTLWizardPageCallback*>()[index]);
+    }
+    bool WaitPage(int index, std::chrono::milliseconds timeout = test::kProgramWait)
+    {
+        return Pump([&] { return m_wizard->GetCurrentIndex() == index; }, timeout);
+    }
+    // Next once the page allows it (the frame polls its page every 100 ms).
+    bool PressNext()
+    {
+        auto* next = m_wizard->GetDlgItem<QPushButton>(CZTLWizardDialog::ID_NEXT);
+        if (!Pump([&] { return next->isEnabled(); }))
+            return false;
+        next->click();
+        return true;
+    }
+    std::string Text(int index, int id)
+    {
+        return m_wizard->findChildren<CZTLWizardPageCallback*>()[index]->GetDlgItem<QLabel>(id)->text().toStdString();
+    }
+
+    // Login, runs (all of the meeting), loading; true when the wizard stands on the page.
+    bool RunUpTo(int page, std::chrono::milliseconds timeout)
+    {
+        if (!PressNext() || !WaitPage(1))
+            return false;
+        return PressNext() && WaitPage(page, timeout);
+    }
+
+    static std::chrono::milliseconds LoadTime() { return 2 * CUploadPackage::kLoadWaitMs * 1ms + test::kProgramWait; }
+
+    static std::unique_ptr<test::OnlineTestService> s_service;
+    CLanguages m_languages;
+    test::LanguagesGuard m_languagesGuard{&m_languages};
+    CUITheme m_theme;
+    test::GlobalGuard<CUITheme, g_pUITheme> m_themeGuard{&m_theme};
+    std::unique_ptr<CUploadDialog> m_wizard;
+    std::vector<std::string> m_boxes;
+};
+
+std::unique_ptr<test::OnlineTestService> UploadWizardFixture::s_service;
+
+constexpr int kLoginPage = 0, kRunPage = 1, kFinishedPage = 6;
+
+// Online: the account accepted, the package posted and followed until the service has the event;
+// the runs are marked uploaded and the finished page links the event.
+TEST_F(UploadWizardFixture, UploadsOnlineFollowsTheProgressAndLinksTheEvent)
+{
+    SetAccount(2, "organiser", "secret");
+    ASSERT_TRUE(s_service->Reply(kUploadPath, 200, "text/plain", "[Upload]\nErrorCount=0\n"));
+    ASSERT_TRUE(
+        s_service->Then(kProgressPath, 200, "text/plain", "[Upload]\nProgress=40\nStatus=Processing\nFinished=0\n"));
+    ASSERT_TRUE(
+        s_service->Then(kProgressPath, 200, "text/plain",
+                        std::string("[Upload]\nProgress=100\nStatus=Done\nFinished=1\nEventURL=") + kEventUrl + "\n"));
+    const size_t mark = s_service->Mark();
+    CUploadDialog& wizard = OpenWizard();
+    ASSERT_TRUE(WaitPage(kLoginPage));
+    EXPECT_NE(Text(kLoginPage, CUploadLoginPage::kText).find("organization name: organiser"), std::string::npos);
+    test::SaveScreenshot(wizard, "upload_wizard_login");
+
+    ASSERT_TRUE(PressNext());
+    ASSERT_TRUE(WaitPage(kRunPage));
+    // Every run and the merge of the meeting are ticked, as the package selected them.
+    CRMTreeCtrl& tree = *PageAt<CUploadRunPage>(kRunPage).Tree();
+    ASSERT_TRUE(Pump([&] { return tree.topLevelItemCount() > 0; }));
+    int ticked = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it)
+        if ((CRMTreeCtrl::GetItemData(*it) & (CRMComm::kRunBit | CRMComm::kMergeBit)) != 0 &&
+            (*it)->checkState(0) == Qt::Checked)
+            ++ticked;
+    EXPECT_EQ(ticked, 3);
+    test::SaveScreenshot(wizard, "upload_wizard_runs");
+
+    // Deselect all refuses Next with the box; Select all ticks them again.
+    PageAt<CUploadRunPage>(kRunPage).GetDlgItem<QPushButton>(CUploadRunPage::kDeselectAll)->click();
+    EXPECT_TRUE(wizard.GetPackage().GetSelectedRuns().empty());
+    ASSERT_TRUE(PressNext());
+    EXPECT_EQ(m_boxes, std::vector<std::string>{"There are no runs selected to upload."});
+    EXPECT_EQ(wizard.GetCurrentIndex(), kRunPage);
+    PageAt<CUploadRunPage>(kRunPage).GetDlgItem<QPushButton>(CUploadRunPage::kSelectAll)->click();
+    EXPECT_EQ(wizard.GetPackage().GetSelectedRuns().size(), 2u);
+    EXPECT_EQ(wizard.GetPackage().GetSelectedMerges().size(), 1u);
+
+    ASSERT_TRUE(s_service->Stall(kProgressPath, 1));
+    ASSERT_TRUE(PressNext());
+    ASSERT_TRUE(WaitPage(5, LoadTime())) << JournalText();
+    ASSERT_TRUE(Pump([&] { return s_service->Requests().size() >= mark + 3; }));
+    test::SaveScreenshot(wizard, "upload_wizard_uploading");
+    ASSERT_TRUE(s_service->Release());
+    ASSERT_TRUE(WaitPage(kFinishedPage));
+    test::SaveScreenshot(wizard, "upload_wizard_finished");
+    // The pages passed on their own, as they were left.
+    test::SaveScreenshot(PageAt<CUploadPreparePage>(2), "upload_wizard_prepare_page");
+    test::SaveScreenshot(PageAt<CUploadSavePage>(4), "upload_wizard_save_page");
+    EXPECT_EQ(Text(2, CUploadPreparePage::kText), "Results Loaded");
+    EXPECT_EQ(wizard.windowTitle().toStdString(), "Upload Wizard");
+    EXPECT_EQ(Text(kFinishedPage, CUploadFinishedPage::kText),
+              "The event is successfully uploaded to Veloridge.\n\nTo view this event you can use the following link.");
+    EXPECT_NE(Text(kFinishedPage, CUploadFinishedPage::kLink).find(kEventUrl), std::string::npos);
+    EXPECT_EQ(wizard.GetPackage().m_eventUrl, kEventUrl);
+
+    // Login, the package under one upload id, then the progress requests with that id.
+    std::string uploadId;
+    std::string package;
+    int progressRequests = 0;
+    for (const test::SRecordedRequest& request : s_service->Since(mark)) {
+        const std::string upload = std::string(kUploadPath) + "?UploadID=";
+        if (request.m_path.rfind(upload, 0) == 0) {
+            uploadId = request.m_path.substr(upload.size());
+            package = FormField(request.m_body, "uploadData");
+            EXPECT_NE(request.Header("Cookie").find("session=s3ss10n"), std::string::npos) << "the login's session";
+        } else if (request.m_path == kProgressPath) {
+            EXPECT_EQ(FormField(request.m_body, "UploadID"), uploadId);
+            ++progressRequests;
+        }
+    }
+    EXPECT_EQ(uploadId.size(), 32u);
+    EXPECT_GE(progressRequests, 2);
+    std::ofstream(m_folder.File("posted.txt"), std::ios::binary) << package;
+    const Json::Value root = UnpackTables(m_folder, m_folder.File("posted.txt"), m_cipher);
+    ASSERT_FALSE(root.isNull());
+    EXPECT_EQ(Cell(Cell(root, 0, "TableMember"), 0, "Loginname").asString(), "organiser");
+    EXPECT_TRUE(Pump([&] { return g_module->AreRunsUploaded(); })) << "marked and sent back by the server";
+}
+
+// Offline: the service cannot be reached, so the package goes into the upload form in the chosen
+// folder, owner-only, as valid HTML whose package unpacks.
+TEST_F(UploadWizardFixture, WithTheServiceDownWritesTheOfflineFormIntoTheChosenFolder)
+{
+    SetAccount(3, "organiser", "secret");
+    // TLS to the plain server fails: no answer to the login.
+    UseService("https://127.0.0.1:" + std::to_string(s_service->Port("http")));
+    CUploadDialog& wizard = OpenWizard();
+    ASSERT_TRUE(RunUpTo(3, LoadTime())) << JournalText();
+    auto& offline = PageAt<CUploadOfflinePage>(3);
+    EXPECT_TRUE(offline.GetDlgItem(CUploadOfflinePage::kBrowse)->isVisible());
+    EXPECT_FALSE(wizard.GetDlgItem<QPushButton>(CZTLWizardDialog::ID_NEXT)->isEnabled()) << "no folder yet";
+    const std::string folder = m_folder.File("stick");
+    std::filesystem::create_directories(folder);
+    offline.GetDlgItem<QLineEdit>(CUploadOfflinePage::kFolder)->setText(QString::fromStdString(folder + "/"));
+    test::SaveScreenshot(wizard, "upload_wizard_offline");
+    ASSERT_TRUE(PressNext());
+    ASSERT_TRUE(WaitPage(kFinishedPage));
+    test::SaveScreenshot(wizard, "upload_wizard_file_finished");
+
+    const std::string form = folder + "/QueltoAutoUpload.html";
+    EXPECT_NE(Text(kFinishedPage, CUploadFinishedPage::kText).find(form), std::string::npos);
+    struct stat facts {};
+    ASSERT_EQ(::stat(form.c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 0777, 0600u) << "the form holds the account";
+    std::string messages;
+    EXPECT_EQ(test::RunXmllint("--html --noout '" + form + "'", messages), 0) << messages;
+    const std::string html = test::ReadWholeFile(form);
+    for (const char* piece :
+         {"<HTML>\r\n<HEAD>\r\n<TITLE>Upload Results to results.example</TITLE>",
+          "<IFRAME frameborder=0 src='https://results.example/upload/uploadProgress.jsp' width=100% height=200>",
+          "<FORM name=uploadForm action='https://results.example/servlet/upload' method=POST>",
+          "onload=\"document.forms.item('uploadForm').submit();\"", "</TEXTAREA>\r\n</FORM>\r\n</BODY>\r\n</HTML>"})
+        EXPECT_NE(html.find(piece), std::string::npos) << piece;
+    const std::string open = "<TEXTAREA name=uploadData style='visibility: hidden;'>";
+    const size_t begin = html.find(open);
+    ASSERT_NE(begin, std::string::npos);
+    const size_t end = html.find("</TEXTAREA>", begin);
+    std::ofstream(m_folder.File("offline.txt"), std::ios::binary)
+        << HtmlUnescape(html.substr(begin + open.size(), end - begin - open.size()));
+    const Json::Value root = UnpackTables(m_folder, m_folder.File("offline.txt"), m_cipher);
+    ASSERT_FALSE(root.isNull());
+    EXPECT_EQ(Cell(Cell(root, 0, "TableMember"), 0, "Loginname").asString(), "organiser");
+    EXPECT_FALSE(g_module->AreRunsUploaded()) << "nothing reached the service yet";
+}
+
+// A refusal by the service ends the upload as failed, with its errors listed (or no list).
+TEST_F(UploadWizardFixture, ARefusalEndsFailedWithTheServicesErrors)
+{
+    SetAccount(2, "organiser", "secret");
+    const struct {
+        const char* reply;
+        std::vector<std::pair<std::string, std::string>> errors;
+    } cases[] = {
+        {"[Upload]\nErrorCount=2\nError_0=Run of Heat A has no finish\nHint_0=Stop the run before uploading\n"
+         "Error_1=Unknown class\nHint_1=Give every competitor a class\n",
+         {{"Run of Heat A has no finish", "Stop the run before uploading"},
+          {"Unknown class", "Give every competitor a class"}}},
+        {"[Upload]\nErrorCount=0\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        ASSERT_TRUE(s_service->ClearScript());
+        ASSERT_TRUE(s_service->Reply(kUploadPath, 200, "text/plain", c.reply));
+        ASSERT_TRUE(
+            s_service->Reply(kProgressPath, 200, "text/plain", "[Upload]\nProgress=100\nStatus=FAIL\nFinished=1\n"));
+        CUploadDialog& wizard = OpenWizard();
+        ASSERT_TRUE(RunUpTo(kFinishedPage, LoadTime())) << JournalText();
+        test::SaveScreenshot(wizard, c.errors.empty() ? "upload_wizard_failed" : "upload_wizard_failed_errors");
+        auto& finished = PageAt<CUploadFinishedPage>(kFinishedPage);
+        EXPECT_EQ(finished.GetTitle(), "Upload Failed");
+        EXPECT_EQ(Text(kFinishedPage, CUploadFinishedPage::kText).find("Upload to Veloridge was not successful."), 0u);
+        EXPECT_EQ(wizard.GetPackage().GetErrors(), c.errors);
+        EXPECT_EQ(finished.ErrorList() != nullptr, !c.errors.empty());
+        if (finished.ErrorList() != nullptr) {
+            EXPECT_EQ(finished.ErrorList()->count(), static_cast<int>(c.errors.size()));
+        }
+        EXPECT_FALSE(g_module->AreRunsUploaded());
+    }
+}
+
+// Without result uploads in the option the login page says so and Next stays disabled.
+TEST_F(UploadWizardFixture, AnOptionWithoutResultUploadsKeepsTheWizardAtTheLogin)
+{
+    SetAccount(1, "organiser", "secret");
+    CUploadDialog& wizard = OpenWizard();
+    ASSERT_TRUE(WaitPage(kLoginPage));
+    wizard.UpdateButtons();
+    EXPECT_FALSE(wizard.GetDlgItem<QPushButton>(CZTLWizardDialog::ID_NEXT)->isEnabled());
+    EXPECT_EQ(Text(kLoginPage, CUploadLoginPage::kText),
+              "Upload is disabled. To change settings click the Account Settings button.");
+    test::SaveScreenshot(wizard, "upload_wizard_disabled");
+}
+
+// The automatic upload of one run: the whole chain on the real server and the test service.
+class AutoUploadFixture : public UploadWizardFixture {
+protected:
+    void StartRun(const char* run)
+    {
+        const uint32_t id = g_module->RunIdOf(run);
+        m_upload->Start(g_module->Comm()->GetRun(id)->GetEventId(), id);
+    }
+    bool WaitLog(const std::string& line, std::chrono::milliseconds timeout = test::kProgramWait)
+    {
+        return Pump([&] { return Journaled("log " + line); }, timeout);
+    }
+    int Logged(const std::string& prefix)
+    {
+        int count = 0;
+        for (const std::string& entry : test::TheJournal().Entries())
+            count += entry.rfind("log " + prefix, 0) == 0 ? 1 : 0;
+        return count;
+    }
+    std::string Ids(const char* run)
+    {
+        const uint32_t id = g_module->RunIdOf(run);
+        return "(EventID:" + std::to_string(g_module->Comm()->GetRun(id)->GetEventId()) +
+               ", RunID:" + std::to_string(id) + ")";
+    }
+    void SetUp() override
+    {
+        UploadWizardFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_upload = std::make_unique<AutoUpload>(g_module, g_module->Comm(), nullptr);
+    }
+    void TearDown() override
+    {
+        m_upload.reset();
+        UploadWizardFixture::TearDown();
+    }
+    std::unique_ptr<AutoUpload> m_upload;
+};
+
+// An upload that the service takes 20 s to process, progressing all the while, succeeds; a run
+// stopped meanwhile is refused with its line and one box that does not hold the caller.
+TEST_F(AutoUploadFixture, AnUploadThatKeepsProgressingSucceedsAndASecondRunIsRefused)
+{
+    SetAccount(3, "organiser", "secret");
+    ASSERT_TRUE(s_service->Reply(kUploadPath, 200, "text/plain", "[Upload]\nErrorCount=0\n"));
+    for (int i = 1; i <= 20; ++i)
+        ASSERT_TRUE(s_service->Then(kProgressPath, 200, "text/plain",
+                                    "[Upload]\nProgress=" + std::to_string(i * 5) + "\nRefresh=1000\nStatus=Step " +
+                                        std::to_string(i) + "\nFinished=0\n"));
+    ASSERT_TRUE(
+        s_service->Then(kProgressPath, 200, "text/plain",
+                        std::string("[Upload]\nProgress=100\nFinished=1\nStatus=OK\nEventURL=") + kEventUrl + "\n"));
+    StartRun("Run of Heat A");
+    EXPECT_TRUE(m_upload->IsRunning());
+    ASSERT_TRUE(WaitLog("100 CheckUserNameAndPassword"));
+
+    StartRun("Run of Heat B");
+    EXPECT_TRUE(m_boxes.empty()) << "the caller returns before the box";
+    EXPECT_EQ(Logged("100 The upload " + Ids("Run of Heat A") + " is already in progress. Not Starting this upload " +
+                     Ids("Run of Heat B")),
+              1);
+    ASSERT_TRUE(Pump([&] { return !m_boxes.empty(); }));
+    EXPECT_EQ(m_boxes,
+              std::vector<std::string>{"There is still an Auto Upload in progress. Please upload this run manually."});
+
+    ASSERT_TRUE(WaitLog("100 Upload Finished " + Ids("Run of Heat A"), 60s)) << JournalText();
+    EXPECT_TRUE(Journaled(std::string("log 50 Upload complete, URL: ") + kEventUrl));
+    EXPECT_EQ(Logged("10 Upload Failed"), 0) << JournalText();
+    EXPECT_TRUE(Pump([&] { return g_module->IsRunUploaded("Run of Heat A"); }));
+    EXPECT_FALSE(g_module->IsRunUploaded("Run of Heat B"));
+    EXPECT_TRUE(Pump([&] { return !m_upload->IsRunning(); }, 10s)) << "reset after the upload";
+}
+
+// The service's refusal and a refused account end failed, each with its lines.
+TEST_F(AutoUploadFixture, ARefusalAddsOneNotificationAndARefusedLoginIsLoggedAtPriorityTen)
+{
+    const std::string notice = "There is something wrong with the upload data. Please try to upload manually.";
+    SetAccount(3, "organiser", "secret");
+    ASSERT_TRUE(s_service->Reply(kUploadPath, 200, "text/plain", "[Upload]\nErrorCount=0\n"));
+    ASSERT_TRUE(s_service->Reply(kProgressPath, 200, "text/plain", "[Upload]\nFinished=1\nStatus=FAIL\n"));
+    StartRun("Run of Heat A");
+    ASSERT_TRUE(WaitLog("10 Upload Failed " + Ids("Run of Heat A"))) << JournalText();
+    ASSERT_TRUE(Pump([&] { return g_module->NotificationCount(notice) == 1; })) << "committed and sent back";
+    ASSERT_TRUE(Pump([&] { return !m_upload->IsRunning(); }, 10s));
+    EXPECT_EQ(Logged("10 Upload Failed"), 1);
+    EXPECT_EQ(g_module->NotificationCount(notice), 1);
+    EXPECT_FALSE(g_module->IsRunUploaded("Run of Heat A"));
+
+    test::TheJournal().Clear();
+    SetAccount(3, "organiser", "wrong");
+    StartRun("Run of Heat A");
+    ASSERT_TRUE(WaitLog("10 Authentication failed")) << JournalText();
+    EXPECT_TRUE(WaitLog("10 Upload Failed " + Ids("Run of Heat A")));
+    const std::string journal = JournalText();
+    EXPECT_EQ(journal.find("wrong"), std::string::npos) << "no password in a log line";
+    EXPECT_EQ(journal.find(m_cipher.m_hexKey), std::string::npos);
+}
+
+// The console's stop command reaches the upload through the dialog library, which keeps one
+// automatic upload and starts it only for an option with result uploads.
+TEST_F(AutoUploadFixture, TheDialogLibraryStartsItOnlyForAnOptionWithResultUploads)
+{
+    ASSERT_TRUE(s_service->Reply(kProgressPath, 200, "text/plain", "[Upload]\nFinished=1\nStatus=FAIL\n"));
+    CDialogLib library(g_module, g_module->Comm(), nullptr, nullptr, nullptr);
+    RegisterUploadDialogs();
+    const uint32_t run = g_module->RunIdOf("Run of Heat A");
+    const uint32_t event = g_module->Comm()->GetRun(run)->GetEventId();
+    SetAccount(1, "organiser", "secret");
+    library.AutoUploadIfEnabled(event, run);
+    EXPECT_EQ(library.GetKeptDialog(EDialogKind::kAutoUpload), nullptr);
+    SetAccount(3, "organiser", "secret");
+    library.AutoUploadIfEnabled(event, run);
+    auto* upload = dynamic_cast<AutoUpload*>(library.GetKeptDialog(EDialogKind::kAutoUpload));
+    ASSERT_NE(upload, nullptr);
+    EXPECT_EQ(Logged("100 Start auto upload " + Ids("Run of Heat A")), 1);
+    ASSERT_TRUE(WaitLog("10 Upload Failed " + Ids("Run of Heat A"))) << JournalText();
+    EXPECT_TRUE(Pump([&] { return !upload->IsRunning(); }, 10s));
+}
+
+// A file of secrets is the owner's only, also where an older copy was readable by others.
+TEST(OwnerOnlyFile, ReplacesTheContentAndNarrowsAnExistingFilesMode)
+{
+    test::TempFolder folder("owner-only");
+    const std::string path = folder.File("form.html");
+    for (const char* before : {"", "an older and longer form, readable by everyone"}) {
+        SCOPED_TRACE(before);
+        if (*before != '\0') {
+            std::ofstream(path) << before;
+            ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        }
+        ASSERT_TRUE(platform::WriteOwnerOnlyFile(path, "new"));
+        struct stat facts {};
+        ASSERT_EQ(::stat(path.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 0777, 0600u);
+        EXPECT_EQ(test::ReadWholeFile(path), "new");
+        std::filesystem::remove(path);
+    }
+    EXPECT_FALSE(platform::WriteOwnerOnlyFile(folder.File("missing/form.html"), "x")) << "a folder that is not there";
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ Each request is appended to <folder>/requests.jsonl as one JSON line (server, me
 headers, body), so that a test that reads late never holds the service up.
 Commands on stdin, one per line:
   reply <path> <status> <content-type> <json string body>   reply of a path (query left out)
+  then <path> <status> <content-type> <json string body>    a reply queued behind the path's
+                           earlier ones; each answers once, the last one stays
   stall <path> <count>     the next count requests of the path wait for "release" (or 60 s)
   release                  lets every waiting request answer
   clear                    forgets the scripted replies and stalls
@@ -31,6 +33,7 @@ import urllib.parse
 folder = sys.argv[1]
 out_lock = threading.Lock()
 replies = {}
+queued = {}
 stalls = {}
 release = threading.Event()
 ports = {}
@@ -97,8 +100,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 stalls[path] = waiting - 1
         if waiting:
             release.wait(60)
-        if path in replies:
-            status, content_type, text = replies[path]
+        with out_lock:
+            line = queued.get(path, [])
+            scripted = line.pop(0) if len(line) > 1 else (line[0] if line else replies.get(path))
+        if scripted is not None:
+            status, content_type, text = scripted
             return self.answer(status, text, content_type)
         if path == "/upload/login.jsp":
             fields = dict(p.split("=", 1) for p in body.decode().split("&") if "=" in p)
@@ -164,6 +170,10 @@ def main():
             with out_lock:
                 replies[words[1]] = (int(words[2]), words[3], json.loads(words[4]))
             emit("done")
+        elif words[0] == "then" and len(words) == 5:
+            with out_lock:
+                queued.setdefault(words[1], []).append((int(words[2]), words[3], json.loads(words[4])))
+            emit("done")
         elif words[0] == "stall" and len(words) == 3:
             release.clear()
             with out_lock:
@@ -172,6 +182,7 @@ def main():
         elif words[0].strip() == "clear":
             with out_lock:
                 replies.clear()
+                queued.clear()
                 stalls.clear()
             emit("done")
         elif words[0].strip() == "release":
