@@ -25,6 +25,16 @@ constexpr LanguageText kResultMonitorTexts[] = {
     {"lgButton_Use_Original_Size", "Use original size"},
     {"lgLabel_Picture_Files", "Picture files"},
     {"lgTitle_Open_Picture", "Open picture"},
+    {"lgTitle_Color", "Colour"},
+    {"lgTitle_Font", "Font"},
+    {"lgLabel_Name:", "Name:"},
+    {"lgLabel_Select_a_Color", "Select a colour"},
+    {"lgLabel_Select_a_Font", "Select a font"},
+    {"lgLabel_Double_Click_to_Change_Color", "Click the sample to change the colour"},
+    {"lgLabel_Double_Click_To_Change_the_Font", "Click the sample to change the font"},
+    {"lgLabel_ColumnExample", "Example"},
+    {"lgMsgGeneral_Invalid_Theme_Name",
+     "This name cannot be stored in a theme. Use letters, digits, blanks, \"-\" and \".\", and start with a letter."},
 };
 
 }  // namespace
