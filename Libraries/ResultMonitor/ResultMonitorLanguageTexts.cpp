@@ -33,6 +33,12 @@ constexpr LanguageText kResultMonitorTexts[] = {
     {"lgLabel_Double_Click_to_Change_Color", "Click the sample to change the colour"},
     {"lgLabel_Double_Click_To_Change_the_Font", "Click the sample to change the font"},
     {"lgLabel_ColumnExample", "Example"},
+    {"lgTitle_Properties", "Properties"},
+    {"lgLabel_Position", "Position"},
+    {"lgLabel_X:", "X:"},
+    {"lgLabel_Y:", "Y:"},
+    {"lgLabel_Width:", "Width:"},
+    {"lgLabel_Height:", "Height:"},
     {"lgMsgGeneral_Invalid_Theme_Name",
      "This name cannot be stored in a theme. Use letters, digits, blanks, \"-\" and \".\", and start with a letter."},
 };
