@@ -34,7 +34,6 @@ constexpr LanguageText kResultMonitorTexts[] = {
     {"lgLabel_Double_Click_To_Change_the_Font", "Click the sample to change the font"},
     {"lgLabel_ColumnExample", "Example"},
     {"lgTitle_Properties", "Properties"},
-    {"lgLabel_Position", "Position"},
     {"lgLabel_X:", "X:"},
     {"lgLabel_Y:", "Y:"},
     {"lgLabel_Width:", "Width:"},

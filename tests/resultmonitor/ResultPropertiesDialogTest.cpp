@@ -22,6 +22,7 @@
 #include "Libraries/ResultMonitor/ResultPicture.h"
 #include "Libraries/ResultMonitor/ResultPropertiesDialog.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
+#include "console/controls/ControlsLanguageTexts.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/XmlDocument.h"
 #include "tests/resultmonitor/MonitorTestSupport.h"
@@ -212,7 +213,7 @@ TEST_F(ResultPropertiesDialogTest, ControlsOwnPropertiesCommandOpensThePositionP
         open->OnOK();
     });
     label.ShowProperties();
-    EXPECT_EQ(caption, "Position");
+    EXPECT_EQ(caption, TranslateKey("lgLabel_Position"));
     EXPECT_EQ(label.m_xpos, "screenwidth-410");
     EXPECT_EQ(label.GetX(), 1510);
 }
