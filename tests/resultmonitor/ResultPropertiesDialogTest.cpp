@@ -100,7 +100,14 @@ protected:
     }
 
     struct SApp {
-        SApp() { MonitorTestApp(); }
+        SApp()
+        {
+            MonitorTestApp();
+            // The console has the word from the wizards' table, which this library does not link.
+            static constexpr LanguageText kShared[] = {{"lgLabel_Position", "Position"}};
+            static const bool shared = RegisterLanguageTable(MakeLanguageTable("shared", kShared));
+            (void)shared;
+        }
     } m_app;
     TestEnvironment m_kernel;
     CLanguages m_languages;
@@ -213,7 +220,7 @@ TEST_F(ResultPropertiesDialogTest, ControlsOwnPropertiesCommandOpensThePositionP
         open->OnOK();
     });
     label.ShowProperties();
-    EXPECT_EQ(caption, TranslateKey("lgLabel_Position"));
+    EXPECT_EQ(caption, "Position");
     EXPECT_EQ(label.m_xpos, "screenwidth-410");
     EXPECT_EQ(label.GetX(), 1510);
 }
