@@ -1,7 +1,5 @@
 #include "Libraries/ResultMonitor/ColorComboBox.h"
 
-#include <algorithm>
-
 #include <QColorDialog>
 
 #include "Libraries/ResultMonitor/ResultTexts.h"
@@ -11,17 +9,6 @@
 #include "console/controls/UITheme.h"
 
 namespace ravelo {
-
-namespace {
-
-// Theme names hold no blanks; the lists show an underscore as one.
-std::string Shown(std::string name)
-{
-    std::replace(name.begin(), name.end(), '_', ' ');
-    return name;
-}
-
-}  // namespace
 
 void CBaseColorComboItem::DrawSwatch(CDC* dc, int left, int top, int bottom, const std::string& value,
                                      bool framed) const
@@ -47,7 +34,7 @@ void CColorComboItem::Draw(CDC* dc, int left, int top, int right, int bottom, bo
     dc->FillSolidRect(rect, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     dc->SetTextColor(GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     DrawSwatch(dc, left, top, bottom, m_pInfo->GetValue(), true);
-    DrawName(dc, left, top, Shown(m_pInfo->m_name));
+    DrawName(dc, left, top, ShownName(m_pInfo->m_name));
 }
 
 int CColorComboItem::GetId() { return m_pInfo->m_nNumber; }

@@ -1,12 +1,12 @@
 #include "Libraries/ResultMonitor/EditBackgroundDialog.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QVBoxLayout>
 
 #include "Libraries/ResultMonitor/ColorComboBox.h"
+#include "Libraries/ResultMonitor/DesignerDialog.h"
 #include "Libraries/ResultMonitor/ResultBackground.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -21,29 +21,7 @@ namespace {
 void BuildEditBackgroundDialog(CZTLDialog& d)
 {
     d.setWindowTitle(QStringLiteral("lgTitle_Background"));
-    auto* column = new QVBoxLayout(&d);
-    column->setContentsMargins(0, 0, 0, 8);
-    // The white header band: picture, title, line.
-    auto* band = new QWidget(&d);
-    band->setAutoFillBackground(true);
-    QPalette white = band->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    band->setPalette(white);
-    auto* header = new QHBoxLayout(band);
-    auto* picture = DialogControl<CZTLStatic>(d, CEditBackgroundDialog::kHeaderPicture);
-    picture->setParent(band);
-    picture->setFixedSize(48, 48);
-    header->addWidget(picture);
-    auto* title = DialogControl<CZTLStatic>(d, 19512, "lgLabel_Background_Settings");
-    title->setParent(band);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    header->addWidget(title, 1);
-    column->addWidget(band);
-    auto* line = new QFrame(&d);
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
+    QVBoxLayout* column = AddDesignerHeader(d, 19512, "lgLabel_Background_Settings");
 
     auto* group = new QGroupBox(QStringLiteral("lgLabel_General"), &d);
     auto* grid = new QGridLayout(group);
@@ -56,13 +34,7 @@ void BuildEditBackgroundDialog(CZTLDialog& d)
     grid->addWidget(DialogControl<CUTF8Button>(d, CEditBackgroundDialog::kBrowse, "lgButton_Browse"), 1, 2);
     grid->addWidget(DialogControl<QCheckBox>(d, CEditBackgroundDialog::kOriginalSize, "lgButton_Use_Original_Size"), 2,
                     1, 1, 2);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(10, 4, 10, 4);
-    body->addWidget(group);
-    column->addLayout(body);
-    auto* buttons = DialogOkCancel(d);
-    buttons->setContentsMargins(10, 0, 10, 0);
-    column->addLayout(buttons);
+    AddDesignerBody(d, column, group);
 }
 
 }  // namespace
@@ -80,14 +52,7 @@ CEditBackgroundDialog::CEditBackgroundDialog(CResultTheme* theme, CResultBackgro
 bool CEditBackgroundDialog::OnInitDialog()
 {
     CZTLDialog::OnInitDialog();
-    // The controls of the group and the header are not the dialog's own children.
-    for (QWidget* widget : findChildren<QWidget*>()) {
-        const QString text = GetControlText(widget);
-        if (text.startsWith(QLatin1String("lg")))
-            SetControlText(widget, Utf8ToQString(TranslateKey(QStringToUtf8(text))));
-    }
-    if (auto* group = findChild<QGroupBox*>())
-        group->setTitle(Utf8ToQString(TranslateKey(QStringToUtf8(group->title()))));
+    TranslateDesignerTexts(*this);
     Item<CZTLStatic>(kHeaderPicture)->SetPng(kHeaderPng);
     QObject::connect(Item<CUTF8Button>(kBrowse), &QPushButton::clicked, this, [this] { OnBrowse(); });
     if (m_pBackground == nullptr)

@@ -5,6 +5,7 @@
 //
 // Thread: the GUI thread.
 
+#include "Libraries/ResultMonitor/DesignerDialog.h"
 #include "console/controls/ZTLDialog.h"
 
 namespace ravelo {
@@ -15,7 +16,7 @@ class CResultTheme;
 class CEditBackgroundDialog : public CZTLDialog {
 public:
     static constexpr unsigned kTemplateId = 19520;
-    static constexpr int kHeaderPicture = 19511;
+    static constexpr int kHeaderPicture = kDesignerHeaderPicture;
     static constexpr unsigned kHeaderPng = 19517;
     static constexpr int kColor = 19544;
     static constexpr int kPicture = 19587;

@@ -1,9 +1,13 @@
 #include "Libraries/ResultMonitor/ResultDesigner.h"
 
+#include <memory>
+
 #include <QWidget>
 
 #include "Libraries/ResultMonitor/EditBackgroundDialog.h"
 #include "Libraries/ResultMonitor/NewControlDialog.h"
+#include "Libraries/ResultMonitor/PositionPage.h"
+#include "Libraries/ResultMonitor/ResultPropertiesDialog.h"
 
 namespace ravelo {
 
@@ -22,6 +26,21 @@ void InstallPaneDialogs(CResultDesigner& designer)
     designer.editBackground = [](QObject* parent, CResultTheme& theme, CResultBackground& background) {
         CEditBackgroundDialog dialog(&theme, &background, qobject_cast<QWidget*>(parent));
         dialog.DoModal();
+    };
+}
+
+void InstallPropertiesDialog(CResultDesigner& designer)
+{
+    designer.showProperties = [](QObject* parent, CResultControl& control, const std::vector<EResultPage>& pages) {
+        std::vector<std::unique_ptr<CBaseSettingsPage>> made;
+        for (EResultPage page : pages)
+            if (page == EResultPage::kPosition)
+                made.push_back(std::make_unique<CPositionPage>());
+        CResultPropertiesDialog dialog(qobject_cast<QWidget*>(parent));
+        dialog.SetControl(&control);
+        for (const auto& page : made)
+            dialog.AddPage(page.get());
+        return dialog.DoModal() == IDOK;
     };
 }
 

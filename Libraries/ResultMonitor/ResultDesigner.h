@@ -72,5 +72,7 @@ CResultDesigner& ResultDesigner();
 // The pane's own dialogs in the designer's table: the new-control dialog and the background
 // dialog, both modal over the sequence window.
 void InstallPaneDialogs(CResultDesigner& designer);
+// The control properties dialog in the designer's table, with the pages built so far.
+void InstallPropertiesDialog(CResultDesigner& designer);
 
 }  // namespace ravelo

@@ -30,6 +30,21 @@ constexpr LanguageText kResultMonitorTexts[] = {
     {"lgLabel_Enable_Monitor", "Enable monitor"},
     {"lgButton_Select_Sequence", "Select sequence..."},
     {"lgButton_Edit_Sequence", "Edit sequence..."},
+    {"lgTitle_Color", "Colour"},
+    {"lgTitle_Font", "Font"},
+    {"lgLabel_Name:", "Name:"},
+    {"lgLabel_Select_a_Color", "Select a colour"},
+    {"lgLabel_Select_a_Font", "Select a font"},
+    {"lgLabel_Double_Click_to_Change_Color", "Click the sample to change the colour"},
+    {"lgLabel_Double_Click_To_Change_the_Font", "Click the sample to change the font"},
+    {"lgLabel_ColumnExample", "Example"},
+    {"lgTitle_Properties", "Properties"},
+    {"lgLabel_X:", "X:"},
+    {"lgLabel_Y:", "Y:"},
+    {"lgLabel_Width:", "Width:"},
+    {"lgLabel_Height:", "Height:"},
+    {"lgMsgGeneral_Invalid_Theme_Name",
+     "This name cannot be stored in a theme. Use letters, digits, blanks, \"-\" and \".\", and start with a letter."},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Libraries/ResultMonitor/ResultTexts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -118,6 +119,18 @@ int32_t EvaluateExpression(const std::u16string& text)
             value += operand;
     }
     return Signed(value);
+}
+
+std::string ShownName(std::string name)
+{
+    std::replace(name.begin(), name.end(), '_', ' ');
+    return name;
+}
+
+std::string StoredName(std::string text)
+{
+    std::replace(text.begin(), text.end(), ' ', '_');
+    return text;
 }
 
 }  // namespace ravelo

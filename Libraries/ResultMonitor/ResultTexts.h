@@ -26,5 +26,9 @@ bool TextToColor(const std::string& text, COLORREF& color);
 // character ends it, a missing operand counts 0. 32-bit arithmetic that wraps; a division by 0
 // gives 0.
 int32_t EvaluateExpression(const std::u16string& text);
+// Theme entry names hold no blanks: the designer shows each "_" as a blank and stores each typed
+// blank as "_".
+std::string ShownName(std::string name);
+std::string StoredName(std::string text);
 
 }  // namespace ravelo

@@ -609,7 +609,7 @@ def monitor_art(art):
         write_png(os.path.join(art, "png%d.png" % pid), 32, 32, scaled(icon(colour, kind), 32))
 
     # The new-control dialog's strip (19530): table, picture, label, line, web, practice and
-    # weather data, 32 x 32 each on magenta; the designer's header pictures (19515, 19517).
+    # weather data, 32 x 32 each on magenta; the designer's header pictures (19515, 19516, 19517).
     def practice(u, v):
         if u < 0.06 or u > 0.94 or v < 0.06 or v > 0.94:
             return (70, 70, 70, 255)
@@ -639,6 +639,16 @@ def monitor_art(art):
         return pixel
     write_png(os.path.join(art, "png19515.png"), 48, 48, header((120, 170, 230, 255)))
     write_png(os.path.join(art, "png19517.png"), 48, 48, header((60, 140, 80, 255)))
+
+    # The font header: a dark "A" over the same panel.
+    def font_header(x, y):
+        if 10 <= y < 38 and 6 <= x < 42:
+            u, v = (x - 24 + 0.5) / 14.0, (y - 12 + 0.5) / 24.0
+            stem = 0 <= v <= 1 and abs(abs(u) - v * 0.9) < 0.16
+            bar = 0.58 <= v <= 0.68 and abs(u) < 0.5
+            return (40, 40, 40, 255) if stem or bar else header((235, 225, 190, 255))(x, y)
+        return (255, 255, 255, 0)
+    write_png(os.path.join(art, "png19516.png"), 48, 48, font_header)
 
 
 def timing_art(art):
