@@ -157,13 +157,9 @@ std::string Payload(const std::function<void(CTTBuffer&)>& fill)
 TEST_F(SettingsPagesTest, IOEventsRoundTripWithModule3OverTheLink)
 {
     SClientConsole console(0x38, &MakeDecoderClient, 1);
-    PeerOptions options;
-    options.modules = "3";
-    options.program = DM_PEER_PATH;
-    const uint32_t base = FreeKernelPortBase();
-    PeerProcess manager(options, base);
-    ASSERT_NE(manager.WaitReady(), 0u);
-    console.Connect(base);
+    const std::unique_ptr<PeerProcess> started = StartScriptedModule3(console);
+    ASSERT_NE(started, nullptr);
+    PeerProcess& manager = *started;
     // The line of module 3 that begins with prefix, while the console's module is served.
     const auto take = [&](const std::string& prefix) {
         std::string line;

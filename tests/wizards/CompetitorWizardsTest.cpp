@@ -353,13 +353,9 @@ TEST_F(CompetitorWizardsTest, ExportThroughItsPages)
 TEST_F(CompetitorWizardsTest, TheN6ListMovesTheWizardToTheColumnPage)
 {
     SClientConsole console(0x38, &MakeDecoderClient, 1);
-    PeerOptions options;
-    options.modules = "3";
-    options.program = DM_PEER_PATH;
-    const uint32_t base = FreeKernelPortBase();
-    PeerProcess manager(options, base);
-    ASSERT_NE(manager.WaitReady(), 0u);
-    console.Connect(base);
+    const std::unique_ptr<PeerProcess> started = StartScriptedModule3(console);
+    ASSERT_NE(started, nullptr);
+    PeerProcess& manager = *started;
     // The kernel's messages and the wizard's queued calls both served while waiting.
     const auto serve = [&](const std::function<bool()>& done) {
         return console.kernel.Host().RunUntil(
