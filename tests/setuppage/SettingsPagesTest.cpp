@@ -29,6 +29,7 @@
 #include "tests/support/QtTestApp.h"
 #include "tests/views/ClientConsole.h"
 #include "tests/views/DMCommFixture.h"
+#include "tests/views/DecoderClientModule.h"
 
 namespace ravelo::test {
 namespace {
@@ -142,34 +143,6 @@ TEST_F(SettingsPagesTest, IOEventsAreReadOnlyWithoutTheN6LinkAndSentAsTenValues)
     EXPECT_EQ(terminals->currentIndex(), 0);
 }
 
-// A console's module with its decoder-manager client, on the test thread as a window thread runs it.
-class DecoderClientModule : public CBaseModule {
-public:
-    static CDMComm*& Comm()
-    {
-        static CDMComm* comm = nullptr;
-        return comm;
-    }
-    DecoderClientModule() { Comm() = &m_dm; }
-    ~DecoderClientModule() override { Comm() = nullptr; }
-    CMessage* HandleMessage(CMessage* msg) override
-    {
-        if (msg->GetSourceModule() == DECODER_MANAGER_MODULE)
-            m_dm.OnMessage(*msg);
-        return nullptr;
-    }
-    void SendToClients(CMessage* msg, bool) override { delete msg; }
-    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
-    {
-        m_dm.OnModuleChanged(moduleId, kernelId, computerId, active);
-    }
-
-private:
-    CDMComm m_dm{this};
-};
-
-CBaseModule* MakeDecoderClient() { return new DecoderClientModule(); }
-
 // A payload as the scripted module 3 sends it: the hex of what fill writes.
 std::string Payload(const std::function<void(CTTBuffer&)>& fill)
 {
@@ -184,13 +157,9 @@ std::string Payload(const std::function<void(CTTBuffer&)>& fill)
 TEST_F(SettingsPagesTest, IOEventsRoundTripWithModule3OverTheLink)
 {
     SClientConsole console(0x38, &MakeDecoderClient, 1);
-    PeerOptions options;
-    options.modules = "3";
-    options.program = DM_PEER_PATH;
-    const uint32_t base = FreeKernelPortBase();
-    PeerProcess manager(options, base);
-    ASSERT_NE(manager.WaitReady(), 0u);
-    console.Connect(base);
+    const std::unique_ptr<PeerProcess> started = StartScriptedModule3(console);
+    ASSERT_NE(started, nullptr);
+    PeerProcess& manager = *started;
     // The line of module 3 that begins with prefix, while the console's module is served.
     const auto take = [&](const std::string& prefix) {
         std::string line;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,17 +35,22 @@
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/Languages.h"
+#include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DMMessages.h"
 #include "framework/views/FrameworkLanguageTables.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/RMMessages.h"
 #include "platform/MessageBox.h"
+#include "tests/data/StoreTestObjects.h"
 #include "tests/support/BoundModule.h"
 #include "tests/support/Files.h"
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/views/ClientConsole.h"
+#include "tests/views/DecoderClientModule.h"
 #include "tests/wizards/SentCompetitors.h"
 
 namespace ravelo::test {
@@ -341,40 +347,48 @@ TEST_F(CompetitorWizardsTest, ExportThroughItsPages)
     database.close();
 }
 
-// From the N6 server: the list is asked for on the source page, and once module 3's answer is in
-// the wizard reaches the column page by itself with the short list's columns chosen.
+// From the N6 server through the scripted module 3 of another program: the source page asks for
+// the list over the link, and once module 3's answer is in the wizard reaches the column page by
+// itself with the short list's columns chosen.
 TEST_F(CompetitorWizardsTest, TheN6ListMovesTheWizardToTheColumnPage)
 {
-    constexpr int64_t kElsewhere = 0x0000AA0000BB00DDll;
-    CDMComm decoders(&m_module);
-    auto fromManager = [&](uint16_t type, const std::function<void(CMessage&)>& fill) {
-        CMessage m(type, 0x38, 77, kTestComputer);
-        m.SetSource(DECODER_MANAGER_MODULE, 4100, kElsewhere);
-        fill(m);
-        m.Rewind();
-        decoders.OnMessage(m);
+    SClientConsole console(0x38, &MakeDecoderClient, 1);
+    const std::unique_ptr<PeerProcess> started = StartScriptedModule3(console);
+    ASSERT_NE(started, nullptr);
+    PeerProcess& manager = *started;
+    // The kernel's messages and the wizard's queued calls both served while waiting.
+    const auto serve = [&](const std::function<bool()>& done) {
+        return console.kernel.Host().RunUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return done();
+            },
+            kProgramWait);
     };
-    decoders.OnModuleChanged(DECODER_MANAGER_MODULE, 4100, kElsewhere, 1);
-    fromManager(DM_REGISTER, [](CMessage& m) { m.Write(uint32_t{9}); });
-    CImportCompetitorDialog wizard(nullptr, nullptr, m_comm.get(), &decoders, kTarget);
+    const auto got = [&](uint32_t type) {
+        return serve([&] {
+            return !manager.TakeThrough("3 got " + std::to_string(type) + " ", std::chrono::milliseconds(20)).empty();
+        });
+    };
+    ASSERT_TRUE(got(DM_REGISTER));
+    CDMComm* decoders = DecoderClientModule::Comm();
+    ASSERT_TRUE(serve([&] { return decoders->IsRegistered(); }));
+    CImportCompetitorDialog wizard(nullptr, nullptr, m_comm.get(), decoders, kTarget);
     Open(wizard);
-    m_sent.Clear();
     wizard.GetGeneralPage()->GetDlgItem<QRadioButton>(CImportCompetitorGeneralPage::kN6Id)->setChecked(true);
     Next(wizard);
     EXPECT_EQ(wizard.GetCurrentPage(), wizard.GetGeneralPage());
-    bool asked = false;
-    for (const CMessage* sent : m_sent.Messages())
-        asked = asked || sent->GetType() == DM_APPLIANCE_COMPETITORS_REQUEST;
-    EXPECT_TRUE(asked);
-    fromManager(DM_APPLIANCE_COMPETITORS, [](CMessage& m) {
-        m.Write(uint32_t{2});
-        for (const char* number : {"7", "8"}) {
-            m.Write(int32_t{4000});
-            for (int text = 1; text <= 19; ++text)
-                m.WriteText(text == 1 ? std::string(number) : "t" + std::to_string(text));
-        }
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.GetCurrentPage() == wizard.GetFormatPage(); }, 10000));
+    ASSERT_TRUE(got(DM_APPLIANCE_COMPETITORS_REQUEST));
+    CTTBuffer answer(1024);
+    answer.Write(uint32_t{2});
+    for (const char* number : {"7", "8"}) {
+        answer.Write(int32_t{4000});
+        for (int text = 1; text <= 19; ++text)
+            answer.WriteText(text == 1 ? std::string(number) : "t" + std::to_string(text));
+    }
+    manager.Send("3 send " + std::to_string(DM_APPLIANCE_COMPETITORS) + " " +
+                 HexBytes(answer.GetData(), answer.GetLength()));
+    ASSERT_TRUE(serve([&] { return wizard.GetCurrentPage() == wizard.GetFormatPage(); }));
     CImportCompetitorFormatPage* format = wizard.GetFormatPage();
     // The first sixteen of the short list, each on its own field.
     for (int i = 0; i < 16; ++i) {
