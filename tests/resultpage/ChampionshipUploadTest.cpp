@@ -17,10 +17,12 @@
 #include <QTreeWidget>
 #include <QUrlQuery>
 
+#include "Libraries/Online/OnlineLanguageTexts.h"
 #include "Libraries/Online/QueltoConnection.h"
 #include "Libraries/ResultPage/championship/Championship.h"
 #include "Libraries/ResultPage/championship/ChampionshipList.h"
 #include "Libraries/ResultPage/dialogs/UploadChampionshipDialog.h"
+#include "Libraries/SetupPage/SetupPageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/shell/ConsoleLanguageTexts.h"
 #include "framework/data/BaseChampionship.h"
@@ -76,6 +78,9 @@ public:
     {
         QtTestApp();
         RegisterLanguageTable(ConsoleLanguageTable());  // "lgLabel_Password"
+        // The sign-in's texts, which the console registers with these tables.
+        RegisterLanguageTable(OnlineLanguageTable());
+        RegisterLanguageTable(SetupPageLanguageTable());
         UseEnglishTexts();
         s_service = std::make_unique<OnlineTestService>();
     }
@@ -234,12 +239,14 @@ TEST_F(ChampionshipUploadTest, RefusalsLeaveTheDialogOpen)
         bool okEnabled;
         bool stopped;
     } cases[] = {
-        {"wrong password", "wrong", nullptr, 0, nullptr, "The user name or password is wrong.", "", true, false},
+        {"wrong password", "wrong", nullptr, 0, nullptr, "Invalid Password specified", "", true, false},
         {"no organisation", "secret", "[General]\nLoggedIn=0\nFailure=NOTANORGANIZATION\n", 0, nullptr,
-         "This account belongs to no organisation.", "", true, false},
-        {"another championship", "secret", nullptr, 200, "[general]\nchampionship=999\nurl=/c.html\n", "", "Uploading",
-         false, true},
-        {"failed transfer", "secret", nullptr, 500, "[general]\nchampionship=1105124301\n", "", "Uploading", true,
+         "You are logged in as a Racer and can therefore not upload results. If you would like to upload results, "
+         "please log in as a Race Organization.",
+         "", true, false},
+        {"another championship", "secret", nullptr, 200, "[general]\nchampionship=999\nurl=/c.html\n", "",
+         "Uploading data", false, true},
+        {"failed transfer", "secret", nullptr, 500, "[general]\nchampionship=1105124301\n", "", "Uploading data", true,
          false},
     };
     for (const auto& c : cases) {
