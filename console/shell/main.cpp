@@ -1,5 +1,8 @@
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ConsoleProgram.h"
@@ -18,6 +21,10 @@ int main(int argc, char** argv)
     ravelo::SetDebugPrintConsole(false);
     if (!ravelo::InstallErrorReport())
         ravelo::DebugPrint("Failed to install the error report for fatal signals.\r\n");
+    // The embedded browser's sandbox refuses to start as root, and the browser then ends the whole
+    // console: as root the pages run without it (as an operator's account they keep it).
+    if (::geteuid() == 0)
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     ravelo::RegisterConsoleProgram();
     int code = 0;
     {
