@@ -32,9 +32,12 @@
 #include "console/shell/ConsoleLanguageTexts.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/LocalTimeText.h"
+#include "console/widgets/RMEventComboBox.h"
 #include "console/widgets/RMTreeCtrl.h"
 #include "framework/data/BaseMerge.h"
+#include "framework/data/Data.h"
 #include "framework/data/ModifyCompetitor.h"
+#include "framework/data/ModifyEvent.h"
 #include "framework/kernel/XmlDocument.h"
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
@@ -58,13 +61,17 @@ using P = CChampionshipPage;
 
 constexpr uint16_t kConsoleModule = 0x38;
 constexpr int kCompetitors = 6;
+// Noon (UTC) of 1 May 2024 and of 1 May 2023.
+constexpr uint32_t kSpring2024 = 1714564800;
+constexpr uint32_t kSpring2023 = 1682942400;
 
 class PickUpConsole;
 PickUpConsole* g_console = nullptr;  // on the test thread
 
 // The race set-up console with the command library of the console program: "competitors" (six,
 // classes "A" for odd and "B" for even numbers), "results" (the race's results view), "order",
-// "merge" (a merge "Both" of the race).
+// "events" (Sim starts on kSpring2024, "Alpha" too and "Old" a year earlier), "merge" (a merge
+// "Both" of the race).
 class PickUpConsole : public RaceSetupModule {
 public:
     ~PickUpConsole() override { CDialogLib::Destroy(); }
@@ -103,8 +110,19 @@ private:
             parameters.SetUInt("UniqueID", Race()->m_id);
             m_results = m_comm->GetView("lgView_Results", false, parameters, 0);
             m_results->SetSortColumn("lgHeader_Pos", true);
+            m_watcher.AttachView(m_results);
         } else if (line == "order") {
             Note(OrderNote(*m_results));
+        } else if (line == "events") {
+            CData& data = Data();
+            data.ModifyEvent(Event())->m_startDate = kSpring2024;
+            for (const auto& [name, start] : {std::pair{"Alpha", kSpring2024}, std::pair{"Old", kSpring2023}}) {
+                CModifyEvent* event = data.NewEvent(nullptr);
+                event->m_name = name;
+                event->m_startDate = start;
+                event->m_trackId = Track()->m_id;
+            }
+            data.Commit(3, 0);
         } else if (line == "merge") {
             CMergeDefinition definition;
             definition.SetComm(m_comm.get());
@@ -117,6 +135,10 @@ private:
         Note("done " + line);
     }
 
+    // The view is refreshed only while it is observed.
+    struct SWatcher : CTTViewObserver {
+        void OnViewUpdate(int, CTTView&) override {}
+    } m_watcher;
     CTTView* m_results = nullptr;
 };
 
@@ -270,8 +292,9 @@ protected:
             d->OnNext();
             EXPECT_EQ(d->GetPage(), D::kRoundPage);
             choose(*tree);
-            if (!screenshot.empty())
+            if (!screenshot.empty()) {
                 EXPECT_FALSE(SaveScreenshot(*d, screenshot).empty());
+            }
             d->OnNext();
             ASSERT_EQ(d->GetPage(), D::kClassPage);
             auto* classes = d->GetDlgItem<QTreeWidget>(D::kClasses);
@@ -314,17 +337,30 @@ TEST_F(NewRoundDialogServerTest, RoundsFromTheRaceAndItsMergeCarryTheRacesPlaces
     ASSERT_TRUE(Pump([&] { return page->GetCurrent() != nullptr; }));
     page->SelectEvent(g_console->SimEvent());
 
-    // The picker: the event's year, then the event chosen under it.
+    // The picker: newest year first, equal starts by name, the page's event chosen; another
+    // event's row shows its own (empty) tree, a year row changes nothing.
+    ASSERT_TRUE(Step("events", "done events"));
+    ASSERT_TRUE(Pump([] { return RootEventsNewestFirst(g_console->Comm()).size() == 3; }));
     bool pickerChecked = false;
     WhenOpen<CNewRoundDialog>([&](CNewRoundDialog* d) {
         auto* events = d->GetDlgItem<CUTF8ComboBoxEx>(CNewRoundDialog::kEvents);
-        ASSERT_EQ(events->count(), 2);
-        EXPECT_EQ(events->GetItemData(0), -1);
-        EXPECT_EQ(events->itemText(0).toStdString(), std::to_string(LocalYear(g_console->SimEvent()->m_startDate)));
-        EXPECT_EQ(events->GetItemIndent(1), 3);
-        EXPECT_EQ(events->GetItemData(1), static_cast<int64_t>(g_console->SimEvent()->m_id));
-        EXPECT_EQ(events->itemText(1).toStdString().rfind("Sim, ", 0), 0u);
-        EXPECT_EQ(events->currentIndex(), 1);
+        auto* tree = d->GetDlgItem<CRMTreeCtrl>(CNewRoundDialog::kTree);
+        std::vector<std::string> rows;
+        for (int i = 0; i < events->count(); ++i)
+            rows.push_back(events->itemText(i).toStdString().substr(0, 5) + " " +
+                           std::to_string(events->GetItemIndent(i)) + " " + (events->GetItemData(i) == -1 ? "-" : "e"));
+        EXPECT_EQ(rows, (std::vector<std::string>{"2024 0 -", "Alpha 3 e", "Sim,  3 e", "2023 0 -", "Old,  3 e"}));
+        ASSERT_EQ(events->count(), 5);
+        EXPECT_EQ(events->GetItemData(2), static_cast<int64_t>(g_console->SimEvent()->m_id));
+        EXPECT_EQ(events->currentIndex(), 2);
+        EXPECT_NE(tree->FindItem(g_console->RaceId()), nullptr);
+        d->OnEventSelected(3);
+        EXPECT_NE(tree->FindItem(g_console->RaceId()), nullptr);
+        d->OnEventSelected(4);
+        EXPECT_EQ(tree->FindItem(g_console->RaceId()), nullptr);
+        EXPECT_EQ(tree->topLevelItemCount(), 0);
+        d->OnEventSelected(2);
+        EXPECT_NE(tree->FindItem(g_console->RaceId()), nullptr);
         pickerChecked = true;
         d->OnCancel();
     });
