@@ -50,6 +50,7 @@
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPorts.h"
+#include "tests/views/SimulatedRace.h"
 
 namespace ravelo::test {
 namespace {
@@ -203,15 +204,9 @@ protected:
     void RunRace()
     {
         ASSERT_TRUE(Step("results", "done results"));
-        ASSERT_TRUE(Step("green", "done green"));
-        ChildProgram host(environment, TRACK_SIM_HOST, "host",
-                          {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--fake-clock", "--seed",
-                           "7", "--competitors", std::to_string(kCompetitors), "--laps", "2", "--factor", "20"});
-        ASSERT_EQ(host.WaitExit(120s), 0) << host.Out() << host.Err();
-        ASSERT_FALSE(SettledOrder(*console, kCompetitors, 300ms,
-                                  [this](const std::function<bool()>& done) { return Pump(done); })
-                         .empty())
-            << JournalText();
+        ASSERT_FALSE(RunSimulatedRace(*console, environment, TRACK_SIM_HOST, kCompetitors,
+                                      [this](const std::function<bool()>& done) { return Pump(done); })
+                         .empty());
     }
     void OpenPage()
     {
@@ -234,7 +229,12 @@ protected:
         QTimer pump;
         QObject::connect(&pump, &QTimer::timeout, [this] { console->kernel.Host().Drain(); });
         pump.start(5);
-        WhenOpen<D>(std::move(answer));
+        // A failed assertion leaves the answer early: the dialog is closed, not left waiting.
+        WhenOpen<D>([&answer](D* d) {
+            answer(d);
+            if (d->isVisible())
+                d->OnCancel();
+        });
         page->OnCommand(command);
     }
     // Per number of the race's results view: its place and points.
@@ -328,21 +328,23 @@ TEST_F(NewRoundDialogServerTest, RoundsFromTheRaceAndItsMergeCarryTheRacesPlaces
     const int32_t raceId = static_cast<int32_t>(g_console->RaceId());
 
     OpenPage();
-    WhenOpen<CChampionshipDetailsDialog>([](CChampionshipDetailsDialog* d) {
+    RunModal<CChampionshipDetailsDialog>(P::kNewChampionship, [](CChampionshipDetailsDialog* d) {
         d->GetDlgItem<QLineEdit>(CChampionshipDetailsDialog::kName)->setText("Cup");
         d->GetDlgItem<QLineEdit>(CChampionshipDetailsDialog::kSeason)->setText("2024");
         d->OnOK();
     });
-    page->OnCommand(P::kNewChampionship);
     ASSERT_TRUE(Pump([&] { return page->GetCurrent() != nullptr; }));
     page->SelectEvent(g_console->SimEvent());
 
     // The picker: newest year first, equal starts by name, the page's event chosen; another
     // event's row shows its own (empty) tree, a year row changes nothing.
     ASSERT_TRUE(Step("events", "done events"));
-    ASSERT_TRUE(Pump([] { return RootEventsNewestFirst(g_console->Comm()).size() == 3; }));
+    ASSERT_TRUE(Pump([] {
+        return RootEventsNewestFirst(g_console->Comm()).size() == 3 &&
+               g_console->SimEvent()->m_startDate == kSpring2024;
+    }));
     bool pickerChecked = false;
-    WhenOpen<CNewRoundDialog>([&](CNewRoundDialog* d) {
+    RunModal<CNewRoundDialog>(P::kNewRound, [&](CNewRoundDialog* d) {
         auto* events = d->GetDlgItem<CUTF8ComboBoxEx>(CNewRoundDialog::kEvents);
         auto* tree = d->GetDlgItem<CRMTreeCtrl>(CNewRoundDialog::kTree);
         std::vector<std::string> rows;
@@ -364,7 +366,6 @@ TEST_F(NewRoundDialogServerTest, RoundsFromTheRaceAndItsMergeCarryTheRacesPlaces
         pickerChecked = true;
         d->OnCancel();
     });
-    page->OnCommand(P::kNewRound);
     ASSERT_TRUE(pickerChecked);
     EXPECT_EQ(page->GetCurrent()->GetRoundCount(), 0);
 
