@@ -17,6 +17,21 @@ constexpr uint32_t kDatabaseOwner = 0x80000000;
 
 }  // namespace
 
+std::vector<const CBaseEvent*> RootEventsNewestFirst(CRMComm* comm)
+{
+    std::vector<const CBaseEvent*> events;
+    if (comm != nullptr)
+        for (CBaseEvent* e = comm->GetFirstEvent(); e != nullptr; e = comm->GetNextEvent())
+            if (e->m_parentId == CBaseEvent::kNone && !e->IsDeleted() && e->m_id != kDatabaseOwner)
+                events.push_back(e);
+    std::stable_sort(events.begin(), events.end(), [](const CBaseEvent* a, const CBaseEvent* b) {
+        if (a->m_startDate != b->m_startDate)
+            return a->m_startDate > b->m_startDate;
+        return a->m_name < b->m_name;
+    });
+    return events;
+}
+
 CRMEventComboBox::CRMEventComboBox(QWidget* parent) : CUTF8ComboBoxEx(parent) {}
 
 // The observer parts leave the data's subjects, which may be gone already.
@@ -49,16 +64,7 @@ void CRMEventComboBox::Fill()
 {
     const int64_t previous = GetCurSel() >= 0 ? GetItemData(GetCurSel()) : -1;
     clear();
-    std::vector<const CBaseEvent*> events;
-    if (m_pRMComm != nullptr)
-        for (CBaseEvent* e = m_pRMComm->GetFirstEvent(); e != nullptr; e = m_pRMComm->GetNextEvent())
-            if (e->m_parentId == CBaseEvent::kNone && !e->IsDeleted() && e->m_id != kDatabaseOwner)
-                events.push_back(e);
-    std::stable_sort(events.begin(), events.end(), [](const CBaseEvent* a, const CBaseEvent* b) {
-        if (a->m_startDate != b->m_startDate)
-            return a->m_startDate > b->m_startDate;
-        return a->m_name < b->m_name;
-    });
+    const std::vector<const CBaseEvent*> events = RootEventsNewestFirst(m_pRMComm);
     int year = 0;
     int reselect = -1;
     for (size_t i = 0; i < events.size(); ++i) {

@@ -6,6 +6,7 @@
 // Thread: the GUI thread, with the client whose data it follows.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/controls/ImageList.h"
 #include "console/controls/UTF8ComboBoxEx.h"
@@ -17,6 +18,10 @@ class CBaseEvent;
 class CBaseMerge;
 class CBaseRun;
 class CRMComm;
+
+// The client's top-level events that are neither deleted nor the database's owner, newest start
+// first, equal starts by name in byte order.
+std::vector<const CBaseEvent*> RootEventsNewestFirst(CRMComm* comm);
 
 class CRMEventComboBox : public CUTF8ComboBoxEx, public CTracksObserver, public CEventsObserver {
 public:

@@ -33,9 +33,12 @@
 #include "console/controls/Profile.h"
 #include "console/controls/UTF8ListCtrl.h"
 #include "console/controls/ZTLTasksControl.h"
+#include "console/shell/DialogLib.h"
+#include "console/widgets/RMTreeCtrl.h"
 #include "framework/data/BaseChampionship.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/kernel/XmlDocument.h"
+#include "framework/views/RMComm.h"
 #include "platform/MessageBox.h"
 #include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/QtTestApp.h"
@@ -805,6 +808,57 @@ TEST(NewRoundDialog, SourcesThatFinishWithoutTheClassPage)
             EXPECT_EQ(round->GetResult(0)->name, "R1");
             EXPECT_EQ(round->GetResult(0)->shortname, "R1");
         }
+    }
+}
+
+// The pick-up hands the tree's run or merge to the points export in its round mode and reads the
+// round it gives back; an event gives nothing to export, and a wizard that gives no round (cancelled,
+// or the results never came) keeps the pick-up page.
+TEST(NewRoundDialog, ThePickUpReadsTheRoundOfTheChosenRunOrMerge)
+{
+    using D = CNewRoundDialog;
+    const struct {
+        uint32_t item;
+        const char* round;  // what the wizard gives back
+        bool asked;
+        int page;  // after Next; 0: closed with OK
+        int rounds;
+    } cases[] = {
+        {CRMComm::kRunBit | 5, kThreeRecords, true, D::kClassPage, 2},
+        {CRMComm::kMergeBit | 3, "<round name=\"M\"><competitor class=\"A\"/></round>", true, 0, 2},
+        {CRMComm::kRunBit | 5, "", true, D::kRoundPage, 1},
+        {CRMComm::kEventBit | 7, kThreeRecords, false, D::kRoundPage, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        std::vector<std::pair<uint32_t, int>> asked;
+        RegisterDialogFactory(EDialogKind::kExportPoints, [&](CDialogLib&, const SDialogRequest& request) {
+            asked.emplace_back(request.id, request.mode);
+            SDialogResult result;
+            result.code = IDOK;
+            result.text = c.round;
+            return result;
+        });
+        CDialogLib::Create(nullptr, nullptr, nullptr, nullptr, nullptr);
+        NewRound n;
+        n.Choose(D::kPickUp);
+        auto* tree = n.dialog.GetDlgItem<CRMTreeCtrl>(D::kTree);
+        auto* item = new QTreeWidgetItem(tree, {"Race"});
+        CRMTreeCtrl::SetItemData(item, c.item);
+        tree->setCurrentItem(item);
+        n.dialog.OnNext();
+        using Asked = std::vector<std::pair<uint32_t, int>>;
+        const Asked expected = c.asked ? Asked{{c.item, 1}} : Asked{};
+        EXPECT_EQ(asked, expected);
+        EXPECT_EQ(n.dialog.isVisible(), c.page != 0);
+        if (c.page == 0) {
+            EXPECT_EQ(n.dialog.result(), IDOK);
+        } else {
+            EXPECT_EQ(n.dialog.GetPage(), c.page);
+        }
+        EXPECT_EQ(n.championship.GetRoundCount(), c.rounds);
+        CDialogLib::Destroy();
+        RegisterDialogFactory(EDialogKind::kExportPoints, {});
     }
 }
 

@@ -66,6 +66,7 @@
 #include "tests/support/TestPorts.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/Xmllint.h"
+#include "tests/views/SimulatedRace.h"
 
 namespace ravelo::test {
 namespace {
@@ -527,14 +528,9 @@ protected:
     void RunRace()
     {
         ASSERT_TRUE(Step("results", "done results"));
-        ASSERT_TRUE(Step("green", "done green"));
-        ChildProgram host(environment, TRACK_SIM_HOST, "host",
-                          {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--fake-clock", "--seed",
-                           "7", "--competitors", std::to_string(kCompetitors), "--laps", "2", "--factor", "20"});
-        ASSERT_EQ(host.WaitExit(120s), 0) << host.Out() << host.Err();
-        const std::string noted = SettledOrder(*console, kCompetitors, 300ms,
-                                               [this](const std::function<bool()>& done) { return Pump(done); });
-        ASSERT_FALSE(noted.empty()) << JournalText();
+        ASSERT_FALSE(RunSimulatedRace(*console, environment, TRACK_SIM_HOST, kCompetitors,
+                                      [this](const std::function<bool()>& done) { return Pump(done); })
+                         .empty());
     }
     // Runs the command whose wizard is answered; true once it has closed.
     bool Wizard(const std::string& command, const std::string& end)

@@ -13,11 +13,19 @@
 
 #include "Libraries/ResultPage/championship/Championship.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogHeader.h"
+#include "Libraries/Wizards/MergeDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/FileDialog.h"
+#include "console/controls/UTF8ComboBoxEx.h"
 #include "console/controls/ZTLButton.h"
+#include "console/shell/DialogLib.h"
+#include "console/widgets/LocalTimeText.h"
+#include "console/widgets/RMEventComboBox.h"
+#include "console/widgets/RMTreeCtrl.h"
+#include "framework/data/BaseEvent.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/kernel/XmlDocument.h"
+#include "framework/views/RMComm.h"
 
 namespace ravelo {
 
@@ -30,7 +38,9 @@ using D = CNewRoundDialog;
 
 // The controls each page shows besides the buttons.
 const std::vector<int> kSourceControls = {D::kPickUp, D::kPickUpNote, D::kFromFile, D::kFromFileNote, D::kEmpty};
-const std::vector<int> kPickUpControls = {D::kEvents};
+const std::vector<int> kPickUpControls = {D::kEvents, D::kTree};
+constexpr unsigned kTreeImages = 10096;
+constexpr int kEventIndent = 3;
 const std::vector<int> kFileControls = {D::kPath, D::kBrowse};
 const std::vector<int> kEmptyControls = {D::kRoundName};
 const std::vector<int> kClassControls = {D::kClasses};
@@ -61,7 +71,13 @@ void BuildNewRoundDialog(CZTLDialog& d)
         }
     }
     column->addWidget(DialogControl<CZTLStatic>(d, D::kPageLabel));
-    column->addWidget(DialogControl<CUTF8ComboBox>(d, D::kEvents));
+    auto* events = DialogControl<CUTF8ComboBoxEx>(d, D::kEvents);
+    QObject::connect(events, &QComboBox::activated, &d, [&d](int index) { static_cast<D&>(d).OnEventSelected(index); });
+    column->addWidget(events);
+    auto* tree = DialogControl<CRMTreeCtrl>(d, D::kTree);
+    tree->setHeaderHidden(true);
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, &d, [&d] { static_cast<D&>(d).OnNext(); });
+    column->addWidget(tree, 1);
     auto* file = new QHBoxLayout();
     file->addWidget(DialogControl<CUTF8Edit>(d, D::kPath), 1);
     auto* browse = DialogControl<CZTLButton>(d, D::kBrowse, "lgButton_Browse");
@@ -133,9 +149,48 @@ bool CNewRoundDialog::OnInitDialog()
                               QString::fromStdString(TranslateKey("lgHeader_Competitor_Count"))});
     classes->header()->resizeSection(0, 250);
     classes->header()->resizeSection(1, 150);
+    auto* tree = GetDlgItem<CRMTreeCtrl>(kTree);
+    tree->SetData(m_pComm);
+    tree->LoadImages(kTreeImages);
+    tree->Setup(false, false, 0, true);
+    tree->SetOptions(true, true);
+    if (m_pComm != nullptr) {
+        tree->RebuildWithSelection(TopMergeEvent(m_pComm, static_cast<uint32_t>(m_eventId)), true);
+        tree->SelectView(static_cast<uint32_t>(m_eventId));
+    }
+    FillEvents();
     GetDlgItem<QRadioButton>(kPickUp)->setChecked(true);
     ShowPage(kSourcePage);
     return true;
+}
+
+void CNewRoundDialog::FillEvents()
+{
+    auto* events = GetDlgItem<CUTF8ComboBoxEx>(kEvents);
+    events->clear();
+    const uint32_t root = m_pComm != nullptr ? TopMergeEvent(m_pComm, static_cast<uint32_t>(m_eventId)) : 0;
+    int year = 0;
+    bool first = true;
+    for (const CBaseEvent* event : RootEventsNewestFirst(m_pComm)) {
+        const int eventYear = LocalYear(event->m_startDate);
+        if (first || eventYear != year)
+            events->InsertItemUTF8(-1, std::to_string(eventYear).c_str(), -1, -1, 0, -1);
+        first = false;
+        year = eventYear;
+        const std::string text = event->m_name + ", " + FormatLocalTime("%A, %d %B %Y", event->m_startDate);
+        const int index = events->InsertItemUTF8(-1, text.c_str(), -1, -1, kEventIndent, event->m_id);
+        if (event->m_id == root)
+            events->SetCurSel(index);
+    }
+}
+
+void CNewRoundDialog::OnEventSelected(int index)
+{
+    auto* events = GetDlgItem<CUTF8ComboBoxEx>(kEvents);
+    const int64_t id = events->GetItemData(index);
+    if (id == -1 || m_pComm == nullptr)
+        return;
+    GetDlgItem<CRMTreeCtrl>(kTree)->RebuildWithSelection(static_cast<uint32_t>(id), true);
 }
 
 int CNewRoundDialog::CheckedSource() const
@@ -189,9 +244,18 @@ bool CNewRoundDialog::BuildRound()
     } else if (source == kEmpty) {
         text = EmptyRoundText(GetDlgItem<CUTF8Edit>(kRoundName)->GetWindowTextUTF8());
     } else {
-        // A run or merge becomes a round through the export-points wizard, which this console
-        // does not have yet: nothing to pick up.
-        return false;
+        const auto* tree = GetDlgItem<CRMTreeCtrl>(kTree);
+        uint32_t id = tree->GetSelectedRunId();
+        if (id == CRMTreeCtrl::kNone)
+            id = tree->GetSelectedMergeId();
+        CDialogLib* library = CDialogLib::Instance();
+        if (id == CRMTreeCtrl::kNone || library == nullptr)
+            return false;
+        text = library->ChoosePointsExport(id);
+        // The wizard gives nothing when it was cancelled or the results never came: the
+        // operator stays on the pick-up rather than seeing the dialog finish with no round.
+        if (text.empty())
+            return false;
     }
     CXmlDocument document;
     if (document.SetDocumentUtf8(text) && document.FindElementUtf8("round")) {

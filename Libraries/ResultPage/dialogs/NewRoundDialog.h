@@ -1,6 +1,6 @@
 #pragma once
-// Adds one round to a championship: from a points file written by the export-points wizard, or an
-// empty round filled in by hand later; a round of more than one class then keeps the classes the
+// Adds one round to a championship: picked up from a run or merge through the export-points
+// wizard, from a points file written by that wizard, or an empty round filled in by hand later; a round of more than one class then keeps the classes the
 // operator ticks. The round belongs to the championship from the moment it is read; Back from the
 // class page and Cancel take it out again. Storing the championship is the caller's.
 //
@@ -32,6 +32,7 @@ public:
     static constexpr int kEmpty = 10157;
     static constexpr int kPageLabel = 10162;
     static constexpr int kEvents = 10148;
+    static constexpr int kTree = 10149;
     static constexpr int kPath = 10152;
     static constexpr int kBrowse = 10146;
     static constexpr int kRoundName = 10158;
@@ -52,10 +53,13 @@ public:
     void OnNext();
     void OnBack();
     void OnBrowse();
+    // A year row does nothing; an event row shows that event's runs and merges.
+    void OnEventSelected(int index);
     void OnCancel() override;
 
 private:
     void ShowPage(int page);
+    void FillEvents();
     int CheckedSource() const;
     // False when the source gave no text (nothing happens then).
     bool BuildRound();
