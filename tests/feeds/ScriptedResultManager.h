@@ -98,6 +98,7 @@ struct SDataSet {
     std::vector<SRunSpec> runs;
     std::map<uint32_t, std::vector<CBaseCompetitor>> competitors;      // by run id
     std::map<uint32_t, std::vector<CBaseAnnouncement>> announcements;  // by run id
+    CParameters parameters;                                             // the data parameters
 };
 
 inline void WriteTrack(CTTBuffer& out, const STrackSpec& spec)
@@ -174,7 +175,7 @@ inline void WriteDataSet(CTTBuffer& out, const SDataSet& set)
     }
     for (int list = 0; list < 4; ++list)  // merges, translations, championships, notifications
         out.Write(uint32_t{0});
-    CParameters().Write(out);
+    set.parameters.Write(out);
 }
 
 // A cell of the column type holding the value.
