@@ -35,16 +35,23 @@ constexpr SAttribute kScheduleAttributes[] = {{"datetime", "lgHeader_DateTime"},
                                               {"runname", "lgHeader_Name"},
                                               {"runtype", "lgHeader_Type"}};
 
-constexpr SAttribute kRunInfoLabels[] = {
-    {"trackname", "lgHeader_Track"},           {"tracklength", "lgHeader_Length"},
-    {"eventname", "lgHeader_ParentEvent"},     {"groupname", "lgHeader_Event"},
-    {"runname", "lgHeader_Run"},               {"runtype", "lgHeader_RunType"},
-    {"flag", "lgHeader_Flag"},                 {"timeofday", "lgHeader_TimeOfDay"},
-    {"timetogo", "lgHeader_TimeToGo"},         {"racetime", "lgHeader_ElapsedTime"},
-    {"laps", "lgHeader_Laps"},                 {"lapstogo", "lgHeader_LapsToGo"},
-    {"leader", "lgHeader_Leader"},             {"leaderavgspeed", "lgHeader_AvgSpeed"},
-    {"leadermargin", "lgLabel_Margin_of_Victory"}, {"bestlapby", "lgHeader_BestLapBy"},
-    {"bestlaptime", "lgHeader_Best_Laptime"}};
+constexpr SAttribute kRunInfoLabels[] = {{"trackname", "lgHeader_Track"},
+                                         {"tracklength", "lgHeader_Length"},
+                                         {"eventname", "lgHeader_ParentEvent"},
+                                         {"groupname", "lgHeader_Event"},
+                                         {"runname", "lgHeader_Run"},
+                                         {"runtype", "lgHeader_RunType"},
+                                         {"flag", "lgHeader_Flag"},
+                                         {"timeofday", "lgHeader_TimeOfDay"},
+                                         {"timetogo", "lgHeader_TimeToGo"},
+                                         {"racetime", "lgHeader_ElapsedTime"},
+                                         {"laps", "lgHeader_Laps"},
+                                         {"lapstogo", "lgHeader_LapsToGo"},
+                                         {"leader", "lgHeader_Leader"},
+                                         {"leaderavgspeed", "lgHeader_AvgSpeed"},
+                                         {"leadermargin", "lgLabel_Margin_of_Victory"},
+                                         {"bestlapby", "lgHeader_BestLapBy"},
+                                         {"bestlaptime", "lgHeader_Best_Laptime"}};
 
 constexpr SAttribute kResultAttributes[] = {{"position", "lgHeader_Pos"},
                                             {"positioninclass", "lgHeader_PosInClass"},

@@ -60,10 +60,10 @@ private:
 
     CRMComm* m_rmComm;
     const std::string m_viewName;
-    CTTView* m_view = nullptr;                     // the client's, not owned
+    CTTView* m_view = nullptr;                        // the client's, not owned
     std::map<std::string, std::string> m_attributes;  // attribute name to column key
-    std::map<std::string, int> m_columnIndex;      // column key to index, -1 when absent
-    CRDSServerTable* m_linkedTable = nullptr;      // not owned
+    std::map<std::string, int> m_columnIndex;         // column key to index, -1 when absent
+    CRDSServerTable* m_linkedTable = nullptr;         // not owned
     CExportFileWriter m_writer;
     std::string m_folder;
     std::string m_tableText;

@@ -98,7 +98,7 @@ struct SDataSet {
     std::vector<SRunSpec> runs;
     std::map<uint32_t, std::vector<CBaseCompetitor>> competitors;      // by run id
     std::map<uint32_t, std::vector<CBaseAnnouncement>> announcements;  // by run id
-    CParameters parameters;                                             // the data parameters
+    CParameters parameters;                                            // the data parameters
 };
 
 inline void WriteTrack(CTTBuffer& out, const STrackSpec& spec)
