@@ -17,6 +17,7 @@
 #include "tests/support/BoundModule.h"
 #include "tests/support/Files.h"
 #include "tests/support/KernelTestHost.h"
+#include "tests/support/ScriptPeer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Xmllint.h"
 
@@ -222,6 +223,27 @@ TEST_F(XmlExport, FailedWritesAreLoggedOncePerRunOfFailures)
     std::filesystem::remove_all(missing);
     m_rm->ChangeRows("lgView_RunInfo", {RunInfoRow("Lost", "Flag 1", 0)});
     EXPECT_EQ(failures(), opened + 2) << "a new run of failures is logged again, by the page and the view export";
+}
+
+// Another process reading the folder throughout never meets an empty or half-written file.
+TEST_F(XmlExport, AReaderOfTheFolderAlwaysFindsWholeFiles)
+{
+    OpenExport(m_folder.Path());
+    ScriptPeer reader({"/usr/bin/python3", std::string(RAVELO_SOURCE_DIR) + "/tests/online/xml_folder_reader.py",
+                       m_folder.Path()});
+    ASSERT_EQ(reader.WaitLine("ready", ScriptPeer::kAnswerTimeout), "ready 7");
+    // Changes go on until the reader has read the files many times over, however slowly it runs.
+    int64_t reads = 0;
+    for (int change = 0; change < 100000 && reads < 2000; ++change) {
+        std::string name(static_cast<size_t>(change % 200), 'n');
+        m_rm->ChangeRows("lgView_RunInfo", {RunInfoRow(name, "Flag 1", 0)});
+        m_rm->ChangeRows("lgView_Results", {{7, {{"lgHeader_Pos", int64_t{2}}, {"lgHeader_Name", name}}}});
+        if (change % 20 == 0)
+            reads = std::stoll(reader.Ask("count").substr(6));
+    }
+    EXPECT_GE(reads, 2000);
+    const std::string verdict = reader.Ask("stop");
+    EXPECT_NE(verdict.find(" bad=0 "), std::string::npos) << verdict;
 }
 
 TEST(RDSServerTableFlag, WordsOfTheFlagStates)
