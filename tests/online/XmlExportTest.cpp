@@ -229,8 +229,8 @@ TEST_F(XmlExport, FailedWritesAreLoggedOncePerRunOfFailures)
 TEST_F(XmlExport, AReaderOfTheFolderAlwaysFindsWholeFiles)
 {
     OpenExport(m_folder.Path());
-    ScriptPeer reader({"/usr/bin/python3", std::string(RAVELO_SOURCE_DIR) + "/tests/online/xml_folder_reader.py",
-                       m_folder.Path()});
+    ScriptPeer reader(
+        {"/usr/bin/python3", std::string(RAVELO_SOURCE_DIR) + "/tests/online/xml_folder_reader.py", m_folder.Path()});
     ASSERT_EQ(reader.WaitLine("ready", ScriptPeer::kAnswerTimeout), "ready 7");
     // Changes go on until the reader has read the files many times over, however slowly it runs.
     int64_t reads = 0;
