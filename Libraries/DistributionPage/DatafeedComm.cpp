@@ -43,8 +43,8 @@ void CDatafeedComm::Forget()
     m_available = false;
 }
 
-void CDatafeedComm::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, uint32_t computerLow,
-                                    uint32_t computerHigh, bool up)
+void CDatafeedComm::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, uint32_t computerLow, uint32_t computerHigh,
+                                    bool up)
 {
     if (moduleId != m_moduleId)
         return;

@@ -22,8 +22,8 @@ class CFeedComm {
 public:
     // One entry of a queue status: the feed's own queue or one TCP client.
     struct QueueInfo_t {
-        std::string m_text;  // the client's description; empty for the feed's own entry
-        uint32_t m_key = 0;  // the feed's own key or the client's socket handle
+        std::string m_text;   // the client's description; empty for the feed's own entry
+        uint32_t m_key = 0;   // the feed's own key or the client's socket handle
         int32_t m_owner = 0;  // the feed's key for its own entry, -1 for a client
         uint32_t m_value = 0;
         uint32_t m_address = 0;  // IPv4, as received
