@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -99,17 +100,19 @@ std::string JoinedJournal()
     return text;
 }
 
-// Asks "show" until the noted line is the expected one.
+// Asks "show" until the noted line is the expected one, for as long as a program may take.
 bool ShowsEventually(SClientConsole& console, const std::string& expected)
 {
-    for (int i = 0; i < 200; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kProgramWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        TheJournal().Clear();
         console.Command("show");
         if (!console.kernel.WaitFor("done show"))
             return false;
         if (SClientConsole::Count(expected) > 0)
             return true;
-        if (i + 1 < 200)
-            TheJournal().Clear();
+        // Let module 32's answers in before asking again.
+        console.kernel.Host().RunUntil([] { return false; }, std::chrono::milliseconds(20));
     }
     return false;
 }
