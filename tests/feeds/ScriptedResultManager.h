@@ -124,6 +124,7 @@ struct SDataSet {
     std::vector<SMergeSpec> merges;
     std::map<uint32_t, std::vector<CBaseCompetitor>> competitors;      // by run id
     std::map<uint32_t, std::vector<CBaseAnnouncement>> announcements;  // by run id
+    CParameters parameters;                                            // the data parameters
 };
 
 inline void WriteTrack(CTTBuffer& out, const STrackSpec& spec)
@@ -212,7 +213,7 @@ inline void WriteDataSet(CTTBuffer& out, const SDataSet& set)
     }
     for (int list = 0; list < 3; ++list)  // translations, championships, notifications
         out.Write(uint32_t{0});
-    CParameters().Write(out);
+    set.parameters.Write(out);
 }
 
 // A cell of the column type holding the value.
