@@ -33,13 +33,21 @@
 namespace ravelo::test {
 namespace {
 
-// The race set-up, with "event <name>" (another event on track Sim) and "group <name>" (a group
-// of event Sim).
+// The race set-up, with "event <name>" (another event on track Sim), "group <name>" (a group
+// of event Sim) and "into <name>" (the active run moves into that event or group).
 class SetupPageModule : public SetupConsoleModule {
     void Run(const std::string& line) override
     {
         if (RunRaceCommand(line))
             return;
+        if (line.starts_with("into ") && Data().GetActiveRun() != nullptr) {
+            for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
+                if (e->m_name == line.substr(5)) {
+                    Data().ModifyRun(Data().GetActiveRun())->m_eventId = e->m_id;
+                    Data().Commit(7, 0);
+                    return;
+                }
+        }
         const bool group = line.starts_with("group ");
         if ((group || line.starts_with("event ")) && Track() != nullptr && Event() != nullptr) {
             CModifyEvent* event = Data().NewEvent(nullptr);
@@ -200,6 +208,39 @@ TEST_F(SystemSetupPageServerTest, DeletingKeepsASharedTrackAndRefusesTheActiveRu
     m_page->SelectEvent(EventNamed("Sim"));
     m_page->OnCommand(CSystemSetupPage::kDeleteEvent);
     ASSERT_TRUE(Pump([&] { return Sim() == nullptr || Sim()->IsDeleted(); }));
+}
+
+TEST_F(SystemSetupPageServerTest, AnActiveRunInAGroupKeepsTheGroupAndItsEvent)
+{
+    ASSERT_TRUE(AddEvent("group", "Heats"));
+    m_console->Command("into Heats");
+    ASSERT_TRUE(Pump([&] {
+        const CBaseRun* run = Module()->RM()->GetActiveRun();
+        return run != nullptr && run->GetEventId() == EventNamed("Heats")->m_id;
+    }));
+    m_answer = IDYES;
+    const struct {
+        const char* name;
+        const char* refusal;
+    } cases[] = {
+        {"Sim", "Unable to delete: The event of the active run cannot be deleted."},
+        {"Heats", "Unable to delete: The group of the active run cannot be deleted."},
+    };
+    for (const auto& c : cases) {
+        m_shown.clear();
+        m_page->SelectEvent(EventNamed(c.name));
+        m_page->OnCommand(CSystemSetupPage::kDeleteEvent);
+        ASSERT_FALSE(m_shown.empty()) << c.name;
+        EXPECT_EQ(m_shown.back(), c.refusal);
+    }
+    // Neither is marked, nor the track.
+    Pump([] { return false; }, 500);
+    for (const auto& c : cases) {
+        ASSERT_NE(EventNamed(c.name), nullptr) << c.name;
+        EXPECT_FALSE(EventNamed(c.name)->IsDeleted()) << c.name;
+    }
+    ASSERT_NE(Sim(), nullptr);
+    EXPECT_FALSE(Sim()->IsDeleted());
 }
 
 TEST_F(SystemSetupPageServerTest, TheActiveEventsValidTimelineOrderIsAppliedOnce)
