@@ -301,9 +301,11 @@ void CConsoleApp::TakeSignals()
         return;
     while (const int signal = m_signals->Take()) {
         DebugPrint("Signal %d received: shutting down.\r\n", signal);
+        // Nobody is there to answer a module's closing question (a backup, unsaved work): the
+        // modules are stopped without being asked.
         if (m_kernel != nullptr && !m_shutdownAsked) {
             m_shutdownAsked = true;
-            m_kernel->RequestShutdown(0);
+            m_kernel->RequestShutdown(1);
         }
     }
 }

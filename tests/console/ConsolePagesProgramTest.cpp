@@ -1377,8 +1377,9 @@ TEST_F(ConsolePagesProgramTest, ThePickersListTheServersEventsAndRunsByTheirRule
     }
 }
 
-// Whoever refuses keeps the console on a normal shutdown; the pages after it are not asked.
-TEST_F(ConsolePagesProgramTest, APageThatRefusesToCloseKeepsTheConsole)
+// Whoever refuses keeps the console on a normal shutdown; the pages after it are not asked. A
+// signal then ends it by its shutdown path without asking anyone (nobody is there to answer).
+TEST_F(ConsolePagesProgramTest, APageThatRefusesToCloseKeepsTheConsoleUntilASignal)
 {
     const struct {
         const char* name;
@@ -1392,18 +1393,19 @@ TEST_F(ConsolePagesProgramTest, APageThatRefusesToCloseKeepsTheConsole)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = std::string("refuse-") + c.name;
-        auto console = StartConsole(name, "wait 200", c.arguments, {{"RAVELO_TEST_REFUSE_CLOSE", c.refuse}});
+        auto console = StartConsole(name, "wait 200;shutdown", c.arguments,
+                                    {{"RAVELO_TEST_REFUSE_CLOSE", c.refuse}, {"RAVELO_TEST_SCRIPT_PAGE", c.refuse}});
         ASSERT_TRUE(WaitJournal(name, std::string("start ") + (std::string(c.name) == "main" ? "Setup" : "Announcer")))
             << console->Err();
-        ASSERT_TRUE(console->Signal(SIGTERM));
         ASSERT_TRUE(WaitUntil([&] { return Starting(JournalLines(name), "canclose ").size() >= c.asked.size(); },
                               kProgramWait));
         // Still running a while later, and nobody else was asked.
         EXPECT_FALSE(console->WaitExit(1500ms) >= 0 && !console->Running());
         EXPECT_TRUE(console->Running());
         EXPECT_EQ(Starting(JournalLines(name), "canclose "), c.asked);
-        console->Signal(SIGKILL);
-        console->WaitExit(kProgramWait);
+        ASSERT_TRUE(console->Signal(SIGTERM));
+        EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+        EXPECT_EQ(Starting(JournalLines(name), "canclose "), c.asked);
     }
 }
 

@@ -2509,7 +2509,10 @@ public:
     {
         ScriptJournal("start " + m_caption);
         static std::unique_ptr<ScriptRunner> runner;
-        if (m_number == 2 && !runner && std::getenv("RAVELO_TEST_SCRIPT") != nullptr) {
+        // The registration page's, unless RAVELO_TEST_SCRIPT_PAGE names another page's caption.
+        const char* page = std::getenv("RAVELO_TEST_SCRIPT_PAGE");
+        const bool mine = page != nullptr ? m_caption == page : m_number == 2;
+        if (mine && !runner && std::getenv("RAVELO_TEST_SCRIPT") != nullptr) {
             runner = std::make_unique<ScriptRunner>(m_services);
             runner->StartScript();
         }

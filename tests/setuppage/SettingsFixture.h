@@ -179,14 +179,7 @@ protected:
         ASSERT_TRUE(m_server->Started());
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait)) << m_server->Err();
     }
-    void StopServer()
-    {
-        if (!m_server)
-            return;
-        EXPECT_TRUE(m_server->Signal(SIGTERM));
-        EXPECT_EQ(m_server->WaitExit(kProgramWait), 0) << m_server->Err();
-        m_server.reset();
-    }
+    void StopServer() { EndProgram(m_server); }
     std::string DataFolder() const { return m_writer->kernel.Env().DataFolder() + "/"; }
     CRMComm* WriterComm() const { return SettingsModule::Made().front()->Comm(); }
     // Runs the dialog modally on the writer's client while its kernel keeps being served, as the

@@ -145,12 +145,11 @@ protected:
     {
         platform::SetMessageBoxHandler({});
         m_console.reset();
-        if (m_server) {
-            EXPECT_TRUE(m_server->Signal(SIGTERM));
-            EXPECT_EQ(m_server->WaitExit(kProgramWait), 0) << m_server->Err();
-        }
+        StopServer();
         m_decoder.reset();
     }
+    // The server ends by its own shutdown path (its files written).
+    void StopServer() { EndProgram(m_server); }
     static SetupConsoleModule* Module() { return SetupConsoleModule::Made(); }
     // Serves the console's kernel on this thread until the condition holds.
     bool Pump(const std::function<bool()>& done, int timeoutMs = 20000)

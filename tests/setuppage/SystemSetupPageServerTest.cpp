@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,19 +28,40 @@
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/data/Data.h"
+#include "framework/data/Track.h"
 #include "tests/setuppage/SetupConsoleFixture.h"
+#include "tests/support/Command.h"
 #include "tests/support/TempFolder.h"
 
 namespace ravelo::test {
 namespace {
 
-// The race set-up, with "event <name>" (another event on track Sim) and "group <name>" (a group
-// of event Sim).
+// The race set-up, with "event <name>" (another event on track Sim), "group <name>" (a group
+// of event Sim), "into <name>" (the active run moves into that event or group), "break" (a second
+// track lap counter on Sim: its timeline order is invalid) and "venue <text>" (a change of Sim).
 class SetupPageModule : public SetupConsoleModule {
     void Run(const std::string& line) override
     {
         if (RunRaceCommand(line))
             return;
+        if (line == "break" && Track() != nullptr) {
+            Track()->ModifyTimeline(Track()->FindTimeline(0x0A01))->m_flags |= CBaseTimeline::kFlagLapCounter;
+            Data().Commit(8, 0);
+            return;
+        }
+        if (line.starts_with("venue ") && Track() != nullptr) {
+            Data().ModifyTrack(Track())->SetVenue(line.substr(6));
+            Data().Commit(9, 0);
+            return;
+        }
+        if (line.starts_with("into ") && Data().GetActiveRun() != nullptr) {
+            for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
+                if (e->m_name == line.substr(5)) {
+                    Data().ModifyRun(Data().GetActiveRun())->m_eventId = e->m_id;
+                    Data().Commit(7, 0);
+                    return;
+                }
+        }
         const bool group = line.starts_with("group ");
         if ((group || line.starts_with("event ")) && Track() != nullptr && Event() != nullptr) {
             CModifyEvent* event = Data().NewEvent(nullptr);
@@ -121,6 +143,36 @@ protected:
         m_console->Command(command + " " + name);
         return Pump([&] { return EventNamed(name) != nullptr; });
     }
+    int Notifications()
+    {
+        int count = 0;
+        for (CBaseNotification* n = Module()->RM()->GetFirstNotification(); n != nullptr;
+             n = Module()->RM()->GetNextNotification())
+            ++count;
+        return count;
+    }
+    // The data-folder checker's dump of the stopped server's files, its lines of the list file.
+    std::vector<std::string> CheckedFolder(const std::string& listFile)
+    {
+        StopServer();
+        std::string output;
+        RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + m_environment.DataFolder() + "' --dump 2>&1",
+                   output);
+        EXPECT_EQ(output.find("FAIL"), std::string::npos) << output;
+        std::vector<std::string> lines;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with(listFile + " "))
+                lines.push_back(line);
+        return lines;
+    }
+    static bool Holds(const std::vector<std::string>& lines, const std::string& part)
+    {
+        for (const std::string& line : lines)
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
     // The page's selector chooses the event (as the operator's pick does).
     void Pick(CBaseEvent* event)
     {
@@ -200,6 +252,49 @@ TEST_F(SystemSetupPageServerTest, DeletingKeepsASharedTrackAndRefusesTheActiveRu
     m_page->SelectEvent(EventNamed("Sim"));
     m_page->OnCommand(CSystemSetupPage::kDeleteEvent);
     ASSERT_TRUE(Pump([&] { return Sim() == nullptr || Sim()->IsDeleted(); }));
+    // The server's files keep none of them, only the server's own default event and track.
+    m_page.reset();
+    m_console.reset();
+    const std::vector<std::string> events = CheckedFolder("Events.data");
+    EXPECT_EQ(events.size(), 1u) << ::testing::PrintToString(events);
+    for (const char* name : {"name=Sim ", "name=Second ", "name=Heats "})
+        EXPECT_FALSE(Holds(events, name)) << name;
+    const std::vector<std::string> tracks = CheckedFolder("Tracks.data");
+    EXPECT_FALSE(Holds(tracks, "name=Sim ")) << ::testing::PrintToString(tracks);
+    EXPECT_TRUE(Holds(tracks, "name=Def@ult Track Properties "));
+}
+
+TEST_F(SystemSetupPageServerTest, AnActiveRunInAGroupKeepsTheGroupAndItsEvent)
+{
+    ASSERT_TRUE(AddEvent("group", "Heats"));
+    m_console->Command("into Heats");
+    ASSERT_TRUE(Pump([&] {
+        const CBaseRun* run = Module()->RM()->GetActiveRun();
+        return run != nullptr && run->GetEventId() == EventNamed("Heats")->m_id;
+    }));
+    m_answer = IDYES;
+    const struct {
+        const char* name;
+        const char* refusal;
+    } cases[] = {
+        {"Sim", "Unable to delete: The event of the active run cannot be deleted."},
+        {"Heats", "Unable to delete: The group of the active run cannot be deleted."},
+    };
+    for (const auto& c : cases) {
+        m_shown.clear();
+        m_page->SelectEvent(EventNamed(c.name));
+        m_page->OnCommand(CSystemSetupPage::kDeleteEvent);
+        ASSERT_FALSE(m_shown.empty()) << c.name;
+        EXPECT_EQ(m_shown.back(), c.refusal);
+    }
+    // Neither is marked, nor the track.
+    Pump([] { return false; }, 500);
+    for (const auto& c : cases) {
+        ASSERT_NE(EventNamed(c.name), nullptr) << c.name;
+        EXPECT_FALSE(EventNamed(c.name)->IsDeleted()) << c.name;
+    }
+    ASSERT_NE(Sim(), nullptr);
+    EXPECT_FALSE(Sim()->IsDeleted());
 }
 
 TEST_F(SystemSetupPageServerTest, TheActiveEventsValidTimelineOrderIsAppliedOnce)
@@ -214,6 +309,49 @@ TEST_F(SystemSetupPageServerTest, TheActiveEventsValidTimelineOrderIsAppliedOnce
     m_page->SelectEvent(EventNamed("Sim"));
     ASSERT_TRUE(Pump([&] { return Sim()->m_intermediatePositions == 1; })) << "order not applied";
     EXPECT_EQ(Module()->RM()->GetFirstNotification(), nullptr);
+}
+
+// An invalid order leaves the track unmarked: each trigger (choosing the event, a change of its
+// track) adds exactly one notification, and the server keeps each.
+TEST_F(SystemSetupPageServerTest, AnInvalidTimelineOrderGivesOneNotificationPerTrigger)
+{
+    m_console->Command("stop");
+    ASSERT_TRUE(Pump([] { return Module()->RM()->GetActiveRun() == nullptr; }));
+    m_console->Command("break");
+    ASSERT_TRUE(Pump([&] {
+        const CBaseTimeline* t = dynamic_cast<CTrack*>(Sim())->FindTimeline(0x0A01);
+        return t != nullptr && (t->m_flags & CBaseTimeline::kFlagLapCounter) != 0;
+    }));
+    m_answer = IDYES;
+    ASSERT_TRUE(AddEvent("event", "Other"));
+    m_page->SelectEvent(EventNamed("Other"));
+    Pick(EventNamed("Sim"));
+    ASSERT_TRUE(Pump([&] { return EventNamed("Sim")->IsActive(); }));
+    ASSERT_EQ(Notifications(), 0);
+    const struct {
+        const char* trigger;
+        std::function<void()> fire;
+    } triggers[] = {
+        {"event chosen", [&] { m_page->SelectEvent(EventNamed("Sim")); }},
+        {"track changed", [&] { m_console->Command("venue North"); }},
+        {"event chosen again", [&] { m_page->SelectEvent(EventNamed("Sim")); }},
+    };
+    int expected = 0;
+    for (const auto& t : triggers) {
+        t.fire();
+        ++expected;
+        ASSERT_TRUE(Pump([&] { return Notifications() >= expected; })) << t.trigger;
+        Pump([] { return false; }, 500);
+        EXPECT_EQ(Notifications(), expected) << t.trigger;
+    }
+    EXPECT_EQ(Sim()->m_intermediatePositions, 0u);
+    m_page.reset();
+    m_console.reset();
+    const std::vector<std::string> lines = CheckedFolder("Notifications.data");
+    int stored = 0;
+    for (const std::string& line : lines)
+        stored += line.find("text=Track [Sim]: Incorrect number of track lap counters") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(stored, expected) << ::testing::PrintToString(lines);
 }
 
 TEST_F(SystemSetupPageServerTest, TheEventWizardOpensByItselfWithFewerThanTwoEvents)

@@ -678,14 +678,7 @@ protected:
     // What the data folder needs before the server starts, and what links to it before a console.
     virtual void PrepareServer() {}
     virtual void ServerStarted() {}
-    void StopServer()
-    {
-        if (m_server) {
-            EXPECT_TRUE(m_server->Signal(SIGTERM));
-            EXPECT_EQ(m_server->WaitExit(kProgramWait), 0) << m_server->Err();
-        }
-        m_server.reset();
-    }
+    void StopServer() { EndProgram(m_server); }
     // A console of its own linked at the port (the server's unless told), its store loaded.
     bool Link(uint16_t port = 0)
     {

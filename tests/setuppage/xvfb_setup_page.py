@@ -2,9 +2,8 @@
 """RaveloConsole's administration console on a virtual X display (run under xvfb-run): the launch
 pad starts its server, a click on the administration tile starts the console of the first preset,
 which runs on its server's computer and so shows the system setup page with its frame. Screenshots
-of the whole screen go to <build>/screenshots. SIGTERM makes the administration console ask for a
-backup before it ends (unattended, the backup wizard then waits); the launch pad ends through its
-own shutdown path with exit code 0.
+of the whole screen go to <build>/screenshots. SIGTERM ends the administration console and the launch pad
+through their own shutdown paths, asking nothing, with exit code 0.
 
 usage: xvfb_setup_page.py <program folder> <screenshot folder>"""
 import ctypes
@@ -75,20 +74,12 @@ def main():
             xdotool("windowmove", frame[0], 0, 0)
             time.sleep(1.5)
         screenshot(shots, "xvfb-system-setup-page")
+        # SIGTERM ends each program by its own shutdown path without asking anything (the setup
+        # page's backup question would wait for an operator).
         for name, pid in (("administration console", second), ("launch pad", pad.pid)):
             if pid is None:
                 continue
-            shown = windows_of(pid)
             os.kill(pid, signal.SIGTERM)
-            # Before it ends, the setup page asks whether to back up the data; unattended, the
-            # question takes its default (Yes) and the backup wizard waits for an operator.
-            if pid == second:
-                if not wait_new_window(pid, shown, 30):
-                    failures.append("the administration console did not ask for a backup")
-                screenshot(shots, "xvfb-system-setup-backup")
-                os.kill(pid, signal.SIGKILL)
-                ended(pid)
-                continue
             code = ended(pid)
             if code != 0:
                 failures.append("the %s ended with %s" % (name, code))

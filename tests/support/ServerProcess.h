@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -180,6 +181,17 @@ private:
 inline std::string ServerProgram() { return std::string(RAVELO_BINARY_DIR) + "/server/RaveloServer"; }
 // Built beside the server: each starts the other.
 inline std::string ConsoleProgram() { return std::string(RAVELO_BINARY_DIR) + "/server/RaveloConsole"; }
+
+// Ends the program by its own shutdown path (SIGTERM), which must end it with code 0; empties the
+// pointer. Nothing for an empty one.
+inline void EndProgram(std::unique_ptr<ChildProgram>& program)
+{
+    if (!program)
+        return;
+    EXPECT_TRUE(program->Signal(SIGTERM));
+    EXPECT_EQ(program->WaitExit(kProgramWait), 0) << program->Err();
+    program.reset();
+}
 
 // What a server wrote on stderr without its notices, which a server without a desktop writes
 // there: the "Ravelo: " lines (start, links of other computers) and the boxes of the close
