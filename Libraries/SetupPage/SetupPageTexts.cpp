@@ -261,6 +261,7 @@ constexpr LanguageText kTexts[] = {
     {"lgLabel_KOR_Server", "Server"},
     {"lgobsLabel_N6_Server", "N6 Server"},
     {"lgobsLabel_N6_Link_Server", "N6 Link Server"},
+    {"lgLabel_UserName", "User name"},
     {"lgobsAllow_N6Server_Changes", "Allow N6 Server changes"},
     {"lgButton_Disconnect", "Disconnect"},
     {"lgLabel_Not_Connected", "Not connected"},
@@ -322,7 +323,6 @@ constexpr LanguageText kTexts[] = {
 // Keys whose text other tables of the program hold too: this library's fallback only, so that the
 // program registers each key once.
 constexpr LanguageText kSharedTexts[] = {
-    {"lgLabel_UserName", "User name"},
     {"lgHeader_Passing_Time", "Passing Tm"},
     {"lgMenu_Help", "Help"},
     {"lgLabel_Description", "Description"},
