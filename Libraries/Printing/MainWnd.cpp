@@ -65,6 +65,20 @@ Qt::CursorShape HandleCursor(int handle)
     }
 }
 
+Qt::CursorShape TableCursor(int cursor)
+{
+    switch (cursor) {
+    case CTable::kWestEastCursor:
+        return Qt::SizeHorCursor;
+    case CTable::kNorthSouthCursor:
+        return Qt::SizeVerCursor;
+    case CTable::kFourWayCursor:
+        return Qt::SizeAllCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
 }  // namespace
 
 QEvent::Type CDesignerNotice::EventType()
@@ -223,8 +237,28 @@ CDrawObject* CMainWnd::AddObject(std::unique_ptr<CDrawObject> object)
     return m_objects.back().get();
 }
 
+void CMainWnd::StartInPlaceEdit(CTable* table)
+{
+    if (table == nullptr || !table->HasColumnView())
+        return;
+    ClearSelection();
+    table->HideControls();
+    table->BeginInPlaceEdit();
+    m_inPlaceTable = table;
+}
+
+void CMainWnd::EndInPlaceEdit()
+{
+    if (CTable* table = m_inPlaceTable) {
+        m_inPlaceTable = nullptr;
+        table->EndInPlaceEdit();
+    }
+}
+
 void CMainWnd::DeleteObject(CDrawObject* object)
 {
+    if (object == m_inPlaceTable)
+        m_inPlaceTable = nullptr;
     m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), object), m_selection.end());
     if (CResultScreen* screen = CurrentScreen())
         screen->m_handleUnderMouse = CDrawObject::kNoHandle;
@@ -403,6 +437,10 @@ void CMainWnd::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CMainWnd::LeftButtonDown(QPoint point)
 {
+    if (m_inPlaceTable != nullptr) {
+        EndInPlaceEdit();
+        return;
+    }
     CResultScreen* screen = CurrentScreen();
     if (m_editingAllowed == 0 || screen == nullptr)
         return;
@@ -417,6 +455,12 @@ void CMainWnd::LeftButtonDown(QPoint point)
                 found = object;
                 break;
             }
+        }
+        auto* table = dynamic_cast<CTable*>(found);
+        if (table != nullptr && !table->IsSelected() && table->HasColumnView()) {
+            StartInPlaceEdit(table);
+            SetModified(true);
+            return;
         }
         if (found != nullptr) {
             if (!found->IsSelected() && InBands(*screen, point)) {
@@ -512,9 +556,25 @@ void CMainWnd::MouseMove(QPoint point, bool buttonDown)
     }
     if (m_tool == kToolSelect && m_draggingObjects == 0) {
         if (m_selection.size() == 1) {
-            const int handle = m_selection.front()->HitTest(point);
+            CDrawObject* selected = m_selection.front();
+            const int handle = selected->HitTest(point);
             screen->m_handleUnderMouse = handle;
-            screen->m_handleGrabbed = handle != CDrawObject::kNoHandle && handle != CDrawObject::kHandleInside ? 1 : 0;
+            const bool onHandle = handle != CDrawObject::kNoHandle && handle != CDrawObject::kHandleInside;
+            screen->m_handleGrabbed = onHandle ? 1 : 0;
+            auto* table = dynamic_cast<CTable*>(selected);
+            if (table != nullptr && !onHandle) {
+                if (table->HoverAt(point, 0))
+                    InvalidateObject(*table);
+                // The table sizes in layout units; it draws nothing here.
+                CDC dc(nullptr);
+                const int cursor = table->TrackMouse(point, &dc, buttonDown);
+                setCursor(TableCursor(cursor));
+                InvalidateObject(*table);
+                if (cursor != CTable::kFourWayCursor) {
+                    m_lastPoint = point;
+                    return;
+                }
+            }
         } else if (!m_selection.empty()) {
             int handle = CDrawObject::kNoHandle;
             for (CDrawObject* object : m_selection) {

@@ -30,6 +30,7 @@ namespace ravelo {
 class CBaseModule;
 class CDC;
 class CRMComm;
+class CTable;
 class CWFComm;
 class CWorkspace;
 
@@ -131,6 +132,14 @@ public:
     CDrawObject* AddChildAt(CDrawObject* object, QPoint point);
     // Screens added or removed for what the objects need now.
     void UpdateScreens();
+    // The table whose columns are being edited in its list control; none: null.
+    CTable* GetInPlaceEditTable() const { return m_inPlaceTable; }
+    void SetInPlaceEditTable(CTable* table) { m_inPlaceTable = table; }
+    // A table that can be edited in place: the selection cleared, its controls hidden, its list
+    // laid over it.
+    void StartInPlaceEdit(CTable* table);
+    // The edits of the list taken back into its table.
+    void EndInPlaceEdit();
 
     // The objects shown: added ones are owned; DeleteObject takes one out and deletes it.
     CDrawObject* AddObject(std::unique_ptr<CDrawObject> object);
@@ -231,6 +240,7 @@ private:
     QTimer m_areaRedrawTimer;
     QRect m_redrawArea;
     CBaseModule* m_mainModule = nullptr;
+    CTable* m_inPlaceTable = nullptr;  // an object of the workspace, not owned
 };
 
 }  // namespace ravelo

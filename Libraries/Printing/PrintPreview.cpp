@@ -11,6 +11,8 @@
 #include "Libraries/Printing/FileNameDialog.h"
 #include "Libraries/Printing/MainWnd.h"
 #include "Libraries/Printing/OwnFontDialog.h"
+#include "Libraries/Printing/Table.h"
+#include "Libraries/Printing/Workspace.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLStatic.h"
@@ -332,6 +334,8 @@ void CPrintPreviewDialog::ToggleEdit()
 {
     auto* toggle = GetDlgItem<CZTLButton>(kEditToggle);
     const bool on = !toggle->IsLatched();
+    if (!on)
+        m_designer->EndInPlaceEdit();
     toggle->SetCheck(on);
     m_designer->SetZoom(1.0);
     GetDlgItem(kSave)->setEnabled(true);
@@ -342,6 +346,15 @@ void CPrintPreviewDialog::ToggleEdit()
     m_designer->SetPrintoutEditing(on);
     m_designer->ClearSelection();
     m_designer->update();
+    CResultScreen* screen = on && GetWorkspace() != nullptr ? GetWorkspace()->GetCurrentScreen() : nullptr;
+    for (CDrawObject* object = screen != nullptr ? screen->First() : nullptr; object != nullptr;
+         object = screen->Next()) {
+        auto* table = dynamic_cast<CTable*>(object);
+        if (table != nullptr && table->HasColumnView()) {
+            m_designer->StartInPlaceEdit(table);
+            break;
+        }
+    }
 }
 
 void CPrintPreviewDialog::ChooseFont()
@@ -454,6 +467,7 @@ void CPrintPreviewDialog::OnCommand(int id)
         m_saveAsPdf = 1;
         [[fallthrough]];
     case kPrint:
+        m_designer->EndInPlaceEdit();
         GetDlgItem<CZTLButton>(kEditToggle)->SetCheck(false);
         GetDlgItem(kSave)->setEnabled(false);
         Output();

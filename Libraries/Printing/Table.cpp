@@ -6,7 +6,9 @@
 #include <QApplication>
 
 #include "Libraries/Printing/MainWnd.h"
+#include "Libraries/Printing/ObjectButton.h"
 #include "Libraries/Printing/PrintDatablock.h"
+#include "Libraries/Printing/UTF8EditListCtrl.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "framework/data/BaseRun.h"
@@ -125,10 +127,18 @@ CTable::CTable(CBaseModule* mainModule, CRMComm* rmComm, CMainWnd* window, int32
 {
     m_width = 200;
     m_height = 100;
+    if (m_window != nullptr) {
+        m_listControl.reset(new CUTF8EditListCtrl(m_window));
+        m_listControl->setGeometry(GetRect());
+        m_listControl->AttachTable(nullptr, rmComm, this, window);
+        m_listControl->hide();
+    }
 }
 
 CTable::~CTable()
 {
+    if (m_listControl)
+        m_listControl->ForgetTable();
     CloseView();
     if (m_master != nullptr)
         m_master->ForgetContinuation(this);
@@ -372,6 +382,11 @@ void CTable::OnViewOpened(CTTView& view)
             column->displayAs = column->caption;
     }
     Invalidate();
+    if (m_window != nullptr && !IsGenerated() && FindList(kColumnList) == nullptr) {
+        AddList(17712, 17710, kColumnList, TranslateKey("lgCombo_Select_Column"));
+        if (!m_selected)
+            FindList(kColumnList)->hide();
+    }
     FillColumnList();
 }
 

@@ -20,6 +20,7 @@
 namespace ravelo {
 
 class CBaseModule;
+class CUTF8EditListCtrl;
 
 class CTableColumn {
 public:
@@ -51,7 +52,20 @@ public:
 
 class CTable : public CDrawObject {
 public:
+    // The designer's controls of the column under the pointer.
+    static constexpr int kInsertColumnCommand = 10001;
+    static constexpr int kDeleteColumnCommand = 10002;
     static constexpr int kColumnList = 10005;
+    static constexpr int kColourList = 10006;
+    static constexpr int kFontList = 10007;
+    static constexpr int kMoveLeftCommand = 10009;
+    static constexpr int kMoveRightCommand = 10010;
+    static constexpr int kColumnPropertiesCommand = 10024;
+    // The cursors TrackMouse asks for (the standard cursor ids).
+    static constexpr int kArrowCursor = 32512;
+    static constexpr int kWestEastCursor = 32644;
+    static constexpr int kNorthSouthCursor = 32645;
+    static constexpr int kFourWayCursor = 32646;
 
     CTable(CBaseModule* mainModule, CRMComm* rmComm, CMainWnd* window, int32_t typeCode, uint32_t origin);
     ~CTable() override;
@@ -65,6 +79,28 @@ public:
     void Draw(CDC* dc, bool dragging, int page) override;
     void RemoveFromDesigner() override;
     std::unique_ptr<CDrawObject> Clone() const override;
+
+    // The designer side: the controls around the column under the pointer, their commands, the
+    // handle resize with its automatic columns and rows, and the drags of column borders and band
+    // lines.
+    bool HoverAt(QPoint point, unsigned flags) override;
+    void ResizeByHandle(QPoint point, CDC* dc, int handle) override;
+    void ExecuteCommand(int commandId) override;
+    void OnListDropDown(int controlId) override;
+    void OnListSelect(int controlId, int index) override;
+    void CreateControls() override;
+    QPoint GetButtonPosition(int commandId) override;
+    QRect GetListRect(int controlId) override;
+    // The pointer over the selected table in the designer; the cursor it asks for.
+    int TrackMouse(QPoint point, CDC* dc, bool buttonDown);
+    // The table's columns arranged in its list control laid over it, and taken back.
+    void BeginInPlaceEdit();
+    void EndInPlaceEdit();
+    bool IsInPlaceEditing() const { return m_inPlaceEditing; }
+    void SetInPlaceEditing(bool editing) { m_inPlaceEditing = editing; }
+    CUTF8EditListCtrl* GetListControl() const { return m_listControl.get(); }
+    int32_t GetResizingColumn() const { return m_resizingColumn; }
+    bool IsDraggingLine() const { return m_rowDragging || m_titleDragging || m_headerDragging; }
     void SetBaseFont(const LOGFONTW& font) override;
     int PageCount() override { return PagesNeeded(); }
     // A continuation stays generated when its master is gone (never saved, shows nothing).
@@ -98,8 +134,8 @@ public:
     void LoadPicture(bool quietMissing);
     // Takes the continuation out of the list and renumbers the later ones.
     void ForgetContinuation(CTable* continuation);
-    // Rebuilds the designer's column list; the designer's editing comes later.
-    void FillColumnList() {}
+    // The designer's view-column list: one item per view column, in the first column's look.
+    void FillColumnList();
 
     // The view shown: this table's own or, for a continuation, its master's.
     CTTView* ShownView() const;
@@ -159,6 +195,15 @@ public:
     int32_t m_sortMode = -1;
 
 private:
+    // The column under the last pointer position with its left offset; -1 when none.
+    int ColumnAtPointer(int* offset = nullptr) const;
+    // The left offset and width of the column for its controls (a narrow first column pushes
+    // them right) and the header's top.
+    void ControlPlace(int column, int offset, int& s, int& w, int& g) const;
+    void ListTakesLookOf(const CTableColumn& column);
+    void ChooseColour(int index);
+    void ChooseFont(int index);
+    bool ConfirmDelete(const char* text, const char* caption);
     void CopyColumnsFrom(const CTable& other);
     void DrawPicture(CDC* dc);
     void FillRect(CDC* dc, const QRect& rect, COLORREF colour) const;
@@ -174,6 +219,17 @@ private:
     std::string m_sortKey;
     bool m_externalView = false;
     CDibPicture m_picture;
+    // Designer state, never stored.
+    int m_mouseX = 0;
+    int m_mouseY = 0;
+    int m_savedX = 0;
+    int m_savedY = 0;
+    bool m_rowDragging = false;
+    bool m_titleDragging = false;
+    bool m_headerDragging = false;
+    int32_t m_resizingColumn = -1;
+    bool m_inPlaceEditing = false;
+    std::unique_ptr<CUTF8EditListCtrl, SLaterDeleter> m_listControl;
 };
 
 }  // namespace ravelo

@@ -6,6 +6,7 @@
 
 #include "Libraries/Printing/MainWnd.h"
 #include "Libraries/Printing/Table.h"
+#include "Libraries/Printing/UTF8EditListCtrl.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/DC.h"
 #include "console/controls/FontConversion.h"
@@ -69,6 +70,12 @@ void CTable::Draw(CDC* dc, bool dragging, int page)
     if ((m_rmComm == nullptr && ShownView() == nullptr) || dc == nullptr || dc->GetPainter() == nullptr ||
         m_window == nullptr)
         return;
+    if (m_inPlaceEditing && m_listControl) {
+        const QPoint scroll = m_window->GetScrollPosition();
+        m_listControl->setGeometry(m_x - 2 - scroll.x(), m_y + m_titleHeight - scroll.y(), m_width, m_height);
+        m_listControl->update();
+        return;
+    }
     CTLTextLayout& layout = m_window->GetTextLayout();
     layout.SetLayoutFlags(CTLTextLayout::kHeightFree);
     layout.SetVertAlign(CTLTextLayout::kVCentre);

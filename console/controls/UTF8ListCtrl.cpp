@@ -551,6 +551,17 @@ int CUTF8ListCtrl::GetColumnFormat(int column) const
     return item != nullptr ? item->data(kFormatRole).toInt() : LVCFMT_LEFT;
 }
 
+bool CUTF8ListCtrl::SetColumnFormat(int column, int format)
+{
+    QStandardItem* item = m_headerModel->horizontalHeaderItem(column);
+    if (item == nullptr)
+        return false;
+    item->setData(static_cast<int>(AlignmentOf(format)), Qt::TextAlignmentRole);
+    item->setData(format, kFormatRole);
+    viewport()->update();
+    return true;
+}
+
 QString CUTF8ListCtrl::GetColumnHeading(int column) const
 {
     const QStandardItem* item = m_headerModel->horizontalHeaderItem(column);

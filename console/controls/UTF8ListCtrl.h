@@ -145,6 +145,8 @@ public:
     int GetColumnWidth(int column) const;
     bool SetColumnWidth(int column, int width);
     int GetColumnFormat(int column) const;
+    // LVCFMT_*: the header's and the cells' alignment.
+    bool SetColumnFormat(int column, int format);
     QString GetColumnHeading(int column) const;
     // The header item's data (lParam).
     intptr_t GetHeaderItemParam(int column) const;

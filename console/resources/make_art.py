@@ -500,6 +500,33 @@ def print_art(art):
     # The colour list (17728) and pressed (17730).
     write_png(os.path.join(art, "bmp17728.png"), 16, 16, palette((235, 235, 235, 255)))
     write_png(os.path.join(art, "bmp17730.png"), 16, 16, palette((170, 170, 170, 255)))
+
+    # A table's column controls: a framed face with a glyph, pressed darker.
+    def glyph_face(background, inside):
+        def pixel(x, y):
+            if x in (0, 15) or y in (0, 15):
+                return (90, 90, 90, 255)
+            return (20, 20, 20, 255) if inside(x, y) else background
+        return pixel
+
+    glyphs = {
+        # Insert a column (17716, pressed 17715): a plus.
+        (17716, 17715): lambda x, y: (6 <= x <= 9 and 3 <= y <= 12) or (3 <= x <= 12 and 6 <= y <= 9),
+        # Move left (17719, 17718) and right (17722, 17721): an arrow head.
+        (17719, 17718): lambda x, y: 4 <= x <= 11 and abs(y - 7.5) <= x - 3.5,
+        (17722, 17721): lambda x, y: 4 <= x <= 11 and abs(y - 7.5) <= 11.5 - x,
+        # Column properties (17726, 17724): three lines of a list.
+        (17726, 17724): lambda x, y: 3 <= x <= 12 and y in (4, 5, 8, 9, 12),
+        # The font list (17732, 17731): a letter A.
+        (17732, 17731): lambda x, y: 3 <= y <= 12 and (abs(x - 7.5 - (y - 3) / 2.2) < 1.1
+                                                       or abs(x - 7.5 + (y - 3) / 2.2) < 1.1
+                                                       or (y == 9 and 5 <= x <= 10)),
+        # The view-column list (17712, 17710): a down arrow.
+        (17712, 17710): lambda x, y: 5 <= y <= 10 and abs(x - 7.5) <= 10.5 - y,
+    }
+    for (normal, pressed), inside in glyphs.items():
+        write_png(os.path.join(art, "bmp%d.png" % normal), 16, 16, glyph_face((235, 235, 235, 255), inside))
+        write_png(os.path.join(art, "bmp%d.png" % pressed), 16, 16, glyph_face((170, 170, 170, 255), inside))
     # The selection frame's hatch strips: 64 x 4 (17750) and 4 x 64 (17751), diagonal black on white.
     write_png(os.path.join(art, "bmp17750.png"), 64, 4,
               lambda x, y: (0, 0, 0, 255) if (x + y) % 4 < 2 else (255, 255, 255, 255))

@@ -11,8 +11,10 @@
 #include <QFileDialog>
 #include <QTest>
 
+#include "Libraries/Printing/InfoDialog.h"
 #include "Libraries/Printing/MainWnd.h"
 #include "Libraries/Printing/PrintPreview.h"
+#include "Libraries/Printing/UTF8EditListCtrl.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLButton.h"
 #include "platform/MessageBox.h"
@@ -144,13 +146,29 @@ TEST(PrintPreviewTest, AHeaderThatNeverArrivesEndsTheWaitAfter100RoundsAndTheSho
     EXPECT_DOUBLE_EQ(preview.dialog.GetDesigner()->GetZoom(), 1.75);
     preview.dialog.OnCommand(CPrintPreviewDialog::kPrevious);
 
-    // The edit toggle: zoom back to 1, tools usable, the designer edits the printout.
+    // The edit toggle: zoom back to 1, tools usable, the designer edits the printout, and the
+    // screen's first table opens in its list, with the hint.
+    bool informed = false;
+    WhenOpen<CInfoDialog>([&informed](CInfoDialog* info) {
+        informed = true;
+        info->OnOK();
+    });
     preview.dialog.OnCommand(CPrintPreviewDialog::kEditToggle);
     EXPECT_DOUBLE_EQ(preview.dialog.GetDesigner()->GetZoom(), 1.0);
     EXPECT_TRUE(preview.dialog.GetDesigner()->IsPrintoutEditing());
     EXPECT_TRUE(preview.dialog.GetDlgItem(CPrintPreviewDialog::kToolText)->isEnabled());
     EXPECT_FALSE(preview.dialog.GetDlgItem(CPrintPreviewDialog::kZoomIn)->isEnabled());
+    EXPECT_TRUE(informed);
+    CTable* edited = preview.dialog.GetDesigner()->GetInPlaceEditTable();
+    ASSERT_NE(edited, nullptr);
+    EXPECT_FALSE(edited->IsGenerated());
+    EXPECT_TRUE(edited->GetListControl()->isVisible());
     preview.dialog.grab().save(QString::fromStdString(ScreenshotFolder() + "/printing_preview_dialog.png"));
+    // Switched off, the list's arrangement goes back into the table.
+    preview.dialog.OnCommand(CPrintPreviewDialog::kEditToggle);
+    EXPECT_EQ(preview.dialog.GetDesigner()->GetInPlaceEditTable(), nullptr);
+    EXPECT_FALSE(edited->GetListControl()->isVisible());
+    EXPECT_EQ(edited->GetColumns().size(), 3u) << "a list without a view copies nothing back";
 
     // A second job while it shows is ignored.
     PrintJob other = JobOf(1);
@@ -161,7 +179,8 @@ TEST(PrintPreviewTest, AHeaderThatNeverArrivesEndsTheWaitAfter100RoundsAndTheSho
     preview.dialog.OnCommand(IDCANCEL);
     EXPECT_FALSE(preview.dialog.isVisible());
     EXPECT_FALSE(preview.dialog.GetDesigner()->IsPrintoutEditing());
-    EXPECT_TRUE(preview.shown.empty());
+    // Opening a table's list marked the template changed: closing asks once.
+    EXPECT_EQ(preview.shown, (std::vector<std::string>{": The template has been changed. Save the changes?"}));
 }
 
 TEST(PrintPreviewTest, AJobWithoutPreviewIsWrittenAsPdfOrPrintedOnceItsDataIsThere)

@@ -83,6 +83,8 @@ TEST(TableDialogsTest, HidingTheHeadersTakesTheirHeightAndShowingThemGives20Back
         SCOPED_TRACE(c.what);
         TableDialog t(bench);
         t.table.m_headerHeight = c.headerBefore;
+        // Whole rows of 20 below the title and the border of 3, which the table's resize keeps.
+        t.table.m_titleHeight = 37;
         t.table.SetRect(120, 100, 400, c.heightBefore);
         t.Open();
         auto* tabs = t.dialog.GetDlgItem<QTabWidget>(CTableProperties::kTabs);
