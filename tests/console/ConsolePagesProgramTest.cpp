@@ -3116,7 +3116,9 @@ TEST_F(ConsolePagesProgramTest, TheStartingGridEditorRearrangesAndSavesAGridThro
         "geinvert 3 starting_grid_invert;gestate;geinvert 99;gestate;gelayout 3 starting_grid_layout;paramwait OddRows "
         "3;"
         "gemove 0 4;gecomment 0 Pole;gestate;"
-        "geset 11164 HeatGrid;gedata 9;geprint 34004;geprint 34005;geprint 34006;geprint 34007;geok;"
+        "geprintpdf 34004 " +
+        out +
+        "/grid.pdf;geset 11164 HeatGrid;gedata 9;geprint 34004;geprint 34005;geprint 34006;geprint 34007;geok;"
         "gerun A HeatGrid;"
         "geopen A;gestate;geshot starting_grid_editor_saved;geexport " +
         out + "/grid.csv 1;geexport " + out + "/grid 2;geexport " + out +
@@ -3151,6 +3153,11 @@ TEST_F(ConsolePagesProgramTest, TheStartingGridEditorRearrangesAndSavesAGridThro
     ASSERT_EQ(runs.size(), 2u) << all;
     EXPECT_EQ(runs[0], "header= footer= data=-1 1@1|2@2|3@5|4@6|5@7|6@8") << all;
     EXPECT_EQ(runs[1], "header=HeatGrid footer= data=1000 5@1/Pole|4@2|3@3|1@4|6@5|2@6") << all;
+    // The first print went through the print template dialog and the preview into a PDF of the grid.
+    EXPECT_EQ(Starting(lines, "ge printed ").size(), 1u) << all;
+    std::string printed;
+    ASSERT_EQ(RunCommand("pdftotext -layout '" + out + "/grid.pdf' - 2>&1", printed), 0) << printed;
+    EXPECT_NE(printed.find("POLE POSITION"), std::string::npos) << printed;
     const std::vector<std::string> prints = Starting(lines, "ge print ");
     const std::string run = prints.empty() ? std::string() : prints[0].substr(prints[0].find(' ') + 1);
     EXPECT_EQ(prints, (std::vector<std::string>{"StartingGrid.PMT " + run, "StartingGridLandscape.PMT " + run,

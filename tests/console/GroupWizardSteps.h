@@ -66,6 +66,9 @@
 //   geset ID TEXT | gedata N        a note combo's text; the additional-data entry
 //   geprint N                       the print command N, its request to the printing recorded as
 //                                   "ge print <template> <UniqueID>"
+//   geprintpdf N PATH               the print command N through the real print template dialog,
+//                                   saved as a PDF into PATH once the preview has its data:
+//                                   "ge printed <bytes>"
 //   geexport PATH FILTER            the editor's export, its file dialog answered with PATH and filter 1-3
 //   geok | gecancel | geshot NAME   the editor's buttons; a screenshot of it (or of a dialog over it)
 //   gerun RUN [HEADER]              once RUN's competitors are held and numbered and its header note
@@ -79,12 +82,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -109,6 +114,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "Libraries/Printing/PrintTemplateDialog.h"
 #include "Libraries/RegistrationPage/CopyGroupWizardDialog.h"
 #include "Libraries/RegistrationPage/GroupWizardDialog.h"
 #include "Libraries/SetupPage/settings/RunDefaultsPage.h"
@@ -118,6 +124,7 @@
 #include "Libraries/Wizards/StartingGridDialog.h"
 #include "Libraries/Wizards/StartingGridWizardDialog.h"
 #include "console/shell/DialogLib.h"
+#include "console/shell/PrintingDialogs.h"
 #include "console/widgets/RMEventComboBox.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseCompetitorContainer.h"
@@ -811,6 +818,34 @@ public:
                 return SDialogResult{};
             });
             Editor()->OnCommand(std::stoi(a[1]));
+        } else if (a[0] == "geprintpdf") {
+            // The console's own print template dialog in place of the script's recorder.
+            RegisterDialogFactory(EDialogKind::kPrintTemplate, nullptr);
+            RegisterPrintingDialogs();
+            CStartingGridDialog* editor = Editor();
+            QTimer::singleShot(0, editor, [editor, command = std::stoi(a[1])] { editor->OnCommand(command); });
+            auto stage = std::make_shared<int>(0);
+            m_script.WaitFor([stage, path = a[2]] {
+                if (*stage == 0) {
+                    auto* dialog = dynamic_cast<CPrintTemplateDialog*>(QApplication::activeModalWidget());
+                    if (dialog == nullptr)
+                        return false;
+                    dialog->GetDlgItem<QAbstractButton>(CPrintTemplateDialog::kSaveAsPdf)->click();
+                    *stage = 1;
+                    return false;
+                }
+                if (*stage == 1) {
+                    if (!AnswerFileDialog(path, 1))
+                        return false;
+                    *stage = 2;
+                }
+                std::error_code error;
+                const auto size = std::filesystem::file_size(path, error);
+                if (error || size == 0)
+                    return false;
+                ScriptJournal("ge printed " + std::to_string(size));
+                return true;
+            });
         } else if (a[0] == "geexport") {
             CStartingGridDialog* editor = Editor();
             QTimer::singleShot(0, editor, [editor] { editor->OnCommand(CStartingGridDialog::kExport); });

@@ -23,7 +23,11 @@
 #include "Libraries/Printing/Picture.h"
 #include "Libraries/Printing/PrintingLanguageTexts.h"
 #include "Libraries/Printing/StartingGrid.h"
+#include "Libraries/Printing/Table.h"
+#include "Libraries/Printing/TableProperties.h"
+#include "Libraries/Printing/TableRunPage.h"
 #include "Libraries/Printing/Workspace.h"
+#include "console/widgets/RMTreeCtrl.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/kernel/Languages.h"
 #include "framework/views/DMMessages.h"
@@ -62,6 +66,9 @@ constexpr int kCompetitors = 20;
 //   "fit <columns>"     the lap chart sized for that many lap columns beside its names
 //   "pdf <path>"        the PDF of every screen (notes "pdf <ok>")
 //   "save"              the template saved again from the designer
+//   "competitortable"   a table whose properties choose "lgView_Competitors" with the race's run
+//                       chosen in the tree (notes "competitor table <view> <UniqueID>")
+//   "tablerows"         "table rows <n>" of that table's view (-1 while it waits)
 class ObjectsConsole : public FileRaceModule, public CPrintDocumentCallback {
 public:
     void OnDocumentLoaded(CPrintDocument* document) override
@@ -164,6 +171,26 @@ private:
         } else if (verb == "save") {
             m_window->SetModified(true);
             m_workspace->SaveTemplate(m_workspace->GetTemplateName());
+        } else if (verb == "competitortable" && Race() != nullptr) {
+            auto table = std::make_unique<CTable>(this, m_comm.get(), m_window.get(), CDrawObject::kTable,
+                                                  CDrawObject::kTemplateOrigin);
+            m_competitorTable = table.get();
+            m_workspace->AddObject(std::move(table));
+            CTableProperties dialog(m_comm.get(), m_competitorTable, m_window.get());
+            dialog.Create();
+            CTableRunPage& page = *dialog.GetRunPage();
+            auto* tree = page.GetDlgItem<CRMTreeCtrl>(CTableRunPage::kRunTree);
+            tree->SelectItem(tree->FindItem(Race()->m_id));
+            auto* views = page.GetDlgItem<CUTF8ComboBox>(CTableRunPage::kViewList);
+            views->setCurrentIndex(views->findText(QStringLiteral("lgView_Competitors")));
+            dialog.OnOK();
+            uint32_t id = 0;
+            m_competitorTable->GetViewParameters().GetUInt("UniqueID", id);
+            Note("competitor table " + m_competitorTable->m_viewName + " " + std::to_string(id) + " event " +
+                 std::to_string(Race()->m_eventId));
+        } else if (verb == "tablerows" && m_competitorTable != nullptr) {
+            const CTTView* view = m_competitorTable->GetView();
+            Note("table rows " + std::to_string(view != nullptr && !view->IsWaiting() ? view->GetRowCount() : -1));
         }
         Note("done " + line);
     }
@@ -175,6 +202,7 @@ private:
     CWorkspace* m_workspace = nullptr;
     SFollower m_follower;
     CTTView* m_results = nullptr;
+    CTable* m_competitorTable = nullptr;
 };
 
 CBaseModule* MakeConsole() { return new ObjectsConsole(); }
@@ -245,6 +273,24 @@ protected:
 
     std::string print;
 };
+
+// The table's run page with the race's run chosen in its tree and "lgView_Competitors" opens the
+// competitor list of the run's event, which the server answers (the race's competitors are its
+// run's: the event lists none).
+TEST_F(PrintObjectsServerTest, ACompetitorTableOpensTheListOfTheChosenRunsEvent)
+{
+    ASSERT_TRUE(Step("competitortable", "done competitortable")) << JournalText();
+    const std::string text = JournalText();
+    const size_t at = text.find("competitor table lgView_Competitors ");
+    ASSERT_NE(at, std::string::npos) << text;
+    std::istringstream note(text.substr(at + std::string("competitor table lgView_Competitors ").size()));
+    std::string id;
+    std::string word;
+    std::string event;
+    note >> id >> word >> event;
+    EXPECT_EQ(id, event) << "the event of the chosen run";
+    EXPECT_TRUE(Until("tablerows", "table rows 0")) << JournalText();
+}
 
 TEST_F(PrintObjectsServerTest, AGridOf20PositionsWith8APagePrintsThreePagesWithTheFooterOnTheLast)
 {
