@@ -54,8 +54,9 @@ constexpr int kCompetitors = 4;
 std::string DecodedPassing(const CBasePassing& p);
 
 // The race set-up of RaceSetupModule, "timelines", "competitors" (numbers 1 to 4, named),
-// "green"; "invalid" asks for the race's passings and notes "invalid <ids>" of those invalid once
-// they are loaded.
+// "green"; "log timelines" (the track's timelines 0x1F and 0x21); "passings" asks for the race's
+// passings and notes, once they are loaded, "invalid <ids>" of those invalid and "decoded
+// <passings>" of those from a decoder (DecodedPassing).
 class DiagnosticsConsole : public RaceSetupModule, private CPassingsObserver {
 public:
     static DiagnosticsConsole*& First()
@@ -92,7 +93,7 @@ private:
             }
             Data().Commit(2, 0);
         }
-        if (line == "invalid" && RaceRun() != nullptr) {
+        if (line == "passings" && RaceRun() != nullptr) {
             RaceRun()->CPassingsSubject::AddObserver(this);
             RaceRun()->RequestPassings();
             return;
@@ -291,6 +292,21 @@ protected:
             kProgramWait));
         return sent;
     }
+    // A console of another computer that links now asks for the race's passings until it notes
+    // the entry.
+    void ReadBackByAnotherConsole(const std::string& entry)
+    {
+        SOtherConsole reader;
+        reader.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
+        ASSERT_TRUE(reader.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait)) << JournalText();
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                reader.Command("passings");
+                return reader.kernel.WaitFor(entry, 2s);
+            },
+            kProgramWait))
+            << JournalText();
+    }
     // What the page's passing list shows, a row a line, the cells joined by "|".
     std::vector<std::string> ShownRows() const
     {
@@ -383,16 +399,7 @@ TEST_F(DiagnosticsServerTest, TheRaceIsListedExportedAndInvalidatedForEveryConso
     EXPECT_EQ(GetPassingCellColors(*list.GetRows()[1], nullptr, 3).text, RGB(255, 0, 0));
     SaveScreenshot(*m_frame, "diagnostics_page_invalid");
 
-    SOtherConsole reader;
-    reader.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
-    ASSERT_TRUE(reader.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait)) << JournalText();
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            reader.Command("invalid");
-            return reader.kernel.WaitFor("invalid " + std::to_string(first) + " " + std::to_string(second), 2s);
-        },
-        kProgramWait))
-        << JournalText();
+    ReadBackByAnotherConsole("invalid " + std::to_string(first) + " " + std::to_string(second));
 }
 
 TEST_F(DiagnosticsServerTest, ARangeIsAddedEditedAndDeletedOnceTheRunHasStopped)
@@ -522,18 +529,7 @@ open(table, 'wb').write(b'Loop A\t7\t0x1F\r\nLoop B\t9\t0x20\r\n\r\nLoop X\tnine
     ASSERT_TRUE(Pump([&] { return list.GetItemCount() == 3; })) << list.GetItemCount();
     EXPECT_EQ("decoded " + DecodedPassing(*list.GetRows()[1]) + " " + DecodedPassing(*list.GetRows()[2]), expected);
     SaveScreenshot(*m_frame, "diagnostics_page_decoder_log");
-    {
-        SOtherConsole reader;
-        reader.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
-        ASSERT_TRUE(reader.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait)) << JournalText();
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                reader.Command("invalid");
-                return reader.kernel.WaitFor(expected, 2s);
-            },
-            kProgramWait))
-            << JournalText();
-    }
+    ReadBackByAnotherConsole(expected);
 
     // A cancelled dialog reads nothing; a log gone before it is read is said, and not made again.
     WhenOpen<QFileDialog>([](QFileDialog* files) { files->reject(); });
