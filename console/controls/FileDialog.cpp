@@ -9,6 +9,31 @@
 
 namespace ravelo {
 
+namespace {
+
+// Qt separates a filter's patterns by blanks, the pattern list here by ";": a blank inside a
+// pattern ("YRD Messages Received*.txt") stands as "?", which matches it.
+std::string QtPatterns(const std::string& patterns)
+{
+    std::string qt;
+    size_t start = 0;
+    while (start <= patterns.size()) {
+        size_t end = patterns.find(';', start);
+        if (end == std::string::npos)
+            end = patterns.size();
+        std::string pattern = patterns.substr(start, end - start);
+        pattern.erase(0, pattern.find_first_not_of(' '));
+        pattern.erase(pattern.find_last_not_of(' ') + 1);
+        std::replace(pattern.begin(), pattern.end(), ' ', '?');
+        if (!pattern.empty())
+            qt += (qt.empty() ? "" : " ") + pattern;
+        start = end + 1;
+    }
+    return qt;
+}
+
+}  // namespace
+
 CFileDialog::CFileDialog(bool open, std::string fileName, unsigned flags, std::string filter, QWidget* parent)
     : m_open(open), m_fileName(std::move(fileName)), m_flags(flags), m_parent(parent)
 {
@@ -23,7 +48,7 @@ CFileDialog::CFileDialog(bool open, std::string fileName, unsigned flags, std::s
         if (name)
             m_filters.push_back(piece);
         else if (m_filters.back().find('(') == std::string::npos)
-            m_filters.back() += " (" + piece + ")";
+            m_filters.back() += " (" + QtPatterns(piece) + ")";
         name = !name;
         if (bar == std::string::npos)
             break;

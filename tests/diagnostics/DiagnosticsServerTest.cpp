@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -48,9 +51,12 @@ using namespace std::chrono_literals;
 constexpr uint16_t kConsoleModule = 0x38;
 constexpr int kCompetitors = 4;
 
+std::string DecodedPassing(const CBasePassing& p);
+
 // The race set-up of RaceSetupModule, "timelines", "competitors" (numbers 1 to 4, named),
-// "green"; "invalid" asks for the race's passings and notes "invalid <ids>" of those invalid once
-// they are loaded.
+// "green"; "log timelines" (the track's timelines 0x1F and 0x21); "passings" asks for the race's
+// passings and notes, once they are loaded, "invalid <ids>" of those invalid and "decoded
+// <passings>" of those from a decoder (DecodedPassing).
 class DiagnosticsConsole : public RaceSetupModule, private CPassingsObserver {
 public:
     static DiagnosticsConsole*& First()
@@ -78,7 +84,16 @@ private:
             (line == "competitors" && AddNumberedCompetitors(kCompetitors, true)) ||
             (line == "green" && GiveGreenFlag()))
             return;
-        if (line == "invalid" && RaceRun() != nullptr) {
+        if (line == "log timelines" && Track() != nullptr) {
+            // The timelines the decoder table below names.
+            for (const uint32_t id : {0x1Fu, 0x21u}) {
+                CModifyTimeline* timeline = Track()->NewTimeline();
+                timeline->m_id = id;
+                timeline->m_name = "Loop " + std::to_string(id);
+            }
+            Data().Commit(2, 0);
+        }
+        if (line == "passings" && RaceRun() != nullptr) {
             RaceRun()->CPassingsSubject::AddObserver(this);
             RaceRun()->RequestPassings();
             return;
@@ -90,14 +105,29 @@ private:
         if (action != 0 || RaceRun() == nullptr)
             return;
         std::string ids;
-        for (CBasePassing* p = RaceRun()->GetFirstPassing(); p != nullptr; p = RaceRun()->GetNextPassing())
+        std::string decoded;
+        for (CBasePassing* p = RaceRun()->GetFirstPassing(); p != nullptr; p = RaceRun()->GetNextPassing()) {
             if ((p->m_bits & CBasePassing::kBitInvalid) != 0)
                 ids += " " + std::to_string(p->m_id);
+            if (p->m_decoderId != 0)
+                decoded += " " + DecodedPassing(*p);
+        }
         Note("invalid" + ids);
+        Note("decoded" + decoded);
     }
 };
 
 CBaseModule* MakeConsole() { return new DiagnosticsConsole(); }
+
+// "transponder/timeline/decoder/hits/strength/passing bits/RTC/UTC" of a passing.
+std::string DecodedPassing(const CBasePassing& p)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%u/0x%X/%u/%u/%u/%u/%lld/%lld", p.m_transponder, p.m_timelineId, p.m_decoderId,
+                  p.m_hits, p.m_strength, p.m_passingBits, static_cast<long long>(p.m_rtcTime),
+                  static_cast<long long>(p.m_utcTime));
+    return text;
+}
 
 // A console kernel of another computer, as a second operator's console.
 struct SOtherConsole {
@@ -262,6 +292,21 @@ protected:
             kProgramWait));
         return sent;
     }
+    // A console of another computer that links now asks for the race's passings until it notes
+    // the entry.
+    void ReadBackByAnotherConsole(const std::string& entry)
+    {
+        SOtherConsole reader;
+        reader.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
+        ASSERT_TRUE(reader.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait)) << JournalText();
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                reader.Command("passings");
+                return reader.kernel.WaitFor(entry, 2s);
+            },
+            kProgramWait))
+            << JournalText();
+    }
     // What the page's passing list shows, a row a line, the cells joined by "|".
     std::vector<std::string> ShownRows() const
     {
@@ -354,16 +399,7 @@ TEST_F(DiagnosticsServerTest, TheRaceIsListedExportedAndInvalidatedForEveryConso
     EXPECT_EQ(GetPassingCellColors(*list.GetRows()[1], nullptr, 3).text, RGB(255, 0, 0));
     SaveScreenshot(*m_frame, "diagnostics_page_invalid");
 
-    SOtherConsole reader;
-    reader.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
-    ASSERT_TRUE(reader.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait)) << JournalText();
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            reader.Command("invalid");
-            return reader.kernel.WaitFor("invalid " + std::to_string(first) + " " + std::to_string(second), 2s);
-        },
-        kProgramWait))
-        << JournalText();
+    ReadBackByAnotherConsole("invalid " + std::to_string(first) + " " + std::to_string(second));
 }
 
 TEST_F(DiagnosticsServerTest, ARangeIsAddedEditedAndDeletedOnceTheRunHasStopped)
@@ -414,6 +450,110 @@ TEST_F(DiagnosticsServerTest, ARangeIsAddedEditedAndDeletedOnceTheRunHasStopped)
     ASSERT_TRUE(Pump([&] { return ranges.GetItemCount() == 1; })) << JournalText();
     EXPECT_NE(ranges.GetItemTextUTF8(0, 0), "900000");
     SaveScreenshot(*m_frame, "diagnostics_page_ranges");
+}
+
+// A decoder log and its decoder table, both written by Python, chosen through the file dialogs of
+// command 34004: the passings of the decoders in the table join the running race on the server, as
+// a console of another computer reads them back. The log's lines: the documented example, one
+// split across the first two 4,096-byte pieces (its decoder listed twice in the table, its time
+// followed by another value), one of a decoder not in the table, one without "event", then lines
+// that do not read: a 40-character value, a decoder that is no number, a date that is none, and a
+// last line that no line end closes. A log that cannot be opened is said and not made; without a
+// running run nothing is read.
+TEST_F(DiagnosticsServerTest, ADecoderLogsPassingsJoinTheRunningRace)
+{
+    m_console->Command("log timelines");
+    ASSERT_TRUE(m_console->kernel.WaitFor("done log timelines")) << JournalText();
+    OpenPage(1);
+    const std::string folder = m_environment.root + "/logs";
+    std::filesystem::create_directories(folder);
+    const std::string log = folder + "/YRD Messages Received 2013.txt";
+    const std::string table = folder + "/DecoderTimeline 1.txt";
+    const std::string writer = folder + "/write_logs.py";
+    std::ofstream(writer) << R"(
+import sys
+log, table = sys.argv[1], sys.argv[2]
+def line(text, date='2013/05/04'):
+    return (date + ' 10:11:12 Rx msg: ' + text + '\r\n').encode()
+out = line('event=passing, decoder=7, transponder=1234, hits=20, strength=95, time=36672.123')
+split = line('event=passing, decoder=9, transponder=2222, hits=3, strength=40, time=40000.5, extra=1')
+filler = line('status=ok')
+while len(out) + len(filler) < 4096 - len(split) // 2:
+    out += filler
+assert len(out) < 4096 < len(out) + len(split)
+out += split
+out += line('event=passing, decoder=8, transponder=3333, hits=1, strength=1, time=100')
+out += line('status=passing, decoder=7, transponder=4444, hits=1, strength=1, time=100')
+out += line('event=passing, decoder=7, transponder=' + '1' * 40 + ', hits=1, strength=1, time=100')
+out += line('event=passing, decoder=seven, transponder=5555, hits=1, strength=1, time=100')
+out += line('event=passing, decoder=7, transponder=6666, hits=1, strength=1, time=100', date='2013-05-04')
+out += line('event=passing, decoder=7, transponder=7777, hits=1, strength=1, time=366')[:-2]
+open(log, 'wb').write(out)
+open(table, 'wb').write(b'Loop A\t7\t0x1F\r\nLoop B\t9\t0x20\r\n\r\nLoop X\tnine\t0x22\r\nLoop B again\t9\t21\r\n')
+)";
+    std::string output;
+    ASSERT_EQ(RunCommand("python3 '" + writer + "' '" + log + "' '" + table + "' 2>&1", output), 0) << output;
+
+    CPassingListCtrl& list = *m_page->GetPassingList();
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, [this] { m_console->kernel.Host().Drain(); });
+    pump.start(5);
+    // The log's dialog lists the log (its name has blanks) and nothing else of the folder.
+    int listed = -1;
+    WhenOpen<QFileDialog>([&](QFileDialog* files) {
+        files->setDirectory(QString::fromStdString(folder));
+        auto* view = files->findChild<QListView*>("listView");
+        (void)QTest::qWaitFor(
+            [&] {
+                listed = view->model()->rowCount(view->rootIndex());
+                return listed > 0;
+            },
+            5000);
+        SaveScreenshot(*files, "diagnostics_decoder_log_dialog");
+        WhenOpen<QFileDialog>([&](QFileDialog* second) { ChooseFile(second, table); });
+        ChooseFile(files, log);
+    });
+    const SDecoderLogResult read = list.ImportDecoderLog();
+    EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(read.opened);
+    EXPECT_EQ(read.passings, 2);
+    EXPECT_EQ(read.skipped, 4);
+    EXPECT_EQ(m_shown, std::vector<std::string>{"Import decoder log: Lines that could not be read were left out: 4 "
+                                                "of the decoder log and 1 of the decoder table."});
+
+    // 2013-05-04 00:00 UTC plus the time value.
+    constexpr int64_t kDay = 1367625600LL * 1000000;
+    const std::string expected = "decoded 1234/0x1F/7/20/95/2/" + std::to_string(kDay + 36672123000) + "/" +
+                                 std::to_string(kDay + 36672123000) + " 2222/0x21/9/3/40/2/" +
+                                 std::to_string(kDay + 40000500000) + "/" + std::to_string(kDay + 40000500000);
+    ASSERT_TRUE(Pump([&] { return list.GetItemCount() == 3; })) << list.GetItemCount();
+    EXPECT_EQ("decoded " + DecodedPassing(*list.GetRows()[1]) + " " + DecodedPassing(*list.GetRows()[2]), expected);
+    SaveScreenshot(*m_frame, "diagnostics_page_decoder_log");
+    ReadBackByAnotherConsole(expected);
+
+    // A cancelled dialog reads nothing; a log gone before it is read is said, and not made again.
+    WhenOpen<QFileDialog>([](QFileDialog* files) { files->reject(); });
+    EXPECT_FALSE(list.ImportDecoderLog().opened);
+    m_shown.clear();
+    WhenOpen<QFileDialog>([&](QFileDialog* files) {
+        WhenOpen<QFileDialog>([&](QFileDialog* second) {
+            std::filesystem::remove(log);
+            ChooseFile(second, table);
+        });
+        ChooseFile(files, log);
+    });
+    EXPECT_FALSE(list.ImportDecoderLog().opened);
+    EXPECT_EQ(m_shown, std::vector<std::string>{"Import decoder log: This file could not be opened:\n" + log});
+    EXPECT_FALSE(std::filesystem::exists(log));
+
+    // Once the race has stopped no run takes passings: the import says so before any dialog.
+    m_console->Command("stop");
+    ASSERT_TRUE(m_console->kernel.WaitFor("run 2 Race active 0 ctx 6 0")) << JournalText();
+    m_shown.clear();
+    EXPECT_FALSE(list.ImportDecoderLog().opened);
+    EXPECT_EQ(m_shown, std::vector<std::string>{"Import decoder log: The passings of a decoder log go into the running "
+                                                "run: start a run first."});
+    EXPECT_EQ(list.GetItemCount(), 3);
 }
 
 // The console's diagnostics module on the race: a run chosen in its page, then the link drops (the

@@ -238,6 +238,17 @@ private:
                 Data().ModifyRun(run)->m_flags &= ~CBaseRun::kFlagActive;
                 Data().Commit(6, 0);
             }
+        } else if (line.rfind("type ", 0) == 0) {
+            Data().ModifyRun(Race())->m_type = static_cast<uint8_t>(std::stoi(line.substr(5)));
+            Data().Commit(4, 0);
+        } else if (line.rfind("load ", 0) == 0) {
+            // Asks for the run's passings; "loaded <name> <count>" once they are here.
+            if (auto* run = dynamic_cast<CRun*>(RunNamed(line.substr(5)))) {
+                if (!run->ArePassingsRequested())
+                    run->RequestPassings();
+                if (run->ArePassingsLoaded())
+                    Note("loaded " + line.substr(5) + " " + std::to_string(run->GetPassingCount()));
+            }
         } else if (line == "delete race3") {
             Data().ModifyRun(RunNamed("Race3"))->m_flags |= CBaseRun::kFlagDeleted;
             Data().Commit(4, 0);
@@ -566,7 +577,18 @@ protected:
     // Once the race's results show number 2 disqualified and stay the same for half a second.
     bool SettledView()
     {
-        const std::vector<std::string> keys = {"lgHeader_No", "lgHeader_Pos", "lgHeader_Points"};
+        return SettledLines({"lgHeader_No", "lgHeader_Pos", "lgHeader_Points"}, [&] {
+            bool disqualified = false;
+            for (CBaseCompetitor* c = Comm().GetFirstCompetitor(Module().RaceId()); c != nullptr;
+                 c = Comm().GetNextCompetitor(Module().RaceId()))
+                disqualified |= c->m_number == "2" && c->m_status == 7;
+            return disqualified;
+        });
+    }
+    // Once also holds and the view's cells of the keys stay the same for half a second.
+    bool SettledLines(
+        const std::vector<std::string>& keys, const std::function<bool()>& also = [] { return true; })
+    {
         std::vector<std::string> last;
         auto since = std::chrono::steady_clock::now();
         return Pump([&] {
@@ -575,11 +597,7 @@ protected:
                 last = now;
                 since = std::chrono::steady_clock::now();
             }
-            bool disqualified = false;
-            for (CBaseCompetitor* c = Comm().GetFirstCompetitor(Module().RaceId()); c != nullptr;
-                 c = Comm().GetNextCompetitor(Module().RaceId()))
-                disqualified |= c->m_number == "2" && c->m_status == 7;
-            return disqualified && std::chrono::steady_clock::now() - since > 500ms;
+            return also() && std::chrono::steady_clock::now() - since > 500ms;
         });
     }
     // The console's "report" of the event once it stays the same for half a second.
@@ -747,6 +765,53 @@ TEST_F(ExportWizardsServerTest, ResultExportsReadBackAsTheViewShowsThem)
     EXPECT_TRUE(stayed);
     EXPECT_EQ(shown, std::vector<std::string>{"Export Error: Unable to create the export file."});
     EXPECT_EQ(AppProfile().GetProfileString("Export", "LastType", ""), ".csv");
+
+    // The run as practice, then as qualifying: both write the qualify set under its caption, the
+    // second-best lap in, the race's laps and total time out.
+    const std::vector<std::string> qualifySet = {"lgHeader_Pos",
+                                                 "lgHeader_No",
+                                                 "lgHeader_Name",
+                                                 "lgHeader_BestTm",
+                                                 "lgHeader_BestSpd",
+                                                 "lgHeader_In_Lap",
+                                                 "lgHeader_Diff",
+                                                 "lgHeader_Gap",
+                                                 "lgHeader_2nd_Best",
+                                                 "lgHeader_2nd_Spd",
+                                                 "lgHeader_2nd_Lap",
+                                                 "lgHeader_Car_RegNumber",
+                                                 "lgHeader_CarAdditional0",
+                                                 "lgHeader_CarAdditional1"};
+    std::vector<std::string> qualifyFixed;
+    for (const std::string& key : qualifySet)
+        if (Module().Results()->FindColumn(key) != nullptr)
+            qualifyFixed.push_back(key);
+    ASSERT_GE(qualifyFixed.size(), 12u) << "the qualify set's columns the view has";
+    for (const uint8_t type : {CBaseRun::kTypePractice, CBaseRun::kTypeQualifying}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const std::string command = "type " + std::to_string(type);
+        ASSERT_TRUE(Step(command, "done " + command));
+        ASSERT_TRUE(Pump([&] { return Comm().GetRun(Module().RaceId())->GetType() == type; }));
+        ASSERT_TRUE(SettledLines(qualifyFixed));
+        const std::string path = folder.Path() + "/type" + std::to_string(type) + ".csv";
+        std::string caption;
+        g_exportAnswer = [&](CExportDialog* wizard) {
+            auto* page = wizard->GetGeneralPage();
+            page->GetDlgItem<QLineEdit>(CExportGeneralPage::kPathId)->setText(QString::fromStdString(path));
+            auto* fixedRadio = page->GetDlgItem<QRadioButton>(CExportGeneralPage::kFixedId);
+            caption = fixedRadio->text().toStdString();
+            fixedRadio->click();
+            page->GetDlgItem<QCheckBox>(CExportGeneralPage::kClassId)->setChecked(false);
+            page->GetDlgItem<QCheckBox>(CExportGeneralPage::kPointsId)->setChecked(false);
+            if (type == CBaseRun::kTypePractice)
+                SaveScreenshot(*wizard, "export_result_general_practice");
+            wizard->Next(true);
+            wizard->Next(true);
+        };
+        ASSERT_TRUE(Wizard("export", "export end")) << JournalText();
+        EXPECT_EQ(caption, TranslateKey("lgButton_Qualify_Columns"));
+        EXPECT_EQ(Read(kCsvReader, path, "csv"), ViewLines(qualifyFixed));
+    }
 }
 
 // The round of the race: handed back as text to the championship console (its reader and a Python
@@ -1280,7 +1345,8 @@ TEST_F(ExportWizardsServerTest, LapTimesOfTheRaceAreWrittenOnceTheyArrive)
 
 // The day's passings of three runs (one running past midnight, one with a comma and one with
 // quotes in its name), not those of the day before, read by a console that links afterwards and so
-// waits for each run's delivery; Python's csv module reads every line whole.
+// waits for each run's delivery; Python's csv module reads every line whole. Cancelled part-way
+// (the first run written, the second awaited), the file keeps the header and whole lines.
 TEST_F(ExportWizardsServerTest, DayPassingsExportWritesEveryRunOfTheDay)
 {
     ASSERT_TRUE(Step("day runs", "run 1 Before active 0 ctx 4 0")) << JournalText();
@@ -1288,13 +1354,16 @@ TEST_F(ExportWizardsServerTest, DayPassingsExportWritesEveryRunOfTheDay)
     ASSERT_TRUE(console->Settled());
     console.reset();
     TheJournal().Clear();
-    SClientConsole reader(kConsoleModule, &MakeConsole, 1);
-    reader.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-    ASSERT_TRUE(reader.kernel.WaitFor("track 0 - ctx 0 0"));
+    auto reader = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
+    reader->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+    ASSERT_TRUE(reader->kernel.WaitFor("track 0 - ctx 0 0"));
     // The wizard: a folder that is not there is refused and the page stays; then the day's file.
     const std::string path = folder.Path() + "/day.csv";
     QTimer drain;
-    QObject::connect(&drain, &QTimer::timeout, [&] { reader.kernel.Host().Drain(); });
+    QObject::connect(&drain, &QTimer::timeout, [&] {
+        if (reader)
+            reader->kernel.Host().Drain();
+    });
     drain.start(5);
     bool refused = false;
     bool finished = false;
@@ -1319,14 +1388,14 @@ TEST_F(ExportWizardsServerTest, DayPassingsExportWritesEveryRunOfTheDay)
     EXPECT_TRUE(refused);
     EXPECT_TRUE(finished);
     EXPECT_EQ(shown, std::vector<std::string>{g_pPackage->GetProductName() + ": Unable to open the file."});
-    const std::vector<std::string> read = Read(R"(
+    const char* const dayReader = R"(
 import csv, sys
 with open(sys.argv[1], newline='', encoding='utf-8') as f:
     for row in csv.reader(f):
         assert len(row) == 11, row
         print(row[0] + '|' + row[3] + '|' + row[4] + '|' + row[10])
-)",
-                                               path);
+)";
+    const std::vector<std::string> read = Read(dayReader, path);
     const auto date = [](int64_t seconds) {
         const auto t = static_cast<std::time_t>(seconds);
         std::tm local{};
@@ -1347,6 +1416,50 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
         }
     EXPECT_EQ(read, expected);
     EXPECT_NE(date(start + 82800 + 6000), date(start)) << "the last run's passings after midnight";
+
+    // A console that holds the first run's passings only: Next writes them at once and asks for
+    // the second's (pressed again, it leaves that export alone), and Cancel comes before they are
+    // here; their arrival after the wizard has gone changes nothing.
+    reader.reset();
+    TheJournal().Clear();
+    reader = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
+    reader->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+    ASSERT_TRUE(reader->kernel.WaitFor("track 0 - ctx 0 0"));
+    const auto loaded = [&](const std::string& name) {
+        return reader->kernel.Host().RunUntil(
+            [&] {
+                reader->Command("load " + name);
+                return reader->kernel.WaitFor("loaded " + name + " 3", 2s);
+            },
+            30s);
+    };
+    ASSERT_TRUE(loaded("Day, one")) << JournalText();
+    const std::string cancelled = folder.Path() + "/cancelled.csv";
+    bool exporting = false;
+    WhenOpen<ExportPassingDayDialog>([&](ExportPassingDayDialog* wizard) {
+        auto* page = wizard->GetGeneralPage();
+        page->GetDlgItem<QDateEdit>(ExportPassingDayGeneralPage::kDayId)
+            ->setDate(QDateTime::fromSecsSinceEpoch(kSimStart).date());
+        page->GetDlgItem<QLineEdit>(ExportPassingDayGeneralPage::kPathId)->setText(QString::fromStdString(cancelled));
+        wizard->Next(true);
+        // A second press before the wizard's poll has disabled Next.
+        wizard->Next(true);
+        exporting =
+            wizard->GetCurrentPage() == page && wizard->GetExporter().GetState() == ExportPassingDay::kExporting;
+        SaveScreenshot(*wizard, "export_passing_day_exporting");
+        wizard->OnCancel();
+    });
+    {
+        ExportPassingDayDialog wizard(&Comm());
+        wizard.DoModal();
+    }
+    EXPECT_TRUE(exporting);
+    EXPECT_EQ(shown.size(), 1u) << "no message but the missing folder's";
+    EXPECT_TRUE(loaded("Day \"two\"")) << JournalText();
+    EXPECT_EQ(Read(dayReader, cancelled), std::vector<std::string>(expected.begin(), expected.begin() + 4));
+    const std::string text = ReadWholeFile(cancelled);
+    EXPECT_EQ(text.rfind(ExportPassingDay::kHeader, 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
 
 }  // namespace

@@ -110,6 +110,12 @@ constexpr LanguageText kTexts[] = {
     {"lgMsgDiagnostics_Export_Failed", "The passings could not be written to this file:"},
     {"lgMsgDiagnostics_EventId_Not_Hex", "The event ID must be a hexadecimal number."},
     {"lgMsgDiagnostics_No_Such_Event", "There is no event with this event ID."},
+    {"lgTitle_Import_Decoder_Log", "Import decoder log"},
+    {"lgMsgDiagnostics_Log_Not_Opened", "This file could not be opened:"},
+    {"lgMsgDiagnostics_Log_Needs_Active_Run",
+     "The passings of a decoder log go into the running run: start a run first."},
+    {"lgMsgDiagnostics_Log_Lines_Skipped",
+     "Lines that could not be read were left out: %d of the decoder log and %d of the decoder table."},
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "Libraries/DecoderPage/diagnostics/DiagnosticCells.h"
 #include "Libraries/DecoderPage/diagnostics/DiagnosticsTexts.h"
 #include "console/controls/ColumnWidth.h"
+#include "console/controls/FileDialog.h"
+#include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
@@ -13,7 +15,9 @@
 #include "framework/data/Data.h"
 #include "framework/data/PassingList.h"
 #include "framework/data/Run.h"
+#include "framework/kernel/Package.h"
 #include "framework/views/RMComm.h"
+#include "platform/MessageBox.h"
 
 namespace ravelo {
 
@@ -44,6 +48,9 @@ constexpr SColumn kColumns[] = {
     {12, "MAC", "lgLabel_MAC", LVCFMT_LEFT, 105},
     {13, "Driver ID", "lgLabel_DriverID", LVCFMT_RIGHT, 40},
 };
+
+constexpr const char* kLogFilter = "YRD Messages Received*.txt";
+constexpr const char* kTableFilter = "DecoderTimeline*.txt";
 
 bool IsFlagPassing(const CBasePassing& p) { return p.GetKind() == CBasePassing::kKindFlag; }
 
@@ -176,8 +183,70 @@ void CPassingListCtrl::contextMenuEvent(QContextMenuEvent* event)
         OnCommand(command);
 }
 
+std::string CPassingListCtrl::ChooseLogFile(const char* filter, const std::string& folder)
+{
+    CFileDialog dialog(true, folder, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, std::string(filter) + "|" + filter + "||",
+                       this);
+    return dialog.DoModal() == IDOK ? dialog.GetPathName() : std::string();
+}
+
+void CPassingListCtrl::SayNotOpened(const std::string& path)
+{
+    MessageBoxUTF8((DiagnosticsText("lgMsgDiagnostics_Log_Not_Opened") + "\n" + path).c_str(),
+                   DiagnosticsText("lgTitle_Import_Decoder_Log").c_str(), MB_OK | MB_ICONERROR);
+}
+
+SDecoderLogResult CPassingListCtrl::ReadDecoderTimelineMap(DecoderTimelineMap& map)
+{
+    std::string folder = g_pPackage != nullptr ? g_pPackage->GetFolder(1) : std::string();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    const std::string path = ChooseLogFile(kTableFilter, folder);
+    if (path.empty())
+        return {};
+    SDecoderLogResult read = ReadDecoderTimelineFile(path, map);
+    if (!read.opened)
+        SayNotOpened(path);
+    return read;
+}
+
+SDecoderLogResult CPassingListCtrl::ImportDecoderLog()
+{
+    if (m_comm == nullptr)
+        return {};
+    // The server takes passings from a console into the running run only.
+    if (m_comm->GetActiveRun() == nullptr) {
+        MessageBoxUTF8(DiagnosticsText("lgMsgDiagnostics_Log_Needs_Active_Run").c_str(),
+                       DiagnosticsText("lgTitle_Import_Decoder_Log").c_str(), MB_OK | MB_ICONINFORMATION);
+        return {};
+    }
+    const std::string log = ChooseLogFile(kLogFilter, std::string());
+    if (log.empty())
+        return {};
+    DecoderTimelineMap map;
+    const SDecoderLogResult table = ReadDecoderTimelineMap(map);
+    if (!table.opened)
+        return {};
+    const SDecoderLogResult read = ImportDecoderLogFile(log, map, *m_comm);
+    if (!read.opened) {
+        SayNotOpened(log);
+    } else if (read.skipped + table.skipped > 0) {
+        // Lines that did not read are left out, and the operator hears how many.
+        std::string text = DiagnosticsText("lgMsgDiagnostics_Log_Lines_Skipped");
+        for (const int count : {read.skipped, table.skipped})
+            if (const size_t at = text.find("%d"); at != std::string::npos)
+                text.replace(at, 2, std::to_string(count));
+        MessageBoxUTF8(text.c_str(), DiagnosticsText("lgTitle_Import_Decoder_Log").c_str(), MB_OK | MB_ICONWARNING);
+    }
+    return read;
+}
+
 void CPassingListCtrl::OnCommand(unsigned command)
 {
+    if (command == kImportDecoderLog) {
+        (void)ImportDecoderLog();
+        return;
+    }
     if (m_comm == nullptr || command < kDeletePassings || command > kValidatePassings)
         return;
     CData* data = m_comm->GetData();

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "Libraries/DecoderPage/diagnostics/DecoderLog.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "framework/kernel/ObjectVector.h"
@@ -37,6 +38,14 @@ public:
     void Clear();
     void OnCommand(unsigned command);
 
+    // Command 34004: the passings of a decoder message log, its decoders mapped to timelines by a
+    // table file, into the running run; both files are chosen in open-file dialogs. What the log
+    // gave (nothing without a running run or when a dialog was cancelled).
+    SDecoderLogResult ImportDecoderLog();
+    // Asks for the table file, starting in the data folder, and reads it into map; not opened
+    // when the dialog was cancelled or the file could not be read (that is said).
+    SDecoderLogResult ReadDecoderTimelineMap(DecoderTimelineMap& map);
+
     // The pop-up menu of a row, as the right click shows it.
     void BuildContextMenu(CZTLMenu& menu, int row) const;
 
@@ -52,6 +61,9 @@ protected:
 
 private:
     const CBasePassing* RowPassing(int row) const;
+    // An existing file chosen with the filter, or empty.
+    std::string ChooseLogFile(const char* filter, const std::string& folder);
+    void SayNotOpened(const std::string& path);
 
     CRMComm* m_comm = nullptr;
     CRun* m_run = nullptr;

@@ -71,6 +71,10 @@ void ExportPassingDayGeneralPage::OnBrowse()
 
 bool ExportPassingDayGeneralPage::Validate()
 {
+    // Next stays pressable until the wizard's poll disables it: a second press leaves the running
+    // export alone.
+    if (m_exporter.GetState() != ExportPassingDay::kIdle)
+        return false;
     const QDate date = m_day->date();
     m_exporter.SetDay(QDateTime(date, QTime(0, 0)).toSecsSinceEpoch());
     const std::string path = m_path->text().toStdString();
