@@ -266,8 +266,8 @@ void CEditThemeDialog::OnSave()
         return;
     const std::string files = TranslateKey("lgLabel_Theme_Files");
     const std::string folder = m_pTheme->m_pCatalog != nullptr ? m_pTheme->m_pCatalog->GetThemesFolder() : "";
-    CFileDialog dialog(false, DialogFolder(folder), OFN_OVERWRITEPROMPT,
-                       files + " (*xtheme)|*.xtheme|" + files + " ||", this);
+    CFileDialog dialog(false, DialogFolder(folder), OFN_OVERWRITEPROMPT, files + " (*xtheme)|*.xtheme|" + files + " ||",
+                       this);
     dialog.m_strTitle = TranslateKey("lgTitle_Save_Theme");
     if (dialog.DoModal() != IDOK)
         return;

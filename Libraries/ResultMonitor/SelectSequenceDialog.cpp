@@ -42,8 +42,7 @@ void SelectFont(CDC* dc, bool bold)
 void BuildPicker(CZTLDialog& d, const char* caption, QWidget* list, QWidget* beside, QPushButton* extra)
 {
     d.setWindowTitle(QString::fromLatin1(caption));
-    QVBoxLayout* column =
-        AddDesignerHeader(d, CSelectSequenceDialog::kTitle, "", CSelectSequenceDialog::kSubtitle, "");
+    QVBoxLayout* column = AddDesignerHeader(d, CSelectSequenceDialog::kTitle, "", CSelectSequenceDialog::kSubtitle, "");
     d.findChild<QWidget*>(QString::number(kDesignerHeaderPicture))->hide();
     auto* body = new QHBoxLayout;
     body->setContentsMargins(10, 4, 10, 4);
@@ -79,8 +78,8 @@ void BuildSelectSequenceDialog(CZTLDialog& d)
 
 void BuildSelectThemeDialog(CZTLDialog& d)
 {
-    BuildPicker(d, "lgTitle_Select_a_Theme",
-                DialogControl<CZTLListBox>(d, CSelectThemeDialog::kThemes), nullptr, nullptr);
+    BuildPicker(d, "lgTitle_Select_a_Theme", DialogControl<CZTLListBox>(d, CSelectThemeDialog::kThemes), nullptr,
+                nullptr);
 }
 
 }  // namespace

@@ -66,14 +66,14 @@ constexpr SButton kButtons[] = {
 
 // Enabled as one group while a sequence is open.
 constexpr int kSequenceControls[] = {
-    CSequenceEditorDialog::kPanes,        CSequenceEditorDialog::kGrid,
-    CSequenceEditorDialog::kSave,         CSequenceEditorDialog::kSaveAs,
-    CSequenceEditorDialog::kEditTheme,    CSequenceEditorDialog::kPlay,
-    CSequenceEditorDialog::kAddTable,     CSequenceEditorDialog::kAddLine,
-    CSequenceEditorDialog::kAddLabel,     CSequenceEditorDialog::kAddPicture,
-    CSequenceEditorDialog::kAddWeb,       CSequenceEditorDialog::kAddPractice,
+    CSequenceEditorDialog::kPanes,          CSequenceEditorDialog::kGrid,
+    CSequenceEditorDialog::kSave,           CSequenceEditorDialog::kSaveAs,
+    CSequenceEditorDialog::kEditTheme,      CSequenceEditorDialog::kPlay,
+    CSequenceEditorDialog::kAddTable,       CSequenceEditorDialog::kAddLine,
+    CSequenceEditorDialog::kAddLabel,       CSequenceEditorDialog::kAddPicture,
+    CSequenceEditorDialog::kAddWeb,         CSequenceEditorDialog::kAddPractice,
     CSequenceEditorDialog::kAddWeatherData, CSequenceEditorDialog::kSequenceSettings,
-    CSequenceEditorDialog::kMonitors,     CSequenceEditorDialog::kBackground,
+    CSequenceEditorDialog::kMonitors,       CSequenceEditorDialog::kBackground,
 };
 
 QGroupBox* Group(const char* title, QWidget* band) { return new QGroupBox(QString::fromLatin1(title), band); }
@@ -153,7 +153,8 @@ void BuildSequenceEditor(CZTLDialog& d)
     upDown->setFixedSize(16, timeout->sizeHint().height());
     screenRow->addWidget(upDown);
     screenRow->addSpacing(10);
-    screenRow->addWidget(DialogControl<QCheckBox>(d, CSequenceEditorDialog::kDisabled, "lgButton_Disabled_In_Sequence"));
+    screenRow->addWidget(
+        DialogControl<QCheckBox>(d, CSequenceEditorDialog::kDisabled, "lgButton_Disabled_In_Sequence"));
     screenRow->addWidget(Button(d, CSequenceEditorDialog::kBackground));
     screenRow->addStretch(1);
     for (int id : {CSequenceEditorDialog::kAddTable, CSequenceEditorDialog::kAddLine, CSequenceEditorDialog::kAddLabel,

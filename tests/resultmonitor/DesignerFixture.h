@@ -70,11 +70,10 @@ protected:
     std::string WriteTheme(const std::string& name, const std::string& colors)
     {
         const std::string path = m_themes.File(name + ".xtheme");
-        EXPECT_EQ(WriteFileAtomically(path,
-                                      "<theme name=\"" + name + "\" description=\"\"><colors>" + colors +
-                                          "</colors></theme>",
-                                      0644),
-                  0);
+        EXPECT_EQ(
+            WriteFileAtomically(
+                path, "<theme name=\"" + name + "\" description=\"\"><colors>" + colors + "</colors></theme>", 0644),
+            0);
         return path;
     }
 

@@ -149,8 +149,7 @@ TEST_F(SequenceDialogsTest, PaneSettingsTakeTimeoutsAsTypedAndTheDisabledFlag)
                                            EXPECT_TRUE(check->isEnabled());
                                            EXPECT_EQ(check->isChecked(), !c.disabled);
                                            EXPECT_EQ(d->Item<QLineEdit>(CEditPaneDialog::kTimeout)->text(), "12");
-                                           EXPECT_EQ(d->Item<QLineEdit>(CEditPaneDialog::kName)->text(),
-                                                     "lgLabel_All")
+                                           EXPECT_EQ(d->Item<QLineEdit>(CEditPaneDialog::kName)->text(), "lgLabel_All")
                                                << "a pane's name is shown as stored";
                                            d->Item<QLineEdit>(CEditPaneDialog::kTimeout)->setText(c.timeout);
                                            d->Item<QLineEdit>(CEditPaneDialog::kName)->setText("Podium");
@@ -294,12 +293,22 @@ TEST_F(SequenceDialogsTest, SequenceChooserListsTheSequencesOfTheChosenSize)
     };
     const SCase cases[] = {
         // Rows by width as they were inserted; a stretching sequence by its own stored size.
-        {"monitor", true, nullptr, {"All", "800x600", "1920x1080"}, {"full_a.xseq", "full_b.xseq", "stretch_sized.xseq"}},
+        {"monitor",
+         true,
+         nullptr,
+         {"All", "800x600", "1920x1080"},
+         {"full_a.xseq", "full_b.xseq", "stretch_sized.xseq"}},
         {"monitor, all", true, "All", {"All", "800x600", "1920x1080"}, {"stretch.xseq"}},
-        {"monitor, none", true, "", {"All", "800x600", "1920x1080"},
+        {"monitor, none",
+         true,
+         "",
+         {"All", "800x600", "1920x1080"},
          {"full_a.xseq", "full_b.xseq", "small.xseq", "stretch.xseq", "stretch_sized.xseq"}},
         {"no monitor", false, nullptr, {"All"}, {"stretch.xseq", "stretch_sized.xseq"}},
-        {"no monitor, all", false, "All", {"All"},
+        {"no monitor, all",
+         false,
+         "All",
+         {"All"},
          {"full_a.xseq", "full_b.xseq", "small.xseq", "stretch.xseq", "stretch_sized.xseq"}},
     };
     for (const SCase& c : cases) {
