@@ -113,8 +113,8 @@ void DialogRound(CReport& report)
         table.Serialize(copy, true);
     }
     const double serialize = static_cast<double>(bench::NowNs() - start) / 1e3 / kDialogs;
-    report.Add("properties open and Cancel, 40 columns", "us", EBetter::kLower, "one Serialize save and load",
-               dialog, serialize);
+    report.Add("properties open and Cancel, 40 columns", "us", EBetter::kLower, "one Serialize save and load", dialog,
+               serialize);
 }
 
 }  // namespace

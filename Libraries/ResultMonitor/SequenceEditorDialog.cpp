@@ -469,6 +469,9 @@ void CSequenceEditorDialog::LoadSequenceFile(const std::string& path)
     Bind(CResultSequence::Create(m_pCatalog, m_pComm, this, true));
     if (!path.empty())
         m_pSequence->LoadFile(path);
+    // The panes were announced before they were read: their first pictures now.
+    for (const auto& pane : m_pSequence->GetPanes())
+        pane->UpdateThumbnail();
     m_pSequence->SelectPane(0, true, this);
     m_pCurrentPane = m_pSequence->GetCurrentPane();
     ApplySelection(m_pSequence);
