@@ -359,8 +359,7 @@ bool CSequenceEditorDialog::OnInitDialog()
     for (QWidget* text : Item(kHeaderBand)->findChildren<QWidget*>())
         if (qobject_cast<QLabel*>(text) != nullptr || qobject_cast<QCheckBox*>(text) != nullptr)
             text->setMinimumWidth(text->sizeHint().width());
-    Item<QWidget>(kExitPlay)->setEnabled(false);
-    Item<QWidget>(kExitPlay)->hide();
+    ShowPlaying(false);
     auto connect = [this](int id, auto slot) {
         QObject::connect(Item<QPushButton>(id), &QPushButton::clicked, this, slot);
     };
@@ -567,30 +566,29 @@ void CSequenceEditorDialog::PlayFullScreen()
         return;
     m_pPlayer->ShowOnMonitor(m_pCatalog->GetMonitors()[static_cast<size_t>(index)]->m_nNumber);
     ApplySelection(m_pPlayer);
-    Item<QWidget>(kPlay)->hide();
-    Item<QWidget>(kPlay)->setEnabled(false);
-    Item<QWidget>(kExitPlay)->setEnabled(true);
-    Item<QWidget>(kExitPlay)->show();
+    ShowPlaying(true);
+}
+
+void CSequenceEditorDialog::ShowPlaying(bool playing)
+{
+    Item<QWidget>(kPlay)->setVisible(!playing);
+    Item<QWidget>(kPlay)->setEnabled(!playing && m_pSequence != nullptr);
+    Item<QWidget>(kExitPlay)->setEnabled(playing);
+    Item<QWidget>(kExitPlay)->setVisible(playing);
 }
 
 void CSequenceEditorDialog::ExitFullScreen()
 {
     if (m_pPlayer != nullptr)
         m_pPlayer->Hide(true);
-    Item<QWidget>(kPlay)->show();
-    Item<QWidget>(kPlay)->setEnabled(m_pSequence != nullptr);
-    Item<QWidget>(kExitPlay)->setEnabled(false);
-    Item<QWidget>(kExitPlay)->hide();
+    ShowPlaying(false);
 }
 
 bool CSequenceEditorDialog::event(QEvent* e)
 {
     // The player stopped on its own (its exit menu) or by Exit.
     if (e->type() == kSequenceClosedEvent) {
-        Item<QWidget>(kPlay)->show();
-        Item<QWidget>(kPlay)->setEnabled(m_pSequence != nullptr);
-        Item<QWidget>(kExitPlay)->setEnabled(false);
-        Item<QWidget>(kExitPlay)->hide();
+        ShowPlaying(false);
         return true;
     }
     return CZTLDialog::event(e);

@@ -147,6 +147,8 @@ private:
     bool AskToSave();
     bool SaveTo(bool ask, const char* titleKey);
     void ApplySelection(CResultSequence* sequence) const;
+    // Exit full screen in the place of Play while the player shows.
+    void ShowPlaying(bool playing);
     void Bind(CResultSequence* sequence);
     void OnPaneSelected();
     void OnPaneRemoved(CResultPane* pane);

@@ -71,6 +71,18 @@ TEST_F(SequenceEditorTest, NewFromTheChooserShowsAnEmptySequenceWithItsControlsE
             editor->resize(1280, 800);
             QCoreApplication::processEvents();
             SaveScreenshot(*editor, "SequenceEditor_empty");
+            // Play on a sequence never saved asks for a file first; cancelled, nothing plays.
+            WhenOpen<QFileDialog>([](QFileDialog* files) { files->reject(); });
+            editor->Item<QPushButton>(CSequenceEditorDialog::kPlay)->click();
+            EXPECT_TRUE(editor->GetPlayer()->isHidden());
+            EXPECT_TRUE(editor->GetSequence()->GetFileName().empty());
+            // Saved without screens: still nothing plays, and Play stays.
+            WhenOpen<QFileDialog>([&](QFileDialog* files) { ChooseFile(files, m_sequences.File("empty")); });
+            editor->Item<QPushButton>(CSequenceEditorDialog::kPlay)->click();
+            EXPECT_TRUE(std::filesystem::exists(m_sequences.File("empty.xseq")));
+            EXPECT_TRUE(editor->GetPlayer()->isHidden());
+            EXPECT_FALSE(editor->Item(CSequenceEditorDialog::kPlay)->isHidden());
+            EXPECT_TRUE(editor->Item(CSequenceEditorDialog::kExitPlay)->isHidden());
             // The screen list's menu inserts the first screen.
             editor->GetPaneList()->OnMenuCommand(CPaneListBox::kInsertPane);
             EXPECT_EQ(editor->GetSequence()->GetPanes().size(), 1u);
@@ -227,12 +239,28 @@ TEST_F(SequenceEditorTest, TheLastScreenStaysAndAnOpenedFileReplacesTheSequence)
             EXPECT_EQ(files->windowTitle(), "Open sequence");
             ChooseFile(files, two);
         });
-        const size_t asked = m_boxes.size();
+        const size_t before = m_boxes.size();
         editor->Item<QPushButton>(CSequenceEditorDialog::kOpen)->click();
-        EXPECT_EQ(m_boxes.size(), asked);
+        EXPECT_EQ(m_boxes.size(), before) << "no save question";
         ASSERT_EQ(editor->GetSequence()->GetPanes().size(), 2u);
         EXPECT_EQ(editor->GetPaneList()->GetCount(), 2);
         EXPECT_EQ(editor->GetSequence()->GetFileName(), two);
+
+        // New with its settings cancelled leaves no sequence: only New and Open stay enabled.
+        m_answers.push_back(IDNO);
+        WhenOpen<CEditSequenceDialog>([](CEditSequenceDialog* settings) { settings->OnCancel(); });
+        editor->Item<QPushButton>(CSequenceEditorDialog::kNew)->click();
+        EXPECT_EQ(editor->GetSequence(), nullptr);
+        EXPECT_EQ(editor->GetPaneList()->GetCount(), 0);
+        for (int id : {CSequenceEditorDialog::kAddPractice, CSequenceEditorDialog::kAddTable,
+                       CSequenceEditorDialog::kSave, CSequenceEditorDialog::kPlay, CSequenceEditorDialog::kTimeout})
+            EXPECT_FALSE(editor->Item(id)->isEnabled()) << id;
+        EXPECT_TRUE(editor->Item(CSequenceEditorDialog::kNew)->isEnabled());
+        EXPECT_TRUE(editor->Item(CSequenceEditorDialog::kOpen)->isEnabled());
+        const size_t asked = m_boxes.size();
+        editor->OnCancel();
+        EXPECT_FALSE(editor->isVisible()) << "nothing to save: closed without the question";
+        EXPECT_EQ(m_boxes.size(), asked);
     });
 }
 
