@@ -295,7 +295,9 @@ void CPaneListBox::OnMenuCommand(unsigned command)
     case kEditPane:
         if (pane != nullptr) {
             CEditPaneDialog dialog(pane, m_pSequence);
-            dialog.DoModal();
+            // The editor's fields show the pane's new timeout and flag.
+            if (dialog.DoModal() == IDOK)
+                OnSelChange();
         }
         break;
     default:

@@ -98,10 +98,10 @@ TEST_F(SequenceDialogsTest, SequenceSettingsReadTheLeadingDigitsAndRefuseSizesBe
             EXPECT_EQ(Entries(height), (std::vector<std::string>{"1080 (Monitor 1)", "1024 (Monitor 2)", "480", "600",
                                                                  "768", "1024", "1200", "1960", "1392", "1440"}));
             EXPECT_EQ(d->Item<QLineEdit>(CEditSequenceDialog::kName)->text(), "New sequence") << "shown translated";
-            if (c.storedWidth == 640)
-                SaveScreenshot(*d, "SequenceDialogs_sequence");
             width->setEditText(QString::fromUtf8(c.width));
             height->setEditText(QString::fromUtf8(c.height));
+            if (c.storedWidth == 1920)
+                SaveScreenshot(*d, "SequenceDialogs_sequence");
             d->Item<QLineEdit>(CEditSequenceDialog::kName)->setText(QStringLiteral("Finish line"));
             d->Item<QCheckBox>(CEditSequenceDialog::kAdjustToScreen)->setChecked(true);
             d->OnOK();

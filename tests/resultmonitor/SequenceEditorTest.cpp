@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <string>
 
+#include "Libraries/ResultMonitor/EditPaneDialog.h"
 #include "Libraries/ResultMonitor/EditSequenceDialog.h"
+#include "Libraries/ResultMonitor/EditThemeDialog.h"
 #include "Libraries/ResultMonitor/ResultPane.h"
 #include "Libraries/ResultMonitor/ResultPropertiesDialog.h"
 #include "Libraries/ResultMonitor/ResultSequence.h"
@@ -227,6 +229,25 @@ TEST_F(SequenceEditorTest, TheLastScreenStaysAndAnOpenedFileReplacesTheSequence)
         editor->GetPaneList()->OnMenuCommand(CPaneListBox::kDeletePane);
         EXPECT_EQ(sequence->GetPanes().size(), 1u) << "the last screen cannot be deleted";
         EXPECT_EQ(editor->GetPaneList()->GetCount(), 1);
+        // The screen's settings from the menu: the editor's fields follow.
+        WhenOpen<CEditPaneDialog>([](CEditPaneDialog* settings) {
+            settings->Item<QLineEdit>(CEditPaneDialog::kTimeout)->setText("9");
+            settings->Item<QCheckBox>(CEditPaneDialog::kDisabled)->setChecked(true);
+            settings->OnOK();
+        });
+        editor->GetPaneList()->OnMenuCommand(CPaneListBox::kEditPane);
+        EXPECT_EQ(sequence->GetPanes()[0]->m_nTimeout, 9);
+        EXPECT_EQ(editor->Item<QLineEdit>(CSequenceEditorDialog::kTimeout)->text(), "9");
+        EXPECT_TRUE(editor->Item<QCheckBox>(CSequenceEditorDialog::kDisabled)->isChecked());
+        // The theme button opens the editor on the sequence's own theme.
+        sequence->GetTheme().FindOrAddColor("track_grey")->m_value = "#808080";
+        int listed = 0;
+        WhenOpen<CEditThemeDialog>([&](CEditThemeDialog* themes) {
+            listed = themes->Item<CZTLListBox>(CEditThemeDialog::kColors)->GetCount();
+            themes->OnOK();
+        });
+        editor->Item<QPushButton>(CSequenceEditorDialog::kEditTheme)->click();
+        EXPECT_EQ(listed, 1) << "the sequence's own theme";
         // A right click shows the screen menu with its four commands.
         CPaneListBox* list = editor->GetPaneList();
         QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->GetItemRect(0).center());
