@@ -216,6 +216,14 @@ TEST_F(SequenceDialogsTest, ThemeEditorListsEntriesByIdEditsInPlaceAndSavesAndOp
         EXPECT_EQ(theme.GetColors().count("1st"), 0u);
         ASSERT_EQ(theme.GetColors().count("pit_lane"), 1u);
         EXPECT_EQ(Ids<CColorListItem>(colours), (std::vector<int>{1, 2, 3, 4}));
+        // A typed name of an existing colour changes that entry and lists it once.
+        WhenOpen<CEditColorDialog>([](CEditColorDialog* add) {
+            add->findChild<QLineEdit*>(QStringLiteral("19537"))->setText("Zebra");
+            add->OnOK();
+        });
+        d->Item<QPushButton>(CEditThemeDialog::kAdd)->click();
+        EXPECT_EQ(theme.GetColors().at("zebra")->m_value, "rgb(0, 0, 0)");
+        EXPECT_EQ(Ids<CColorListItem>(colours), (std::vector<int>{1, 2, 3, 4}));
 
         // Delete the selected colour: gone from the list and the theme.
         colours->SetCurSel(2);
