@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultMonitor/ResultTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/UTF8Controls.h"
@@ -18,7 +19,8 @@
 
 namespace ravelo {
 
-QVBoxLayout* AddDesignerHeader(CZTLDialog& d, int titleId, const char* titleKey)
+QVBoxLayout* AddDesignerHeader(CZTLDialog& d, int titleId, const char* titleKey, int subtitleId,
+                               const char* subtitleKey)
 {
     auto* column = new QVBoxLayout(&d);
     column->setContentsMargins(0, 0, 0, 8);
@@ -37,7 +39,16 @@ QVBoxLayout* AddDesignerHeader(CZTLDialog& d, int titleId, const char* titleKey)
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    header->addWidget(title, 1);
+    if (subtitleKey == nullptr) {
+        header->addWidget(title, 1);
+    } else {
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(title);
+        auto* subtitle = DialogControl<CZTLStatic>(d, subtitleId, subtitleKey);
+        subtitle->setParent(band);
+        texts->addWidget(subtitle);
+        header->addLayout(texts, 1);
+    }
     column->addWidget(band);
     auto* line = new QFrame(&d);
     line->setFrameShape(QFrame::HLine);
@@ -61,10 +72,10 @@ void TranslateDesignerTexts(CZTLDialog& d)
     for (QWidget* widget : d.findChildren<QWidget*>()) {
         const QString text = GetControlText(widget);
         if (text.startsWith(QLatin1String("lg")))
-            SetControlText(widget, Utf8ToQString(TranslateKey(QStringToUtf8(text))));
+            SetControlText(widget, Utf8ToQString(DesignerText(QStringToUtf8(text))));
     }
     for (QGroupBox* group : d.findChildren<QGroupBox*>())
-        group->setTitle(Utf8ToQString(TranslateKey(QStringToUtf8(group->title()))));
+        group->setTitle(Utf8ToQString(DesignerText(QStringToUtf8(group->title()))));
 }
 
 namespace themeentry {

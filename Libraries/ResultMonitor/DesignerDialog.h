@@ -18,8 +18,10 @@ class CZTLDialog;
 
 constexpr int kDesignerHeaderPicture = 19511;
 
-// Lays out the dialog in one column that starts with the header band; returns the column.
-QVBoxLayout* AddDesignerHeader(CZTLDialog& d, int titleId, const char* titleKey);
+// Lays out the dialog in one column that starts with the header band (with a subtitle under the
+// title when subtitleKey is given); returns the column.
+QVBoxLayout* AddDesignerHeader(CZTLDialog& d, int titleId, const char* titleKey, int subtitleId = 0,
+                               const char* subtitleKey = nullptr);
 // Below the header: the group, then OK and Cancel.
 void AddDesignerBody(CZTLDialog& d, QVBoxLayout* column, QGroupBox* group);
 // The language keys of every control text and group title of the dialog, translated.

@@ -2,12 +2,18 @@
 
 #include <memory>
 
+#include <QApplication>
 #include <QWidget>
 
 #include "Libraries/ResultMonitor/EditBackgroundDialog.h"
+#include "Libraries/ResultMonitor/EditSequenceDialog.h"
+#include "Libraries/ResultMonitor/EditThemeDialog.h"
 #include "Libraries/ResultMonitor/NewControlDialog.h"
 #include "Libraries/ResultMonitor/PositionPage.h"
 #include "Libraries/ResultMonitor/ResultPropertiesDialog.h"
+#include "Libraries/ResultMonitor/ResultSequence.h"
+#include "Libraries/ResultMonitor/SelectSequenceDialog.h"
+#include "Libraries/ResultMonitor/SequenceEditorDialog.h"
 
 namespace ravelo {
 
@@ -42,6 +48,29 @@ void InstallPropertiesDialog(CResultDesigner& designer)
             dialog.AddPage(page.get());
         return dialog.DoModal() == IDOK;
     };
+}
+
+void InstallSequenceDesigner(CResultDesigner& designer)
+{
+    InstallPaneDialogs(designer);
+    InstallPropertiesDialog(designer);
+    designer.editSequence = [](CResultSequence& sequence) {
+        CEditSequenceDialog dialog(&sequence, sequence.GetCatalog(), sequence.parentWidget());
+        return dialog.DoModal() == IDOK;
+    };
+    designer.editTheme = [](CResultTheme& theme) {
+        CEditThemeDialog dialog(&theme, QApplication::activeWindow());
+        dialog.DoModal();
+    };
+    designer.selectTheme = [](QObject* parent, CResultMonitorCatalog& catalog) {
+        return SelectTheme(&catalog, qobject_cast<QWidget*>(parent));
+    };
+    designer.selectSequence = [](QObject* parent, CResultMonitorCatalog& catalog, CRMComm* comm,
+                                 CMonitorInfo* monitor) -> const CAvailableSequence* {
+        return SelectSequence(&catalog, comm, monitor, -1, qobject_cast<QWidget*>(parent));
+    };
+    designer.editSequenceFile = [](CRMComm* comm, CResultMonitorCatalog& catalog, const std::string& fileName,
+                                   int32_t id) { RunSequenceEditor(comm, &catalog, fileName, id); };
 }
 
 }  // namespace ravelo

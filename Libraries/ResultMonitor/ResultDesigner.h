@@ -74,5 +74,8 @@ CResultDesigner& ResultDesigner();
 void InstallPaneDialogs(CResultDesigner& designer);
 // The control properties dialog in the designer's table, with the pages built so far.
 void InstallPropertiesDialog(CResultDesigner& designer);
+// Every dialog of the designer in the table: the two above, the sequence settings, the theme
+// editor, both choosers and the sequence editor.
+void InstallSequenceDesigner(CResultDesigner& designer);
 
 }  // namespace ravelo

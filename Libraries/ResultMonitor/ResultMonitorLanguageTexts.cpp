@@ -1,5 +1,7 @@
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 
+#include "console/controls/ControlsLanguageTexts.h"
+
 namespace ravelo {
 
 namespace {
@@ -45,10 +47,78 @@ constexpr LanguageText kResultMonitorTexts[] = {
     {"lgLabel_Height:", "Height:"},
     {"lgMsgGeneral_Invalid_Theme_Name",
      "This name cannot be stored in a theme. Use letters, digits, blanks, \"-\" and \".\", and start with a letter."},
+    {"lgButton_Add", "Add..."},
+    {"lgButton_Adjust_To_Screen", "Adjust to screen"},
+    {"lgButton_Disabled_In_Sequence", "Disabled in sequence"},
+    {"lgButton_Edit_Background", "Background..."},
+    {"lgButton_Edit_Theme", "Edit theme..."},
+    {"lgButton_Exit_Full_Screen", "Exit full screen"},
+    {"lgButton_Open", "Open..."},
+    {"lgButton_Play_Full_Screen", "Play full screen"},
+    {"lgButton_Sequence_Settings", "Sequence settings..."},
+    {"lgLabel_All", "All"},
+    {"lgLabel_Colors", "Colours"},
+    {"lgLabel_Edit_the_Theme", "Edit the theme"},
+    {"lgLabel_Edit_the_Theme_Extra", "Fonts and colours of the sequence; changes take effect at once."},
+    {"lgLabel_Fonts", "Fonts"},
+    {"lgLabel_Grid:", "Grid:"},
+    {"lgLabel_Resolutions", "Resolutions"},
+    {"lgLabel_Screen_Settings", "Screen settings"},
+    {"lgLabel_Screen_Timeout:", "Screen timeout:"},
+    {"lgLabel_Screens", "Screens"},
+    {"lgLabel_Select_a_Sequence", "Select a sequence"},
+    {"lgLabel_Select_a_Theme", "Select a theme"},
+    {"lgLabel_Select_a_Theme_Extra", "The theme gives the new sequence its fonts and colours."},
+    {"lgLabel_Sequence_Files", "Sequence files"},
+    {"lgLabel_Sequence_Info", "Sequence"},
+    {"lgLabel_Sequence_Settings", "Sequence settings"},
+    {"lgLabel_Special_Colors", "Special colours"},
+    {"lgLabel_Theme_Files", "Theme files"},
+    {"lgLabel_Timeout:", "Timeout:"},
+    {"lgLabel_UserText", "User text"},
+    {"lgMenu_Delete_Screen", "Delete screen"},
+    {"lgMenu_Duplicate_Screen", "Duplicate screen"},
+    {"lgMenu_Edit_Screen", "Screen settings..."},
+    {"lgMenu_Insert_Screen", "Insert screen"},
+    {"lgMsgGeneral_Save_Sequence", "Do you want to save the sequence?"},
+    {"lgMsgGenerel_Invalid_Size", "Please enter a width and a height of at least 1 pixel."},
+    {"lgTitle_Edit_Theme_Dialog", "Edit theme"},
+    {"lgTitle_Invalid_Size", "Invalid size"},
+    {"lgTitle_New_Sequence", "New sequence"},
+    {"lgTitle_Open_Sequence", "Open sequence"},
+    {"lgTitle_Open_Theme", "Open theme"},
+    {"lgTitle_Save_Sequence", "Save sequence"},
+    {"lgTitle_Save_Sequence_As", "Save sequence as"},
+    {"lgTitle_Save_Theme", "Save theme"},
+    {"lgTitle_Screen", "Screen"},
+    {"lgTitle_Select_a_Sequence", "Select a sequence"},
+    {"lgTitle_Select_a_Theme", "Select a theme"},
+    {"lgTitle_Sequence", "Sequence"},
+    {"lgTitle_Sequence_Editor", "Sequence editor"},
+};
+
+// Keys whose text other tables of the program hold: this library's fallback only, so that the
+// program registers each key once.
+constexpr LanguageText kSharedTexts[] = {
+    {"lgButton_Delete", "Delete"},
+    {"lgButton_Edit", "Edit..."},
+    {"lgButton_New", "New..."},
+    {"lgButton_Save", "&Save"},
 };
 
 }  // namespace
 
 LanguageTable ResultMonitorLanguageTable() { return MakeLanguageTable("resultmonitor", kResultMonitorTexts); }
+
+std::string DesignerText(const std::string& key)
+{
+    std::string text = TranslateKey(key);
+    if (text != key)
+        return text;
+    for (const LanguageText& pair : kSharedTexts)
+        if (key == pair.key)
+            return pair.text;
+    return text;
+}
 
 }  // namespace ravelo

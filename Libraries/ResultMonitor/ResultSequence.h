@@ -112,6 +112,7 @@ public:
     int GetCurrentIndex() const { return m_nCurrentIndex; }
     uint8_t GetMode() const { return m_nMode; }
     CResultTheme& GetTheme() { return *m_pTheme; }
+    CResultMonitorCatalog* GetCatalog() const { return m_pCatalog; }
     QPoint GetScrollOffset() const { return {m_nHorzOffset, m_nVertOffset}; }
     size_t GetQueuedRedraws() const { return m_redrawQueue.size(); }
     int GetPaintCount() const { return m_nPaintCount; }

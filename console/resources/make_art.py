@@ -677,6 +677,96 @@ def monitor_art(art):
         return (255, 255, 255, 0)
     write_png(os.path.join(art, "png19516.png"), 48, 48, font_header)
 
+    # The theme editor's header (19508: swatches on the panel), the sequence editor's buttons
+    # (24 x 24) and its window icon (19655).
+    def theme_header(x, y):
+        if 10 <= y < 38 and 6 <= x < 42:
+            if 16 <= y < 32 and 10 <= x < 38 and (x - 10) % 10 < 7:
+                return [(200, 40, 40, 255), (40, 160, 60, 255), (40, 90, 200, 255)][(x - 10) // 10]
+            return header((245, 245, 245, 255))(x, y)
+        return (255, 255, 255, 0)
+    write_png(os.path.join(art, "png19508.png"), 48, 48, theme_header)
+
+    def button(colour, glyph):
+        def pixel(x, y):
+            u, v = (x + 0.5) / 24, (y + 0.5) / 24
+            mark = glyph(u, v)
+            if mark:
+                return mark if isinstance(mark, tuple) else colour
+            return (0, 0, 0, 0)
+        return pixel
+    dark = (60, 60, 60, 255)
+
+    def page(u, v):
+        return 0.22 <= u <= 0.78 and 0.12 <= v <= 0.88 and (u < 0.28 or u > 0.72 or v < 0.18 or v > 0.82 or
+                                                              (0.3 < v < 0.75 and int(v * 24) % 4 == 0))
+
+    def folder(u, v):
+        return (0.1 <= u <= 0.9 and 0.35 <= v <= 0.82) or (0.1 <= u <= 0.45 and 0.25 <= v <= 0.35)
+
+    def disk(u, v):
+        if not (0.15 <= u <= 0.85 and 0.15 <= v <= 0.85):
+            return False
+        return (255, 255, 255, 255) if 0.3 <= u <= 0.7 and 0.2 <= v <= 0.45 else True
+
+    def disk_as(u, v):
+        return (200, 60, 30, 255) if abs(u - v) < 0.08 and u > 0.55 else disk(u * 1.15, v * 1.15)
+
+    def gear(u, v):
+        d = ((u - 0.5) ** 2 + (v - 0.5) ** 2) ** 0.5
+        return 0.16 < d < 0.3 or (d < 0.42 and (int((u + v) * 12) % 3 == 0) and d > 0.28)
+
+    def palette(u, v):
+        d = ((u - 0.5) ** 2 + (v - 0.5) ** 2) ** 0.5
+        if d > 0.4:
+            return False
+        for cu, cv, c in ((0.35, 0.35, (220, 40, 40, 255)), (0.6, 0.3, (40, 170, 60, 255)),
+                          (0.68, 0.55, (40, 90, 210, 255))):
+            if ((u - cu) ** 2 + (v - cv) ** 2) ** 0.5 < 0.08:
+                return c
+        return (230, 200, 140, 255)
+
+    def picture(u, v):
+        if not (0.12 <= u <= 0.88 and 0.2 <= v <= 0.8):
+            return False
+        return (40, 140, 50, 255) if v > 0.8 - u * 0.45 else (150, 200, 240, 255)
+
+    def line(u, v):
+        return 0.12 <= u <= 0.88 and 0.44 <= v <= 0.56
+
+    def table(u, v):
+        return 0.12 <= u <= 0.88 and 0.2 <= v <= 0.8 and (int(v * 24) % 4 == 0 or int(u * 24) % 7 == 0 or
+                                                          u > 0.86 or v > 0.78)
+
+    def label(u, v):
+        return (0.15 <= u <= 0.85 and 0.2 <= v <= 0.3) or (0.45 <= u <= 0.55 and 0.2 <= v <= 0.8)
+
+    def web(u, v):
+        d = ((u - 0.5) ** 2 + (v - 0.5) ** 2) ** 0.5
+        return d < 0.38 and (abs(d - 0.36) < 0.04 or abs(u - 0.5) < 0.03 or abs(v - 0.5) < 0.03)
+
+    def weather(u, v):
+        if ((u - 0.4) ** 2 + (v - 0.4) ** 2) ** 0.5 < 0.2:
+            return (250, 190, 30, 255)
+        return (180, 190, 210, 255) if 0.55 < v < 0.8 and 0.2 < u < 0.85 else False
+
+    def play(u, v):
+        return 0.28 <= u <= 0.8 and abs(v - 0.5) <= (0.8 - u) * 0.9
+
+    def stop(u, v):
+        return 0.25 <= u <= 0.75 and 0.25 <= v <= 0.75
+    buttons = {19643: ((250, 250, 250, 255), page), 19644: ((230, 180, 60, 255), folder),
+               19648: ((40, 90, 170, 255), disk), 19647: ((40, 90, 170, 255), disk_as),
+               19650: (dark, gear), 19640: (dark, palette), 19642: (dark, picture), 19641: ((200, 40, 40, 255), line),
+               19651: (dark, table), 19652: (dark, label), 19653: ((40, 90, 170, 255), web), 19654: (dark, weather),
+               19646: ((40, 160, 60, 255), play), 19638: ((200, 40, 40, 255), stop)}
+    for pid, (colour, glyph) in buttons.items():
+        outline = glyph if glyph is not page else (lambda u, v: page(u, v) and ((60, 60, 60, 255)))
+        write_png(os.path.join(art, "png%d.png" % pid), 24, 24, button(colour, outline))
+    write_png(os.path.join(art, "ico19655.png"), 32, 32, scaled(lambda u, v: table(u, v) and (40, 90, 170, 255) or
+                                                                (None if not (0.05 < u < 0.95 and 0.1 < v < 0.9)
+                                                                 else (235, 240, 250, 255)), 32))
+
 
 def timing_art(art):
     """The timing page: its page button and large picture (14659, 14660: 48 x 48), the task bar's

@@ -5,6 +5,7 @@
 #include "Libraries/Online/upload/UploadDialog.h"
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/RegistrationPage/RegistrationPage.h"
+#include "Libraries/ResultMonitor/ResultDesigner.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
@@ -38,6 +39,7 @@ void RegisterConsoleProgram()
     RegisterSystemSetupPage();
     RegisterWizardDialogs();
     RegisterUploadDialogs();
+    InstallSequenceDesigner(ResultDesigner());
 }
 
 }  // namespace ravelo

@@ -15,12 +15,14 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include "Libraries/ResultMonitor/ResultDesigner.h"
 #include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
 #include "Libraries/ResultMonitor/ResultMonitorDialog.h"
 #include "Libraries/ResultMonitor/ResultSequence.h"
+#include "Libraries/ResultMonitor/SequenceEditorDialog.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
 #include "framework/kernel/FileHelpers.h"
@@ -29,6 +31,7 @@
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
+#include "platform/MessageBox.h"
 #include "tests/resultmonitor/MonitorTestSupport.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/KernelTestHost.h"
@@ -339,6 +342,36 @@ TEST_F(ResultMonitorDialogTest, SequenceChooserAndDesigner)
     window.show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(SaveImage(window.grab().toImage(), "ResultMonitorDialog_Preview").empty());
+}
+
+// The real designer behind "Edit Sequence": the editor opens on the previewed file, a screen
+// inserted and saved there shows in the preview once the editor has closed.
+TEST_F(ResultMonitorDialogTest, EditSequenceOpensTheEditorOnThePreviewAndReloadsItAfter)
+{
+    InstallSequenceDesigner(ResultDesigner());
+    platform::SetMessageBoxHandler([](const std::string&, const std::string&, uint32_t) { return IDNO; });
+    CResultMonitorDialog& window = Add(1);
+    auto* list = window.GetDlgItem<CZTLListBox>(CResultMonitorDialog::kList);
+    list->SetCurSel(CResultMonitorDialog::kRace);
+    ResultDesigner().selectSequence = [&](QObject*, CResultMonitorCatalog& catalog, CRMComm*, CMonitorInfo*) {
+        return catalog.FindSequence(m_sequences + "race.xseq");
+    };
+    QTest::mouseClick(window.GetDlgItem<QWidget>(CResultMonitorDialog::kSelectSequence), Qt::LeftButton);
+    ASSERT_EQ(window.GetPreview()->GetPanes().size(), 1u);
+    CBaseRun race;
+    race.m_id = CBaseRun::kRunIdBit | 3;
+    window.SetRun(&race);
+    std::string opened;
+    WhenOpen<CSequenceEditorDialog>([&](CSequenceEditorDialog* editor) {
+        opened = editor->GetSequence()->GetFileName();
+        editor->GetPaneList()->OnMenuCommand(CPaneListBox::kInsertPane);
+        editor->Item<QPushButton>(CSequenceEditorDialog::kSave)->click();
+        editor->OnCancel();
+    });
+    QTest::mouseClick(window.GetDlgItem<QWidget>(CResultMonitorDialog::kEditSequence), Qt::LeftButton);
+    platform::SetMessageBoxHandler({});
+    EXPECT_EQ(opened, m_sequences + "race.xseq");
+    EXPECT_EQ(window.GetPreview()->GetPanes().size(), 2u) << "reloaded from the saved file";
 }
 
 TEST_F(ResultMonitorDialogTest, FailedSaveReportsAndLeavesNothingBeside)
