@@ -58,6 +58,9 @@ public:
             DetachView(view);
     }
     bool AllAnswered() const { return m_answered[0] && m_answered[1] && m_answered[2] && m_answered[3]; }
+    // Rows of the results and lap-times views, to show what was loaded.
+    int ResultRows() const { return m_views[0]->GetRowCount(); }
+    int LapRows() const { return m_views[2]->GetRowCount(); }
     void OnViewUpdate(int, CTTView& view) override
     {
         for (int i = 0; i < 4; ++i)
@@ -74,6 +77,9 @@ private:
 // and "direct" (one loading of the run each way, timed).
 class BenchModule : public RaceSetupModule, public CUploadCallback {
 public:
+    void OnBuildStart(int) override {}
+    void OnBuildProgress(int) override {}
+    void OnBuildText(const std::string&) override {}
     void OnResultsLoaded() override { m_doneNs = NowNs() - m_started; }
     void OnBuildFailed(const std::string& error) override { std::fprintf(stderr, "%s\n", error.c_str()); }
 
@@ -83,6 +89,12 @@ public:
         if (m_doneNs == 0 && m_direct != nullptr && m_direct->AllAnswered())
             m_doneNs = NowNs() - m_started;
         return m_doneNs;
+    }
+    std::string Loaded() const
+    {
+        return m_direct != nullptr ? std::to_string(m_direct->ResultRows()) + " result rows, " +
+                                         std::to_string(m_direct->LapRows()) + " lap rows"
+                                   : std::string();
     }
     void Reset()
     {
@@ -184,6 +196,7 @@ int main(int argc, char** argv)
             (std::string(how) == "package" ? package : direct).push_back(static_cast<double>(ns) / 1e6);
         }
     }
+    std::printf("  the direct client's views held %s\n", g_module->Loaded().c_str());
     for (size_t i = 0; i < package.size(); ++i)
         std::printf("  round %zu: package %.2f ms, direct %.2f ms\n", i, package[i], direct[i]);
     const double packageMs = Median(package);
