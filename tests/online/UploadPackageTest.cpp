@@ -1022,6 +1022,15 @@ TEST_F(AccountSettingsFixture, AnOptionWithResultUploadsIsStoredOnlyForAnAccepte
         EXPECT_TRUE(StoredAre(c.name, c.option));
         EXPECT_EQ(platform::UnprotectUserSecret(Stored("QueltoP")), "secret");
     }
+
+    // The live link opens the live-timing page of the name the event publishes under now.
+    test::EnvironmentGuard path("PATH", s_service->RecordingOpener());
+    g_module->Comm()->SetParameter("veloridge_upload_name", "Club Cup");
+    ASSERT_TRUE(StoredAre("Club Cup", 0));
+    OpenSettings();
+    Q_EMIT m_settings->GetDlgItem<QLabel>(D::kLiveLink)->linkActivated(QStringLiteral("live"));
+    EXPECT_TRUE(Pump([&] { return !s_service->Opened().empty(); }));
+    EXPECT_EQ(s_service->Opened(), "https://live.results.example/Club Cup\n");
 }
 
 // A password stored in clear by an older console is sealed once the service accepted it; the
@@ -1041,7 +1050,7 @@ TEST_F(AccountSettingsFixture, ThePasswordIsSealedAtTheServerAndAnotherUsersCons
 
     {
         test::EnvironmentGuard other("XDG_CONFIG_HOME", m_folder.File("someone else"));
-        EXPECT_EQ(ReadAccountPassword(*g_module->Comm()), "");
+        EXPECT_TRUE(ReadAccountPassword(*g_module->Comm()).empty());
         CUploadDialog& theirs = OpenWizard();
         ASSERT_TRUE(WaitPage(kLoginPage));
         ASSERT_TRUE(PressNext());
@@ -1059,7 +1068,7 @@ TEST_F(AccountSettingsFixture, ThePasswordIsSealedAtTheServerAndAnotherUsersCons
         ASSERT_TRUE(Pump([&] { return Stored("QueltoP") != mine; }));
         EXPECT_EQ(ReadAccountPassword(*g_module->Comm()), "secret");
     }
-    EXPECT_EQ(ReadAccountPassword(*g_module->Comm()), "") << "now sealed under the other user's key";
+    EXPECT_TRUE(ReadAccountPassword(*g_module->Comm()).empty()) << "now sealed under the other user's key";
 
     m_console.reset();
     ASSERT_TRUE(m_server.Signal(SIGTERM));
