@@ -1181,6 +1181,8 @@ TEST_F(AutoUploadFixture, AnUploadThatKeepsProgressingSucceedsAndASecondRunIsRef
               std::vector<std::string>{"There is still an Auto Upload in progress. Please upload this run manually."});
 
     ASSERT_TRUE(WaitLog("100 Upload Finished " + Ids("Run of Heat A"), 60s)) << JournalText();
+    EXPECT_TRUE(platform::IsProtectedUserSecret(g_module->Comm()->GetParameter("QueltoP")))
+        << "the password stored in clear before is sealed once the service accepted it";
     EXPECT_TRUE(Journaled(std::string("log 50 Upload complete, URL: ") + kEventUrl));
     EXPECT_EQ(Logged("10 Upload Failed"), 0) << JournalText();
     EXPECT_TRUE(Pump([&] { return g_module->IsRunUploaded("Run of Heat A"); }));
