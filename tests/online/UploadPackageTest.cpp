@@ -1063,6 +1063,14 @@ TEST_F(AccountSettingsFixture, ThePasswordIsSealedAtTheServerAndAnotherUsersCons
         EXPECT_EQ(Shown(D::kUserName), "organiser");
         EXPECT_EQ(Shown(D::kPassword), "");
         test::SaveScreenshot(*m_settings, "upload_settings_other_user");
+        // Live timing alone stores no account check: the password it could not read stays.
+        m_settings->GetDlgItem<QRadioButton>(D::kOnlyLiveRadio)->click();
+        ASSERT_TRUE(PressOk());
+        ASSERT_TRUE(Pump([&] { return StoredOption() == 1; }));
+        EXPECT_EQ(Stored("QueltoP"), mine);
+
+        OpenSettings();
+        m_settings->GetDlgItem<QRadioButton>(D::kOnlyEventsRadio)->click();
         Type(D::kPassword, "secret");
         ASSERT_TRUE(PressOk());
         ASSERT_TRUE(Pump([&] { return Stored("QueltoP") != mine; }));
