@@ -74,6 +74,23 @@ constexpr LanguageText kOnlineTexts[] = {
     {"lgLabel_Upload_Finished",
      "The event is successfully uploaded to Veloridge.\r\n\r\nTo view this event you can use the following link."},
     {"lgLabel_Upload_Failed", "Upload to Veloridge was not successful.\r\n\r\nPlease try again."},
+    {"lgTitle_Quelto_Account_Settings", "Account Settings"},
+    {"lgLabel_Account_Settings", "Veloridge Account Settings"},
+    {"lgobsLabel_Account_Settings_Details", "Account Settings for Live Rezoze and Result uploads to Veloridge"},
+    {"lgobs_Title_Upload_Options", "Upload options"},
+    {"lgobsLabel_Disable_Uploads_Radio", "Disable Live Rezoze and Results uploads to Veloridge"},
+    {"lgobsLabel_Only_Live_Uploads_Radio", "Only enable Live Rezoze uploads to Veloridge"},
+    {"lgobsLabel_Both_Uploads_Radio", "Enable both Live Rezoze and Result uploads to Veloridge"},
+    {"lgobsLabel_Only_Events_Uploads_Radio", "Only enable Result uploads to Veloridge"},
+    {"lgobsLabel_Disable_Uploads", "Nothing of this event is sent to Veloridge."},
+    {"lgobsLabel_Only_Live_Uploads", "Live Rezoze is published under the name (%s) at %s"},
+    {"lgobsLabel_Both_Uploads", "Live Rezoze and the results are published under the account below."},
+    {"lgobsLabel_Only_Events_Uploads", "The results are uploaded to the account below; no Live Rezoze is published."},
+    {"lgobs_Title_Upload_Settings", "Upload settings"},
+    {"lgobsButton_Automatic_Upload", "Automatic upload of runs"},
+    {"lgobsButton_Check_Uploaded_Runs", "Check if all runs are uploaded at shutdown"},
+    {"lgobslabel_Checking_Account", "Checking account..."},
+    {"lgMsgGeneral_Invalid_Username_Password", "Invalid username or password specified."},
 };
 // clang-format on
 

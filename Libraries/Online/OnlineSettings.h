@@ -1,6 +1,7 @@
 #pragma once
 // Settings of the installation for the online services: the hosts of the version service, the
-// online results service and its distributor and the reporting service, the N6 product and
+// online results service and its distributor and the reporting service, the address of the
+// live-timing pages, the N6 product and
 // edition identifiers of the version service, the live-timing API key, a CA file trusted
 // beside the system's CAs, and the key and alphabet the results service reads upload packages
 // with (no built-in value: without them no package is built).
@@ -17,6 +18,8 @@ struct SOnlineSettings {
     std::string m_versionHost = "version.ravelo.net";
     std::string m_serviceHost = "www.veloridge.com";
     std::string m_distributorHost = "distributor.veloridge.com";
+    // The web address of the live-timing pages; a page's name follows it.
+    std::string m_liveTimingBase = "https://live.veloridge.com/";
     // Where feedback reports go; none by default, so nothing is reported before it is set.
     std::string m_reportHost;
     std::string m_n6Product = "N6Server";

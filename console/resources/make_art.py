@@ -268,6 +268,32 @@ def page_art(art):
             return (20, 90, 160, 255)
         return (120, 190, 240, 255)
     write_png(os.path.join(art, "png249.png"), 48, 48, globe)
+    # The upload wizard's header (16144): the globe with a green arrow up; the account settings'
+    # (16143): the globe with a golden key.
+    def globe_with(mark):
+        def pixel(x, y):
+            found = mark(x, y)
+            return found if found is not None else globe(x, y)
+        return pixel
+
+    def arrow_up(x, y):
+        if 26 <= y <= 46 and 34 <= x <= 40:
+            return (40, 150, 60, 255)
+        if 18 <= y < 30 and abs(x - 37) <= (y - 18) * 0.9:
+            return (40, 150, 60, 255)
+        return None
+
+    def key(x, y):
+        d = ((x - 34) ** 2 + (y - 34) ** 2) ** 0.5
+        if d <= 7:
+            return (20, 20, 20, 0) if d <= 3 else (220, 170, 30, 255)
+        if 32 <= y <= 36 and 14 <= x <= 28:
+            return (220, 170, 30, 255)
+        if 36 < y <= 41 and (16 <= x <= 18 or 21 <= x <= 23):
+            return (220, 170, 30, 255)
+        return None
+    write_png(os.path.join(art, "png16144.png"), 48, 48, globe_with(arrow_up))
+    write_png(os.path.join(art, "png16143.png"), 48, 48, globe_with(key))
     write_png(os.path.join(art, "png280.png"), 48, 48,
               lambda x, y: (60, 140, 60, 255) if 6 <= y < 32 and 4 <= x < 44 or (32 <= y < 42 and 10 <= x < 18)
               else (0, 0, 0, 0))

@@ -262,6 +262,8 @@ void CMain::OnActiveRunChanged(CBaseRun* run)
         m_childWnd->OnActiveRunChanged(run);
 }
 
+std::string CMain::DefaultLiveTimingName(CRMComm& comm) { return comm.GetData()->GetServerHostName(); }
+
 void CMain::CreatePages()
 {
     if (!m_childWnd || m_childWnd->HasPages())
@@ -272,7 +274,7 @@ void CMain::CreatePages()
         int upload = profile.GetProfileInt("Upload", "UploadSetting", -1);
         if (upload == -1) {
             upload = 1;
-            m_rmComm->SetParameter("veloridge_upload_name", m_rmComm->GetData()->GetServerHostName());
+            m_rmComm->SetParameter("veloridge_upload_name", DefaultLiveTimingName(*m_rmComm));
         }
         m_rmComm->SetInt64Parameter("upload_setting", upload);
     }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Libraries/Online/VersionCheck.h"
 #include "Libraries/TimingPage/camera/CMComm.h"
@@ -39,6 +40,9 @@ public:
     ~CMain() override;
 
     static ModuleDescriptor GetDescriptor();
+    // The name live timing is published under unless the operator chose another: the server's
+    // host name.
+    static std::string DefaultLiveTimingName(CRMComm& comm);
 
     CMessage* HandleMessage(CMessage* msg) override;
     void SendToClients(CMessage* msg, bool) override { delete msg; }

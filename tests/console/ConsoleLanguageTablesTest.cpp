@@ -1,5 +1,6 @@
-// RaveloConsole's English texts: the tables the program registers (its own start, then the
-// application's) hold every key once, so no key's text depends on which table came first.
+// What RaveloConsole registers: its English texts (the tables of its own start, then the
+// application's) hold every key once, so no key's text depends on which table came first; and
+// the dialog library's online dialogs.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ConsoleProgram.h"
+#include "console/shell/DialogLib.h"
 #include "framework/kernel/LanguageTable.h"
 
 namespace ravelo::test {
@@ -57,6 +59,14 @@ TEST_F(ConsoleLanguageTablesTest, SharedKeysKeepOneTextAndTheResultMonitorsTexts
         const char* text = FindBuiltInLanguageText(c.key);
         EXPECT_STREQ(text != nullptr ? text : "(none)", c.text) << c.key;
     }
+}
+
+// The upload wizard, the account settings and the automatic upload open through the dialog
+// library of the program as it starts.
+TEST_F(ConsoleLanguageTablesTest, TheUploadDialogsHaveTheirFactories)
+{
+    for (EDialogKind kind : {EDialogKind::kUpload, EDialogKind::kUploadSettings, EDialogKind::kAutoUpload})
+        EXPECT_TRUE(HasDialogFactory(kind)) << static_cast<int>(kind);
 }
 
 }  // namespace

@@ -20,22 +20,29 @@
 
 #include <sys/stat.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
+#include "Libraries/Online/AccountPassword.h"
 #include "Libraries/Online/OnlineLanguageTexts.h"
 #include "Libraries/Online/QueltoConnection.h"
 #include "Libraries/Online/UploadCallback.h"
 #include "Libraries/Online/UploadPackage.h"
 #include "Libraries/Online/upload/AutoUpload.h"
 #include "Libraries/Online/upload/UploadDialog.h"
+#include "Libraries/Online/upload/UploadSettingsDialog.h"
 #include "Libraries/Online/upload/UploadTransferPages.h"
 #include "Libraries/Online/upload/UploadWizardPages.h"
+#include "Libraries/SetupPage/SetupPageTexts.h"
 #include "Libraries/Wizards/MergeDefinition.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/UITheme.h"
+#include "console/shell/ConsoleLanguageTexts.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMTreeCtrl.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
@@ -49,9 +56,11 @@
 #include "framework/views/TTView.h"
 #include "platform/MessageBox.h"
 #include "platform/OwnerOnlyFile.h"
+#include "platform/UserSecret.h"
 #include "tests/online/OnlineTestService.h"
 #include "tests/online/RunCipher.h"
 #include "tests/support/Command.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ServerProcess.h"
@@ -280,6 +289,30 @@ CBaseModule* MakeUploadModule()
 {
     g_module = new UploadModule();
     return g_module;
+}
+
+// Another console of the event: what it reads of the runs' uploaded marks.
+class MarksReader : public test::RaceSetupModule {
+public:
+    bool IsRunUploaded(const std::string& name)
+    {
+        const CBaseRun* run = RunNamed(name);
+        return run != nullptr && run->m_uploaded;
+    }
+
+private:
+    void Run(const std::string& line) override
+    {
+        if (!RunSetupCommand(line))
+            test::Note("done " + line);
+    }
+};
+
+MarksReader* g_reader = nullptr;
+CBaseModule* MakeMarksReader()
+{
+    g_reader = new MarksReader();
+    return g_reader;
 }
 
 // The package text back to its tables, through the tools the service side would use.
@@ -554,6 +587,7 @@ std::string HtmlUnescape(std::string text)
 constexpr const char* kUploadPath = "/servlet/v2/upload";
 constexpr const char* kProgressPath = "/upload/uploadProgress2.jsp";
 constexpr const char* kEventUrl = "https://results.example/events/4711";
+constexpr const char* kApiKey = "api-5c1d0e7f";
 
 // The wizard on the meeting of the real server, against the Python HTTPS service: the account in
 // the event data, the package key and alphabet in the installation's settings.
@@ -573,12 +607,15 @@ protected:
             return;
         ASSERT_TRUE(s_service->Ready());
         ASSERT_TRUE(s_service->ClearScript());
-        for (const LanguageTable& table : {ControlsLanguageTable(), WidgetsLanguageTable(), OnlineLanguageTable()})
+        // The console's and the setup page's tables hold the account labels' texts.
+        for (const LanguageTable& table : {ControlsLanguageTable(), WidgetsLanguageTable(), OnlineLanguageTable(),
+                                           ConsoleLanguageTable(), SetupPageLanguageTable()})
             RegisterLanguageTable(table);
         m_languages.Init(s_service->Folder());
         m_theme.Build();
         s_service->WriteSettings({"ServiceHost=results.example", "PackageKey=" + m_cipher.m_hexKey,
-                                  "PackageAlphabet=" + m_cipher.m_alphabet});
+                                  "PackageAlphabet=" + m_cipher.m_alphabet, std::string("ApiKey=") + kApiKey,
+                                  "LiveTimingBase=https://live.results.example/"});
         UseService(s_service->Base());
         platform::SetMessageBoxHandler([this](const std::string& text, const std::string&, uint32_t) {
             m_boxes.push_back(text);
@@ -590,7 +627,25 @@ protected:
         m_wizard.reset();
         platform::SetMessageBoxHandler(nullptr);
         m_theme.Destroy();
+        ExpectNoSecretInTheOutputs();
         MeetingFixture::TearDown();
+    }
+
+    // What the server wrote (its day logs, its message trace, its output) and the console's log
+    // lines hold no password, package key or API key.
+    void ExpectNoSecretInTheOutputs()
+    {
+        std::string outputs = m_server.Out() + m_server.Err() + JournalText();
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(m_environment.DataFolder() + "Log", ignored))
+            outputs += test::ReadWholeFile(entry.path().string());
+        const std::string trace = test::ReadWholeFile(m_environment.root + "/debug.log");
+        EXPECT_FALSE(trace.empty()) << "the server traces its messages";
+        outputs += trace;
+        m_secrets.insert(m_cipher.m_hexKey);
+        m_secrets.insert(kApiKey);
+        for (const std::string& secret : m_secrets)
+            EXPECT_EQ(outputs.find(secret), std::string::npos) << "a secret of " << secret.size() << " characters";
     }
 
     void UseService(const std::string& base)
@@ -598,9 +653,11 @@ protected:
         AppProfile().WriteProfileString(CQueltoConnection::kProfileSection, "ServerName", base);
     }
 
-    // The upload option and the account, as the account settings store them.
+    // The upload option and the account, as a console stored them in clear before.
     void SetAccount(int option, const std::string& user, const std::string& password)
     {
+        if (!password.empty())
+            m_secrets.insert(password);
         CRMComm* comm = g_module->Comm();
         comm->SetInt64Parameter("upload_setting", option);
         comm->SetParameter("QueltoU", user);
@@ -671,6 +728,9 @@ protected:
     test::GlobalGuard<CUITheme, g_pUITheme> m_themeGuard{&m_theme};
     std::unique_ptr<CUploadDialog> m_wizard;
     std::vector<std::string> m_boxes;
+    // The operator's own key for sealed values.
+    test::EnvironmentGuard m_config{"XDG_CONFIG_HOME", m_folder.File("operator")};
+    std::set<std::string> m_secrets;
 };
 
 std::unique_ptr<test::OnlineTestService> UploadWizardFixture::s_service;
@@ -757,6 +817,17 @@ TEST_F(UploadWizardFixture, UploadsOnlineFollowsTheProgressAndLinksTheEvent)
     ASSERT_FALSE(root.isNull());
     EXPECT_EQ(Cell(Cell(root, 0, "TableMember"), 0, "Loginname").asString(), "organiser");
     EXPECT_TRUE(Pump([&] { return g_module->AreRunsUploaded(); })) << "marked and sent back by the server";
+
+    // A console that links later reads the marks from the server (one console of this process
+    // at a time).
+    m_wizard.reset();
+    m_console.reset();
+    test::SClientConsole reader(kUploadModule, &MakeMarksReader, 1);
+    reader.kernel.Kernel().OpenConnection(test::Loopback(), m_environment.kernelPort);
+    EXPECT_TRUE(reader.kernel.Host().RunUntil(
+        [&] { return g_reader->IsRunUploaded("Run of Heat A") && g_reader->IsRunUploaded("Run of Heat B"); },
+        test::kProgramWait))
+        << JournalText();
 }
 
 // Offline: the service cannot be reached, so the package goes into the upload form in the chosen
@@ -853,6 +924,204 @@ TEST_F(UploadWizardFixture, AnOptionWithoutResultUploadsKeepsTheWizardAtTheLogin
     test::SaveScreenshot(wizard, "upload_wizard_disabled");
 }
 
+// The account settings on the real server against the test service.
+class AccountSettingsFixture : public UploadWizardFixture {
+protected:
+    using D = CUploadSettingsDialog;
+
+    D& OpenSettings()
+    {
+        m_settings = std::make_unique<D>(g_module->Comm());
+        m_settings->Create();
+        m_settings->show();
+        return *m_settings;
+    }
+    void Type(int id, const std::string& text)
+    {
+        m_secrets.insert(text);
+        m_settings->GetDlgItem<QLineEdit>(id)->setText(QString::fromStdString(text));
+    }
+    std::string Shown(int id) { return m_settings->GetDlgItem<QWidget>(id)->property("text").toString().toStdString(); }
+    bool Enabled(int id) { return m_settings->GetDlgItem<QWidget>(id)->isEnabled(); }
+    // OK, then until the dialog closed (true) or shows why not.
+    bool PressOk()
+    {
+        m_settings->GetDlgItem<QPushButton>(IDOK)->click();
+        Pump([&] { return !m_settings->isVisible() || Shown(D::kStatus) != "Checking account..."; });
+        return !m_settings->isVisible();
+    }
+    std::string Stored(const char* name) { return g_module->Comm()->GetParameter(name); }
+    int64_t StoredOption() { return g_module->Comm()->GetInt64Parameter("upload_setting"); }
+    bool StoredAre(const std::string& name, int64_t option)
+    {
+        return Pump([&] { return Stored("veloridge_upload_name") == name && StoredOption() == option; });
+    }
+    void TearDown() override
+    {
+        m_settings.reset();
+        UploadWizardFixture::TearDown();
+    }
+    std::unique_ptr<D> m_settings;
+};
+
+// Result uploads are stored only for an account the service accepts; live timing alone or no
+// uploads are stored at once; the option is the radio buttons' order, not their ids.
+TEST_F(AccountSettingsFixture, AnOptionWithResultUploadsIsStoredOnlyForAnAcceptedAccount)
+{
+    SetAccount(0, "", "");
+    AppProfile().WriteProfileInt("General", "AutomaticUpload", 1);
+    D& dialog = OpenSettings();
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Account Settings");
+    EXPECT_FALSE(Enabled(D::kUserName)) << "no uploads: no account";
+    EXPECT_FALSE(dialog.GetDlgItem<QWidget>(D::kCheckUploadedRuns)->isVisible());
+    const std::string host = g_module->Comm()->GetData()->GetServerHostName();
+    ASSERT_FALSE(host.empty());
+    EXPECT_NE(Shown(D::kLiveLink).find("https://live.results.example/" + host), std::string::npos);
+    test::SaveScreenshot(dialog, "upload_settings");
+
+    dialog.GetDlgItem<QRadioButton>(D::kOnlyEventsRadio)->click();
+    EXPECT_TRUE(Enabled(D::kPassword));
+    Type(D::kUserName, "organiser");
+    Type(D::kPassword, "wrong");
+    dialog.GetDlgItem<QCheckBox>(D::kAutomaticUpload)->setChecked(false);
+    EXPECT_FALSE(PressOk());
+    EXPECT_EQ(Shown(D::kStatus), "Invalid username or password specified.");
+    EXPECT_TRUE(Enabled(D::kPassword)) << "open for another try";
+    test::SaveScreenshot(dialog, "upload_settings_refused");
+    EXPECT_EQ(Stored("QueltoU"), "");
+    EXPECT_EQ(StoredOption(), 0);
+    EXPECT_EQ(AppProfile().GetProfileInt("General", "AutomaticUpload", 1), 1);
+
+    Type(D::kPassword, "secret");
+    ASSERT_TRUE(PressOk());
+    EXPECT_EQ(dialog.result(), IDOK);
+    ASSERT_TRUE(StoredAre("", 3));
+    EXPECT_EQ(Stored("QueltoU"), "organiser");
+    const std::string sealed = Stored("QueltoP");
+    EXPECT_TRUE(platform::IsProtectedUserSecret(sealed));
+    EXPECT_EQ(sealed.find("secret"), std::string::npos);
+    EXPECT_EQ(AppProfile().GetProfileInt("Upload", "UploadSetting", -1), 3);
+    EXPECT_EQ(AppProfile().GetProfileInt("General", "AutomaticUpload", 1), 0);
+
+    const struct {
+        int radio;
+        int64_t option;
+        std::string name;
+    } cases[] = {
+        {D::kBothRadio, 2, "organiser"},
+        {D::kOnlyLiveRadio, 1, host},
+        {D::kDisableRadio, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        OpenSettings();
+        EXPECT_EQ(Shown(D::kPassword), "secret") << "the sealed password opens for its own user";
+        m_settings->GetDlgItem<QRadioButton>(c.radio)->click();
+        EXPECT_EQ(m_settings->GetOption(), c.option);
+        ASSERT_TRUE(PressOk());
+        EXPECT_TRUE(StoredAre(c.name, c.option));
+        EXPECT_EQ(platform::UnprotectUserSecret(Stored("QueltoP")), "secret");
+    }
+
+    // The live link opens the live-timing page of the name the event publishes under now.
+    test::EnvironmentGuard path("PATH", s_service->RecordingOpener());
+    g_module->Comm()->SetParameter("veloridge_upload_name", "Club Cup");
+    ASSERT_TRUE(StoredAre("Club Cup", 0));
+    OpenSettings();
+    Q_EMIT m_settings->GetDlgItem<QLabel>(D::kLiveLink)->linkActivated(QStringLiteral("live"));
+    EXPECT_TRUE(Pump([&] { return !s_service->Opened().empty(); }));
+    EXPECT_EQ(s_service->Opened(), "https://live.results.example/Club Cup\n");
+}
+
+// A password stored in clear by an older console is sealed once the service accepted it; the
+// server's settings file never holds it in clear; under another user's key it reads as empty,
+// that console asks for it once, and it is then sealed under that key.
+TEST_F(AccountSettingsFixture, ThePasswordIsSealedAtTheServerAndAnotherUsersConsoleAsksForItOnce)
+{
+    SetAccount(3, "organiser", "secret");
+    CUploadDialog& wizard = OpenWizard();
+    ASSERT_TRUE(WaitPage(kLoginPage));
+    ASSERT_TRUE(PressNext());
+    ASSERT_TRUE(WaitPage(kRunPage)) << "the account was accepted";
+    ASSERT_TRUE(Pump([&] { return platform::IsProtectedUserSecret(Stored("QueltoP")); }));
+    EXPECT_EQ(ReadAccountPassword(*g_module->Comm()), "secret");
+    wizard.OnCancel();
+    const std::string mine = Stored("QueltoP");
+
+    {
+        test::EnvironmentGuard other("XDG_CONFIG_HOME", m_folder.File("someone else"));
+        EXPECT_TRUE(ReadAccountPassword(*g_module->Comm()).empty());
+        CUploadDialog& theirs = OpenWizard();
+        ASSERT_TRUE(WaitPage(kLoginPage));
+        ASSERT_TRUE(PressNext());
+        ASSERT_TRUE(Pump([&] { return Text(kLoginPage, CUploadLoginPage::kText) == "Invalid Password specified"; }));
+        EXPECT_EQ(theirs.GetCurrentIndex(), kLoginPage);
+        EXPECT_EQ(Stored("QueltoP"), mine) << "a refused login leaves the stored password";
+        theirs.OnCancel();
+
+        OpenSettings();
+        EXPECT_EQ(Shown(D::kUserName), "organiser");
+        EXPECT_EQ(Shown(D::kPassword), "");
+        test::SaveScreenshot(*m_settings, "upload_settings_other_user");
+        // Live timing alone stores no account check: the password it could not read stays.
+        m_settings->GetDlgItem<QRadioButton>(D::kOnlyLiveRadio)->click();
+        ASSERT_TRUE(PressOk());
+        ASSERT_TRUE(Pump([&] { return StoredOption() == 1; }));
+        EXPECT_EQ(Stored("QueltoP"), mine);
+
+        OpenSettings();
+        m_settings->GetDlgItem<QRadioButton>(D::kOnlyEventsRadio)->click();
+        Type(D::kPassword, "secret");
+        ASSERT_TRUE(PressOk());
+        ASSERT_TRUE(Pump([&] { return Stored("QueltoP") != mine; }));
+        EXPECT_EQ(ReadAccountPassword(*g_module->Comm()), "secret");
+    }
+    EXPECT_TRUE(ReadAccountPassword(*g_module->Comm()).empty()) << "now sealed under the other user's key";
+
+    m_console.reset();
+    ASSERT_TRUE(m_server.Signal(SIGTERM));
+    ASSERT_EQ(m_server.WaitExit(test::kProgramWait), 0) << m_server.Err();
+    std::string dump;
+    ASSERT_EQ(test::RunCommand("python3 '" + std::string(RAVELO_SOURCE_DIR) + "/tests/server/check_data_folder.py' '" +
+                                   m_environment.DataFolder() + "' --dump 2>&1",
+                               dump),
+              0)
+        << dump;
+    EXPECT_NE(dump.find("Settings.data setting QueltoP=protected:"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("secret"), std::string::npos);
+}
+
+// The wizard ended with its account settings button opens the settings once and does not come
+// back; the settings' Cancel stores nothing.
+TEST_F(AccountSettingsFixture, TheWizardsAccountSettingsButtonOpensTheSettingsOnce)
+{
+    SetAccount(1, "organiser", "secret");
+    CDialogLib library(g_module, g_module->Comm(), nullptr, nullptr, nullptr);
+    RegisterUploadDialogs();
+    std::vector<std::string> opened;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        const std::vector<CZTLDialog*>& open = CZTLDialog::GetOpenModalDialogs();
+        if (open.empty() || !open.back()->isVisible())
+            return;
+        CZTLDialog* top = open.back();
+        if (auto* wizard = dynamic_cast<CUploadDialog*>(top)) {
+            opened.push_back("wizard");
+            wizard->findChild<CUploadLoginPage*>()->GetDlgItem<QPushButton>(CUploadLoginPage::kSettingsButton)->click();
+        } else if (auto* settings = dynamic_cast<D*>(top)) {
+            opened.push_back("settings");
+            test::SaveScreenshot(*settings, "upload_settings_from_wizard");
+            settings->GetDlgItem<QRadioButton>(D::kDisableRadio)->click();
+            settings->OnCancel();
+        }
+    });
+    answer.start(50);
+    library.ShowUploadDialog(g_module->EventId("Meeting"), -1);
+    answer.stop();
+    EXPECT_EQ(opened, (std::vector<std::string>{"wizard", "settings"}));
+    EXPECT_EQ(StoredOption(), 1) << "cancelled: nothing stored";
+}
+
 // The automatic upload of one run: the whole chain on the real server and the test service.
 class AutoUploadFixture : public UploadWizardFixture {
 protected:
@@ -920,6 +1189,8 @@ TEST_F(AutoUploadFixture, AnUploadThatKeepsProgressingSucceedsAndASecondRunIsRef
               std::vector<std::string>{"There is still an Auto Upload in progress. Please upload this run manually."});
 
     ASSERT_TRUE(WaitLog("100 Upload Finished " + Ids("Run of Heat A"), 60s)) << JournalText();
+    EXPECT_TRUE(platform::IsProtectedUserSecret(g_module->Comm()->GetParameter("QueltoP")))
+        << "the password stored in clear before is sealed once the service accepted it";
     EXPECT_TRUE(Journaled(std::string("log 50 Upload complete, URL: ") + kEventUrl));
     EXPECT_EQ(Logged("10 Upload Failed"), 0) << JournalText();
     EXPECT_TRUE(Pump([&] { return g_module->IsRunUploaded("Run of Heat A"); }));

@@ -5,6 +5,7 @@
 
 #include <QTimer>
 
+#include "Libraries/Online/AccountPassword.h"
 #include "Libraries/Online/OnlineLanguageTexts.h"
 #include "Libraries/Online/QueltoConnection.h"
 #include "Libraries/Online/UploadPackage.h"
@@ -110,8 +111,8 @@ void AutoUpload::ShowRefusal()
 void AutoUpload::CheckUserNameAndPassword()
 {
     Log(100, "CheckUserNameAndPassword");
-    const std::string user = m_pComm->GetParameter("QueltoU");
-    const std::string password = m_pComm->GetParameter("QueltoP");
+    const std::string user = m_pComm->GetParameter(kAccountUserParameter);
+    const std::string password = ReadAccountPassword(*m_pComm);
     m_package->SetAccount(user, password);
     if (!m_login->Login(user.c_str(), password.c_str())) {
         // No https service address: nothing was sent.
@@ -145,6 +146,7 @@ void AutoUpload::OnDownloadComplete(int32_t success)
         Fail();
     } else {
         m_package->m_online = true;
+        SealAcceptedAccountPassword(*m_pComm);
         m_package->Start(this);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "Libraries/Online/OnlineLanguageTexts.h"
 #include "Libraries/Online/upload/AutoUpload.h"
+#include "Libraries/Online/upload/UploadSettingsDialog.h"
 #include "Libraries/Online/upload/UploadTransferPages.h"
 #include "Libraries/Online/upload/UploadWizardPages.h"
 #include "console/resources/Resources.h"
@@ -46,6 +47,7 @@ void CUploadDialog::CreatePages()
 
 void RegisterUploadDialogs()
 {
+    RegisterUploadSettingsDialog();
     // Factories registered before the console starts (a scripted console) stay.
     if (!HasDialogFactory(EDialogKind::kAutoUpload))
         RegisterDialogFactory(EDialogKind::kAutoUpload, [](CDialogLib& library, const SDialogRequest& request) {

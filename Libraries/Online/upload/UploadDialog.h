@@ -39,7 +39,8 @@ private:
     unsigned m_bitmapId = 0;
 };
 
-// Registers the upload wizard with the console's dialog library.
+// Registers the upload wizard, the account settings and the automatic upload with the console's
+// dialog library.
 void RegisterUploadDialogs();
 
 }  // namespace ravelo

@@ -12,6 +12,7 @@
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include "Libraries/Online/AccountPassword.h"
 #include "Libraries/Online/OnlineLanguageTexts.h"
 #include "Libraries/Online/QueltoConnection.h"
 #include "Libraries/Online/UploadPackage.h"
@@ -233,7 +234,7 @@ bool CUploadLoginPage::OnInitDialog()
     if (!IsUploadAllowed())
         SetText(*this, kText, TranslateOnlineText("lgobsLabel_Upload_Disabled"));
     else
-        SetText(*this, kText, FormatKey("lgobsLabel_Upload_Under_Name", m_pComm->GetParameter("QueltoU")));
+        SetText(*this, kText, FormatKey("lgobsLabel_Upload_Under_Name", m_pComm->GetParameter(kAccountUserParameter)));
     return true;
 }
 
@@ -253,8 +254,8 @@ bool CUploadLoginPage::Validate()
 
 void CUploadLoginPage::StartLogin()
 {
-    const std::string user = m_pComm->GetParameter("QueltoU");
-    const std::string password = m_pComm->GetParameter("QueltoP");
+    const std::string user = m_pComm->GetParameter(kAccountUserParameter);
+    const std::string password = ReadAccountPassword(*m_pComm);
     m_pPackage->SetAccount(user, password);
     SetText(*this, kText, TranslateOnlineText("lgLabel_Verifying_Username_Password"));
     m_bStarted = true;
@@ -275,6 +276,7 @@ void CUploadLoginPage::OnDownloadComplete(int32_t success)
         m_bDone = true;
         m_bStarted = false;
         m_pPackage->m_online = true;
+        SealAcceptedAccountPassword(*m_pComm);
         return;
     }
     if (m_connection->GetValue("General", "LoggedIn").empty())

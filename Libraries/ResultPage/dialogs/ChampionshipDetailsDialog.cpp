@@ -13,8 +13,8 @@
 #include "Libraries/ResultPage/championship/Championship.h"
 #include "Libraries/ResultPage/championship/ChampionshipList.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogHeader.h"
-#include "Libraries/ResultPage/dialogs/FramedGroup.h"
 #include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/FramedGroup.h"
 #include "framework/kernel/TimeTexts.h"
 
 namespace ravelo {

@@ -8,8 +8,8 @@
 #include "Libraries/ResultPage/championship/Championship.h"
 #include "Libraries/ResultPage/championship/ChampionshipList.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogHeader.h"
-#include "Libraries/ResultPage/dialogs/FramedGroup.h"
 #include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/FramedGroup.h"
 
 namespace ravelo {
 

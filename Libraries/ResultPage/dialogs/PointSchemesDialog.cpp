@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "Libraries/ResultPage/PointsSchemeList.h"
-#include "Libraries/ResultPage/dialogs/FramedGroup.h"
 #include "Libraries/ResultPage/dialogs/PointsEditDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/FramedGroup.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/UTF8ListCtrl.h"
 #include "console/controls/ZTLButton.h"

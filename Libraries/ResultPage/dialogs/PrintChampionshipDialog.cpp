@@ -12,9 +12,9 @@
 #include "Libraries/ResultPage/dialogs/ChampionshipCheckList.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogHeader.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDisplayDialog.h"
-#include "Libraries/ResultPage/dialogs/FramedGroup.h"
 #include "Libraries/ResultPage/dialogs/StandingsPrintJob.h"
 #include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/FramedGroup.h"
 #include "console/controls/Profile.h"
 
 namespace ravelo {

@@ -10,7 +10,7 @@
 
 #include "Libraries/ResultPage/championship/Round.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogHeader.h"
-#include "Libraries/ResultPage/dialogs/FramedGroup.h"
+#include "console/controls/FramedGroup.h"
 #include "console/controls/ZTLButton.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/kernel/TextConversion.h"

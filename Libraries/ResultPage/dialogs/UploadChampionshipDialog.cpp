@@ -9,18 +9,18 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "Libraries/Online/AccountPassword.h"
 #include "Libraries/Online/QueltoConnection.h"
 #include "Libraries/ResultPage/championship/Championship.h"
 #include "Libraries/ResultPage/championship/ChampionshipList.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipCheckList.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogHeader.h"
-#include "Libraries/ResultPage/dialogs/FramedGroup.h"
 #include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/FramedGroup.h"
 #include "console/controls/Profile.h"
 #include "framework/kernel/XmlDocument.h"
 #include "framework/views/RMComm.h"
 #include "platform/BrowserLink.h"
-#include "platform/UserSecret.h"
 
 namespace ravelo {
 
@@ -28,8 +28,6 @@ using Championship::CChampionship;
 
 namespace {
 
-constexpr const char* kUserParameter = "QueltoU";
-constexpr const char* kPasswordParameter = "QueltoP";
 constexpr const char* kProfileSection = "Quelto";
 constexpr const char* kProfileOpen = "OpenChampionship";
 
@@ -95,9 +93,8 @@ bool CUploadChampionshipDialog::OnInitDialog()
     CZTLDialog::OnInitDialog();
     SetChampionshipDialogHeader(*this, kTitle, kPicture, 10144);
     if (m_pComm != nullptr) {
-        GetDlgItem<QLineEdit>(kUserName)->setText(QString::fromStdString(m_pComm->GetParameter(kUserParameter)));
-        GetDlgItem<QLineEdit>(kPassword)->setText(
-            QString::fromStdString(platform::UnprotectUserSecret(m_pComm->GetParameter(kPasswordParameter))));
+        GetDlgItem<QLineEdit>(kUserName)->setText(QString::fromStdString(m_pComm->GetParameter(kAccountUserParameter)));
+        GetDlgItem<QLineEdit>(kPassword)->setText(QString::fromStdString(ReadAccountPassword(*m_pComm)));
     }
     GetDlgItem<QCheckBox>(kViewAfter)->setChecked(AppProfile().GetProfileInt(kProfileSection, kProfileOpen, 1) != 0);
     m_rows.clear();
@@ -139,9 +136,9 @@ void CUploadChampionshipDialog::OnOK()
     const std::string password = GetDlgItem<QLineEdit>(kPassword)->text().toStdString();
     AppProfile().WriteProfileInt(kProfileSection, kProfileOpen, GetDlgItem<QCheckBox>(kViewAfter)->isChecked() ? 1 : 0);
     if (m_pComm != nullptr) {
-        m_pComm->SetParameter(kUserParameter, user);
+        m_pComm->SetParameter(kAccountUserParameter, user);
         // Sealed or not at all: never the password in clear.
-        m_pComm->SetParameter(kPasswordParameter, platform::ProtectUserSecret(password));
+        SealAccountPassword(*m_pComm, password);
     }
     // The connection sends a password only over https.
     if (!m_connection->Login(user.c_str(), password.c_str())) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/controls/HeaderBand.h"
 #include "console/controls/ZTLDialog.h"
 
 class QGridLayout;
@@ -31,15 +32,5 @@ inline int32_t LowWord(int64_t value) { return static_cast<int32_t>(static_cast<
 // A group box that lies behind the grid's cells from row over rows rows and columns columns, so
 // the controls in those cells stay the dialog's own children.
 QGroupBox* GroupBehind(CZTLDialog& d, QGridLayout* grid, int id, const char* key, int row, int rows, int columns);
-
-}  // namespace ravelo
-
-namespace ravelo {
-
-class CZTLDialog;
-// The white header band of the settings dialogs: picture, title (title font) and subtitle, with a
-// line under it. Returns the layout to put at the top of the dialog's column.
-QLayout* HeaderBand(CZTLDialog& d, int pictureId, int titleId, const char* titleKey, int subtitleId,
-                    const char* subtitleKey);
 
 }  // namespace ravelo
