@@ -5,7 +5,8 @@
 // straight from the rows, awaited the same way. The second console is this program run again
 // with --reader (its own process and link): it holds every group as it arrives, prints "held
 // <group>" once the group's list is in and "full <group> <ns>" with the monotonic clock's time at
-// which it holds all of them. A plain program: the rounds alternate; it prints each round, the
+// which it holds all of them, then "fields <group> <digest>" of their fields, the same for both
+// ways or the run fails. A plain program: the rounds alternate; it prints each round, the
 // medians and the ratio.
 //
 //   ImportServerBench [--rounds N]
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,7 +74,9 @@ public:
             }
             if (watched.held && !watched.full && m_comm->GetCompetitorCount(watched.import->m_targetOwner) == kRows) {
                 watched.full = true;
-                std::printf("full %s %lld\n", name.c_str(), static_cast<long long>(NowNs()));
+                const long long at = NowNs();
+                std::printf("full %s %lld\nfields %s %zx\n", name.c_str(), at, name.c_str(),
+                            FieldsDigest(watched.import->m_targetOwner));
                 std::fflush(stdout);
             }
         }
@@ -80,6 +84,27 @@ public:
     }
 
 private:
+    // A hash of the owner's competitors' fields, in number order: the same for a group the import
+    // made and one the bare client made when both carry the same competitors.
+    size_t FieldsDigest(uint32_t owner)
+    {
+        std::map<int, std::string> lines;
+        for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(owner); c != nullptr;
+             c = m_comm->GetNextCompetitor(owner)) {
+            std::string line = c->m_class + "|" + c->m_firstName + "|" + c->m_lastName + "|" + c->m_name + "|" +
+                               c->m_registration + "|" + c->m_driverRegistration + "|" +
+                               std::to_string(c->GetTransponderCount() > 0 ? c->GetTransponder(0) : 0) + "|" +
+                               std::to_string(c->GetMainTransponder());
+            for (int i = 0; i < CBaseCompetitor::kAdditionalFields; ++i)
+                line += "|" + c->GetAdditionalField(i);
+            lines[std::atoi(c->m_number.c_str())] = line;
+        }
+        std::string all;
+        for (const auto& [number, line] : lines)
+            all += std::to_string(number) + ":" + line + "\n";
+        return std::hash<std::string>()(all);
+    }
+
     void Run(const std::string& line) override
     {
         const std::string verb = line.substr(0, line.find(' '));
@@ -179,13 +204,15 @@ bool Until(SClientConsole& console, const std::string& command, const std::strin
         60s);
 }
 
-// The monotonic time the reader printed for the group's last competitor; 0 when none came.
-int64_t FullAt(const ChildProgram& reader, const std::string& group)
+// What the reader printed after "<what> <group> " (its time for the group's last competitor, or
+// its fields' digest); empty when nothing came yet.
+std::string Printed(const ChildProgram& reader, const std::string& what, const std::string& group)
 {
     const std::string out = reader.Out();
-    const std::string mark = "full " + group + " ";
+    const std::string mark = what + " " + group + " ";
     const size_t at = out.find(mark);
-    return at == std::string::npos ? 0 : std::atoll(out.c_str() + at + mark.size());
+    const size_t end = at == std::string::npos ? at : out.find('\n', at);
+    return end == std::string::npos ? std::string() : out.substr(at + mark.size(), end - at - mark.size());
 }
 
 // One round of a way ("import" or "bare") into a new group: the milliseconds from the command
@@ -203,7 +230,7 @@ double Round(SClientConsole& importer, const ChildProgram& reader, const std::st
     importer.Command(how);
     int64_t full = 0;
     if (!importer.kernel.WaitFor("done " + how, 30s) || TheJournal().Has("not created") ||
-        !WaitUntil([&] { return (full = FullAt(reader, group)) != 0; }, 120s)) {
+        !WaitUntil([&] { return (full = std::atoll(Printed(reader, "full", group).c_str())) != 0; }, 120s)) {
         std::fprintf(stderr, "%s into %s: the reader did not hold every competitor\n", how.c_str(), group.c_str());
         return -1;
     }
@@ -252,7 +279,12 @@ int main(int argc, char** argv)
     for (int round = 1; round <= rounds; ++round) {
         const double a = Round(importer, reader, "import", "I" + std::to_string(round));
         const double b = Round(importer, reader, "bare", "B" + std::to_string(round));
-        if (a < 0 || b < 0) {
+        const bool same = reader.WaitOut("fields B" + std::to_string(round) + " ") &&
+                          Printed(reader, "fields", "I" + std::to_string(round)) ==
+                              Printed(reader, "fields", "B" + std::to_string(round));
+        if (!same)
+            std::fprintf(stderr, "round %d: the import and the bare client made different competitors\n", round);
+        if (a < 0 || b < 0 || !same) {
             std::fprintf(stderr, "the reader said:\n%s%s\n", reader.Out().c_str(), reader.Err().c_str());
             return 1;
         }
@@ -261,7 +293,10 @@ int main(int argc, char** argv)
         std::printf("  round %d: CreateCompetitors %.1f ms, bare client %.1f ms\n", round, a, b);
     }
     importer.Command("group end");
-    const bool ended = reader.WaitExit(kProgramWait) == 0;
+    importer.kernel.WaitFor("event 1 end ctx 9 0", kProgramWait);
+    const int readerCode = reader.WaitExit(kProgramWait);
+    if (readerCode != 0)
+        std::fprintf(stderr, "the reader ended with %d:\n%s\n", readerCode, reader.Err().c_str());
     const double importMs = Median(imported);
     const double bareMs = Median(bare);
     std::printf(
@@ -275,5 +310,5 @@ int main(int argc, char** argv)
     std::printf("  ratio: %.2f\n", bareMs > 0 ? importMs / bareMs : 0.0);
     server.Signal(SIGTERM);
     server.WaitExit(kProgramWait);
-    return ended ? 0 : 1;
+    return readerCode == 0 ? 0 : 1;
 }
