@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Libraries/Wizards/ImportCompetitor.h"
+#include "bench/CompetitorFileText.h"
 
 namespace {
 
@@ -16,19 +17,7 @@ constexpr int kRows = 10000;
 
 const std::string& File()
 {
-    static const std::string text = [] {
-        std::string t =
-            "No;Class;FirstName;LastName;CarRegistration;DriverRegistration;Transponder1;Transponder2;"
-            "Additional1;Additional2;Additional3;Additional4;Additional5;Additional6;Additional7;"
-            "Additional8;SelectedMainTransponder\r\n";
-        for (int k = 1; k <= kRows; ++k) {
-            const std::string n = std::to_string(k);
-            // "Zo\xEB" and "M\xFCller": e diaeresis and u umlaut in CP1252.
-            t += n + ";MX;Zo\xEB" + ";M\xFCller " + n + ";R" + n + ";D" + n + ";" + std::to_string(100000 + k) +
-                 ";;Club;;;;;;;;" + std::to_string(100000 + k) + "\r\n";
-        }
-        return t;
-    }();
+    static const std::string text = ravelo::bench::CompetitorFileText(kRows);
     return text;
 }
 

@@ -42,6 +42,7 @@
 #include "console/shell/DialogLib.h"
 #include "framework/data/BaseEvent.h"
 #include "platform/MessageBox.h"
+#include "tests/resultpage/ChampionshipPageSteps.h"
 #include "tests/resultpage/ChampionshipPeer.h"
 #include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/Command.h"
@@ -69,15 +70,6 @@ const char* const kTiedRound =
     "<resultrow id=\"1\" name=\"Final\" points=\"20\" position=\"1\"/></competitor>"
     "<competitor no=\"3\" firstname=\"Cy\" lastname=\"Cole\" class=\"A\" position=\"3\">"
     "<resultrow id=\"1\" name=\"Final\" points=\"10\" position=\"3\"/></competitor></round>";
-
-bool TaskEnabled(const CZTLTasksControl& tasks, int command)
-{
-    for (const auto& group : tasks.GetGroups())
-        for (const auto& task : group->m_tasks)
-            if (task->m_nCommand == command)
-                return task->m_bEnabled;
-    return false;
-}
 
 std::string JournalText()
 {
@@ -132,14 +124,7 @@ protected:
     std::string OtherReads(const std::string& name, const std::function<bool(const std::string&)>& holds)
     {
         std::string found;
-        Pump([&] {
-            for (const std::string& line : ChampionshipsOf(*other))
-                if (line.rfind(name + "|", 0) == 0 && holds(line)) {
-                    found = line;
-                    return true;
-                }
-            return false;
-        });
+        Pump([&] { return !(found = RecordOf(*other, name, holds)).empty(); });
         return found;
     }
     bool Pump(const std::function<bool()>& done)
@@ -154,10 +139,7 @@ protected:
     // Once the browser has loaded the page file anew and shows text.
     bool Shows(const std::string& text)
     {
-        return Pump([&] {
-            return page->GetBrowser()->GetPlainText().find(text) != std::string::npos &&
-                   page->GetBrowser()->url().toLocalFile().toStdString() == page->GetPageFile();
-        });
+        return Pump([&] { return PageShows(*page, text); });
     }
     void OpenPage()
     {
@@ -189,14 +171,7 @@ protected:
                 return c;
         return nullptr;
     }
-    // Clicks the first link of the browser's page whose address holds href, as the operator does.
-    void ClickLink(const std::string& href)
-    {
-        page->GetBrowser()->page()->runJavaScript(
-            QString::fromStdString("document.querySelector('a[href*=\"" + href +
-                                   "\"]').dispatchEvent(new MouseEvent('click', "
-                                   "{bubbles: true, cancelable: true, view: window}));"));
-    }
+    void ClickLink(const std::string& href) { test::ClickLink(*page, href); }
     std::string PointsFile(const std::string& text)
     {
         const std::string path = folder.Path() + "/round.xml";

@@ -9,10 +9,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -23,12 +27,14 @@
 #include "Libraries/ResultPage/championship/Round.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDetailsDialog.h"
 #include "Libraries/ResultPage/dialogs/NewRoundDialog.h"
+#include "Libraries/ResultPage/dialogs/RoundDialog.h"
 #include "Libraries/ResultPage/page/ChampionshipPage.h"
 #include "Libraries/Wizards/MergeDefinition.h"
 #include "Libraries/Wizards/MergeDialog.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UTF8ComboBoxEx.h"
+#include "console/controls/ZTLListCtrl.h"
 #include "console/shell/ConsoleLanguageTexts.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/LocalTimeText.h"
@@ -44,6 +50,7 @@
 #include "framework/views/TTViewRow.h"
 #include "platform/MessageBox.h"
 #include "tests/printing/PrintServerSupport.h"
+#include "tests/resultpage/ChampionshipPageSteps.h"
 #include "tests/resultpage/ChampionshipPeer.h"
 #include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/QtTestApp.h"
@@ -71,8 +78,12 @@ PickUpConsole* g_console = nullptr;  // on the test thread
 
 // The race set-up console with the command library of the console program: "competitors" (six,
 // classes "A" for odd and "B" for even numbers), "results" (the race's results view), "order",
-// "events" (Sim starts on kSpring2024, "Alpha" too and "Old" a year earlier), "merge" (a merge
-// "Both" of the race).
+// "green" (the race's green flag), "points <p1>,<p2>,..." (the race's points by place), "events"
+// (Sim starts on kSpring2024, "Alpha" too and "Old" a year earlier), "merge" (a merge "Both" of
+// the race). A second race: "autumn" (event "Autumn" on the track), "race2" (its race "Race2",
+// from then on the race of "results", "points" and "green"), "competitors2 <a> <b>" (the six of
+// the first race in it, numbers a and b trading transponders), "start2" (Race2 becomes the active
+// run).
 class PickUpConsole : public RaceSetupModule {
 public:
     ~PickUpConsole() override { CDialogLib::Destroy(); }
@@ -87,31 +98,70 @@ public:
     CBaseEvent* SimEvent() { return Event(); }
     uint32_t RaceId() { return Race() != nullptr ? Race()->m_id : 0; }
     CBaseMerge* Merge() { return m_comm->GetFirstMerge(); }
+    CBaseEvent* AutumnEvent()
+    {
+        for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
+            if (e->m_name == "Autumn")
+                return e;
+        return nullptr;
+    }
+    uint32_t SecondRaceId() { return RunNamed("Race2") != nullptr ? RunNamed("Race2")->m_id : 0; }
 
 private:
     void Run(const std::string& line) override
     {
         if (RunSetupCommand(line) || (line == "timelines" && AddSimulatorTimelines()) ||
-            (line == "green" && GiveGreenFlag()))
+            (line == "green" && GiveGreenFlag(kGreenFlagTime, Current())))
             return;
         if (line == "competitors" && FollowCompetitors()) {
-            for (int k = 1; k <= kCompetitors; ++k) {
-                CModifyCompetitor* c = RaceRun()->NewCompetitor();
-                c->m_number = std::to_string(k);
-                c->m_firstName = "Driver";
-                c->m_lastName = std::to_string(k);
-                c->m_class = k % 2 == 0 ? "B" : "A";
-                c->m_transponders = {kFirstTransponder - 1 + static_cast<uint32_t>(k)};
-            }
-            RaceRun()->Commit(7, 0);
+            AddCompetitors(*RaceRun(), 0, 0);
             return;
         }
-        if (line == "results") {
+        if (line.rfind("competitors2 ", 0) == 0 && RunNamed("Race2") != nullptr) {
+            int a = 0;
+            int b = 0;
+            std::istringstream(line.substr(13)) >> a >> b;
+            auto* second = dynamic_cast<CRun*>(RunNamed("Race2"));
+            second->AddObserver(&m_competitors);
+            AddCompetitors(*second, a, b);
+            return;
+        }
+        if (line == "autumn") {
+            CModifyEvent* event = Data().NewEvent(nullptr);
+            event->m_name = "Autumn";
+            event->m_trackId = Track()->m_id;
+            Data().Commit(3, 0);
+        } else if (line == "race2" && AutumnEvent() != nullptr) {
+            CModifyRun* run = Data().NewRun(Data().GetDefaultRun());
+            run->m_name = "Race2";
+            run->m_eventId = AutumnEvent()->m_id;
+            run->m_type = CBaseRun::kTypeRace;
+            Data().Commit(4, 0);
+            m_current = "Race2";
+        } else if (line == "start2" && RunNamed("Race2") != nullptr) {
+            Data().ModifyRun(RunNamed("Race2"))->m_flags |= CBaseRun::kFlagActive;
+            Data().Commit(5, 0);
+        } else if (line == "results") {
             CParameters parameters;
-            parameters.SetUInt("UniqueID", Race()->m_id);
+            parameters.SetUInt("UniqueID", Current()->m_id);
             m_results = m_comm->GetView("lgView_Results", false, parameters, 0);
             m_results->SetSortColumn("lgHeader_Pos", true);
             m_watcher.AttachView(m_results);
+        } else if (line.rfind("points ", 0) == 0) {
+            // The race's points by place, as a points table gives them.
+            std::istringstream in(line.substr(7));
+            std::vector<double> table;
+            for (std::string value; std::getline(in, value, ',');)
+                table.push_back(std::stod(value));
+            for (const CTTViewRow* row : m_results->GetOrderedRows()) {
+                const CTTViewCell* pos = m_results->GetCell(*row, "lgHeader_Pos");
+                const int place = pos != nullptr ? std::atoi(pos->GetText()) : 0;
+                if (row->GetId() == CTTViewRow::kNoId || place < 1 || place > static_cast<int>(table.size()))
+                    continue;
+                if (CModifyCompetitor* c = m_comm->ModifyCompetitor(Current()->m_id, row->GetId()))
+                    c->m_points = table[static_cast<size_t>(place - 1)];
+            }
+            m_comm->Commit(12, 0);
         } else if (line == "order") {
             Note(OrderNote(*m_results));
         } else if (line == "events") {
@@ -136,6 +186,24 @@ private:
         Note("done " + line);
     }
 
+    // The six with classes "A" for odd and "B" for even numbers; numbers a and b trade their
+    // transponders.
+    void AddCompetitors(CRun& run, int a, int b)
+    {
+        for (int k = 1; k <= kCompetitors; ++k) {
+            CModifyCompetitor* c = run.NewCompetitor();
+            c->m_number = std::to_string(k);
+            c->m_firstName = "Driver";
+            c->m_lastName = std::to_string(k);
+            c->m_class = k % 2 == 0 ? "B" : "A";
+            const int holder = k == a ? b : k == b ? a : k;
+            c->m_transponders = {kFirstTransponder - 1 + static_cast<uint32_t>(holder)};
+        }
+        run.Commit(7, 0);
+    }
+    CRun* Current() { return dynamic_cast<CRun*>(RunNamed(m_current)); }
+
+    std::string m_current = "Race";  // the race of "results" and "green"
     // The view is refreshed only while it is observed.
     struct SWatcher : CTTViewObserver {
         void OnViewUpdate(int, CTTView&) override {}
@@ -159,9 +227,9 @@ protected:
         UseEnglishTexts();
         RegisterChampionshipPage();
         RegisterWizardDialogs();
-        platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, uint32_t) {
+        platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, uint32_t type) {
             shown.push_back(caption + ": " + text);
-            return IDOK;
+            return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
         });
         server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
         ASSERT_TRUE(server->Started());
@@ -204,9 +272,9 @@ protected:
     void RunRace()
     {
         ASSERT_TRUE(Step("results", "done results"));
-        ASSERT_FALSE(RunSimulatedRace(*console, environment, TRACK_SIM_HOST, kCompetitors,
-                                      [this](const std::function<bool()>& done) { return Pump(done); })
-                         .empty());
+        order = RunSimulatedRace(*console, environment, TRACK_SIM_HOST, kCompetitors,
+                                 [this](const std::function<bool()>& done) { return Pump(done); });
+        ASSERT_FALSE(order.empty());
     }
     void OpenPage()
     {
@@ -309,6 +377,7 @@ protected:
 
     ServerEnvironment environment;
     TempFolder folder;
+    std::string order;  // the last race's "order" note
     std::vector<std::string> shown;
     std::unique_ptr<ChildProgram> server;
     std::unique_ptr<PeerProcess> other;
@@ -408,6 +477,153 @@ TEST_F(NewRoundDialogServerTest, RoundsFromTheRaceAndItsMergeCarryTheRacesPlaces
         EXPECT_DOUBLE_EQ(row->points, stands.at(record->no).second);
     }
     EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
+// The numbers of an "order" note by place.
+std::vector<std::string> Numbers(const std::string& order)
+{
+    std::vector<std::string> numbers;
+    std::istringstream in(order.substr(order.find(' ', 6) + 1));
+    for (std::string number; std::getline(in, number, ',');)
+        numbers.push_back(number);
+    return numbers;
+}
+
+// The points of both races by place: the first two alike, so the first race's two leaders, who
+// trade places in the second, stay tied on every points rule.
+constexpr const char* kTable = "10,10,6,4,2,1";
+
+// A championship of two simulated races made on the page with its ties solved by points: a round
+// picked up from each, shown with the standings; the tie of the first race's two leaders (they
+// trade transponders for the second, so the simulator on its seed brings them home the other way
+// round) moved up through its link, the tie orders stored and read by the second console; a round
+// renamed and one deleted, each read there too; a change of another championship made there
+// brings the overview back.
+TEST_F(NewRoundDialogServerTest, ChampionshipOfTwoRacesIsKeptThroughItsRoundsAndLinks)
+{
+    const auto pointsShown = [this](const std::string& number, double points) {
+        return Pump([&] {
+            const auto stands = RaceStands();
+            const auto found = stands.find(number);
+            return found != stands.end() && found->second.second == points;
+        });
+    };
+    const std::vector<std::string> first = Numbers(order);
+    ASSERT_EQ(first.size(), static_cast<size_t>(kCompetitors)) << order;
+    ASSERT_TRUE(Step(std::string("points ") + kTable, std::string("done points ") + kTable));
+    ASSERT_TRUE(pointsShown(first[5], 1));
+    const auto firstStands = RaceStands();
+    const int32_t firstId = static_cast<int32_t>(g_console->RaceId());
+    ASSERT_TRUE(Step("stop", "run 2 Race active 0 ctx 6 0"));
+    ASSERT_TRUE(Step("autumn", "event 1 Autumn ctx 3 0"));
+    ASSERT_TRUE(Step("race2", "run 1 Race2 active 0 ctx 4 0"));
+    TheJournal().Clear();
+    ASSERT_TRUE(Step("competitors2 " + first[0] + " " + first[1], "competitors 1 ctx 7"));
+    ASSERT_TRUE(Step("start2", "run 2 Race2 active 1 ctx 5 0"));
+    ASSERT_NO_FATAL_FAILURE(RunRace());
+    std::vector<std::string> swapped = first;
+    std::swap(swapped[0], swapped[1]);
+    ASSERT_EQ(Numbers(order), swapped) << order;
+    TheJournal().Clear();
+    ASSERT_TRUE(Step(std::string("points ") + kTable, std::string("done points ") + kTable));
+    ASSERT_TRUE(pointsShown(first[5], 1));
+    const auto secondStands = RaceStands();
+    const int32_t secondId = static_cast<int32_t>(g_console->SecondRaceId());
+
+    OpenPage();
+    RunModal<CChampionshipDetailsDialog>(P::kNewChampionship, [](CChampionshipDetailsDialog* d) {
+        d->GetDlgItem<QLineEdit>(CChampionshipDetailsDialog::kName)->setText("Cup");
+        d->GetDlgItem<QLineEdit>(CChampionshipDetailsDialog::kSeason)->setText("2024");
+        d->GetDlgItem<QComboBox>(CChampionshipDetailsDialog::kTie)->setCurrentIndex(CChampionship::kPointsAllRounds);
+        d->OnOK();
+    });
+    ASSERT_TRUE(Pump([&] { return page->GetCurrent() != nullptr; }));
+    page->SelectEvent(g_console->SimEvent());
+    ASSERT_NO_FATAL_FAILURE(PickUp([](CRMTreeCtrl& tree) { tree.SelectRun(g_console->RaceId()); }, {"A", "B"}, ""));
+    ASSERT_EQ(OtherCup(1)->GetRoundCount(), 1);
+    page->SelectEvent(g_console->AutumnEvent());
+    ASSERT_NO_FATAL_FAILURE(
+        PickUp([](CRMTreeCtrl& tree) { tree.SelectRun(g_console->SecondRaceId()); }, {"A", "B"}, ""));
+    std::unique_ptr<CChampionship> cup = OtherCup(2);
+    ASSERT_EQ(cup->GetRoundCount(), 2);
+    const struct {
+        const char* name;
+        int32_t id;
+        const std::map<std::string, std::pair<std::string, double>>& stands;
+    } rounds[] = {{"Sim", firstId, firstStands}, {"Autumn", secondId, secondStands}};
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(rounds[r].name);
+        CRound* round = cup->GetRound(r);
+        EXPECT_EQ(round->name, rounds[r].name);
+        ASSERT_EQ(round->GetResultCount(), 1);
+        EXPECT_EQ(round->GetResult(0)->id, rounds[r].id);
+        ASSERT_EQ(round->GetCompetitorCount(), kCompetitors);
+        for (const auto& record : round->Competitors().Items()) {
+            const Championship::CResultRow* row = record->FindResultRow(rounds[r].id);
+            ASSERT_NE(row, nullptr) << record->no;
+            EXPECT_EQ(row->position, rounds[r].stands.at(record->no).first) << record->no;
+            EXPECT_DOUBLE_EQ(row->points, rounds[r].stands.at(record->no).second) << record->no;
+        }
+    }
+    ASSERT_TRUE(Pump([&] { return page->GetRoundList()->GetItemCount() == 2; }));
+
+    // The leaders on 20 each, by number while no tie order is set; the second moves up by its link.
+    page->GetDisplayTies()->click();
+    ASSERT_TRUE(Pump([&] { return PageShows(*page, "Autumn") && PageShows(*page, "Place up"); }));
+    const std::string upper = std::min(first[0], first[1]);
+    const std::string lower = std::max(first[0], first[1]);
+    const auto above = [&](const std::string& a, const std::string& b) {
+        const std::string text = page->GetBrowser()->GetPlainText();
+        return text.find("Driver " + a) < text.find("Driver " + b);
+    };
+    EXPECT_TRUE(above(upper, lower)) << page->GetBrowser()->GetPlainText();
+    EXPECT_FALSE(SaveScreenshot(*frame, "championship_page_two_races").empty());
+    ClickLink(*page, "action=1&id=2");
+    std::string moved;
+    EXPECT_TRUE(Pump([&] {
+        return !(moved = RecordOf(*other, "Cup", [](const std::string& l) {
+                     return l.find("tiesolver") != std::string::npos;
+                 })).empty();
+    }));
+    EXPECT_TRUE(std::regex_search(moved, std::regex("lastname=\"" + lower + "\"[^>]*tiesolver=\"1\""))) << moved;
+    EXPECT_TRUE(std::regex_search(moved, std::regex("lastname=\"" + upper + "\"[^>]*tiesolver=\"2\""))) << moved;
+    EXPECT_TRUE(Pump([&] { return above(lower, upper); })) << page->GetBrowser()->GetPlainText();
+    EXPECT_EQ(page->GetBrowser()->url().toLocalFile().toStdString(), page->GetPageFile());
+
+    // The first round renamed in its dialog, the second deleted after the question.
+    const auto rowOf = [&](const std::string& name) {
+        for (int i = 0; i < page->GetRoundList()->GetItemCount(); ++i)
+            if (page->GetRoundList()->GetItemTextUTF8(i, 1) == name)
+                return i;
+        return -1;
+    };
+    ASSERT_GE(rowOf("Sim"), 0);
+    page->GetRoundList()->SetItemState(rowOf("Sim"), LVIS_SELECTED, LVIS_SELECTED);
+    RunModal<CRoundDialog>(P::kEditRound, [](CRoundDialog* d) {
+        d->GetDlgItem<QLineEdit>(CRoundDialog::kName)->setText("Spring");
+        d->OnOK();
+    });
+    EXPECT_TRUE(Pump([&] {
+        return !RecordOf(*other, "Cup", [](const std::string& l) {
+                    return l.find("<round name=\"Spring\"") != std::string::npos;
+                }).empty();
+    }));
+    ASSERT_TRUE(Pump([&] { return rowOf("Spring") >= 0; }));
+    page->GetRoundList()->SetItemState(rowOf("Autumn"), LVIS_SELECTED, LVIS_SELECTED);
+    page->OnCommand(P::kDeleteRound);
+    EXPECT_EQ(shown, std::vector<std::string>{"Delete event: Delete the selected event result from the championship?"});
+    cup = OtherCup(1);
+    ASSERT_EQ(cup->GetRoundCount(), 1);
+    EXPECT_EQ(cup->GetRound(0)->name, "Spring");
+    EXPECT_EQ(cup->GetRound(0)->GetResult(0)->id, firstId);
+
+    // Another championship made and changed at the second console: the overview comes back.
+    other->Send("56 new Trophy|2023");
+    ASSERT_FALSE(other->TakeThrough("saved", 30s).empty());
+    ASSERT_TRUE(Pump([&] { return page->GetList()->GetCount() == 2; }));
+    other->Send("56 change Trophy|Trophy B");
+    ASSERT_TRUE(Pump([&] { return page->GetCurrent() == nullptr && PageShows(*page, "Trophy B"); }));
+    EXPECT_EQ(page->GetSelector()->currentIndex(), -1);
 }
 
 }  // namespace

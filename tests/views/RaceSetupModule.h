@@ -179,19 +179,21 @@ protected:
         RaceRun()->Commit(7, 0);
         return true;
     }
-    // The race director's green flag at the time (kGreenFlagTime unless told), before the first
-    // crossing (8); notes "done green".
-    bool GiveGreenFlag(int64_t time = kGreenFlagTime)
+    // The race director's green flag at the time (kGreenFlagTime unless told) in the run (the race
+    // unless told), before the first crossing (8); notes "done green".
+    bool GiveGreenFlag(int64_t time = kGreenFlagTime, CRun* run = nullptr)
     {
-        if (RaceRun() == nullptr)
+        if (run == nullptr)
+            run = RaceRun();
+        if (run == nullptr)
             return false;
-        CModifyPassing* flag = RaceRun()->NewPassing();
+        CModifyPassing* flag = run->NewPassing();
         flag->m_bits = CBasePassing::kKindFlag;
         flag->m_passingBits = 1;
         flag->m_calculatedBits = 1;
         flag->m_timelineId = kTimelineStartFinish;
         flag->SetTime(time);
-        RaceRun()->Commit(8, 0);
+        run->Commit(8, 0);
         Note("done green");
         return true;
     }
