@@ -35,7 +35,6 @@
 #include "framework/data/BaseTrack.h"
 #include "framework/data/Data.h"
 #include "framework/data/Track.h"
-#include "framework/kernel/Package.h"
 #include "tests/setuppage/SetupConsoleFixture.h"
 #include "tests/support/Command.h"
 #include "tests/support/TempFolder.h"
@@ -104,22 +103,6 @@ public:
         return items;
     }
 };
-
-// A second operator's console on another computer, SecondConsoleProgram.
-std::unique_ptr<PeerProcess> StartSecondConsole(uint16_t port)
-{
-    PeerOptions options;
-    options.program = SECOND_CONSOLE_PATH;
-    options.programType = CPackage::kProgramConsole;
-    options.computerId = kOtherComputer;
-    options.modules = "56";
-    options.tickMs = 20;
-    options.handshakeMs = 2000;
-    options.connectPort = port;
-    auto console = std::make_unique<PeerProcess>(options, FreeKernelPortBase());
-    EXPECT_NE(console->WaitReady(), 0u);
-    return console;
-}
 
 class SystemSetupPageServerTest : public SetupConsoleServerTest {
 protected:
@@ -220,7 +203,9 @@ TEST_F(SystemSetupPageServerTest, SwitchingTheEventAsksWhetherTheSystemFollows)
 {
     m_page->show();
     ASSERT_TRUE(AddEvent("event", "Other"));
-    std::unique_ptr<PeerProcess> second = StartSecondConsole(m_environment.kernelPort);
+    // A second operator's console on another computer.
+    std::unique_ptr<PeerProcess> second = StartConsolePeer(SECOND_CONSOLE_PATH, m_environment.kernelPort);
+    ASSERT_NE(second->WaitReady(), 0u);
     ASSERT_TRUE(Pump([&] { return !second->WaitLine("ready", 10ms).empty(); }, 60000)) << "no second console";
     CBaseEvent* other = EventNamed("Other");
     EXPECT_FALSE(m_page->IsTaskEnabled(CSystemSetupPage::kEditEvent));
