@@ -158,8 +158,7 @@ TEST_F(KORConnectionXvfbTest, AModeChangeEndsConsoleAndServerAndTheServerStartsW
         m_console.reset();
         m_server.reset();
         const std::string stops = m_environment.DebugOutput().substr(traced);
-        EXPECT_NE(stops.find(std::string("Request for stop: 0x0003 (") + r.manager + ")"), std::string::npos)
-            << stops;
+        EXPECT_NE(stops.find(std::string("Request for stop: 0x0003 (") + r.manager + ")"), std::string::npos) << stops;
         const std::string settings = ReadWholeFile(m_environment.DataFolder() + "Config/Server.xml");
         ASSERT_NE(settings.find(std::string("<KORConnection>") + r.setting + "</KORConnection>"), std::string::npos)
             << settings;

@@ -47,7 +47,4 @@ CBaseModule* MakeConsole() { return new SecondConsole(); }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    return RunProgram(ParseArguments(argc, argv), {kMainModule}, &MakeConsole);
-}
+int main(int argc, char** argv) { return RunProgram(ParseArguments(argc, argv), {kMainModule}, &MakeConsole); }
