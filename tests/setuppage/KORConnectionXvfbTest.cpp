@@ -11,13 +11,13 @@
 #include <QImage>
 #include <QRect>
 
-#include <chrono>
+#include <algorithm>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,8 +28,6 @@
 
 namespace ravelo::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 // The pane's state band while not connected.
 const QColor kStateRed(222, 50, 50);
