@@ -3,7 +3,8 @@
 // picks the other decoder source in the pane's mode list and confirms (boxes answer on stderr with
 // their default, Yes); the console and the server then end by their own shutdown paths with exit
 // code 0, the server's "Config/Server.xml" names the other source, and the server's next start
-// hosts the decoder manager of that source. Whole-screen pictures go to the screenshots.
+// hosts the decoder manager of that source (its day log says which). Whole-screen pictures go to
+// the screenshots.
 
 #include <gtest/gtest.h>
 
@@ -79,10 +80,15 @@ protected:
             if (*program && (*program)->Running())
                 EndProgram(*program);
     }
-    void StartServer()
+    // The server, once it has started its module 3 of that name.
+    void StartServer(const std::string& manager)
     {
+        const std::string started = "The '" + manager + "' module [3] is started";
+        const size_t before = m_environment.DayLogCount(started);
         m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server");
         ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Out() << m_server->Err();
+        ASSERT_TRUE(WaitUntil([&] { return m_environment.DayLogCount(started) > before; }, kProgramWait))
+            << m_environment.DayLog();
     }
     // The administration console on this computer's server, over the whole screen, the event
     // wizard that a fresh data folder opens by itself closed.
@@ -117,7 +123,7 @@ TEST_F(KORConnectionXvfbTest, AModeChangeEndsConsoleAndServerAndTheServerStartsW
 {
     const struct {
         const char* keys;     // in the opened mode list
-        const char* manager;  // the server's module 3 before the change
+        const char* manager;  // the server's module 3 before the change, as its day log names it
         const char* setting;  // "KORConnection" after it
     } rounds[] = {
         // A fresh server reads the N6 link: "N6 Link" is chosen; "N6 Rezoze" lies above it.
@@ -128,8 +134,7 @@ TEST_F(KORConnectionXvfbTest, AModeChangeEndsConsoleAndServerAndTheServerStartsW
     int round = 0;
     for (const auto& r : rounds) {
         SCOPED_TRACE(r.setting);
-        const size_t traced = m_environment.DebugOutput().size();
-        StartServer();
+        StartServer(r.manager);
         ASSERT_FALSE(HasFatalFailure());
         StartConsole();
         ASSERT_FALSE(HasFatalFailure());
@@ -155,19 +160,14 @@ TEST_F(KORConnectionXvfbTest, AModeChangeEndsConsoleAndServerAndTheServerStartsW
         EXPECT_EQ(m_server->WaitExit(kProgramWait), 0) << m_server->Err();
         m_console.reset();
         m_server.reset();
-        const std::string stops = m_environment.DebugOutput().substr(traced);
-        EXPECT_NE(stops.find(std::string("Request for stop: 0x0003 (") + r.manager + ")"), std::string::npos) << stops;
         const std::string settings = ReadWholeFile(m_environment.DataFolder() + "Config/Server.xml");
         ASSERT_NE(settings.find(std::string("<KORConnection>") + r.setting + "</KORConnection>"), std::string::npos)
             << settings;
     }
     // The last change holds at the next start: the N6 link manager again.
-    const size_t traced = m_environment.DebugOutput().size();
-    StartServer();
+    StartServer("N6 Link Manager");
     ASSERT_FALSE(HasFatalFailure());
     EndProgram(m_server);
-    const std::string stops = m_environment.DebugOutput().substr(traced);
-    EXPECT_NE(stops.find("Request for stop: 0x0003 (N6 Link Manager)"), std::string::npos) << stops;
 }
 
 }  // namespace
