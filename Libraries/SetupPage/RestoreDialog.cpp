@@ -290,13 +290,15 @@ bool CRestoreDialog::eventFilter(QObject* watched, QEvent* event)
     return CZTLDialog::eventFilter(watched, event);
 }
 
-void CRestoreDialog::Refresh()
+void CRestoreDialog::Refresh() { Refresh(g_pPackage->GetCurrentTime()); }
+
+void CRestoreDialog::Refresh(int64_t now)
 {
     auto* period = GetDlgItem<CUTF8ComboBox>(kPeriod);
     auto* list = GetDlgItem<CRestoreListCtrl>(kList);
     if (period == nullptr || period->GetCurSel() < 0)
         return;
-    const int64_t cutoff = g_pPackage->GetCurrentTime() - period->GetItemData(period->GetCurSel()) * 60'000'000LL;
+    const int64_t cutoff = now - period->GetItemData(period->GetCurSel()) * 60'000'000LL;
     m_rows = RestorableRows(m_comm->GetRestoreCandidates(), *m_dmData, cutoff);
     const CBaseRun* run = m_rmData->GetActiveRun();
     list->SetRows(&m_rows, run != nullptr ? run->GetTrack() : nullptr);

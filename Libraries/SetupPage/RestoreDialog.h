@@ -84,6 +84,8 @@ public:
     void OnReset() override;
 
     void Refresh();
+    // The rows of the chosen period back from now (package time, microseconds).
+    void Refresh(int64_t now);
     void SelectAllRows(bool select);
     void RemoveAll();
     const std::vector<CBasePassing*>& GetRows() const { return m_rows; }

@@ -175,7 +175,12 @@ CSystemSetupPage::CSystemSetupPage(const SPageServices& services)
     });
 }
 
-CSystemSetupPage::~CSystemSetupPage() { DetachData(); }
+CSystemSetupPage::~CSystemSetupPage()
+{
+    // The File menu outlives the page: a page made again would find the entries still there.
+    RemoveMenu();
+    DetachData();
+}
 
 CData& CSystemSetupPage::Data() const { return *m_services.rmComm->GetData(); }
 
@@ -385,8 +390,10 @@ void CSystemSetupPage::InstallMenu()
     CZTLMenu* file = FindFileMenu();
     if (file == nullptr || !ServerHere() || !IsArchiverFound() || m_menuEntries != 0)
         return;
-    file->InsertItem(0, MF_BYPOSITION, kRestoreBackup, SetupPageText("lgLabel_Restore_a_Backup").c_str());
-    file->InsertItem(1, MF_BYPOSITION, kCreateBackup, SetupPageText("lgLabel_Create_a_Backup").c_str());
+    file->InsertImageItem(0, MF_BYPOSITION, kRestoreBackup, SetupPageText("lgLabel_Restore_a_Backup").c_str(),
+                          &m_menuImages, 9);
+    file->InsertImageItem(1, MF_BYPOSITION, kCreateBackup, SetupPageText("lgLabel_Create_a_Backup").c_str(),
+                          &m_menuImages, 10);
     file->InsertItem(2, MF_BYPOSITION | MF_SEPARATOR, 0, "");
     m_fileMenu = file;
     m_menuEntries = 3;

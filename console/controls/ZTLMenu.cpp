@@ -241,6 +241,12 @@ bool CZTLMenu::AppendImageItem(unsigned flags, unsigned commandId, const char* t
     return Insert(-1, flags, commandId, Utf8ToQString(text), StripImage(images, index), nullptr);
 }
 
+bool CZTLMenu::InsertImageItem(int position, unsigned flags, unsigned commandId, const char* text, const QImage* images,
+                               int index)
+{
+    return Insert(position, flags, commandId, Utf8ToQString(text), StripImage(images, index), nullptr);
+}
+
 CZTLMenu* CZTLMenu::AppendPopup(const char* text, const QImage* images, int index)
 {
     return InsertPopup(-1, text, images, index);

@@ -75,6 +75,10 @@ public:
     // position -1: at the end; without MF_BYPOSITION, position is the command id before which the
     // item goes (searched through the pop-ups).
     bool InsertItem(int position, unsigned flags, unsigned commandId, const char* text, int toolbarId = -1);
+    // At the position (-1 or beyond the items: at the end), with image index of images, as
+    // AppendImageItem.
+    bool InsertImageItem(int position, unsigned flags, unsigned commandId, const char* text, const QImage* images,
+                         int index);
     bool DeleteItem(unsigned positionOrId, unsigned flags);
     // Every button of the toolbar resource whose command is an item here gives that item its image
     // (registered by command id). False when the toolbar or its bitmap is missing.

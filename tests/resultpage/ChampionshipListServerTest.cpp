@@ -47,15 +47,7 @@ protected:
     }
     std::unique_ptr<PeerProcess> StartConsole(int64_t computer)
     {
-        PeerOptions options;
-        options.program = CONSOLE_PROGRAM;
-        options.programType = CPackage::kProgramConsole;
-        options.computerId = computer;
-        options.modules = "56";
-        options.tickMs = 20;
-        options.handshakeMs = 2000;
-        options.connectPort = environment.kernelPort;
-        auto console = std::make_unique<PeerProcess>(options, FreeKernelPortBase());
+        auto console = StartConsolePeer(CONSOLE_PROGRAM, environment.kernelPort, computer);
         EXPECT_NE(console->WaitReady(), 0u);
         EXPECT_EQ(console->WaitLine("ready", 60s), "ready");
         return console;

@@ -47,15 +47,7 @@ private:
 inline std::unique_ptr<PeerProcess> StartChampionshipConsole(uint16_t port)
 {
     using namespace std::chrono_literals;
-    PeerOptions options;
-    options.program = CONSOLE_PROGRAM;
-    options.programType = CPackage::kProgramConsole;
-    options.computerId = kOtherComputer;
-    options.modules = "56";
-    options.tickMs = 20;
-    options.handshakeMs = 2000;
-    options.connectPort = port;
-    auto peer = std::make_unique<PeerProcess>(options, FreeKernelPortBase());
+    auto peer = StartConsolePeer(CONSOLE_PROGRAM, port);
     EXPECT_NE(peer->WaitReady(), 0u);
     EXPECT_EQ(peer->WaitLine("ready", 60s), "ready");
     return peer;

@@ -1,7 +1,7 @@
 // The restore dialog in a console on the real RaveloServer, module 3 a scripted one of its computer: the
-// restorable list (82) it offers against what the data manager already stored, the period, the
-// pop-up, OK without and with an active run (83 and the operator's log line in the server's day
-// file), a smaller second list and Remove All (94).
+// restorable list (82) it offers against what the data manager already stored, the period and its
+// exact edge, the pop-up, OK without and with an active run (83 and the operator's log line in the
+// server's day file), a smaller second list and Remove All (94).
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -223,6 +223,9 @@ TEST_F(RestoreDialogServerTest, OffersWhatTheServerLacksAndRestoresTheChoiceInto
         std::ranges::count(TheJournal().Entries(),
                            std::string("log restoregui 100 Operator restored 3 passings. (First id 12, Last id 16)")),
         1);
+    // The console's log server writes it into its day file, once.
+    const std::string line = "Operator restored 3 passings. (First id 12, Last id 16)";
+    EXPECT_TRUE(Pump([&] { return m_environment.DayLogCount(line) > 0; })) << m_environment.DayLog();
 
     // A second, smaller list refreshes the rows without popping the dialog up.
     ASSERT_TRUE(m_decoder->Send("3 send " + std::to_string(DM_RESTORE_LIST) + " " +
@@ -242,6 +245,40 @@ TEST_F(RestoreDialogServerTest, OffersWhatTheServerLacksAndRestoresTheChoiceInto
     EXPECT_EQ(std::ranges::count(TheJournal().Entries(),
                                  std::string("log restoregui 100 Operator canceled restore passings.")),
               1);
+    EXPECT_TRUE(Pump([&] { return m_environment.DayLogCount("Operator canceled restore passings.") > 0; }));
+    EXPECT_EQ(m_environment.DayLogCount(line), 1u) << m_environment.DayLog();
+}
+
+// Each period reaches back exactly its minutes: a passing at the edge is left out, one a
+// microsecond later is offered.
+TEST_F(RestoreDialogServerTest, EachPeriodEndsExactlyAtItsEdge)
+{
+    const int64_t now = g_pPackage->GetCurrentTime();
+    const int64_t minutes[] = {60, 120, 1440, 10080};
+    std::vector<SCandidate> candidates;
+    uint32_t id = 100;
+    for (const int64_t m : minutes)
+        for (const int64_t after : {0, 1})
+            candidates.push_back({2000 + id, now - m * 60'000'000LL + after, id++});
+    CRestoreDialog dialog(Module(), Module()->DM(), Module()->RM(), Module()->Direct());
+    dialog.Create();
+    ASSERT_TRUE(m_decoder->Send("3 send " + std::to_string(DM_RESTORE_LIST) + " " + RestoreListHex(candidates)));
+    ASSERT_TRUE(Pump([] { return Module()->DM()->GetRestoreCandidates().GetCount() == 8; }));
+    const struct {
+        int period;
+        std::vector<std::string> offered;
+    } cases[] = {
+        {0, {"101"}},
+        {1, {"100", "101", "103"}},
+        {2, {"100", "101", "102", "103", "105"}},
+        {3, {"100", "101", "102", "103", "104", "105", "107"}},
+    };
+    auto* period = dialog.GetDlgItem<QComboBox>(CRestoreDialog::kPeriod);
+    for (const auto& c : cases) {
+        period->setCurrentIndex(c.period);
+        dialog.Refresh(now);
+        EXPECT_EQ(Cells(dialog, 3), c.offered) << "period " << c.period;
+    }
 }
 
 }  // namespace

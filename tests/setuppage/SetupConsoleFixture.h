@@ -134,9 +134,12 @@ protected:
             options.program = DM_PEER_PATH;
             const uint32_t base = FreeKernelPortBase();
             m_decoder = std::make_unique<PeerProcess>(options, base);
-            ASSERT_NE(m_decoder->WaitReady(), 0u);
-            // Linked before RaveloServer, which so stays the console's log server (the last server linked).
+            const uint32_t decoderKernel = m_decoder->WaitReady();
+            ASSERT_NE(decoderKernel, 0u);
+            // Linked before RaveloServer, which so stays the console's log server (the last server
+            // linked): the link is up before the server's is asked for.
             m_console->Connect(base);
+            ASSERT_TRUE(m_console->kernel.WaitFor("opened:" + std::to_string(decoderKernel))) << "module 3 not linked";
         }
         ASSERT_TRUE(SetUpRace(*m_console, m_environment.kernelPort));
         ASSERT_TRUE(Pump([] { return Module()->DM()->IsRegistered(); })) << "module 3 not bound";

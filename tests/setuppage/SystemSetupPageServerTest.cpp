@@ -1,11 +1,15 @@
-// The system setup page in a console on the real RaveloServer (module 3 a scripted one): its
-// frame and panes, switching the event with and without the system, deleting events and their
+// The system setup page in a console on the real RaveloServer (module 3 a scripted one), under
+// RaveloConsole's own main window: its frame and panes, switching the event with and without the
+// system as a second operator's console (a process of its own) sees it, deleting events and their
 // track, refusing to delete the active run's event, the timeline order applied once, the event
-// wizard by itself, the File-menu backup entries and the notification text's limit.
+// wizard by itself, the backup entries of the console's File menu and the notification text's
+// limit.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
-#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <cstdlib>
@@ -21,9 +25,11 @@
 #include "Libraries/SetupPage/EventWizardDialog.h"
 #include "Libraries/SetupPage/SetupFrameWnd.h"
 #include "Libraries/SetupPage/SystemSetupPage.h"
+#include "Libraries/SetupPage/settings/SettingsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/shell/ConsoleWindow.h"
+#include "console/shell/MainFrame.h"
 #include "console/widgets/RMEventComboBox.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseTrack.h"
@@ -78,29 +84,37 @@ class SetupPageModule : public SetupConsoleModule {
 
 CBaseModule* MakePageModule() { return new SetupPageModule(); }
 
-// The main window as the page sees it: a menu bar with a File pop-up.
-class MenuWindow : public IConsoleWindow {
+// RaveloConsole's main window with the menus it builds (File, View, Help); no console behind it.
+class ConsoleFrame : public CMainFrame {
 public:
-    MenuWindow() { m_menu.AppendPopup("&File")->AppendItem(MF_STRING, 57665, "E&xit"); }
-    QMdiArea* GetMdiArea() override { return nullptr; }
-    CZTLMenu* GetMenu() override { return &m_menu; }
-    void DrawMenuBar() override {}
-    void PostCommand(unsigned) override {}
-    QWidget* GetWindow() override { return nullptr; }
-    CZTLMenu& File() { return *m_menu.GetItem(0)->m_pPopup; }
-
-private:
-    CZTLMenu m_menu;
+    ConsoleFrame() : CMainFrame(nullptr) { BuildMenu(); }
+    // The File menu as the menu bar shows it: each item's caption, "-" for a separator, and
+    // " [picture]" after an item with one.
+    std::vector<std::string> FileItems()
+    {
+        std::vector<std::string> items;
+        const QList<QAction*> bar = menuBar()->actions();
+        if (bar.isEmpty() || bar[0]->menu() == nullptr)
+            return items;
+        for (const QAction* action : bar[0]->menu()->actions())
+            items.push_back(action->isSeparator()
+                                ? std::string("-")
+                                : action->text().toStdString() + (action->icon().isNull() ? "" : " [picture]"));
+        return items;
+    }
 };
 
 class SystemSetupPageServerTest : public SetupConsoleServerTest {
 protected:
     void SetUp() override
     {
+        // The backup entries' texts, which RaveloConsole registers too.
+        static const bool registered = RegisterLanguageTable(SettingsLanguageTable());
+        (void)registered;
         StartConsole(&MakePageModule);
         if (HasFatalFailure())
             return;
-        m_window = std::make_unique<MenuWindow>();
+        m_window = std::make_unique<ConsoleFrame>();
         ConsoleMainWindow() = m_window.get();
         MakePage();
     }
@@ -181,7 +195,7 @@ protected:
         m_page->OnSelectorChange();
     }
 
-    std::unique_ptr<MenuWindow> m_window;
+    std::unique_ptr<ConsoleFrame> m_window;
     std::unique_ptr<CSystemSetupPage> m_page;
 };
 
@@ -189,6 +203,10 @@ TEST_F(SystemSetupPageServerTest, SwitchingTheEventAsksWhetherTheSystemFollows)
 {
     m_page->show();
     ASSERT_TRUE(AddEvent("event", "Other"));
+    // A second operator's console on another computer.
+    std::unique_ptr<PeerProcess> second = StartConsolePeer(SECOND_CONSOLE_PATH, m_environment.kernelPort);
+    ASSERT_NE(second->WaitReady(), 0u);
+    ASSERT_TRUE(Pump([&] { return !second->WaitLine("ready", 10ms).empty(); }, 60000)) << "no second console";
     CBaseEvent* other = EventNamed("Other");
     EXPECT_FALSE(m_page->IsTaskEnabled(CSystemSetupPage::kEditEvent));
     // No: this console only (the host hands the event back to the page).
@@ -203,16 +221,18 @@ TEST_F(SystemSetupPageServerTest, SwitchingTheEventAsksWhetherTheSystemFollows)
     EXPECT_FALSE(other->IsActive());
     SaveScreenshot(*m_page, "system_setup_page");
 
-    // Yes: the event becomes the system's active one, which the server's other client (the
-    // direct data-manager store) sees too.
+    // Yes: the event becomes the system's active one, which the second console sees; before it
+    // that console saw no change of the event chosen with No.
     CBaseEvent* sim = EventNamed("Sim");
     m_answer = IDYES;
     Pick(sim);
     ASSERT_TRUE(Pump([&] { return EventNamed("Sim")->IsActive(); }));
+    std::vector<std::string> seen;
     ASSERT_TRUE(Pump([&] {
-        const CBaseEvent* seen = Module()->Direct()->GetEvent(sim->m_id);
-        return seen != nullptr && seen->IsActive();
-    }));
+        seen = second->TakeThrough("event Sim active", 10ms);
+        return !seen.empty();
+    })) << "the second console saw no switch";
+    EXPECT_EQ(std::ranges::count(seen, std::string("event Other active")), 0) << ::testing::PrintToString(seen);
     // Cancel changes nothing.
     const size_t asked = m_shown.size();
     m_answer = IDCANCEL;
@@ -386,7 +406,7 @@ TEST_F(SystemSetupPageServerTest, TheEventWizardOpensByItselfWithFewerThanTwoEve
     EXPECT_GE(since.elapsed(), CSystemSetupPage::kNewEventDelayMs - 100);
 }
 
-TEST_F(SystemSetupPageServerTest, BackupEntriesOnlyWhileTheArchiverIsFound)
+TEST_F(SystemSetupPageServerTest, TheConsolesFileMenuHoldsTheBackupEntriesWhileTheArchiverIsFound)
 {
     TempFolder bin;
     const std::string archiver = bin.Path() + "/7za";
@@ -396,23 +416,35 @@ TEST_F(SystemSetupPageServerTest, BackupEntriesOnlyWhileTheArchiverIsFound)
     }
     ASSERT_EQ(std::system(("chmod +x " + archiver).c_str()), 0);
     AppProfile().WriteProfileString("Modules\\Administrator", "Archiver", archiver);
+    const std::vector<std::string> installed = {"Restore a backup [picture]", "Create a backup [picture]", "-",
+                                                "E&xit [picture]"};
+    const std::vector<std::string> bare = {"E&xit [picture]"};
     m_page->RemoveMenu();
+    ASSERT_EQ(m_window->FileItems(), bare);
     for (int round = 0; round < 10; ++round) {
         m_page->InstallMenu();
         m_page->InstallMenu();
-        ASSERT_EQ(m_window->File().GetMenuItemCount(), 4) << round;
+        ASSERT_EQ(m_window->FileItems(), installed) << round;
         m_page->RemoveMenu();
-        ASSERT_EQ(m_window->File().GetMenuItemCount(), 1) << round;
+        ASSERT_EQ(m_window->FileItems(), bare) << round;
     }
     m_page->InstallMenu();
-    EXPECT_EQ(m_window->File().GetItem(0)->m_nCommand, static_cast<unsigned>(CSystemSetupPage::kRestoreBackup));
-    EXPECT_EQ(m_window->File().GetItem(1)->m_nCommand, static_cast<unsigned>(CSystemSetupPage::kCreateBackup));
+    CZTLMenu& file = *m_window->GetMenu()->GetItem(0)->m_pPopup;
+    EXPECT_EQ(file.GetItem(0)->m_nCommand, static_cast<unsigned>(CSystemSetupPage::kRestoreBackup));
+    EXPECT_EQ(file.GetItem(1)->m_nCommand, static_cast<unsigned>(CSystemSetupPage::kCreateBackup));
+    SaveScreenshot(*m_window->menuBar()->actions()[0]->menu(), "system_setup_file_menu");
+    // The pages made again (as after the link returns): the new page's entries, once.
+    m_page.reset();
+    EXPECT_EQ(m_window->FileItems(), bare);
+    MakePage();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_window->FileItems(), installed);
     m_page->RemoveMenu();
     // No archiver: no entries.
     std::filesystem::remove(archiver);
     AppProfile().WriteProfileString("Modules\\Administrator", "Archiver", bin.Path() + "/no-7za");
     m_page->InstallMenu();
-    EXPECT_EQ(m_window->File().GetMenuItemCount(), 1);
+    EXPECT_EQ(m_window->FileItems(), bare);
 }
 
 TEST_F(SystemSetupPageServerTest, TheFrameKeepsTheDetailsChoiceAndPassesTheEventToItsViews)

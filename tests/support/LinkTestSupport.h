@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -251,6 +252,22 @@ private:
     size_t m_seen = 0;
     size_t m_taken = 0;
 };
+
+// A console program (main module 56, short link times) of another computer that links to a
+// server's kernel port.
+inline std::unique_ptr<PeerProcess> StartConsolePeer(const std::string& program, uint16_t serverPort,
+                                                     int64_t computerId = kOtherComputer)
+{
+    PeerOptions options;
+    options.program = program;
+    options.programType = CPackage::kProgramConsole;
+    options.computerId = computerId;
+    options.modules = "56";
+    options.tickMs = 20;
+    options.handshakeMs = 2000;
+    options.connectPort = serverPort;
+    return std::make_unique<PeerProcess>(options, FreeKernelPortBase());
+}
 
 // --- A queue that keeps what reaches it ----------------------------------------------
 
