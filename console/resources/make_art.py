@@ -110,6 +110,7 @@ def main():
     setup_art(art)
     diagnostics_art(art)
     simulator_art(art)
+    copy_competitors_art(art)
 
 
 DECODER_PICTURE_IDS = [16508, 16509, 16510, 16511, 16512, 16513, 16514, 16515, 16516, 16517,
@@ -1737,6 +1738,51 @@ def simulator_art(art):
         write_png(os.path.join(art, "png%d.png" % pid), 40, 40, on_unit(shape, 40))
 
 
+def copy_competitors_art(art):
+    """The copy competitors dialog: the list's marks (10092: 0 an empty box, 1 a ticked box), its
+    tasks' icons (10093: 0 an arrow, 1 a tick: the helper used last) and its header picture
+    (10129, 52 x 45: two competitor cards, the second one copied from the first)."""
+    def box(ticked):
+        tick = tick_shape((30, 150, 60))
+
+        def shape(u, v):
+            if ticked and tick(u, v) is not None:
+                return (30, 150, 60)
+            if 0.12 <= u <= 0.88 and 0.12 <= v <= 0.88:
+                edge = u < 0.2 or u > 0.8 or v < 0.2 or v > 0.8
+                return (90, 90, 90) if edge else (255, 255, 255)
+            return None
+        return shape
+
+    def arrow(u, v):
+        if 0.2 <= u <= 0.55 and 0.42 <= v <= 0.58:
+            return (40, 110, 190)
+        if 0.55 <= u <= 0.85 and abs(v - 0.5) <= (0.85 - u) * 1.1:
+            return (40, 110, 190)
+        return None
+
+    write_strip(art, "bmp10092.png", {0: box(False), 1: box(True)}, 2)
+    write_strip(art, "bmp10093.png", {0: arrow, 1: tick_shape((30, 150, 60))}, 2)
+
+    def card(x0, y0, colour):
+        def inside(x, y):
+            return x0 <= x < x0 + 30 and y0 <= y < y0 + 22
+        return inside, colour
+
+    cards = [card(4, 4, (120, 150, 200)), card(18, 19, (70, 150, 90))]
+
+    def header(x, y):
+        for inside, colour in reversed(cards):
+            if inside(x, y):
+                edge = not inside(x - 1, y) or not inside(x + 1, y) or not inside(x, y - 1) or not inside(x, y + 1)
+                if edge:
+                    return (60, 60, 60, 255)
+                return colour + (255,)
+        return CLEAR
+    write_png(os.path.join(art, "png10129.png"), 52, 45, header)
+
+
 if __name__ == "__main__":
     main()
+
 
