@@ -90,6 +90,12 @@ protected:
         List().OnDrop(&List());
     }
 
+    void TearDown() override
+    {
+        pane.reset();
+        ResultsConsoleFixture::TearDown();
+    }
+
     std::unique_ptr<CMergeResultDialog> pane;
 };
 
@@ -171,9 +177,12 @@ TEST_F(MergeResultServerTest, HandEditsGoToTheServerAsTheMergesChangeSets)
     ASSERT_TRUE(Pump([&] { return ListShowsTheMerge(); }));
     EXPECT_FALSE(SaveScreenshot(*pane, "MergeResultDialog").empty());
 
-    // A live merge refuses every edit.
+    // A live merge (calculated anew) refuses every edit.
     ASSERT_TRUE(Step("live", "done live"));
-    ASSERT_TRUE(Pump([&] { return merge.m_option != 0 && ListShowsTheMerge(); }));
+    ASSERT_TRUE(Pump([&] {
+        return merge.m_option != 0 && (merge.m_flags & CMergeDefinition::kFlagCalculated) != 0 && ListShowsTheMerge();
+    }));
+    const std::vector<uint32_t> live = ByPosition(merge);
     List().SelectAll(false);
     List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
     CZTLMenu menu;
@@ -191,7 +200,8 @@ TEST_F(MergeResultServerTest, HandEditsGoToTheServerAsTheMergesChangeSets)
     List().OnCommand(L::kRemove);
     EXPECT_TRUE(asked.empty());
     ASSERT_TRUE(console->Settled());
-    EXPECT_EQ(ByPosition(merge), kept);
+    EXPECT_EQ(ByPosition(merge), live);
+    EXPECT_FALSE(SaveScreenshot(*pane, "MergeResultDialog_live").empty());
     pane->Clear();
 }
 
@@ -206,8 +216,8 @@ struct SRouted {
 TEST_F(MergeResultServerTest, FrameShowsOnePaneAndRoutesItsCommandsToIt)
 {
     ASSERT_TRUE(Step("merge", "done merge"));
-    ASSERT_TRUE(Step("calculate", "done calculate"));
     ASSERT_TRUE(Pump([] { return g_resultsConsole->Merge() != nullptr; }));
+    ASSERT_TRUE(Step("calculate", "done calculate"));
     std::vector<SRouted> routed;
     for (EDialogKind kind : {EDialogKind::kExport, EDialogKind::kPrintTemplate}) {
         RegisterDialogFactory(kind, [&routed](CDialogLib&, const SDialogRequest& request) {
@@ -252,7 +262,9 @@ TEST_F(MergeResultServerTest, FrameShowsOnePaneAndRoutesItsCommandsToIt)
     EXPECT_TRUE(view.IsMergePaneShown());
     EXPECT_FALSE(view.IsRunPaneShown());
     EXPECT_EQ(view.GetRunPane()->GetRun(), nullptr);
-    ASSERT_TRUE(Pump([&] { return view.GetMergePane()->GetList()->GetItemCount() == kCompetitors; }));
+    ASSERT_TRUE(Pump([&] { return view.GetMergePane()->GetList()->GetItemCount() == kCompetitors; }))
+        << view.GetMergePane()->GetList()->GetItemCount() << " flags " << int(merge->m_flags) << " view "
+        << (view.GetMergePane()->GetList()->GetOpenView() != nullptr);
     EXPECT_FALSE(SaveScreenshot(page, "ResultFrameWnd_merge").empty());
     view.Export();
     view.Print();
@@ -275,8 +287,7 @@ TEST_F(MergeResultServerTest, FrameShowsOnePaneAndRoutesItsCommandsToIt)
     frame->GetSplitter()->SetFirstPaneSize(260, 0);
     frame.reset();
     EXPECT_EQ(AppProfile().GetProfileInt(CResultFrameWnd::kSection, CResultFrameWnd::kSplitterKey, 0), 260);
-    frame = std::make_unique<CResultFrameWnd>(g_resultsConsole, g_resultsConsole->Comm(), &page,
-                                              [](uint32_t) {});
+    frame = std::make_unique<CResultFrameWnd>(g_resultsConsole, g_resultsConsole->Comm(), &page, [](uint32_t) {});
     frame->resize(1200, 600);
     EXPECT_EQ(frame->GetSplitter()->GetFirstPaneSize(), 260);
     frame.reset();

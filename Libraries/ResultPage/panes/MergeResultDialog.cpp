@@ -75,7 +75,8 @@ void CMergeResultDialog::Detach()
     if (m_merge == nullptr)
         return;
     CMergeRowsObserver::DetachSubject(m_merge);
-    if (auto* event = m_merge->GetEvent() != nullptr ? dynamic_cast<CCompetitorsSubject*>(m_merge->GetEvent()) : nullptr)
+    if (auto* event =
+            m_merge->GetEvent() != nullptr ? dynamic_cast<CCompetitorsSubject*>(m_merge->GetEvent()) : nullptr)
         CCompetitorsObserver::DetachSubject(event);
     if (m_list != nullptr)
         m_list->Close();

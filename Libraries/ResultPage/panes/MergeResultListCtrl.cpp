@@ -122,7 +122,8 @@ void CMergeResultListCtrl::Open(uint32_t mergeId, const std::string& classFilter
     m_parameters.SetUInt("UniqueID", mergeId);
     if (!classFilter.empty())
         m_parameters.SetString("ClassFilter", classFilter);
-    OpenViewWithParameters("lgView_MergeResults", 0, &m_parameters, 0);
+    // Private: the pane's search filters it.
+    OpenViewWithParameters("lgView_MergeResults", 1, &m_parameters, 0);
     SortByViewColumn("lgHeader_Pos");
     const std::string columns = ColumnSetOfType(m_type);
     if (!columns.empty())
@@ -209,8 +210,7 @@ int CMergeResultListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
     if (own == nullptr || own->GetTotal() == nullptr)
         return 1;
     std::vector<double> totals = {item > 0 && RowAt(item - 1) != nullptr ? total(item - 1) : 0.0,
-                                  own->GetTotal()->m_points,
-                                  RowAt(item + 1) != nullptr ? total(item + 1) : 0.0};
+                                  own->GetTotal()->m_points, RowAt(item + 1) != nullptr ? total(item + 1) : 0.0};
     if (TiedTotals(totals)[1]) {
         draw->clrText = 0xFFFFFF;
         draw->clrTextBk = kTieBackground;
@@ -284,7 +284,8 @@ bool CMergeResultListCtrl::BuildContextMenu(CZTLMenu& menu) const
     if (selected > 0) {
         if (selected == 1 && g_pLanguages != nullptr) {
             const CBaseMergeRow* row = merge->FindRow(static_cast<uint32_t>(GetRowKey(GetNextSelectedItem(-1))));
-            const std::string name = row != nullptr ? row->GetDriverDisplayName(CBaseCompetitor::kFullName) : std::string();
+            const std::string name =
+                row != nullptr ? row->GetDriverDisplayName(CBaseCompetitor::kFullName) : std::string();
             menu.AppendImageItem(editFlags, kModify, g_pLanguages->TranslateWithText("lgMenu_Modify", name).c_str(),
                                  &MenuStrip(), 1);
             menu.AppendImageItem(editFlags, kRemove,
@@ -446,8 +447,9 @@ void CMergeResultListCtrl::ApplyPosition(uint32_t draggedKey, int newPosition)
     const CBaseMergeRow* dragged = merge != nullptr ? merge->FindRow(draggedKey) : nullptr;
     if (dragged == nullptr || dragged->GetTotal() == nullptr || g_pLanguages == nullptr)
         return;
-    const std::string text = g_pLanguages->TranslateFormat(std::string_view("lgMsgGeneral_Apply_New_Position"),
-                                                           dragged->GetDriverDisplayName(CBaseCompetitor::kFullName), newPosition);
+    const std::string text =
+        g_pLanguages->TranslateFormat(std::string_view("lgMsgGeneral_Apply_New_Position"),
+                                      dragged->GetDriverDisplayName(CBaseCompetitor::kFullName), newPosition);
     if (platform::ShowMessageBox(this, text, Text("lgTitle_Apply_Position"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     const CTTViewRow* targetRow = RowAt(newPosition - 1);
