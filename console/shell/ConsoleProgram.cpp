@@ -10,6 +10,7 @@
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
 #include "Libraries/ResultPage/page/ChampionshipPage.h"
+#include "Libraries/ResultPage/page/ResultPage.h"
 #include "Libraries/ResultPage/panes/ResultPanesLanguageTexts.h"
 #include "Libraries/SetupPage/SystemSetupPage.h"
 #include "Libraries/SetupPage/settings/SettingsDialogs.h"
@@ -33,6 +34,7 @@ void RegisterConsoleProgram()
     RegisterSimulatorPage();
     RegisterRegistrationPage();
     RegisterChampionshipPage();
+    RegisterResultPage();
     RegisterPointsDialogs();
     RegisterSettingsDialogs();
     RegisterSystemSetupPage();
