@@ -1,15 +1,21 @@
 #pragma once
 // A real RaveloServer on loopback with a race of six run by RaveloTrackSim, seen by a race
 // set-up console on the test thread whose client the results console's panes and page use. The
-// console's commands: "results" and "order" (the race's results view), "merge" (a merge "Both"
-// of the race, not calculated, whose competitors are qualified up to position 3), "calculate"
-// and "live" (the merge's calculation asked for, live the second time).
+// race's competitors are numbered 1 to 6, named "Driver <n>", registered "R<n>", with
+// transponders from kFirstTransponder. The console's commands: "results" and "order" (the race's
+// results view), "merge" (a merge "Both" of the race, not calculated, whose competitors are
+// qualified up to position 3), "calculate" and "live" (the merge's calculation asked for, live
+// the second time), "final" (a group "Finals" of the event with a run "Final" holding "R1" and
+// "R3" already, and "X" with the transponder of the race's number 2), "provisional" (the race's
+// results provisional), "points" (n points for number n), "grid" (the race's starting grid
+// made), "rename" (the race renamed "Race A").
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +29,9 @@
 #include "console/shell/ConsoleLanguageTexts.h"
 #include "console/shell/DialogLib.h"
 #include "framework/data/Merge.h"
+#include "framework/data/ModifyCompetitor.h"
+#include "framework/data/ModifyEvent.h"
+#include "framework/data/ModifyRun.h"
 #include "framework/views/TTView.h"
 #include "platform/MessageBox.h"
 #include "tests/printing/PrintServerSupport.h"
@@ -52,13 +61,28 @@ public:
     CBaseEvent* SimEvent() { return Event(); }
     CBaseRun* RaceOfSim() { return Race(); }
     CMerge* Merge() { return dynamic_cast<CMerge*>(m_comm->GetFirstMerge()); }
+    CBaseRun* Final() { return RunNamed("Final"); }
+    CBaseEvent* Finals() { return FindGroup("Finals"); }
 
 private:
     void Run(const std::string& line) override
     {
         if (RunSetupCommand(line) || (line == "timelines" && AddSimulatorTimelines()) ||
-            (line == "green" && GiveGreenFlag()) || (line == "competitors" && AddNumberedCompetitors(6, true)))
+            (line == "green" && GiveGreenFlag()))
             return;
+        if (line == "competitors" && FollowCompetitors()) {
+            for (int k = 1; k <= 6; ++k) {
+                CModifyCompetitor* c = RaceRun()->NewCompetitor();
+                c->m_number = std::to_string(k);
+                c->m_firstName = "Driver";
+                c->m_lastName = std::to_string(k);
+                c->m_name = "Driver " + std::to_string(k);
+                c->m_registration = "R" + std::to_string(k);
+                c->m_transponders = {kFirstTransponder - 1 + static_cast<uint32_t>(k)};
+            }
+            RaceRun()->Commit(7, 0);
+            return;
+        }
         if (line == "results") {
             CParameters parameters;
             parameters.SetUInt("UniqueID", Race()->m_id);
@@ -82,10 +106,63 @@ private:
             definition.SetComm(m_comm.get());
             definition.Load(Merge()->m_id, CMergeDefinition::kNoId);
             definition.Commit(1, line == "live" ? 1 : 0);
+        } else if (line == "final") {
+            CData& data = Data();
+            CModifyEvent* group = data.NewEvent(nullptr);
+            group->m_name = "Finals";
+            group->m_parentId = Event()->m_id;
+            group->m_trackId = Track()->m_id;
+            data.Commit(20, 0);
+        } else if (line == "final run" && FindGroup("Finals") != nullptr) {
+            CData& data = Data();
+            CModifyRun* run = data.NewRun(data.GetDefaultRun());
+            run->m_name = "Final";
+            run->m_eventId = FindGroup("Finals")->m_id;
+            run->m_type = CBaseRun::kTypeRace;
+            data.Commit(21, 0);
+        } else if (line == "final competitors" && RunNamed("Final") != nullptr) {
+            const uint32_t final = RunNamed("Final")->m_id;
+            m_final.AttachSubject(dynamic_cast<CCompetitorsSubject*>(RunNamed("Final")));
+            const std::tuple<const char*, const char*, uint32_t> entries[] = {
+                {"R1", "Old 1", 9001}, {"R3", "Old 3", 9003}, {"X", "Holder", kFirstTransponder + 1}};
+            for (const auto& [registration, name, transponder] : entries) {
+                CModifyCompetitor* c = m_comm->NewCompetitor(final);
+                c->m_number = registration;
+                c->m_name = name;
+                c->m_lastName = name;
+                c->m_registration = registration;
+                c->m_transponders = {transponder};
+            }
+            m_comm->Commit(22, 0);
+        } else if (line == "provisional" || line == "grid" || line == "rename") {
+            CModifyRun* run = Data().ModifyRun(Race());
+            if (line == "provisional")
+                run->SetResultStatus(2);
+            else if (line == "grid")
+                run->m_parameters.SetString("StartingGridCreated", "1");
+            else
+                run->m_name = "Race A";
+            Data().Commit(23, 0);
+        } else if (line == "points") {
+            for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(Race()->m_id); c != nullptr;
+                 c = m_comm->GetNextCompetitor(Race()->m_id))
+                m_comm->ModifyCompetitor(Race()->m_id, c->m_id)->m_points = std::atof(c->m_number.c_str());
+            m_comm->Commit(24, 0);
         }
         Note("done " + line);
     }
 
+    CBaseEvent* FindGroup(const std::string& name)
+    {
+        for (CBaseEvent* e = m_comm->GetFirstEvent(); e != nullptr; e = m_comm->GetNextEvent())
+            if (e->GetName() == name)
+                return e;
+        return nullptr;
+    }
+
+    // Keeps the final's competitors loaded.
+    struct SHolder : CCompetitorsObserver {
+    } m_final;
     // The view is refreshed only while it is observed.
     struct SWatcher : CTTViewObserver {
         void OnViewUpdate(int, CTTView&) override {}
