@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 
+#include "Libraries/DecoderPage/diagnostics/DiagnosticsTexts.h"
+#include "Libraries/Printing/PrintingLanguageTexts.h"
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "Libraries/ResultPage/panes/ResultPanesLanguageTexts.h"
 #include "Libraries/Wizards/MergeDefinition.h"
@@ -185,6 +187,9 @@ protected:
             RegisterLanguageTable(WizardsLanguageTable());
             RegisterLanguageTable(RegistrationLanguageTable());
             RegisterLanguageTable(ResultPanesLanguageTable());
+            // The event picker's caption and the print task.
+            RegisterLanguageTable(DiagnosticsLanguageTable());
+            RegisterLanguageTable(PrintingLanguageTable());
             return true;
         }();
         (void)registered;
