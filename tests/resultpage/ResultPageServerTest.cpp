@@ -323,6 +323,15 @@ TEST_P(CopyToRunTest, CopiesTheMarkedRowsIntoTheChosenRun)
         for (int i = 0; i < d->GetList()->GetItemCount(); ++i)
             marks.push_back(d->GetList()->IsMarked(static_cast<uint32_t>(d->GetList()->GetRowKey(i))));
         EXPECT_EQ(marks, (std::vector<bool>{false, true, false, true, false, true}));
+        // Qualified marks exactly the rows drawn black.
+        d->OnCommand(CCopyCompetitorsDialog::kSelectQualified);
+        for (int i = 0; i < d->GetList()->GetItemCount(); ++i) {
+            NMLVCUSTOMDRAW draw;
+            draw.dwItemSpec = i;
+            d->GetList()->OnCustomDrawSubItem(&draw);
+            EXPECT_EQ(d->GetList()->IsMarked(static_cast<uint32_t>(d->GetList()->GetRowKey(i))), draw.clrText == 0)
+                << i;
+        }
         d->OnCommand(CCopyCompetitorsDialog::kSelectAll);
         // No target: OK keeps the dialog open.
         d->OnOK();
