@@ -1787,7 +1787,7 @@ def simulator_art(art):
 
 
 def copy_competitors_art(art):
-    """The copy competitors dialog: the list's marks (10092: 0 an empty box, 1 a ticked box), its
+    """The results console's art. The copy competitors dialog: the list's marks (10092: 0 an empty box, 1 a ticked box), its
     tasks' icons (10093: 0 an arrow, 1 a tick: the helper used last) and its header picture
     (10129, 52 x 45: two competitor cards, the second one copied from the first)."""
     def box(ticked):
@@ -1828,6 +1828,15 @@ def copy_competitors_art(art):
                 return colour + (255,)
         return CLEAR
     write_png(os.path.join(art, "png10129.png"), 52, 45, header)
+    # The results page's pictures: the large one (10139, a podium) and its button while the page
+    # is shown (10140, the framework's bright button).
+    def podium(x, y):
+        for left, top, colour in ((4, 22, (192, 192, 200)), (17, 12, (230, 180, 40)), (30, 28, (190, 120, 60))):
+            if left <= x < left + 14 and top <= y < 44:
+                return (60, 60, 60, 255) if x in (left, left + 13) or y == top else colour + (255,)
+        return CLEAR
+    write_png(os.path.join(art, "png10139.png"), 48, 48, podium)
+    write_png(os.path.join(art, "png10140.png"), 153, 21, lambda x, y: (230 - y * 2, 60, 30, 255))
 
 
 if __name__ == "__main__":
