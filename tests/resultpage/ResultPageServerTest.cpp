@@ -1,4 +1,5 @@
-// The results console's page on a real RaveloServer with a finished RaveloTrackSim race of six:
+// The results console's page on a real RaveloServer with a finished RaveloTrackSim race of six and a
+// second operator's console (ChampionshipConsoleProgram) reading what it stored:
 // the task states by the selection, make official, clear points, calculating and running a merge
 // live, a new merge taken by its wizard's commit context (not the first merge added), the
 // starting-grid menu, copy to run with its questions and the transponder rule, and a run shown
@@ -26,6 +27,7 @@
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLMenu.h"
 #include "framework/data/BaseCompetitor.h"
+#include "tests/resultpage/ChampionshipPeer.h"
 #include "tests/resultpage/ResultsConsoleFixture.h"
 
 namespace ravelo::test {
@@ -131,6 +133,13 @@ TEST_F(ResultPageServerTest, TasksFollowTheSelectionAndChangeTheRunAndTheMergeOn
     ASSERT_TRUE(Pump([&] { return race.GetResultStatus() == 3; }));
     page->UpdateTaskStates();
     EXPECT_FALSE(page->IsTaskEnabled(P::kMakeOfficial));
+    // A second operator's console reads the official results.
+    std::unique_ptr<PeerProcess> other = StartChampionshipConsole(environment.kernelPort);
+    const auto listed = [&other](const std::string& line) {
+        const std::vector<std::string> lines = RunsOf(*other);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return listed("run Race|3"); }, std::chrono::seconds(30)));
 
     // Clear points: asked first; then 0 for every competitor.
     ASSERT_TRUE(Step("points", "done points"));
@@ -192,6 +201,7 @@ TEST_F(ResultPageServerTest, TasksFollowTheSelectionAndChangeTheRunAndTheMergeOn
               (std::set<int>{P::kCalculateMerge, P::kClearMerge, P::kStartLiveMerge}));
     ASSERT_TRUE(Pump([&] { return merge.m_option == 0 && (merge.m_flags & CMergeDefinition::kFlagCalculated) != 0; }));
     EXPECT_EQ(page->GetLiveMerge(), P::kNone);
+    EXPECT_TRUE(WaitUntil([&] { return listed("merge Both|4|0"); }, std::chrono::seconds(30)));
 }
 
 TEST_F(ResultPageServerTest, NewMergeIsTakenByTheContextOfItsWizard)
