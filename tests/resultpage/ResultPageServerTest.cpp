@@ -286,6 +286,9 @@ struct SCopyCase {
     // The final's registrations and names afterwards, and the refusals shown.
     std::map<std::string, std::string> final;
     int refusals;
+    // The copy ends at the second row the final holds already: the rows before it are added to
+    // final and refusals, in the list's order.
+    bool toSecondDuplicate = false;
 };
 
 void PrintTo(const SCopyCase& c, std::ostream* os) { *os << c.name; }
@@ -325,6 +328,8 @@ TEST_P(CopyToRunTest, CopiesTheMarkedRowsIntoTheChosenRun)
         });
     };
     bool closed = false;
+    std::map<std::string, std::string> expected = c.final;
+    int refusals = c.refusals;
     WhenOpen<CCopyCompetitorsDialog>([&](CCopyCompetitorsDialog* d) {
         ASSERT_TRUE(Pump([&] { return d->GetList()->GetItemCount() == kCompetitors; }));
         // Even and odd marks of the rows; then every row.
@@ -353,6 +358,20 @@ TEST_P(CopyToRunTest, CopiesTheMarkedRowsIntoTheChosenRun)
         d->OnTargetChanged();
         d->GetResetTx()->setChecked(c.resetTx);
         EXPECT_FALSE(SaveScreenshot(*d, "CopyCompetitorsDialog").empty());
+        for (int i = 0, duplicates = 0; c.toSecondDuplicate && i < d->GetList()->GetItemCount(); ++i) {
+            const CBaseCompetitor* source = comm.GetCompetitor(g_resultsConsole->RaceOfSim()->m_id,
+                                                               static_cast<uint32_t>(d->GetList()->GetRowKey(i)));
+            ASSERT_NE(source, nullptr);
+            const std::string& registration = source->m_registration;
+            if (registration == "R1" || registration == "R3") {
+                if (++duplicates == 2)
+                    break;
+            } else if (registration == "R2" && !c.resetTx) {
+                ++refusals;
+            } else {
+                expected[registration] = source->m_name + (c.resetTx ? " -" : " tx");
+            }
+        }
         answerNext();
         d->OnOK();
         closed = !d->isVisible();
@@ -361,14 +380,13 @@ TEST_P(CopyToRunTest, CopiesTheMarkedRowsIntoTheChosenRun)
     });
     page->OnCommand(P::kCopyToRun);
     EXPECT_EQ(closed, c.closes);
-    ASSERT_TRUE(Pump([&] { return finalField() == c.final; })) << finalField().size();
+    ASSERT_TRUE(Pump([&] { return finalField() == expected; })) << finalField().size();
     EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
                             [](const std::string& a) { return a.find("Transponder [X Holder]") != std::string::npos; }),
-              c.refusals);
+              refusals);
 }
 
-// The race's order is the simulator's; the cases hold whatever the order of R1 and R3.
-const std::string kDriver = "Driver ";
+// The race's order is the simulator's; the first two cases hold whatever the order of R1 and R3.
 INSTANTIATE_TEST_SUITE_P(Cases, CopyToRunTest,
                          ::testing::Values(SCopyCase{"YesToAllUpdatesTheRest",
                                                      {CQuestionDialog::kYesToAll},
@@ -392,7 +410,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyToRunTest,
                                                       {"R5", "Driver 5 -"},
                                                       {"R6", "Driver 6 -"},
                                                       {"X", "Holder tx"}},
-                                                     0}),
+                                                     0},
+                                           SCopyCase{"NoToAllStopsAtTheNextDuplicateKeepingTheCopied",
+                                                     {CQuestionDialog::kNoToAll},
+                                                     false,
+                                                     false,
+                                                     {{"R1", "Old 1 tx"}, {"R3", "Old 3 tx"}, {"X", "Holder tx"}},
+                                                     0,
+                                                     true}),
                          [](const ::testing::TestParamInfo<SCopyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
