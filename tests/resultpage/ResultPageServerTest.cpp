@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "Libraries/RegistrationPage/EventTreeCtrl.h"
 #include "Libraries/RegistrationPage/QuestionDialog.h"
 #include "Libraries/ResultPage/page/ResultPage.h"
 #include "Libraries/ResultPage/panes/CopyCompetitorsDialog.h"
@@ -189,6 +190,7 @@ TEST_F(ResultPageServerTest, TasksFollowTheSelectionAndChangeTheRunAndTheMergeOn
     answers = {IDYES};
     page->OnCommand(P::kStartLiveMerge);
     ASSERT_TRUE(Pump([&] { return page->GetLiveMerge() == merge.m_id; }));
+    EXPECT_EQ(page->GetFrame()->GetTree()->m_liveMergeId, merge.m_id);
     EXPECT_EQ(Enabled({P::kCalculateMerge, P::kClearMerge, P::kStartLiveMerge, P::kStopLiveMerge}),
               std::set<int>{P::kStopLiveMerge});
     asked.clear();
@@ -201,6 +203,7 @@ TEST_F(ResultPageServerTest, TasksFollowTheSelectionAndChangeTheRunAndTheMergeOn
               (std::set<int>{P::kCalculateMerge, P::kClearMerge, P::kStartLiveMerge}));
     ASSERT_TRUE(Pump([&] { return merge.m_option == 0 && (merge.m_flags & CMergeDefinition::kFlagCalculated) != 0; }));
     EXPECT_EQ(page->GetLiveMerge(), P::kNone);
+    EXPECT_EQ(page->GetFrame()->GetTree()->m_liveMergeId, P::kNone);
     EXPECT_TRUE(WaitUntil([&] { return listed("merge Both|4|0"); }, std::chrono::seconds(30)));
 }
 

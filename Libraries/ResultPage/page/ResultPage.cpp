@@ -346,6 +346,8 @@ void CResultPage::Update(int action, CBaseMerge* merge, int value1, int)
             UpdateTaskStates();
         if (merge->m_option != 0 && m_liveMerge != merge->m_id) {
             m_liveMerge = merge->m_id;
+            if (m_frame->GetTree() != nullptr)
+                m_frame->GetTree()->m_liveMergeId = merge->m_id;
             UpdateTaskStates();
         }
     } else if (action == kRemoved && merge->m_id == m_selection) {
@@ -495,6 +497,8 @@ void CResultPage::StopLiveMerge()
         m_pRMComm->Commit(0, 0);
     }
     m_liveMerge = kNone;
+    if (m_frame->GetTree() != nullptr)
+        m_frame->GetTree()->m_liveMergeId = kNone;
     UpdateTaskStates();
 }
 
@@ -588,6 +592,8 @@ void CResultPage::StartingGrid()
         SelectRunOrMergeMessage(false);
         return;
     }
+    if (m_selection == kNone)
+        return;
     CDialogLib* library = CDialogLib::Instance();
     CBaseRun* run = IsRun(m_selection) ? m_pRMComm->GetRun(m_selection) : nullptr;
     CBaseMerge* merge = IsMerge(m_selection) ? m_pRMComm->GetMerge(m_selection) : nullptr;
