@@ -3,7 +3,7 @@
 // the task states by the selection, make official, clear points, calculating and running a merge
 // live, a new merge taken by its wizard's commit context (not the first merge added), the
 // starting-grid menu, copy to run with its questions and the transponder rule, and a run shown
-// again when it stops running but not when it is renamed.
+// again when it stops running or gets a class filter, not when it is renamed or chosen again.
 
 #include <algorithm>
 #include <map>
@@ -27,6 +27,7 @@
 #include "console/controls/UTF8ComboBoxEx.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLMenu.h"
+#include "console/controls/ZTLTabCtrl.h"
 #include "framework/data/BaseCompetitor.h"
 #include "tests/resultpage/ChampionshipPeer.h"
 #include "tests/resultpage/ResultsConsoleFixture.h"
@@ -265,7 +266,18 @@ TEST_F(ResultPageServerTest, RunShownAgainWhenItStopsRunningNotWhenRenamed)
     page->SelectEvent(g_resultsConsole->SimEvent());
     page->SelectItem(race.m_id, "");
     CRunResultDialog& pane = *page->GetFrame()->GetView()->GetRunPane();
-    // A re-shown pane opens its tab again, which empties the search field.
+    // A re-shown pane opens its tab again, which empties the search field: the same item again
+    // shows nothing anew, the run with a class filter does (without the by-class tab).
+    const int tabs = pane.GetTabs()->count();
+    const std::pair<const char*, bool> selections[] = {{"", false}, {"B", true}, {"B", false}};
+    for (const auto& [filter, reshown] : selections) {
+        pane.GetSearch()->setText("Driver");
+        page->SelectItem(race.m_id, filter);
+        EXPECT_EQ(pane.GetSearch()->text().isEmpty(), reshown) << filter;
+    }
+    EXPECT_EQ(page->GetClassFilter(), "B");
+    EXPECT_EQ(pane.GetTabs()->count(), tabs - 1);
+    page->SelectItem(race.m_id, "");
     pane.GetSearch()->setText("Driver");
     ASSERT_TRUE(Step("rename", "done rename"));
     ASSERT_TRUE(Pump([&] { return race.GetName() == "Race A"; }));
