@@ -298,7 +298,7 @@ bool CMergeDefinition::Commit(int calculate, int live)
     else
         entry->m_flags = static_cast<uint8_t>(entry->m_flags & ~kFlagCalculate);
     entry->m_option = static_cast<uint32_t>(live);
-    m_comm->Commit(0, 0);
+    m_comm->Commit(m_commitContext, 0);
     return true;
 }
 

@@ -120,6 +120,8 @@ public:
     int32_t m_keepNotQualified = 1;
     int32_t m_tieSolverType = 0;
     int32_t m_live = 0;
+    // The first context of the commit: whoever asked for a new merge knows it by its add notice.
+    int m_commitContext = 0;
 
 private:
     std::string QualifiedRunAttribute(uint32_t runId, const char* key) const;

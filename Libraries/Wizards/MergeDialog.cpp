@@ -338,6 +338,7 @@ void RegisterWizardDialogs()
         wizard.SetEventId(static_cast<uint32_t>(request.value));
         wizard.SetQuickMode(request.mode);
         wizard.SetImageStrip(request.wizardPicture);
+        wizard.GetDefinition().m_commitContext = static_cast<int>(request.id2);
         result.code = wizard.DoModal();
         result.again = result.code == IDOK && wizard.GetDefinition().m_startNew != 0;
         return result;

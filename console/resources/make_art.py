@@ -110,6 +110,7 @@ def main():
     setup_art(art)
     diagnostics_art(art)
     simulator_art(art)
+    copy_competitors_art(art)
 
 
 DECODER_PICTURE_IDS = [16508, 16509, 16510, 16511, 16512, 16513, 16514, 16515, 16516, 16517,
@@ -1436,6 +1437,54 @@ def setup_art(art):
     write_png(os.path.join(art, "bmp14531.png"), 3 * 16, 16, level_icons)
 
 
+def results_task_pixel(i, x, y):
+    """The results page's cells of strip 10091: 20 assign points (a medal), 21 starting grid, 22
+    announcements (a speech bubble), 23 penalties (a yellow card), 24 copy to run (two sheets), 25
+    new merge (two lines joining), 26 modify merge (a pencil), 27 clear merge (a cross), 28
+    calculate (a sum sign), 51 track chart (an eye), 52 start live (play), 53 stop live (stop), 54
+    clear points (a struck medal), 55 points schemes (a list), 56 make official (a ticked seal)."""
+    d = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+    if i in (20, 54):
+        if i == 54 and abs(x - y) <= 1 and 1 <= x <= 14:
+            return (200, 40, 40, 255)
+        if d <= 6:
+            return (170, 120, 20, 255) if d > 4.8 else (240, 190, 50, 255)
+    if i == 21 and 1 <= x <= 14 and 1 <= y <= 14 and (x % 5 == 1 or y % 5 == 1):
+        return (60, 60, 60, 255)
+    if i == 22 and ((2 <= x <= 13 and 2 <= y <= 10) or (4 <= x <= 6 and 10 < y <= 13 and x - 4 <= 13 - y)):
+        edge = x in (2, 13) or y in (2, 10)
+        return (40, 110, 190, 255) if edge or y > 10 else (220, 235, 250, 255)
+    if i == 23 and 4 <= x <= 11 and 2 <= y <= 13:
+        return (150, 120, 0, 255) if x in (4, 11) or y in (2, 13) else (250, 215, 30, 255)
+    if i == 24:
+        for left, top, colour in ((1, 1, (120, 150, 200)), (6, 5, (70, 150, 90))):
+            if left <= x <= left + 8 and top <= y <= top + 10:
+                return (40, 40, 40, 255) if x in (left, left + 8) or y in (top, top + 10) else colour + (255,)
+    if i == 25 and ((abs(x - y * 0.5 - 1) <= 0.8 and y <= 8) or (abs(x - (14 - y * 0.5)) <= 0.8 and y <= 8)
+                    or (7 <= x <= 8 and 8 <= y <= 14)):
+        return (40, 150, 60, 255)
+    if i == 26 and abs(x - (15 - y)) <= 1 and 2 <= x <= 13:
+        return (40, 110, 190, 255) if x > 4 else (60, 60, 60, 255)
+    if i == 27 and 3 <= x <= 12 and (abs(x - y) <= 1 or abs(x - (15 - y)) <= 1):
+        return (200, 40, 40, 255)
+    if i == 28 and 3 <= x <= 12 and 2 <= y <= 13 and (y in (2, 13) or abs(x - 3 - (y - 2 if y <= 7 else 13 - y)) <= 0.8):
+        return (50, 50, 50, 255)
+    if i == 51 and abs(y - 7.5) <= 4.5 * (1 - ((x - 7.5) / 7) ** 2) ** 0.5 if abs(x - 7.5) <= 7 else False:
+        return (20, 20, 20, 255) if d <= 2 else (40, 110, 190, 255) if d <= 3.5 else (240, 240, 240, 255)
+    if i == 52 and 4 <= x <= 12 and abs(y - 7.5) <= (12 - x) * 0.8:
+        return (30, 170, 70, 255)
+    if i == 53 and 3 <= x <= 12 and 3 <= y <= 12:
+        return (200, 40, 40, 255)
+    if i == 55 and 2 <= x <= 13 and y in (3, 4, 7, 8, 11, 12):
+        return (40, 110, 190, 255) if x <= 3 else (90, 90, 90, 255)
+    if i == 56:
+        if 0.15 * 16 <= x and tick_shape((255, 255, 255))((x + 0.5) / 16, (y + 0.5) / 16) is not None and d <= 6:
+            return (255, 255, 255, 255)
+        if d <= 6.5:
+            return (30, 140, 60, 255)
+    return None
+
+
 def championship_pixel(i, x, y):
     """The championship page's cells of strip 10091: 12 a season (calendar), 29 publish (globe),
     31 to 33 new, edit and delete a championship, 34 to 36 the same for an event result, 37 display
@@ -1493,7 +1542,7 @@ def registration_art(art):
         i, x = x // 16, x % 16
         # The registration page's and the run schedule's exports and imports (19, 49, 50) look like
         # the database window's (8, 9).
-        i = {19: 8, 49: 9, 50: 8}.get(i, i)
+        i = {19: 8, 49: 9, 50: 8, 30: 8}.get(i, i)
         if i in (8, 9):
             # An arrow out of (export) or into (import) a box.
             box = 2 <= x <= 13 and 9 <= y <= 13 and (x in (2, 13) or y == 13)
@@ -1541,7 +1590,7 @@ def registration_art(art):
             if y == 4 and x > 6:
                 return magenta
             return (160, 110, 20, 255) if x in (1, 14) or y in (4, 13) else (240, 190, 60, 255)
-        return championship_pixel(i, x, y) or magenta
+        return results_task_pixel(i, x, y) or championship_pixel(i, x, y) or magenta
     write_png(os.path.join(art, "bmp10091.png"), 58 * 16, 16, task_pixel)
 
     def cards(size):
@@ -1880,6 +1929,60 @@ def simulator_art(art):
         write_png(os.path.join(art, "png%d.png" % pid), 40, 40, on_unit(shape, 40))
 
 
+def copy_competitors_art(art):
+    """The results console's art. The copy competitors dialog: the list's marks (10092: 0 an empty box, 1 a ticked box), its
+    tasks' icons (10093: 0 an arrow, 1 a tick: the helper used last) and its header picture
+    (10129, 52 x 45: two competitor cards, the second one copied from the first)."""
+    def box(ticked):
+        tick = tick_shape((30, 150, 60))
+
+        def shape(u, v):
+            if ticked and tick(u, v) is not None:
+                return (30, 150, 60)
+            if 0.12 <= u <= 0.88 and 0.12 <= v <= 0.88:
+                edge = u < 0.2 or u > 0.8 or v < 0.2 or v > 0.8
+                return (90, 90, 90) if edge else (255, 255, 255)
+            return None
+        return shape
+
+    def arrow(u, v):
+        if 0.2 <= u <= 0.55 and 0.42 <= v <= 0.58:
+            return (40, 110, 190)
+        if 0.55 <= u <= 0.85 and abs(v - 0.5) <= (0.85 - u) * 1.1:
+            return (40, 110, 190)
+        return None
+
+    write_strip(art, "bmp10092.png", {0: box(False), 1: box(True)}, 2)
+    write_strip(art, "bmp10093.png", {0: arrow, 1: tick_shape((30, 150, 60))}, 2)
+
+    def card(x0, y0, colour):
+        def inside(x, y):
+            return x0 <= x < x0 + 30 and y0 <= y < y0 + 22
+        return inside, colour
+
+    cards = [card(4, 4, (120, 150, 200)), card(18, 19, (70, 150, 90))]
+
+    def header(x, y):
+        for inside, colour in reversed(cards):
+            if inside(x, y):
+                edge = not inside(x - 1, y) or not inside(x + 1, y) or not inside(x, y - 1) or not inside(x, y + 1)
+                if edge:
+                    return (60, 60, 60, 255)
+                return colour + (255,)
+        return CLEAR
+    write_png(os.path.join(art, "png10129.png"), 52, 45, header)
+    # The results page's pictures: the large one (10139, a podium) and its button while the page
+    # is shown (10140, the framework's bright button).
+    def podium(x, y):
+        for left, top, colour in ((4, 22, (192, 192, 200)), (17, 12, (230, 180, 40)), (30, 28, (190, 120, 60))):
+            if left <= x < left + 14 and top <= y < 44:
+                return (60, 60, 60, 255) if x in (left, left + 13) or y == top else colour + (255,)
+        return CLEAR
+    write_png(os.path.join(art, "png10139.png"), 48, 48, podium)
+    write_png(os.path.join(art, "png10140.png"), 153, 21, lambda x, y: (230 - y * 2, 60, 30, 255))
+
+
 if __name__ == "__main__":
     main()
+
 

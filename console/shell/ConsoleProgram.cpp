@@ -11,6 +11,7 @@
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
 #include "Libraries/ResultPage/page/ChampionshipPage.h"
+#include "Libraries/ResultPage/page/ResultPage.h"
 #include "Libraries/ResultPage/panes/ResultPanesLanguageTexts.h"
 #include "Libraries/SetupPage/SystemSetupPage.h"
 #include "Libraries/SetupPage/settings/SettingsDialogs.h"
@@ -34,6 +35,7 @@ void RegisterConsoleProgram()
     RegisterSimulatorPage();
     RegisterRegistrationPage();
     RegisterChampionshipPage();
+    RegisterResultPage();
     RegisterPointsDialogs();
     RegisterSettingsDialogs();
     RegisterSystemSetupPage();

@@ -419,12 +419,13 @@ std::string CDialogLib::ChoosePointsExport(uint32_t selectedId)
 
 // --- Merges and starting grids ----------------------------------------------------------
 
-bool CDialogLib::NewMerge(int ownerId, int quick)
+bool CDialogLib::NewMerge(int ownerId, int quick, int context)
 {
     for (;;) {
         SDialogRequest request;
         request.kind = EDialogKind::kMerge;
         request.id = kNone;
+        request.id2 = static_cast<uint32_t>(context);
         request.value = ownerId;
         request.mode = quick;
         if (!Run(std::move(request)).again)

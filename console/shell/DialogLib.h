@@ -171,8 +171,8 @@ public:
     void ExportPoints(uint32_t selectedId);
     std::string ChoosePointsExport(uint32_t selectedId);
     // A new merge of the event (the request's value), quick or full (the request's mode), again
-    // while the wizard asks for another.
-    bool NewMerge(int ownerId, int quick);
+    // while the wizard asks for another; the wizard commits with the context (the request's id2).
+    bool NewMerge(int ownerId, int quick, int context = 0);
     void EditMerge(uint32_t mergeId);
     void DeleteMerge(uint32_t mergeId);
     bool CreateStartingGrid(uint32_t& id);

@@ -93,6 +93,9 @@ public:
     // Orders two items' data as the tree sorts siblings.
     bool LessThan(uint32_t left, uint32_t right) const;
 
+    // The merge the results console runs live; kNone for none.
+    uint32_t m_liveMergeId = kNone;
+
 protected:
     // A selection the user (or a Select call) made; not called during rebuilds and notifications.
     virtual void OnSelectionChanged() {}

@@ -12,7 +12,8 @@
 // new championship with one round of one result and a record), "change <name>|<new name>" (the
 // championship of that name renamed and given one more round), "delete <name>", "show",
 // "page <path>" (the overview page), "standings <name>|<path>" (its standings calculated and
-// written as the console page shows them, with links and ties).
+// written as the console page shows them, with links and ties), "runs" (for each run "run
+// <name>|<result status>" and for each merge "merge <name>|<flags>|<live>", then "listed").
 
 #include <memory>
 #include <sstream>
@@ -21,6 +22,8 @@
 
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/ResultPage/championship/ChampionshipList.h"
+#include "framework/data/BaseMerge.h"
+#include "framework/data/BaseRun.h"
 #include "framework/kernel/XmlDocument.h"
 #include "framework/views/FrameworkLanguageTables.h"
 #include "framework/views/RMComm.h"
@@ -137,6 +140,13 @@ private:
             const auto written = c != nullptr ? c->WriteStandingsHtml(fields[1], true, true)
                                               : Expected<void>(Unexpected("no championship " + fields[0]));
             Say(written ? std::string("page ok") : "page failed " + written.error().text);
+        } else if (verb == "runs") {
+            for (CBaseRun* run = m_comm->GetFirstRun(); run != nullptr; run = m_comm->GetNextRun())
+                Say("run " + run->GetName() + "|" + std::to_string(run->GetResultStatus()));
+            for (CBaseMerge* merge = m_comm->GetFirstMerge(); merge != nullptr; merge = m_comm->GetNextMerge())
+                Say("merge " + merge->GetName() + "|" + std::to_string(merge->m_flags) + "|" +
+                    std::to_string(merge->m_option));
+            Say("listed");
         } else if (verb == "page" && fields.size() == 1) {
             const auto written = m_list->WriteListHtml(fields[0]);
             Say(written ? std::string("page ok") : "page failed " + written.error().text);

@@ -65,4 +65,17 @@ inline std::vector<std::string> ChampionshipsOf(PeerProcess& console)
     return shown;
 }
 
+// The console's runs ("<name>|<result status>") and merges
+// ("<name>|<flags>|<live>"), each line with its "run " or "merge " in front.
+inline std::vector<std::string> RunsOf(PeerProcess& console)
+{
+    using namespace std::chrono_literals;
+    console.Send("56 runs");
+    std::vector<std::string> listed;
+    for (const std::string& line : console.TakeThrough("listed", 30s))
+        if (line.rfind("run ", 0) == 0 || line.rfind("merge ", 0) == 0)
+            listed.push_back(line);
+    return listed;
+}
+
 }  // namespace ravelo::test

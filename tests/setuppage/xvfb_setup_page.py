@@ -32,12 +32,14 @@ def ended(pid, seconds=60):
     return None
 
 
-def main():
-    programs, shots = sys.argv[1], sys.argv[2]
+def run_administration_console(programs, shots, name, shown):
+    """The launch pad, then the administration console of the first preset with its event wizard
+    closed and its frame at 0, 0 in 1260 x 780; shown(console pid, frame, failures) then acts on it.
+    Both programs end by SIGTERM. The exit code of the run: 0 when nothing failed."""
     os.makedirs(shots, exist_ok=True)
     ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
-    root = tempfile.mkdtemp(prefix="ravelo-xvfb-setup-")
-    env = program_environment(root, "xvfbsetup%d-" % os.getpid())
+    root = tempfile.mkdtemp(prefix="ravelo-xvfb-%s-" % name)
+    env = program_environment(root, "xvfb%s%d-" % (name.replace("-", ""), os.getpid()))
     console = os.path.join(program_folder(programs, root), "RaveloConsole")
     failures = []
     pad_out = open(root + "/pad.out", "w")
@@ -67,22 +69,22 @@ def main():
         if frame is not None:
             if not wait_new_window(second, windows_of(second), 60):
                 failures.append("the setup page opened no event wizard")
-            screenshot(shots, "xvfb-system-setup-wizard")
+            screenshot(shots, "xvfb-%s-wizard" % name)
             xdotool("key", "Escape")
             time.sleep(1.0)
             xdotool("windowsize", frame[0], 1260, 780)
             xdotool("windowmove", frame[0], 0, 0)
             time.sleep(1.5)
-        screenshot(shots, "xvfb-system-setup-page")
+            shown(second, frame, failures)
         # SIGTERM ends each program by its own shutdown path without asking anything (the setup
         # page's backup question would wait for an operator).
-        for name, pid in (("administration console", second), ("launch pad", pad.pid)):
+        for title, pid in (("administration console", second), ("launch pad", pad.pid)):
             if pid is None:
                 continue
             os.kill(pid, signal.SIGTERM)
             code = ended(pid)
             if code != 0:
-                failures.append("the %s ended with %s" % (name, code))
+                failures.append("the %s ended with %s" % (title, code))
     finally:
         for pid in adopted("RaveloConsole") + adopted("RaveloServer"):
             os.kill(pid, signal.SIGTERM)
@@ -97,6 +99,12 @@ def main():
     subprocess.run(["rm", "-rf", root])
     print("passed")
     return 0
+
+
+def main():
+    programs, shots = sys.argv[1], sys.argv[2]
+    return run_administration_console(programs, shots, "system-setup",
+                                      lambda pid, frame, failures: screenshot(shots, "xvfb-system-setup-page"))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,6 @@
 #include "Libraries/ResultPage/page/ChampionshipPage.h"
 
 #include <cstdio>
-#include <random>
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -18,6 +17,7 @@
 #include "Libraries/ResultPage/dialogs/PrintChampionshipDialog.h"
 #include "Libraries/ResultPage/dialogs/RoundDialog.h"
 #include "Libraries/ResultPage/dialogs/UploadChampionshipDialog.h"
+#include "Libraries/ResultPage/page/CommitContext.h"
 #include "console/controls/FileDialog.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/Profile.h"
@@ -103,13 +103,6 @@ void BuildTemplate(CZTLDialog& d)
     auto* browser = new CWebBrowser(&d);
     place(browser, P::kBrowser, 330, 15, 120, 199);
     browser->show();
-}
-
-// A context for the page's new championships that another console's page is unlikely to use.
-int NewContext()
-{
-    static std::mt19937 generator{std::random_device{}()};
-    return std::uniform_int_distribution<int>(1, 0x7FFFFFFF)(generator);
 }
 
 }  // namespace
@@ -379,7 +372,7 @@ void CChampionshipPage::OnCommand(int command)
         dialog.SetContext(m_list.get(), nullptr);
         if (dialog.DoModal() == IDOK)
             if (std::unique_ptr<CChampionship> created = dialog.TakeCreated()) {
-                m_pendingContext = NewContext();
+                m_pendingContext = NewCommitContext();
                 m_list->Save(std::move(created), m_pendingContext);
             }
         break;
