@@ -109,6 +109,7 @@ def main():
     registration_art(art)
     setup_art(art)
     diagnostics_art(art)
+    monitor_page_art(art)
     simulator_art(art)
 
 
@@ -1649,6 +1650,24 @@ def diagnostics_art(art):
     write_png(os.path.join(art, "png10646.png"), 32, 32, on_unit(helmet, 32))
     write_png(os.path.join(art, "png10649.png"), 32, 32, on_unit(sheet_shape(swap_mark), 32))
     write_png(os.path.join(art, "ico10650.png"), 32, 32, on_unit(sheet_shape(magnifier_mark), 32))
+
+
+def monitor_page_art(art):
+    """The result-monitor console: its page pictures (18126 large, 18125 the page button's face: a
+    screen on its foot showing a result table)."""
+    def screen(u, v):
+        if 0.06 <= u <= 0.94 and 0.12 <= v <= 0.7:
+            if u < 0.1 or u > 0.9 or v < 0.16 or v > 0.66:
+                return (40, 40, 40)
+            row = int((v - 0.16) / 0.1)
+            if 0.16 + row * 0.1 + 0.02 <= v <= 0.16 + row * 0.1 + 0.07 and 0.16 <= u <= 0.84:
+                return (255, 255, 255) if u > 0.3 else (224, 166, 31)
+            return (23, 145, 217)
+        if (0.44 <= u <= 0.56 and 0.7 < v <= 0.8) or (0.26 <= u <= 0.74 and 0.8 < v <= 0.86):
+            return (40, 40, 40)
+        return None
+    write_png(os.path.join(art, "png18126.png"), 48, 48, on_unit(screen, 48))
+    write_png(os.path.join(art, "png18125.png"), 153, 21, page_face(screen))
 
 
 def simulator_art(art):

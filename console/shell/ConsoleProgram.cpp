@@ -6,6 +6,7 @@
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/RegistrationPage/RegistrationPage.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
+#include "Libraries/ResultMonitor/page/ResultMonitorPage.h"
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
@@ -38,6 +39,7 @@ void RegisterConsoleProgram()
     RegisterSystemSetupPage();
     RegisterWizardDialogs();
     RegisterUploadDialogs();
+    RegisterResultMonitorPage();
 }
 
 }  // namespace ravelo
