@@ -1654,7 +1654,8 @@ def diagnostics_art(art):
 
 def monitor_page_art(art):
     """The result-monitor console: its page pictures (18126 large, 18125 the page button's face: a
-    screen on its foot showing a result table)."""
+    screen on its foot showing a result table) and the pictures of its play and stop buttons (20 x 20:
+    18061 a green triangle, the one colour a test finds the button by, 18062 a red square)."""
     def screen(u, v):
         if 0.06 <= u <= 0.94 and 0.12 <= v <= 0.7:
             if u < 0.1 or u > 0.9 or v < 0.16 or v > 0.66:
@@ -1668,6 +1669,11 @@ def monitor_page_art(art):
         return None
     write_png(os.path.join(art, "png18126.png"), 48, 48, on_unit(screen, 48))
     write_png(os.path.join(art, "png18125.png"), 153, 21, page_face(screen))
+    write_png(os.path.join(art, "png18061.png"), 20, 20,
+              on_unit(lambda u, v: (30, 180, 70) if 0.25 <= u <= 0.8 and abs(v - 0.5) <= (0.8 - u) * 0.7 else None,
+                      20))
+    write_png(os.path.join(art, "png18062.png"), 20, 20,
+              on_unit(lambda u, v: (200, 40, 40) if 0.25 <= u <= 0.75 and 0.25 <= v <= 0.75 else None, 20))
 
 
 def simulator_art(art):

@@ -26,6 +26,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/XvfbDesktop.h"
 #include "tests/views/ClientConsole.h"
 #include "tests/views/RaceSetupModule.h"
 
@@ -57,109 +58,7 @@ class RaceConsole : public RaceSetupModule {
 
 CBaseModule* MakeConsole() { return new RaceConsole(); }
 
-bool Near(QRgb pixel, const QColor& colour)
-{
-    return std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green()) +
-               std::abs(qBlue(pixel) - colour.blue()) <=
-           3;
-}
-
-// The whole X screen, kept among the screenshots.
-QImage Screen(const std::string& name)
-{
-    const std::string folder = std::string(RAVELO_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string path = folder + "/" + name + ".png";
-    if (std::system(("import -window root '" + path + "'").c_str()) != 0)
-        return {};
-    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
-}
-
-int CountNear(const QImage& image, const QColor& colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += Near(image.pixel(x, y), colour);
-    return n;
-}
-
-// The centre of the topmost patch of the colour (the pixels within 24 of its first pixel).
-std::optional<QPoint> TopmostPatch(const QImage& image, const QColor& colour)
-{
-    std::optional<QPoint> first;
-    long sx = 0, sy = 0, n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            if (!Near(image.pixel(x, y), colour))
-                continue;
-            if (!first)
-                first = QPoint(x, y);
-            if (std::abs(x - first->x()) <= 24 && y - first->y() <= 24) {
-                sx += x;
-                sy += y;
-                ++n;
-            }
-        }
-    if (!first)
-        return std::nullopt;
-    return QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n));
-}
-
-// Waits for a screen picture that shows what `shows` looks for; the last picture taken.
-QImage WaitScreen(const std::string& name, const std::function<bool(const QImage&)>& shows)
-{
-    QImage picture;
-    WaitUntil(
-        [&] {
-            picture = Screen(name);
-            return !picture.isNull() && shows(picture);
-        },
-        kProgramWait);
-    return picture;
-}
-
-void Click(QPoint at)
-{
-    const std::string move = "xdotool mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y());
-    ASSERT_EQ(std::system((move + " click 1").c_str()), 0);
-}
-
-// The process's windows that X shows (xdotool's ids).
-std::set<std::string> VisibleWindows(pid_t pid)
-{
-    std::string output;
-    RunCommand("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null", output);
-    std::set<std::string> ids;
-    std::istringstream in(output);
-    for (std::string id; in >> id;)
-        ids.insert(id);
-    return ids;
-}
-
-// The process's largest shown window made as large as the screen, as an operator would; false
-// when it shows none.
-bool FillScreen(pid_t pid, QSize screen)
-{
-    std::string best;
-    long bestArea = 0;
-    for (const std::string& id : VisibleWindows(pid)) {
-        std::string shape;
-        RunCommand("xdotool getwindowgeometry --shell " + id, shape);
-        const auto value = [&](const std::string& key) {
-            const size_t at = shape.find(key + "=");
-            return at == std::string::npos ? 0L : std::atol(shape.c_str() + at + key.size() + 1);
-        };
-        if (value("WIDTH") * value("HEIGHT") > bestArea) {
-            bestArea = value("WIDTH") * value("HEIGHT");
-            best = id;
-        }
-    }
-    if (best.empty())
-        return false;
-    const std::string size = std::to_string(screen.width()) + " " + std::to_string(screen.height());
-    return std::system(("xdotool windowmove " + best + " 0 0 windowsize " + best + " " + size).c_str()) == 0;
-}
+void Click(QPoint at) { ASSERT_TRUE(ClickAt(at)); }
 
 size_t PassingCount(const ServerEnvironment& environment)
 {

@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSpinBox>
@@ -10,9 +12,9 @@
 #include "Libraries/ResultMonitor/ResultMonitorDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/FileDialog.h"
-#include "console/controls/UITheme.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLTabCtrl.h"
+#include "console/resources/Resources.h"
 #include "console/shell/PageFactories.h"
 #include "console/widgets/RMEventComboBox.h"
 #include "console/widgets/RMRunComboBox.h"
@@ -136,7 +138,8 @@ bool CResultMonitorPage::OnInitDialog()
     auto* tabs = GetTabs();
     tabs->setDrawBase(true);
     tabs->setExpanding(false);
-    tabs->SetColours(g_pUITheme != nullptr ? g_pUITheme->GetColor(kPageColor) : RGB(255, 255, 255), RGB(0, 0, 0));
+    // On the page's white, as its other controls.
+    tabs->SetColours(RGB(255, 255, 255), RGB(0, 0, 0));
     QObject::connect(tabs, &QTabBar::currentChanged, this, [this](int index) { OnTabChanged(index); });
 
     RebuildMonitorTabs();
@@ -147,6 +150,9 @@ bool CResultMonitorPage::OnInitDialog()
     runBox->setEnabled(false);
     QObject::connect(eventBox, &QComboBox::activated, this, [this] { OnEventPicked(); });
     QObject::connect(runBox, &QComboBox::activated, this, [this] { OnRunPicked(); });
+    for (const auto& [id, picture] : {std::pair{kPlayAll, kPlayPicture}, std::pair{kStopAll, kStopPicture}})
+        GetDlgItem<QPushButton>(id)->setIcon(
+            QIcon(QPixmap::fromImage(LoadResourceImage(EResourceKind::kPng, static_cast<unsigned>(picture)))));
     GetDlgItem(kSave)->setEnabled(false);
     auto* minutes = GetDlgItem<QSpinBox>(kScreenSaverMinutes);
     QObject::connect(minutes, &QSpinBox::valueChanged, this, [this](int value) { OnScreenSaverMinutes(value); });

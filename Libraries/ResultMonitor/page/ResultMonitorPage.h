@@ -36,6 +36,8 @@ public:
     static constexpr int kScreenSaverMinutes = 18194;
     static constexpr int kPlayAll = 18059;
     static constexpr int kStopAll = 18060;
+    static constexpr int kPlayPicture = 18061;
+    static constexpr int kStopPicture = 18062;
     static constexpr int kNew = 18140;
     static constexpr int kOpen = 18078;
     static constexpr int kSave = 18141;

@@ -1,0 +1,131 @@
+#pragma once
+// What the tests of the real programs on a virtual X display share (run under xvfb-run): whole-
+// screen pictures kept among the screenshots, colours found on them, clicks with xdotool and the
+// windows a program shows.
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+
+#include "tests/support/Command.h"
+#include "tests/support/WaitUntil.h"
+
+namespace ravelo::test {
+
+inline bool Near(QRgb pixel, const QColor& colour)
+{
+    return std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green()) +
+               std::abs(qBlue(pixel) - colour.blue()) <=
+           3;
+}
+
+// The whole X screen (of the display given, else $DISPLAY's), kept among the screenshots.
+inline QImage Screen(const std::string& name, const std::string& display = {})
+{
+    const std::string folder = std::string(RAVELO_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/" + name + ".png";
+    const std::string which = display.empty() ? std::string() : "-display '" + display + "' ";
+    if (std::system(("import " + which + "-window root '" + path + "'").c_str()) != 0)
+        return {};
+    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+}
+
+inline int CountNear(const QImage& image, const QColor& colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += Near(image.pixel(x, y), colour);
+    return n;
+}
+
+// The centre of the topmost patch of the colour (the pixels within 24 of its first pixel).
+inline std::optional<QPoint> TopmostPatch(const QImage& image, const QColor& colour)
+{
+    std::optional<QPoint> first;
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (!Near(image.pixel(x, y), colour))
+                continue;
+            if (!first)
+                first = QPoint(x, y);
+            if (std::abs(x - first->x()) <= 24 && y - first->y() <= 24) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    if (!first)
+        return std::nullopt;
+    return QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n));
+}
+
+// Waits for a screen picture that shows what `shows` looks for; the last picture taken.
+inline QImage WaitScreen(const std::string& name, const std::function<bool(const QImage&)>& shows,
+                         const std::string& display = {})
+{
+    QImage picture;
+    WaitUntil(
+        [&] {
+            picture = Screen(name, display);
+            return !picture.isNull() && shows(picture);
+        },
+        kProgramWait);
+    return picture;
+}
+
+// A left click at the point of $DISPLAY's screen; false when xdotool failed.
+inline bool ClickAt(QPoint at)
+{
+    const std::string move = "xdotool mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y());
+    return std::system((move + " click 1").c_str()) == 0;
+}
+
+// The process's windows that X shows (xdotool's ids).
+inline std::set<std::string> VisibleWindows(pid_t pid)
+{
+    std::string output;
+    RunCommand("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null", output);
+    std::set<std::string> ids;
+    std::istringstream in(output);
+    for (std::string id; in >> id;)
+        ids.insert(id);
+    return ids;
+}
+
+// The process's largest shown window made as large as the screen, as an operator would; false
+// when it shows none.
+inline bool FillScreen(pid_t pid, QSize screen)
+{
+    std::string best;
+    long bestArea = 0;
+    for (const std::string& id : VisibleWindows(pid)) {
+        std::string shape;
+        RunCommand("xdotool getwindowgeometry --shell " + id, shape);
+        const auto value = [&](const std::string& key) {
+            const size_t at = shape.find(key + "=");
+            return at == std::string::npos ? 0L : std::atol(shape.c_str() + at + key.size() + 1);
+        };
+        if (value("WIDTH") * value("HEIGHT") > bestArea) {
+            bestArea = value("WIDTH") * value("HEIGHT");
+            best = id;
+        }
+    }
+    if (best.empty())
+        return false;
+    const std::string size = std::to_string(screen.width()) + " " + std::to_string(screen.height());
+    return std::system(("xdotool windowmove " + best + " 0 0 windowsize " + best + " " + size).c_str()) == 0;
+}
+
+}  // namespace ravelo::test
