@@ -1655,7 +1655,8 @@ def diagnostics_art(art):
 def monitor_page_art(art):
     """The result-monitor console: its page pictures (18126 large, 18125 the page button's face: a
     screen on its foot showing a result table) and the pictures of its play and stop buttons (20 x 20:
-    18061 a green triangle, the one colour a test finds the button by, 18062 a red square)."""
+    18061 a green triangle, the one colour a test finds the button by, 18062 a red square), and the
+    announcer page's full-screen pictures."""
     def screen(u, v):
         if 0.06 <= u <= 0.94 and 0.12 <= v <= 0.7:
             if u < 0.1 or u > 0.9 or v < 0.16 or v > 0.66:
@@ -1672,6 +1673,28 @@ def monitor_page_art(art):
     write_png(os.path.join(art, "png18061.png"), 20, 20,
               on_unit(lambda u, v: (30, 180, 70) if 0.25 <= u <= 0.8 and abs(v - 0.5) <= (0.8 - u) * 0.7 else None,
                       20))
+    # The announcer page's full-screen button (19646: an orange frame, the one colour a test finds
+    # the button by; 19638, shown while full screen: the frame crossed out).
+    def frame(crossed):
+        def shape(u, v):
+            edge = (0.15 <= u <= 0.85 and 0.2 <= v <= 0.8) and not (0.27 <= u <= 0.73 and 0.32 <= v <= 0.68)
+            if crossed and abs(u - v) < 0.06 and 0.1 <= u <= 0.9:
+                return (200, 40, 40)
+            return (230, 120, 20) if edge else None
+        return shape
+    # The announcer page's pictures (11515 large, 11517 the page button's face): the dark list of
+    # an announcer screen, its rows in yellow.
+    def announcer(u, v):
+        found = screen(u, v)
+        if found == (23, 145, 217):
+            return (20, 20, 20)
+        if found == (255, 255, 255):
+            return (255, 231, 15)
+        return found
+    write_png(os.path.join(art, "png11515.png"), 48, 48, on_unit(announcer, 48))
+    write_png(os.path.join(art, "png11517.png"), 153, 21, page_face(announcer))
+    write_png(os.path.join(art, "png19646.png"), 20, 20, on_unit(frame(False), 20))
+    write_png(os.path.join(art, "png19638.png"), 20, 20, on_unit(frame(True), 20))
     write_png(os.path.join(art, "png18062.png"), 20, 20,
               on_unit(lambda u, v: (200, 40, 40) if 0.25 <= u <= 0.75 and 0.25 <= v <= 0.75 else None, 20))
 

@@ -6,6 +6,7 @@
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/RegistrationPage/RegistrationPage.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
+#include "Libraries/ResultMonitor/announcer/AnnouncerPage.h"
 #include "Libraries/ResultMonitor/page/ResultMonitorPage.h"
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
@@ -40,6 +41,7 @@ void RegisterConsoleProgram()
     RegisterWizardDialogs();
     RegisterUploadDialogs();
     RegisterResultMonitorPage();
+    RegisterAnnouncerPage();
 }
 
 }  // namespace ravelo

@@ -65,8 +65,6 @@ protected:
         m_race.m_type = CBaseRun::kTypeRace;
         m_merge.m_id = CBaseMerge::kMergeIdBit | 5;
         m_page.resize(800, 500);
-        static const bool registered = RegisterLanguageTable(WidgetsLanguageTable());
-        (void)registered;
         std::filesystem::create_directories(g_pPackage->GetFolder(CPackage::kFolderSharedData) + "Config");
     }
     std::unique_ptr<CAnnouncerDialog> Open(const std::string& settings = {})
@@ -87,6 +85,14 @@ protected:
         return view.GetParameters().GetString(key, value) ? value : "(none)";
     }
 
+    // Before the client's languages read the tables.
+    struct SRegistered {
+        SRegistered()
+        {
+            static const bool registered = RegisterLanguageTable(WidgetsLanguageTable());
+            (void)registered;
+        }
+    } m_registered;
     ViewClient m_client;
     CMonitorInfo m_monitor;
     CBaseRun m_race;

@@ -14,10 +14,13 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QColor>
@@ -116,14 +119,33 @@ int TableChanges(const QImage& a, const QImage& b)
 
 bool Shows(const QImage& screen, const QColor& colour) { return Near(screen.pixel(1800, 1000), colour); }
 
-TEST(ResultMonitorConsoleXvfbTest, TheSecondMonitorFollowsTheRaceThenTheScreenSaverAndAQualifying)
+// The two X screens of $DISPLAY.
+std::pair<std::string, std::string> Screens()
 {
     const char* display = std::getenv("DISPLAY");
-    ASSERT_NE(display, nullptr) << "run under xvfb-run";
-    std::string name = display;
+    std::string name = display != nullptr ? display : "";
     name = name.substr(0, name.rfind('.') > name.rfind(':') ? name.rfind('.') : name.size());
-    const std::string first = name + ".0";
-    const std::string second = name + ".1";
+    return {name + ".0", name + ".1"};
+}
+
+// The console program of the preset on the first screen, its window as large as the screen.
+std::unique_ptr<ChildProgram> StartConsole(const ServerEnvironment& environment, const std::string& preset)
+{
+    auto console = std::make_unique<ChildProgram>(
+        environment, ConsoleProgram(), preset, std::vector<std::string>{"127.0.0.1", preset},
+        std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "xcb"},
+                                           {"RAVELO_MESSAGE_BOX", "stderr"},
+                                           {"RAVELO_DEBUG_LOG", environment.root + "/" + preset + "-debug.log"}});
+    EXPECT_TRUE(console->WaitOut("Started the preset " + preset)) << console->Out() << console->Err();
+    EXPECT_TRUE(WaitUntil([&] { return !VisibleWindows(console->Pid()).empty(); }, kProgramWait));
+    EXPECT_TRUE(FillScreen(console->Pid(), QSize(1920, 1080)));
+    return console;
+}
+
+TEST(ResultMonitorConsoleXvfbTest, TheSecondMonitorFollowsTheRaceThenTheScreenSaverAndAQualifying)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    const auto [first, second] = Screens();
 
     ServerEnvironment environment;
     const std::string data = environment.DataFolder();
@@ -150,11 +172,8 @@ TEST(ResultMonitorConsoleXvfbTest, TheSecondMonitorFollowsTheRaceThenTheScreenSa
     ASSERT_TRUE(race.kernel.WaitFor("done green"));
 
     const std::string trace = environment.root + "/resultmonitor-debug.log";
-    ChildProgram console(environment, ConsoleProgram(), "resultmonitor", {"127.0.0.1", "resultmonitor"},
-                         {{"QT_QPA_PLATFORM", "xcb"}, {"RAVELO_MESSAGE_BOX", "stderr"}, {"RAVELO_DEBUG_LOG", trace}});
-    ASSERT_TRUE(console.WaitOut("Started the preset resultmonitor")) << console.Out() << console.Err();
-    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows(console.Pid()).empty(); }, kProgramWait));
-    EXPECT_TRUE(FillScreen(console.Pid(), QSize(1920, 1080)));
+    std::unique_ptr<ChildProgram> program = StartConsole(environment, "resultmonitor");
+    ChildProgram& console = *program;
     const QImage page = WaitScreen(
         "xvfb_resultmonitor_page", [](const QImage& screen) { return TopmostPatch(screen, kPlayGreen).has_value(); },
         first);
@@ -225,6 +244,59 @@ TEST(ResultMonitorConsoleXvfbTest, TheSecondMonitorFollowsTheRaceThenTheScreenSa
     EXPECT_NE(written.find("<monitor enabled=\"1\">"), std::string::npos) << written;
     EXPECT_NE(written.find("<race filename=\"" + data + "Sequences/race.xseq\"/>"), std::string::npos) << written;
 
+    owner.reset();
+    EXPECT_TRUE(server.Signal(SIGTERM));
+    EXPECT_EQ(server.WaitExit(kProgramWait), 0) << server.Err();
+}
+
+// The announcer preset on the running race: "Full screen" puts a screen on each monitor, Escape
+// on one of them leaves full screen on both.
+TEST(ResultMonitorConsoleXvfbTest, TheAnnouncerGoesFullScreenOnBothMonitorsAndEscapeLeavesBoth)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    const auto [first, second] = Screens();
+    const QColor kFullScreenOrange(230, 120, 20);
+    // The information box's run name and clock.
+    const QColor kInfoYellow(255, 231, 15);
+    ServerEnvironment environment;
+    ChildProgram server(environment, ServerProgram(), "server");
+    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    auto owner = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
+    ASSERT_TRUE(SetUpRace(*owner, environment.kernelPort));
+
+    std::unique_ptr<ChildProgram> console = StartConsole(environment, "announcer");
+    const QImage page = WaitScreen(
+        "xvfb_announcer_page",
+        [&](const QImage& screen) { return TopmostPatch(screen, kFullScreenOrange).has_value(); }, first);
+    const std::optional<QPoint> button = TopmostPatch(page, kFullScreenOrange);
+    ASSERT_TRUE(button) << console->Err();
+    EXPECT_EQ(CountNear(Screen("xvfb_announcer_second_idle", second), kInfoYellow), 0);
+    ASSERT_TRUE(ClickAt(*button));
+    const auto both = [&](const std::string& suffix) {
+        const QImage left = Screen("xvfb_announcer_full_screen_first" + suffix, first);
+        const QImage right = Screen("xvfb_announcer_full_screen_second" + suffix, second);
+        return std::pair{CountNear(left, kInfoYellow), CountNear(right, kInfoYellow)};
+    };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto [left, right] = both("");
+            return left > 100 && right > 100;
+        },
+        kProgramWait))
+        << console->Err();
+    EXPECT_LT(CountNear(Screen("xvfb_announcer_full_screen_first", first), QColor(255, 255, 255)), 1920 * 100)
+        << "the page is covered";
+
+    // Escape on the screen that has the focus: both leave.
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    EXPECT_TRUE(WaitUntil([&] { return both("_left").second == 0; }, kProgramWait)) << console->Err();
+    const QImage again = WaitScreen(
+        "xvfb_announcer_page_again",
+        [&](const QImage& screen) { return TopmostPatch(screen, kFullScreenOrange).has_value(); }, first);
+    EXPECT_TRUE(TopmostPatch(again, kFullScreenOrange).has_value()) << "the page shows again";
+
+    EXPECT_TRUE(console->Signal(SIGTERM));
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     owner.reset();
     EXPECT_TRUE(server.Signal(SIGTERM));
     EXPECT_EQ(server.WaitExit(kProgramWait), 0) << server.Err();

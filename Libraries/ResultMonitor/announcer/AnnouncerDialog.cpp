@@ -1,6 +1,7 @@
 #include "Libraries/ResultMonitor/announcer/AnnouncerDialog.h"
 
 #include <QCoreApplication>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QResizeEvent>
 
@@ -296,6 +297,22 @@ void CAnnouncerDialog::OnKey(int key)
     GetList()->OnKey(key);
     if (key == kKeyEscape)
         OnOK();
+}
+
+void CAnnouncerDialog::OnChangeFont()
+{
+    bool chosen = false;
+    const QFont font = QFontDialog::getFont(&chosen, m_listFont, this, QString(), QFontDialog::ScalableFonts);
+    if (chosen)
+        SetListFont(font);
+}
+
+void CAnnouncerDialog::SetListFont(const QFont& font)
+{
+    ApplyFont(font);
+    if (m_nTemplate != kNoTemplate)
+        GetList()->UpdateItemCount();
+    SaveSettings();
 }
 
 void CAnnouncerDialog::OnOK()

@@ -61,6 +61,10 @@ public:
     bool SetTemplate(uint8_t value);
     bool SetPrecision(int32_t value);
     void OnKey(int key);
+    // The font command: the font dialog on the list font; on OK the list takes it and the
+    // settings are saved.
+    void OnChangeFont();
+    void SetListFont(const QFont& font);
     void EnterFullScreen();
     void ExitFullScreen(QWidget* tabs);
 
