@@ -142,21 +142,17 @@ void CAnnouncerPage::CreateScreens()
 {
     m_catalog.EnumerateMonitors();
     auto* tabs = GetTabs();
-    const auto& monitors = m_catalog.GetMonitors();
     // Every active monitor has its screen, also one after an inactive monitor.
-    for (size_t i = 0; i < monitors.size(); ++i) {
-        CMonitorInfo* monitor = monitors[i].get();
-        if (!monitor->m_bActive)
-            continue;
+    for (CMonitorInfo* monitor : m_catalog.GetActiveMonitors()) {
         auto screen = std::make_unique<CAnnouncerDialog>(m_pModule, m_pComm, monitor, this);
         screen->setParent(this, Qt::Widget);
         screen->Create();
         screen->hide();
         screen->LoadSettings();
-        screen->SetMonitorIndex(static_cast<int>(i));
+        screen->SetMonitorIndex(monitor->m_nNumber);
         m_screens.push_back(std::move(screen));
         QSignalBlocker quiet(tabs);
-        tabs->addTab(Utf8ToQString(TranslateKey("lgLabel_Monitor") + " " + std::to_string(i + 1)));
+        tabs->addTab(Utf8ToQString(MonitorLabel(monitor->m_nNumber)));
     }
     LayoutScreens();
     SelectScreen();

@@ -211,12 +211,8 @@ void CResultMonitorPage::RebuildMonitorTabs()
 {
     m_catalog.EnumerateMonitors();
     auto* tabs = GetTabs();
-    const auto& monitors = m_catalog.GetMonitors();
     // Every active monitor has its window, also one after an inactive monitor.
-    for (size_t i = 0; i < monitors.size(); ++i) {
-        CMonitorInfo* monitor = monitors[i].get();
-        if (!monitor->m_bActive)
-            continue;
+    for (CMonitorInfo* monitor : m_catalog.GetActiveMonitors()) {
         bool made = false;
         for (const auto& window : m_windows)
             made = made || window->GetMonitor() == monitor;
@@ -229,8 +225,9 @@ void CResultMonitorPage::RebuildMonitorTabs()
         window->hide();
         m_windows.push_back(std::move(window));
         QSignalBlocker quiet(tabs);
-        tabs->addTab(Utf8ToQString(TranslateKey("lgLabel_Monitor") + " " + std::to_string(i + 1)));
+        tabs->addTab(Utf8ToQString(MonitorLabel(monitor->m_nNumber)));
     }
+    const auto& monitors = m_catalog.GetMonitors();
     while (m_windows.size() > monitors.size()) {
         if (m_pVisible == m_windows.back().get())
             m_pVisible = nullptr;
