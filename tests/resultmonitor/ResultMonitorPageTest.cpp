@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "Libraries/ResultMonitor/ResultDesigner.h"
 #include "Libraries/ResultMonitor/ResultMonitorDialog.h"
 #include "Libraries/ResultMonitor/page/ResultMonitorPage.h"
 #include "console/controls/ZTLTabCtrl.h"
@@ -143,6 +144,7 @@ protected:
 TEST_F(ResultMonitorPageTest, EveryActiveMonitorHasATabAndTheFileAppliesInTabOrder)
 {
     CResultMonitorPage& page = Open(Configuration(1500, {1, 0, 1}));
+    EXPECT_TRUE(ResultDesigner().showProperties) << "the page's registration installs the designer's dialog";
     EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Monitor 1", "Monitor 3", "Monitor 4"}));
     EXPECT_EQ(Monitors(), (std::vector<std::string>{"DP-1+", "DP-3-", "DP-4+"}));
     EXPECT_EQ(page.GetScreenSaverDelay(), 1500);
