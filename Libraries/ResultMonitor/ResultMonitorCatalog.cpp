@@ -28,9 +28,9 @@ bool ReadHeader(CXmlDocument& document, const std::string& path, const char16_t*
     return document.LoadFile(Utf8StringToWide(path).c_str()) && document.FindElement(root);
 }
 
-std::string MonitorLabel(int32_t number) { return TranslateKey("lgLabel_Monitor") + " " + std::to_string(number + 1); }
-
 }  // namespace
+
+std::string MonitorLabel(int32_t number) { return TranslateKey("lgLabel_Monitor") + " " + std::to_string(number + 1); }
 
 std::string CAvailableSequence::GetDisplayName() const { return TranslateKey(m_name); }
 
@@ -180,6 +180,15 @@ void CResultMonitorCatalog::EnumerateMonitors()
             monitor->m_pScreen = device.screen;
         }
     }
+}
+
+std::vector<CMonitorInfo*> CResultMonitorCatalog::GetActiveMonitors() const
+{
+    std::vector<CMonitorInfo*> active;
+    for (const auto& monitor : m_monitors)
+        if (monitor->m_bActive)
+            active.push_back(monitor.get());
+    return active;
 }
 
 CMonitorInfo* CResultMonitorCatalog::GetMonitor(int32_t number) const

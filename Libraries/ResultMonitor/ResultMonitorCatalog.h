@@ -91,6 +91,8 @@ public:
 
     void EnumerateMonitors();
     CMonitorInfo* GetMonitor(int32_t number) const;
+    // In the list's order; a monitor's number is its place in the list.
+    std::vector<CMonitorInfo*> GetActiveMonitors() const;
 
     std::string GetSequencesFolder() const { return m_sequencesFolder; }
     std::string GetThemesFolder() const { return m_themesFolder; }
@@ -111,6 +113,9 @@ private:
     std::string m_sequencesFolder;
     std::string m_themesFolder;
 };
+
+// "Monitor <number + 1>", translated: a monitor's name in the pages' tabs.
+std::string MonitorLabel(int32_t number);
 
 // The application's screens in their order (none mirroring: Qt shows a mirror as one screen).
 std::vector<SDisplayDevice> ApplicationDisplays();

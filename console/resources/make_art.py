@@ -109,6 +109,7 @@ def main():
     registration_art(art)
     setup_art(art)
     diagnostics_art(art)
+    monitor_page_art(art)
     simulator_art(art)
     copy_competitors_art(art)
 
@@ -776,17 +777,12 @@ def monitor_art(art):
         if ((u - 0.4) ** 2 + (v - 0.4) ** 2) ** 0.5 < 0.2:
             return (250, 190, 30, 255)
         return (180, 190, 210, 255) if 0.55 < v < 0.8 and 0.2 < u < 0.85 else False
-
-    def play(u, v):
-        return 0.28 <= u <= 0.8 and abs(v - 0.5) <= (0.8 - u) * 0.9
-
-    def stop(u, v):
-        return 0.25 <= u <= 0.75 and 0.25 <= v <= 0.75
     buttons = {19643: ((250, 250, 250, 255), page), 19644: ((230, 180, 60, 255), folder),
                19648: ((40, 90, 170, 255), disk), 19647: ((40, 90, 170, 255), disk_as),
                19650: (dark, gear), 19640: (dark, palette), 19642: (dark, picture), 19641: ((200, 40, 40, 255), line),
-               19651: (dark, table), 19652: (dark, label), 19653: ((40, 90, 170, 255), web), 19654: (dark, weather),
-               19646: ((40, 160, 60, 255), play), 19638: ((200, 40, 40, 255), stop)}
+               19651: (dark, table), 19652: (dark, label), 19653: ((40, 90, 170, 255), web), 19654: (dark, weather)}
+    # Play full screen (19646) and its exit (19638) are the announcer's full-screen pictures too:
+    # monitor_page_art draws them.
     for pid, (colour, glyph) in buttons.items():
         outline = glyph if glyph is not page else (lambda u, v: page(u, v) and ((60, 60, 60, 255)))
         write_png(os.path.join(art, "png%d.png" % pid), 24, 24, button(colour, outline))
@@ -1841,6 +1837,53 @@ def diagnostics_art(art):
     write_png(os.path.join(art, "png10646.png"), 32, 32, on_unit(helmet, 32))
     write_png(os.path.join(art, "png10649.png"), 32, 32, on_unit(sheet_shape(swap_mark), 32))
     write_png(os.path.join(art, "ico10650.png"), 32, 32, on_unit(sheet_shape(magnifier_mark), 32))
+
+
+def monitor_page_art(art):
+    """The result-monitor console: its page pictures (18126 large, 18125 the page button's face: a
+    screen on its foot showing a result table) and the pictures of its play and stop buttons (20 x 20:
+    18061 a green triangle, the one colour a test finds the button by, 18062 a red square), and the
+    announcer page's full-screen pictures."""
+    def screen(u, v):
+        if 0.06 <= u <= 0.94 and 0.12 <= v <= 0.7:
+            if u < 0.1 or u > 0.9 or v < 0.16 or v > 0.66:
+                return (40, 40, 40)
+            row = int((v - 0.16) / 0.1)
+            if 0.16 + row * 0.1 + 0.02 <= v <= 0.16 + row * 0.1 + 0.07 and 0.16 <= u <= 0.84:
+                return (255, 255, 255) if u > 0.3 else (224, 166, 31)
+            return (23, 145, 217)
+        if (0.44 <= u <= 0.56 and 0.7 < v <= 0.8) or (0.26 <= u <= 0.74 and 0.8 < v <= 0.86):
+            return (40, 40, 40)
+        return None
+    write_png(os.path.join(art, "png18126.png"), 48, 48, on_unit(screen, 48))
+    write_png(os.path.join(art, "png18125.png"), 153, 21, page_face(screen))
+    write_png(os.path.join(art, "png18061.png"), 20, 20,
+              on_unit(lambda u, v: (30, 180, 70) if 0.25 <= u <= 0.8 and abs(v - 0.5) <= (0.8 - u) * 0.7 else None,
+                      20))
+    # The announcer page's full-screen button (19646: an orange frame, the one colour a test finds
+    # the button by; 19638, shown while full screen: the frame crossed out).
+    def frame(crossed):
+        def shape(u, v):
+            edge = (0.15 <= u <= 0.85 and 0.2 <= v <= 0.8) and not (0.27 <= u <= 0.73 and 0.32 <= v <= 0.68)
+            if crossed and abs(u - v) < 0.06 and 0.1 <= u <= 0.9:
+                return (200, 40, 40)
+            return (230, 120, 20) if edge else None
+        return shape
+    # The announcer page's pictures (11515 large, 11517 the page button's face): the dark list of
+    # an announcer screen, its rows in yellow.
+    def announcer(u, v):
+        found = screen(u, v)
+        if found == (23, 145, 217):
+            return (20, 20, 20)
+        if found == (255, 255, 255):
+            return (255, 231, 15)
+        return found
+    write_png(os.path.join(art, "png11515.png"), 48, 48, on_unit(announcer, 48))
+    write_png(os.path.join(art, "png11517.png"), 153, 21, page_face(announcer))
+    write_png(os.path.join(art, "png19646.png"), 20, 20, on_unit(frame(False), 20))
+    write_png(os.path.join(art, "png19638.png"), 20, 20, on_unit(frame(True), 20))
+    write_png(os.path.join(art, "png18062.png"), 20, 20,
+              on_unit(lambda u, v: (200, 40, 40) if 0.25 <= u <= 0.75 and 0.25 <= v <= 0.75 else None, 20))
 
 
 def simulator_art(art):

@@ -7,6 +7,8 @@
 #include "Libraries/RegistrationPage/RegistrationPage.h"
 #include "Libraries/ResultMonitor/ResultDesigner.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
+#include "Libraries/ResultMonitor/announcer/AnnouncerPage.h"
+#include "Libraries/ResultMonitor/page/ResultMonitorPage.h"
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
@@ -42,6 +44,8 @@ void RegisterConsoleProgram()
     RegisterWizardDialogs();
     RegisterUploadDialogs();
     InstallSequenceDesigner(ResultDesigner());
+    RegisterResultMonitorPage();
+    RegisterAnnouncerPage();
 }
 
 }  // namespace ravelo

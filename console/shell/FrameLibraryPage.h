@@ -47,6 +47,9 @@ public:
     virtual void OnModuleState(uint16_t /*moduleId*/, uint32_t /*kernelId*/, int64_t /*computerId*/, int /*flag*/) {}
     virtual void OnHotKey(int /*key*/, int64_t /*time*/) {}
     virtual bool CanClose() { return true; }
+    // A page is no dialog to end: Return and Escape pressed on it leave it standing.
+    void OnOK() override {}
+    void OnCancel() override {}
     virtual void OnHostSet() {}
 
     // The page's window from its template, as a borderless child of the container.

@@ -25,7 +25,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WaitUntil.h"
-#include "tests/support/XvfbScreen.h"
+#include "tests/support/XvfbDesktop.h"
 
 namespace ravelo::test {
 namespace {

@@ -26,7 +26,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WaitUntil.h"
-#include "tests/support/XvfbScreen.h"
+#include "tests/support/XvfbDesktop.h"
 #include "tests/views/ClientConsole.h"
 #include "tests/views/RaceSetupModule.h"
 

@@ -1,14 +1,7 @@
 #pragma once
-// The whole X screen of a test run under xvfb-run: pictures of it (`import -window root`, kept
-// among the build's screenshots), colour patches found in them, clicks and keys through xdotool,
-// and a program's shown windows. Needs Qt6::Gui and RAVELO_BINARY_DIR.
-
-#include <gtest/gtest.h>
-
-#include <QColor>
-#include <QImage>
-#include <QPoint>
-#include <QSize>
+// What the tests of the real programs on a virtual X display share (run under xvfb-run): whole-
+// screen pictures kept among the screenshots, colours found on them, clicks with xdotool and the
+// windows a program shows.
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,14 +11,18 @@
 #include <sstream>
 #include <string>
 
-#include <sys/types.h>
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
 
 #include "tests/support/Command.h"
 #include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 
-// Within 3 of the colour, summed over the channels.
 inline bool Near(QRgb pixel, const QColor& colour)
 {
     return std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green()) +
@@ -33,13 +30,14 @@ inline bool Near(QRgb pixel, const QColor& colour)
            3;
 }
 
-// The whole X screen, kept among the screenshots.
-inline QImage Screen(const std::string& name)
+// The whole X screen (of the display given, else $DISPLAY's), kept among the screenshots.
+inline QImage Screen(const std::string& name, const std::string& display = {})
 {
     const std::string folder = std::string(RAVELO_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/" + name + ".png";
-    if (std::system(("import -window root '" + path + "'").c_str()) != 0)
+    const std::string which = display.empty() ? std::string() : "-display '" + display + "' ";
+    if (std::system(("import " + which + "-window root '" + path + "'").c_str()) != 0)
         return {};
     return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
 }
@@ -76,23 +74,26 @@ inline std::optional<QPoint> TopmostPatch(const QImage& image, const QColor& col
 }
 
 // Waits for a screen picture that shows what `shows` looks for; the last picture taken.
-inline QImage WaitScreen(const std::string& name, const std::function<bool(const QImage&)>& shows)
+inline QImage WaitScreen(const std::string& name, const std::function<bool(const QImage&)>& shows,
+                         const std::string& display = {})
 {
     QImage picture;
     WaitUntil(
         [&] {
-            picture = Screen(name);
+            picture = Screen(name, display);
             return !picture.isNull() && shows(picture);
         },
         kProgramWait);
     return picture;
 }
 
-inline void Click(QPoint at)
+// A left click at the point of $DISPLAY's screen; false when xdotool failed.
+inline bool ClickAt(QPoint at)
 {
     const std::string move = "xdotool mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y());
-    ASSERT_EQ(std::system((move + " click 1").c_str()), 0);
+    return std::system((move + " click 1").c_str()) == 0;
 }
+inline void Click(QPoint at) { ASSERT_TRUE(ClickAt(at)); }
 
 // The keys, as xdotool names them ("Down Return"), to the window that has the focus.
 inline void Keys(const std::string& keys) { ASSERT_EQ(std::system(("xdotool key " + keys).c_str()), 0); }
