@@ -25,6 +25,7 @@ SOnlineSettings ReadOnlineSettings()
     read("VersionHost", settings.m_versionHost);
     read("ServiceHost", settings.m_serviceHost);
     read("DistributorHost", settings.m_distributorHost);
+    read("LiveResultsHost", settings.m_liveResultsHost);
     read("ReportHost", settings.m_reportHost);
     read("N6Product", settings.m_n6Product);
     read("N6Edition0", settings.m_n6Edition0);

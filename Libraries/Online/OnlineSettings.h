@@ -17,6 +17,8 @@ struct SOnlineSettings {
     std::string m_versionHost = "version.ravelo.net";
     std::string m_serviceHost = "www.veloridge.com";
     std::string m_distributorHost = "distributor.veloridge.com";
+    // The live-results site: its links read "<host>/<published name>".
+    std::string m_liveResultsHost = "live.veloridge.com";
     // Where feedback reports go; none by default, so nothing is reported before it is set.
     std::string m_reportHost;
     std::string m_n6Product = "N6Server";

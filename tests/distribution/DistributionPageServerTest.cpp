@@ -1,0 +1,288 @@
+// The distribution page in a console of this process on the real RaveloServer (its data-feed
+// module 32 and its result manager): the scoreboard's hold flag round trip, read back by the
+// console's second client (the data manager's store); the output lines after a tick; the
+// scoreboard dialog moving the feed to a free port that a client then reaches and the dialog
+// lists; the repeat rates' defaults shown only once module 32 sent them; every dialog on screen.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+#include "Libraries/DistributionPage/DatafeedComm.h"
+#include "Libraries/DistributionPage/Page/DistributionPage.h"
+#include "Libraries/DistributionPage/Page/DistributionTexts.h"
+#include "Libraries/DistributionPage/Page/MLOptionsDialog.h"
+#include "Libraries/DistributionPage/Page/MLRepeatRateDialog.h"
+#include "Libraries/DistributionPage/Page/OutputListBox.h"
+#include "Libraries/DistributionPage/Page/ProtoBufFeedDialog.h"
+#include "Libraries/DistributionPage/Page/RISFeedDialog.h"
+#include "Libraries/DistributionPage/Page/ScoreboardDialog.h"
+#include "Libraries/DistributionPage/Page/VeloridgeFeedDialog.h"
+#include "Libraries/DistributionPage/Page/XMLExportDialog.h"
+#include "Libraries/Online/OnlineLanguageTexts.h"
+#include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
+#include "Libraries/SetupPage/settings/SettingsLanguageTexts.h"
+#include "console/controls/Profile.h"
+#include "console/controls/UTF8Controls.h"
+#include "console/controls/ZTLListCtrl.h"
+#include "framework/data/BaseRun.h"
+#include "platform/Overrides.h"
+#include "tests/setuppage/SetupConsoleFixture.h"
+#include "tests/support/EnvironmentGuard.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPorts.h"
+
+namespace ravelo::test {
+namespace {
+
+constexpr uint16_t kDataFeedModule = 32;
+
+class DistributionConsoleModule : public SetupConsoleModule {
+public:
+    void OnInitialize() override
+    {
+        SetupConsoleModule::OnInitialize();
+        m_datafeed = std::make_unique<CDatafeedComm>(this, kDataFeedModule);
+    }
+    CMessage* HandleMessage(CMessage* msg) override
+    {
+        if (msg->GetSourceModule() == kDataFeedModule && m_datafeed) {
+            m_datafeed->OnMessage(msg);
+            return nullptr;
+        }
+        return SetupConsoleModule::HandleMessage(msg);
+    }
+    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
+    {
+        SetupConsoleModule::OnModuleChanged(moduleId, kernelId, computerId, active);
+        if (m_datafeed)
+            m_datafeed->OnModuleChanged(moduleId, kernelId, static_cast<uint32_t>(computerId),
+                                        static_cast<uint32_t>(static_cast<uint64_t>(computerId) >> 32), active != 0);
+    }
+    CDatafeedComm* Datafeed() const { return m_datafeed.get(); }
+    CBaseRun* TheRace() { return Race(); }
+
+private:
+    std::unique_ptr<CDatafeedComm> m_datafeed;
+};
+
+CBaseModule* MakeDistributionModule() { return new DistributionConsoleModule(); }
+
+class DistributionPageServerTest : public SetupConsoleServerTest {
+protected:
+    void SetUp() override
+    {
+        AppProfile().SetPath("");
+        RegisterSettingsTexts();
+        static const bool tables =
+            RegisterLanguageTable(OnlineLanguageTable()) && RegisterLanguageTable(RegistrationLanguageTable());
+        (void)tables;
+        RegisterDistributionPage();
+        StartConsole(&MakeDistributionModule, false);
+        ASSERT_TRUE(Pump([this] { return Feed()->IsAvailable() && !Feed()->GetComputerName().empty(); }))
+            << "module 32 did not answer";
+        m_frame = std::make_unique<QWidget>();
+        m_frame->resize(1300, 640);
+        m_page = std::make_unique<CDistributionPage>(Module()->RMComm(), Feed(), Module()->DM());
+        m_page->CreatePage(m_frame.get());
+        m_page->setGeometry(m_frame->rect());
+        m_frame->show();
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        m_frame.reset();
+        SetupConsoleServerTest::TearDown();
+    }
+    static DistributionConsoleModule* Console() { return static_cast<DistributionConsoleModule*>(Module()); }
+    static CDatafeedComm* Feed() { return Console()->Datafeed(); }
+    COutputListItem* Line(int command) const
+    {
+        return static_cast<COutputListItem*>(m_page->GetOutputs()->FindItemById(command));
+    }
+    // The run's flags as the data manager's store (the console's second client) has them.
+    uint32_t DirectFlags(uint32_t runId) const
+    {
+        CBaseRun* run = Module()->Direct()->GetRun(runId);
+        return run != nullptr ? run->GetFlags() : 0;
+    }
+
+    TempFolder m_exports;
+    EnvironmentGuard m_appFeedPort{platform::kEnvAppFeedPort, std::to_string(FreeTcpPorts(1))};
+    std::unique_ptr<QWidget> m_frame;
+    std::unique_ptr<CDistributionPage> m_page;
+};
+
+TEST_F(DistributionPageServerTest, HoldTogglesTheRunsFlagAndTheOutputLinesShowEachOutput)
+{
+    CBaseRun* race = Console()->TheRace();
+    ASSERT_NE(race, nullptr);
+    m_page->SelectEvent(Console()->SimEvent());
+    m_page->SelectRun(race);
+    EXPECT_EQ(m_page->GetHoldCaption(), "Hold Scoreboard feed");
+
+    // Hold, then unhold: the caption names the next action at once, the flag follows through the
+    // server into both stores.
+    const struct {
+        bool held;
+        const char* caption;
+    } steps[] = {{true, "Unhold Scoreboard feed"}, {false, "Hold Scoreboard feed"}};
+    for (const auto& step : steps) {
+        m_page->OnCommand(CDistributionPage::kHold);
+        EXPECT_EQ(m_page->GetHoldCaption(), step.caption);
+        const uint32_t want = step.held ? CDistributionPage::kHeldFlag : 0;
+        EXPECT_TRUE(Pump([&] {
+            return (DirectFlags(race->m_id) & CDistributionPage::kHeldFlag) == want &&
+                   (race->GetFlags() & CDistributionPage::kHeldFlag) == want;
+        })) << "held "
+            << step.held;
+        m_page->SelectRun(race);
+        EXPECT_EQ(m_page->GetHoldCaption(), step.caption);
+    }
+
+    // One tick: the lines in command order, each with its output's state and whole detail.
+    m_page->RefreshOutputs();
+    COutputListBox& outputs = *m_page->GetOutputs();
+    ASSERT_EQ(outputs.GetCount(), 5);
+    std::vector<int> order;
+    for (int i = 0; i < outputs.GetCount(); ++i)
+        order.push_back(outputs.GetItem(i)->GetId());
+    EXPECT_EQ(order, (std::vector<int>{33509, 33510, 33512, 33517, 33519}));
+    const std::string host = Feed()->GetComputerName() + " ( " + Feed()->GetAddressText() + " - Port: ";
+    EXPECT_EQ(Line(CDistributionPage::kScoreboardSettings)->GetDetail(),
+              "Host: " + host + std::to_string(Feed()->GetScoreboard()->GetTcpPort()) + " )");
+    EXPECT_EQ(Line(CDistributionPage::kMultiloopSettings)->GetDetail(),
+              "Host: " + host + std::to_string(Feed()->GetMultiloop()->GetTcpPort()) + " )");
+    EXPECT_EQ(Line(CDistributionPage::kXMLExport)->GetDetail(), "Path: " + m_page->GetXMLExportDialog()->GetFolder());
+    EXPECT_EQ(Line(CDistributionPage::kXMLExport)->m_enabled, 0);
+    // No "upload_setting" of 1 or 2: no console uploads.
+    EXPECT_EQ(Line(CDistributionPage::kVeloridgeFeed)->GetDetail(), "Disabled");
+    // The app feed is on without a profile value.
+    EXPECT_EQ(Line(CDistributionPage::kAppFeed)->m_enabled, 1);
+    EXPECT_TRUE(m_page->GetProtoBufFeedDialog()->IsEnabled());
+
+    // A folder far longer than any fixed buffer is shown whole.
+    const std::string folder = m_exports.Path() + "/" + std::string(300, 'x');
+    auto* xml = m_page->GetXMLExportDialog();
+    m_page->OnCommand(CDistributionPage::kXMLExport);
+    EXPECT_TRUE(xml->isVisible());
+    xml->GetDlgItem<CUTF8Edit>(CXMLExportDialog::kFolder)->setText(QString::fromStdString(folder));
+    xml->GetDlgItem<QCheckBox>(CXMLExportDialog::kEnable)->setChecked(true);
+    SaveScreenshot(*xml, "distribution_xml_export_dialog");
+    xml->OnOK();
+    EXPECT_FALSE(xml->isVisible());
+    EXPECT_EQ(AppProfile().GetProfileString("Modules\\Distribution", "XMLExportPath", ""), folder);
+    m_page->RefreshOutputs();
+    EXPECT_EQ(Line(CDistributionPage::kXMLExport)->GetDetail(), "Path: " + folder);
+    EXPECT_EQ(Line(CDistributionPage::kXMLExport)->m_enabled, 1);
+    SaveScreenshot(*m_frame, "distribution_page_offscreen");
+
+    for (int command : {CDistributionPage::kVeloridgeFeed, CDistributionPage::kAppFeed}) {
+        m_page->OnCommand(command);
+        CZTLDialog* dialog = command == CDistributionPage::kAppFeed
+                                 ? static_cast<CZTLDialog*>(m_page->GetProtoBufFeedDialog())
+                                 : static_cast<CZTLDialog*>(m_page->GetVeloridgeFeedDialog());
+        ASSERT_TRUE(dialog->isVisible());
+        QTest::qWait(50);
+        SaveScreenshot(*dialog, command == CDistributionPage::kAppFeed ? "distribution_app_feed_dialog"
+                                                                       : "distribution_veloridge_dialog");
+        dialog->OnCancel();
+        EXPECT_FALSE(dialog->isVisible());
+    }
+}
+
+TEST_F(DistributionPageServerTest, TheScoreboardDialogMovesTheFeedAndListsItsClients)
+{
+    const uint16_t port = FreeTcpPorts(1);
+    // The proxy starts with no auto-refresh interval: OK with auto refresh off keeps it.
+    WhenOpen<CScoreboardDialog>([&](CScoreboardDialog* dialog) {
+        dialog->GetDlgItem<QCheckBox>(CScoreboardDialog::kEnable)->setChecked(true);
+        dialog->EnableControls(true);
+        dialog->GetDlgItem<QCheckBox>(CScoreboardDialog::kAutoRefresh)->setChecked(false);
+        dialog->GetDlgItem<CUTF8Edit>(CScoreboardDialog::kTcpPort)->setText(QString::number(port));
+        SaveScreenshot(*dialog, "distribution_scoreboard_dialog");
+        dialog->OnOK();
+    });
+    m_page->OnCommand(CDistributionPage::kScoreboardSettings);
+    EXPECT_TRUE(m_shown.empty()) << m_shown.front();
+    EXPECT_TRUE(Pump([&] { return CanConnect(port); })) << "the scoreboard does not listen on its new port";
+
+    // A client of the feed is listed within a second or two of the server's status, and goes.
+    ScopedFd client(ConnectLoopback(port));
+    ASSERT_TRUE(client.Valid());
+    bool listed = false;
+    bool dropped = false;
+    WhenOpen<CScoreboardDialog>([&](CScoreboardDialog* dialog) {
+        auto* list = dialog->GetDlgItem<CZTLListCtrl>(CScoreboardDialog::kClients);
+        const auto hasClient = [list] {
+            for (int row = 0; row < list->GetItemCount(); ++row)
+                if (list->GetItemTextUTF8(row, 0) == "127.0.0.1")
+                    return true;
+            return false;
+        };
+        listed = Pump(hasClient, 10000);
+        SaveScreenshot(*dialog, "distribution_scoreboard_clients");
+        client.Close();
+        dropped = Pump([&] { return !hasClient(); }, 10000);
+        // Auto refresh on with an interval outside 5 to 999 is refused with the bounds.
+        dialog->GetDlgItem<QCheckBox>(CScoreboardDialog::kAutoRefresh)->setChecked(true);
+        dialog->GetDlgItem<CUTF8Edit>(CScoreboardDialog::kInterval)->setText("4");
+        dialog->OnOK();
+        dialog->OnCancel();
+    });
+    m_page->OnCommand(CDistributionPage::kScoreboardSettings);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(dropped);
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_EQ(m_shown[0], "Input out of range: Auto refresh input has to be between 5 and 999 seconds");
+    EXPECT_TRUE(Feed()->GetScoreboard()->GetEnable() != 0);
+}
+
+TEST_F(DistributionPageServerTest, TheRepeatRateDefaultsAreShownOnlyOnceTheServerSentThem)
+{
+    CMultiloopComm& multiloop = *Feed()->GetMultiloop();
+    ASSERT_FALSE(multiloop.HasDefaultRepeatRates());
+    m_answer = IDYES;
+    std::string before;
+    std::string after;
+    WhenOpen<CMLRepeatRateDialog>([&](CMLRepeatRateDialog* dialog) {
+        const auto edits = [dialog] {
+            std::string text;
+            for (int id : CMLRepeatRateDialog::kEdits)
+                text += dialog->GetDlgItem<CUTF8Edit>(id)->GetWindowTextUTF8() + " ";
+            return text;
+        };
+        before = edits();
+        dialog->OnResetToDefaults();
+        Pump([&] { return multiloop.HasDefaultRepeatRates(); });
+        QTest::qWait(20);
+        after = edits();
+        SaveScreenshot(*dialog, "distribution_repeat_rates_dialog");
+        dialog->OnCancel();
+    });
+    m_page->OnCommand(CDistributionPage::kMultiloopRepeats);
+    ASSERT_TRUE(multiloop.HasDefaultRepeatRates());
+    std::string defaults;
+    for (int kind = 0; kind < CMultiloopComm::kRecordKinds; ++kind)
+        defaults += std::to_string(multiloop.GetDefaultRepeatRate(kind)) + " ";
+    EXPECT_EQ(after, defaults);
+    EXPECT_NE(before, std::string()) << "the current rates are shown at the start";
+
+    WhenOpen<CMLOptionsDialog>([&](CMLOptionsDialog* dialog) {
+        SaveScreenshot(*dialog, "distribution_multiloop_dialog");
+        dialog->OnCancel();
+    });
+    m_page->OnCommand(CDistributionPage::kMultiloopSettings);
+    WhenOpen<CRISFeedDialog>([&](CRISFeedDialog* dialog) {
+        SaveScreenshot(*dialog, "distribution_ris_feed_dialog");
+        dialog->OnCancel();
+    });
+    m_page->OnCommand(CDistributionPage::kRISFeed);
+}
+
+}  // namespace
+}  // namespace ravelo::test
