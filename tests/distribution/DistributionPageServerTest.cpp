@@ -79,7 +79,8 @@ protected:
         AppProfile().SetPath("");
         RegisterSettingsTexts();
         static const bool tables =
-            RegisterLanguageTable(OnlineLanguageTable()) && RegisterLanguageTable(RegistrationLanguageTable());
+            RegisterLanguageTable(OnlineLanguageTable()) && RegisterLanguageTable(RegistrationLanguageTable()) &&
+            RegisterLanguageTable(DecoderDialogLanguageTable());
         (void)tables;
         RegisterDistributionPage();
         StartConsole(&MakeDistributionModule, false);
@@ -240,6 +241,36 @@ TEST_F(DistributionPageServerTest, TheScoreboardDialogMovesTheFeedAndListsItsCli
     ASSERT_EQ(m_shown.size(), 1u);
     EXPECT_EQ(m_shown[0], "Input out of range: Auto refresh input has to be between 5 and 999 seconds");
     EXPECT_TRUE(Feed()->GetScoreboard()->GetEnable() != 0);
+}
+
+TEST_F(DistributionPageServerTest, TheAppFeedDialogShowsItsPortAndFollowsItsClients)
+{
+    // On without a profile value, on the port the console was given.
+    CProtoBufFeedDialog& dialog = *m_page->GetProtoBufFeedDialog();
+    ASSERT_TRUE(dialog.IsEnabled());
+    m_page->SelectEvent(Console()->SimEvent());
+    m_page->SelectRun(Console()->TheRace());
+    m_page->OnCommand(CDistributionPage::kAppFeed);
+    ASSERT_TRUE(dialog.isVisible());
+    const std::string port = dialog.GetDlgItem<CUTF8Edit>(CProtoBufFeedDialog::kPort)->GetWindowTextUTF8();
+    EXPECT_EQ(port, std::getenv(platform::kEnvAppFeedPort));
+    auto* list = dialog.GetDlgItem<CZTLListCtrl>(CProtoBufFeedDialog::kClients);
+    ScopedFd client;
+    // The feed takes clients once the runs view has delivered; the dialog's tick takes them in.
+    ASSERT_TRUE(Pump([&] {
+        if (!client.Valid())
+            client = ScopedFd(ConnectLoopback(static_cast<uint16_t>(std::stoi(port))));
+        dialog.RefreshClients();
+        return list->GetItemCount() == 1;
+    })) << "the client was not listed";
+    EXPECT_EQ(list->GetItemTextUTF8(0, 0), "127.0.0.1");
+    SaveScreenshot(dialog, "distribution_app_feed_client");
+    client.Close();
+    EXPECT_TRUE(Pump([&] {
+        dialog.RefreshClients();
+        return list->GetItemCount() == 0;
+    })) << "the client stayed listed after it left";
+    dialog.OnCancel();
 }
 
 TEST_F(DistributionPageServerTest, TheRepeatRateDefaultsAreShownOnlyOnceTheServerSentThem)

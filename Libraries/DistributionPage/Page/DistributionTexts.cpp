@@ -64,7 +64,6 @@ constexpr LanguageText kDistributionTexts[] = {
     {"lgCombo_Parity_Mark", "Mark"},
     {"lgCombo_Parity_Space", "Space"},
     {"lgLabel_Host_Information", "Host Information"},
-    {"lgLabel_IPAddress", "IP address"},
     {"lgLabel_Change_Scoreboard_Settings", "Change the scoreboard feed settings"},
     {"lgLabel_Change_Scoreboard_Settings_Extra", "The scoreboard feed runs on the server's data-feed module."},
     {"lgobsHeader_OutOfRange", "Input out of range"},

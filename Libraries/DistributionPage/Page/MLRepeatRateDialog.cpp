@@ -49,7 +49,7 @@ void BuildTemplate(CZTLDialog& d)
     for (const SRateLine& line : kLines) {
         if (line.group != nullptr) {
             y += 4;
-            PlaceFeedControl<CUTF8Static>(d, kNoId, 7, y, 200, 10, line.group)->setObjectName(QString());
+            PlaceFeedControl<CUTF8Static>(d, kNoId, 7, y, 200, 10, line.group);
             y += 12;
         }
         auto* image = PlaceFeedControl<CZTLStatic>(d, picture, 14, y - 1, 14, 14);
