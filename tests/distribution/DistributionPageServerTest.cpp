@@ -78,9 +78,9 @@ protected:
     {
         AppProfile().SetPath("");
         RegisterSettingsTexts();
-        static const bool tables =
-            RegisterLanguageTable(OnlineLanguageTable()) && RegisterLanguageTable(RegistrationLanguageTable()) &&
-            RegisterLanguageTable(DecoderDialogLanguageTable());
+        static const bool tables = RegisterLanguageTable(OnlineLanguageTable()) &&
+                                   RegisterLanguageTable(RegistrationLanguageTable()) &&
+                                   RegisterLanguageTable(DecoderDialogLanguageTable());
         (void)tables;
         RegisterDistributionPage();
         StartConsole(&MakeDistributionModule, false);
@@ -212,9 +212,27 @@ TEST_F(DistributionPageServerTest, TheScoreboardDialogMovesTheFeedAndListsItsCli
     EXPECT_TRUE(m_shown.empty()) << m_shown.front();
     EXPECT_TRUE(Pump([&] { return CanConnect(port); })) << "the scoreboard does not listen on its new port";
 
-    // A client of the feed is listed within a second or two of the server's status, and goes.
+    // A client of the feed gets the scoreboard's records: F2 refreshes the page's run, reset
+    // sends the board's reset record.
     ScopedFd client(ConnectLoopback(port));
     ASSERT_TRUE(client.Valid());
+    std::string received;
+    const auto receivedHas = [&](const std::string& text) {
+        return Pump([&] {
+            char buffer[4096];
+            for (ssize_t n; (n = ::recv(client.Get(), buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+                received.append(buffer, static_cast<size_t>(n));
+            return received.find(text) != std::string::npos;
+        });
+    };
+    m_page->SelectEvent(Console()->SimEvent());
+    m_page->SelectRun(Console()->TheRace());
+    m_page->OnHotKey(CDistributionPage::kKeyF2, 0);
+    EXPECT_TRUE(receivedHas("$")) << "no records after F2";
+    m_page->OnCommand(CDistributionPage::kReset);
+    EXPECT_TRUE(receivedHas("$I")) << "no reset record: " << received;
+
+    // The client is listed within a second or two of the server's status, and goes.
     bool listed = false;
     bool dropped = false;
     WhenOpen<CScoreboardDialog>([&](CScoreboardDialog* dialog) {

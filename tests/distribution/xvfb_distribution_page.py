@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""RaveloConsole's administration console on a virtual X display (run under xvfb-run): the launch
+pad starts its server, a click on the administration tile starts the console of the first preset;
+its page bar's "Distribution" button shows the distribution page with its five output lines, whose
+states come from the console's outputs and from the server's data-feed module. Screenshots of the
+whole screen go to <build>/screenshots. SIGTERM ends both programs through their own shutdown
+paths with exit code 0.
+
+usage: xvfb_distribution_page.py <program folder> <screenshot folder>"""
+import ctypes
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "support"))
+sys.path.insert(0, os.path.join(here, "..", "console"))
+from xvfb_programs import adopted, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_smoke import PR_SET_CHILD_SUBREAPER, click, program_folder, wait_new_window, window_of, windows_of, xdotool  # noqa: E402,E501
+
+
+# The page bar below the header: buttons of 153 pixels from x = 15, the distribution page the
+# fourth (after setup, registration and timing).
+PAGE_BAR_X = 15
+PAGE_BAR_Y = 98
+
+
+def ended(pid, seconds=60):
+    """The exit code of a child process, None when it did not end in time."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done == pid:
+            return os.waitstatus_to_exitcode(status)
+        time.sleep(0.1)
+    return None
+
+
+def main():
+    programs, shots = sys.argv[1], sys.argv[2]
+    os.makedirs(shots, exist_ok=True)
+    ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    root = tempfile.mkdtemp(prefix="ravelo-xvfb-distribution-")
+    env = program_environment(root, "xvfbdist%d-" % os.getpid())
+    console = os.path.join(program_folder(programs, root), "RaveloConsole")
+    failures = []
+    pad_out = open(root + "/pad.out", "w")
+    pad = subprocess.Popen([console], env=dict(env, RAVELO_DEBUG_LOG=root + "/pad.log"), stdout=pad_out,
+                           stderr=subprocess.STDOUT)
+    second = None
+    try:
+        if not wait_for(root + "/pad.out", "Linked to localhost"):
+            failures.append("the launch pad did not link to the server")
+        pad_window = window_of(pad.pid)
+        if pad_window is None:
+            failures.append("the launch pad shows no window")
+        else:
+            # The administration tile: the first of the first row, below the connect bar.
+            _, x, y, width, height = pad_window
+            tile_width = (width - 20) // 3
+            click(x + 10 + tile_width // 2, y + height - 220 + 10 + 40)
+        if not wait_for(root + "/pad.out", "Started the preset (first)"):
+            failures.append("the administration tile started no console")
+        started = [pid for pid in adopted("RaveloConsole") if pid != pad.pid]
+        second = started[0] if started else None
+        frame = window_of(second) if second is not None else None
+        if frame is None:
+            failures.append("the administration console shows no frame")
+        # On a fresh data folder (no event yet) the setup page opens the event wizard by itself, 2 s
+        # after the console's pages were made.
+        if frame is not None:
+            if not wait_new_window(second, windows_of(second), 60):
+                failures.append("the setup page opened no event wizard")
+            screenshot(shots, "xvfb-system-setup-wizard")
+            xdotool("key", "Escape")
+            time.sleep(1.0)
+            xdotool("windowsize", frame[0], 1260, 780)
+            xdotool("windowmove", frame[0], 0, 0)
+            time.sleep(1.5)
+        screenshot(shots, "xvfb-distribution-before")
+        if frame is not None:
+            click(PAGE_BAR_X + 3 * 155 + 76, PAGE_BAR_Y)
+            time.sleep(2.5)
+        screenshot(shots, "xvfb-distribution-page")
+        # SIGTERM ends each program by its own shutdown path without asking anything (the setup
+        # page's backup question would wait for an operator).
+        for name, pid in (("administration console", second), ("launch pad", pad.pid)):
+            if pid is None:
+                continue
+            os.kill(pid, signal.SIGTERM)
+            code = ended(pid)
+            if code != 0:
+                failures.append("the %s ended with %s" % (name, code))
+    finally:
+        for pid in adopted("RaveloConsole") + adopted("RaveloServer"):
+            os.kill(pid, signal.SIGTERM)
+            try:
+                os.waitpid(pid, 0)
+            except ChildProcessError:
+                pass
+    if failures:
+        print("--- pad.out\n" + read(root + "/pad.out"))
+        print("FAILED: " + "; ".join(failures))
+        return 1
+    subprocess.run(["rm", "-rf", root])
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
