@@ -41,8 +41,10 @@ constexpr int kRewrites = 200;
 
 const std::vector<SViewColumn> kRunInfoColumns = {
     {"lgHeader_Run", kCellString}, {"lgHeader_Flag", kCellString}, {"lgHeader_FlagSpecial", kCellInteger}};
-const std::vector<SViewColumn> kResultColumns = {{"lgHeader_Pos", kCellInteger},  {"lgHeader_No", kCellString},
-                                                 {"lgHeader_Name", kCellString}, {"lgHeader_Laps", kCellInteger},
+const std::vector<SViewColumn> kResultColumns = {{"lgHeader_Pos", kCellInteger},
+                                                 {"lgHeader_No", kCellString},
+                                                 {"lgHeader_Name", kCellString},
+                                                 {"lgHeader_Laps", kCellInteger},
                                                  {"lgHeader_LastPitLap", kCellString}};
 
 std::vector<SViewRow> ResultRows()

@@ -26,9 +26,11 @@
 #include "Libraries/Online/OnlineLanguageTexts.h"
 #include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
 #include "Libraries/SetupPage/settings/SettingsLanguageTexts.h"
+#include "Libraries/TimingPage/TimingLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLListCtrl.h"
+#include "framework/data/BaseNotification.h"
 #include "framework/data/BaseRun.h"
 #include "platform/Overrides.h"
 #include "tests/setuppage/SetupConsoleFixture.h"
@@ -78,9 +80,9 @@ protected:
     {
         AppProfile().SetPath("");
         RegisterSettingsTexts();
-        static const bool tables = RegisterLanguageTable(OnlineLanguageTable()) &&
-                                   RegisterLanguageTable(RegistrationLanguageTable()) &&
-                                   RegisterLanguageTable(DecoderDialogLanguageTable());
+        static const bool tables =
+            RegisterLanguageTable(OnlineLanguageTable()) && RegisterLanguageTable(RegistrationLanguageTable()) &&
+            RegisterLanguageTable(DecoderDialogLanguageTable()) && RegisterLanguageTable(TimingLanguageTable());
         (void)tables;
         RegisterDistributionPage();
         StartConsole(&MakeDistributionModule, false);
@@ -88,10 +90,22 @@ protected:
             << "module 32 did not answer";
         m_frame = std::make_unique<QWidget>();
         m_frame->resize(1300, 640);
+        MakePage();
+        m_frame->show();
+    }
+    void MakePage()
+    {
+        m_page.reset();
         m_page = std::make_unique<CDistributionPage>(Module()->RMComm(), Feed(), Module()->DM());
         m_page->CreatePage(m_frame.get());
         m_page->setGeometry(m_frame->rect());
-        m_frame->show();
+    }
+    static bool HasNotification(CData& data, const std::string& text)
+    {
+        for (CBaseNotification* n = data.GetFirstNotification(); n != nullptr; n = data.GetNextNotification())
+            if (n->GetText() == text)
+                return true;
+        return false;
     }
     void TearDown() override
     {
@@ -289,6 +303,60 @@ TEST_F(DistributionPageServerTest, TheAppFeedDialogShowsItsPortAndFollowsItsClie
         return list->GetItemCount() == 0;
     })) << "the client stayed listed after it left";
     dialog.OnCancel();
+}
+
+TEST_F(DistributionPageServerTest, TheLiveFeedDialogTakesTheUploadsOverAndKeepsItsInterval)
+{
+    // Another console ("alpha") uploads live timing; this profile still has the older key.
+    CRMComm& rm = *Module()->RMComm();
+    rm.SetInt64Parameter("upload_setting", 1);
+    rm.SetParameter("upload_id_instance", "alpha");
+    ASSERT_TRUE(Pump([&] { return rm.GetParameter("upload_id_instance") == "alpha"; }));
+    auto* package = dynamic_cast<TestPackage*>(g_pPackage);
+    ASSERT_NE(package, nullptr);
+    package->SetHostName("beta");
+    m_page.reset();
+    AppProfile().WriteProfileInt("Modules\\Distribution", "TimerInterval", 3);
+    MakePage();
+    CVeloridgeFeedDialog& dialog = *m_page->GetVeloridgeFeedDialog();
+    EXPECT_EQ(dialog.GetInterval(), 3);
+    const std::string host = dialog.GetHostName();
+    ASSERT_EQ(host, "beta");
+    const auto instanceText = [&] {
+        return dialog.GetDlgItem<QLabel>(CVeloridgeFeedDialog::kInstanceText)->text().toStdString();
+    };
+    QWidget* takeOver = dialog.GetDlgItem(CVeloridgeFeedDialog::kEnableThisInstance);
+    EXPECT_EQ(instanceText(), "This instance is NOT uploading");
+    EXPECT_FALSE(takeOver->isHidden());
+    EXPECT_FALSE(dialog.IsActive());
+    m_page->OnCommand(CDistributionPage::kVeloridgeFeed);
+    SaveScreenshot(dialog, "distribution_veloridge_not_uploading");
+
+    // The button moves the uploads here; every console hears it, and this one says so.
+    dialog.OnEnableThisInstance();
+    EXPECT_TRUE(Pump([&] { return dialog.IsThisInstance() && dialog.IsActive(); }));
+    EXPECT_EQ(instanceText(), "This instance is uploading");
+    EXPECT_TRUE(takeOver->isHidden());
+    const std::string notice = host + " is uploading live results to Veloridge";
+    EXPECT_TRUE(Pump([&] { return HasNotification(*Module()->Direct(), notice); })) << notice;
+    EXPECT_TRUE(dialog.GetDlgItem<QLabel>(CVeloridgeFeedDialog::kLink)->text().contains("Live results available at"));
+    SaveScreenshot(dialog, "distribution_veloridge_uploading");
+
+    // "upload_setting" 0: nobody uploads, the button and the link go.
+    rm.SetInt64Parameter("upload_setting", 0);
+    EXPECT_TRUE(Pump([&] { return !dialog.IsActive(); }));
+    EXPECT_TRUE(takeOver->isHidden());
+    EXPECT_TRUE(dialog.GetDlgItem<QLabel>(CVeloridgeFeedDialog::kLink)->text().isEmpty());
+
+    // An interval outside 1 to 9 is refused and kept; closing writes the newer key only.
+    dialog.GetDlgItem<CUTF8Edit>(CVeloridgeFeedDialog::kInterval)->setText("0");
+    dialog.OnOK();
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_EQ(m_shown[0], "Error: Please enter a value between 1 and 9.");
+    EXPECT_EQ(dialog.GetInterval(), 3);
+    m_page.reset();
+    EXPECT_EQ(AppProfile().GetProfileInt("Modules\\Distribution", "TimerInterval", 0), 0xFFFF);
+    EXPECT_EQ(AppProfile().GetProfileInt("Modules\\Distribution", "VeloridgeFeedInterval", 0), 3);
 }
 
 TEST_F(DistributionPageServerTest, TheRepeatRateDefaultsAreShownOnlyOnceTheServerSentThem)
