@@ -30,6 +30,7 @@
 #include "console/controls/Profile.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLListCtrl.h"
+#include "framework/data/BaseEvent.h"
 #include "framework/data/BaseNotification.h"
 #include "framework/data/BaseRun.h"
 #include "platform/Overrides.h"
@@ -179,6 +180,38 @@ TEST_F(DistributionPageServerTest, HoldTogglesTheRunsFlagAndTheOutputLinesShowEa
     // The app feed is on without a profile value.
     EXPECT_EQ(Line(CDistributionPage::kAppFeed)->m_enabled, 1);
     EXPECT_TRUE(m_page->GetProtoBufFeedDialog()->IsEnabled());
+
+    // The active event names itself on the app feed's line: flag bit 1 without bit 0, never the
+    // template.
+    const struct {
+        uint8_t flags;
+        const char* name;
+        bool active;
+    } events[] = {{2, "Heat", true}, {3, "Heat", false}, {2, CBaseEvent::kTemplateName, false}, {0, "Heat", false}};
+    for (const auto& c : events) {
+        CBaseEvent event;
+        event.m_id = 0x80000777;
+        event.m_flags = c.flags;
+        event.m_name = c.name;
+        m_page->Update(1, &event, 0, 0);
+        EXPECT_EQ(m_page->GetActiveEvent() == &event, c.active) << int{c.flags} << " " << c.name;
+        m_page->RefreshOutputs();
+        const std::string detail = Line(CDistributionPage::kAppFeed)->GetDetail();
+        EXPECT_EQ(detail.find(", Event: Heat") != std::string::npos, c.active) << detail;
+        event.m_flags = 0;
+        m_page->Update(1, &event, 0, 0);
+        EXPECT_NE(m_page->GetActiveEvent(), &event);
+    }
+
+    // A click below the last line sends nothing; one on the XML export line opens its dialog.
+    QWidget* viewport = outputs.viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(100, 5 * COutputListItem::kHeight + 20));
+    EXPECT_EQ(outputs.GetCurSel(), -1);
+    EXPECT_FALSE(m_page->GetXMLExportDialog()->isVisible());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(100, 2 * COutputListItem::kHeight + 30));
+    EXPECT_TRUE(m_page->GetXMLExportDialog()->isVisible());
+    EXPECT_EQ(outputs.GetCurSel(), -1);
+    m_page->GetXMLExportDialog()->OnCancel();
 
     // A folder far longer than any fixed buffer is shown whole.
     const std::string folder = m_exports.Path() + "/" + std::string(300, 'x');
