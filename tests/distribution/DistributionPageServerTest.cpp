@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QTest>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -34,10 +36,14 @@
 #include "framework/data/BaseNotification.h"
 #include "framework/data/BaseRun.h"
 #include "platform/Overrides.h"
+#include "tests/appfeed/ProgramText.h"
 #include "tests/setuppage/SetupConsoleFixture.h"
 #include "tests/support/EnvironmentGuard.h"
+#include "tests/support/Files.h"
+#include "tests/support/ScriptPeer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPorts.h"
+#include "tests/support/Xmllint.h"
 
 namespace ravelo::test {
 namespace {
@@ -68,6 +74,7 @@ public:
     }
     CDatafeedComm* Datafeed() const { return m_datafeed.get(); }
     CBaseRun* TheRace() { return Race(); }
+    bool Green() { return GiveGreenFlag(); }
 
 private:
     std::unique_ptr<CDatafeedComm> m_datafeed;
@@ -390,6 +397,53 @@ TEST_F(DistributionPageServerTest, TheLiveFeedDialogTakesTheUploadsOverAndKeepsI
     m_page.reset();
     EXPECT_EQ(AppProfile().GetProfileInt("Modules\\Distribution", "TimerInterval", 0), 0xFFFF);
     EXPECT_EQ(AppProfile().GetProfileInt("Modules\\Distribution", "VeloridgeFeedInterval", 0), 3);
+}
+
+// While RaveloTrackSim races, another process reading the export folder throughout never finds
+// a file that does not parse, and every file passes xmllint at the end; the account name with a
+// quote comes out escaped.
+TEST_F(DistributionPageServerTest, TheXmlExportDuringATrackSimRaceIsAlwaysWhole)
+{
+    ASSERT_TRUE(HaveXmllint());
+    Module()->RMComm()->SetParameter("QueltoU", "o\"brien");
+    auto* xml = m_page->GetXMLExportDialog();
+    m_page->OnCommand(CDistributionPage::kXMLExport);
+    xml->GetDlgItem<CUTF8Edit>(CXMLExportDialog::kFolder)->setText(QString::fromStdString(m_exports.Path()));
+    xml->GetDlgItem<QCheckBox>(CXMLExportDialog::kEnable)->setChecked(true);
+    xml->OnOK();
+    m_page->SelectEvent(Console()->SimEvent());
+    m_page->SelectRun(Console()->TheRace());
+    ASSERT_TRUE(Console()->Green());
+    const std::vector<std::string> files = {"current.xml", "schedule.xml", "announcements.xml", "lgView_Results.xml",
+                                            "lgView_RunInfo.xml"};
+    ASSERT_TRUE(Pump([&] {
+        for (const std::string& name : files)
+            if (!std::filesystem::exists(m_exports.File(name)))
+                return false;
+        return true;
+    })) << "the export wrote no pages";
+
+    ScriptPeer reader(
+        {"/usr/bin/python3", std::string(RAVELO_SOURCE_DIR) + "/tests/online/xml_folder_reader.py", m_exports.Path()});
+    ASSERT_EQ(reader.WaitLine("ready", ScriptPeer::kAnswerTimeout).rfind("ready ", 0), 0u);
+    ChildProgram host(m_environment, TRACK_SIM_HOST, "host",
+                      {"--server", "127.0.0.1:" + std::to_string(m_environment.kernelPort), "--fake-clock", "--seed",
+                       "5", "--competitors", "3", "--laps", "4", "--factor", "20"},
+                      {{"RAVELO_COMPUTER_ID", "0x00001234567890DE"}});
+    const std::string before = ReadWholeFile(m_exports.File("lgView_Results.xml"));
+    EXPECT_TRUE(Pump([&] { return !host.Running(); }, 120000));
+    EXPECT_EQ(host.WaitExit(std::chrono::seconds(30)), 0) << host.Err();
+    EXPECT_GT(LinesStarting(host.Out(), "passing ").size(), 12u) << host.Out();
+    // The last passings' results are written before the check.
+    EXPECT_TRUE(Pump([&] { return ReadWholeFile(m_exports.File("lgView_Results.xml")) != before; }));
+    const std::string verdict = reader.Ask("stop");
+    EXPECT_NE(verdict.find(" bad=0 "), std::string::npos) << verdict;
+    for (const auto& entry : std::filesystem::directory_iterator(m_exports.Path())) {
+        std::string messages;
+        EXPECT_TRUE(XmllintAccepts(entry.path().string(), messages)) << entry.path() << ": " << messages;
+    }
+    EXPECT_NE(ReadWholeFile(m_exports.File("current.xml")).find("user=\"o&quot;brien\""), std::string::npos)
+        << ReadWholeFile(m_exports.File("current.xml"));
 }
 
 TEST_F(DistributionPageServerTest, TheRepeatRateDefaultsAreShownOnlyOnceTheServerSentThem)
