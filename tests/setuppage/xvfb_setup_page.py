@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """RaveloConsole's administration console on a virtual X display (run under xvfb-run): the launch
 pad starts its server, a click on the administration tile starts the console of the first preset,
-which runs on its server's computer and so shows the system setup page with its frame. Screenshots
+which runs on its server's computer and so shows the system setup page with its frame; the page
+bar's "Distribution" button then shows the distribution page with its five output lines. Screenshots
 of the whole screen go to <build>/screenshots. SIGTERM ends the administration console and the launch pad
 through their own shutdown paths, asking nothing, with exit code 0.
 
@@ -19,6 +20,12 @@ sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 from xvfb_programs import adopted, program_environment, read, screenshot, wait_for  # noqa: E402
 from xvfb_smoke import PR_SET_CHILD_SUBREAPER, click, program_folder, wait_new_window, window_of, windows_of, xdotool  # noqa: E402,E501
+
+
+# The page bar below the header: buttons of 153 pixels and a gap of 2 from x = 15; the distribution
+# page is the fourth (after setup, registration and timing).
+PAGE_BAR_X = 15
+PAGE_BAR_Y = 98
 
 
 def ended(pid, seconds=60):
@@ -74,6 +81,10 @@ def main():
             xdotool("windowmove", frame[0], 0, 0)
             time.sleep(1.5)
         screenshot(shots, "xvfb-system-setup-page")
+        if frame is not None:
+            click(PAGE_BAR_X + 3 * 155 + 76, PAGE_BAR_Y)
+            time.sleep(2.5)
+            screenshot(shots, "xvfb-distribution-page")
         # SIGTERM ends each program by its own shutdown path without asking anything (the setup
         # page's backup question would wait for an operator).
         for name, pid in (("administration console", second), ("launch pad", pad.pid)):

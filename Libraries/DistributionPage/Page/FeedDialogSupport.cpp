@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <QGroupBox>
+
 #include "Libraries/DistributionPage/FeedComm.h"
 #include "Libraries/DistributionPage/Page/DistributionTexts.h"
 #include "console/controls/UITheme.h"
@@ -93,6 +95,69 @@ std::string DottedAddress(uint32_t address)
 {
     char dotted[32];
     return FormatIpAddress(dotted, sizeof dotted, address);
+}
+
+void PlaceSerialGroup(CZTLDialog& d, const SSerialBoxes& boxes, int y)
+{
+    constexpr int kNoId = 0xFFFF;
+    PlaceFeedControl<QGroupBox>(d, kNoId, 7, y, 286, 80, "lgLabel_Select_Serial_Port");
+    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, y + 14, 60, 10, "lgLabel_Port:");
+    PlaceFeedControl<CUTF8ComboBox>(d, boxes.port, 80, y + 12, 70, 14);
+    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, y + 32, 60, 10, "lgLabel_Baudrate:");
+    PlaceFeedControl<CUTF8ComboBox>(d, boxes.baud, 80, y + 30, 70, 14);
+    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, y + 50, 60, 10, "lgLabel_Parity:");
+    PlaceFeedControl<CUTF8ComboBox>(d, boxes.parity, 80, y + 48, 70, 14);
+    PlaceFeedControl<CUTF8Static>(d, kNoId, 160, y + 14, 50, 10, "lgLabel_Databits:");
+    PlaceFeedControl<CUTF8ComboBox>(d, boxes.dataBits, 215, y + 12, 70, 14);
+    PlaceFeedControl<CUTF8Static>(d, kNoId, 160, y + 32, 50, 10, "lgLabel_Stopbits:");
+    PlaceFeedControl<CUTF8ComboBox>(d, boxes.stopBits, 215, y + 30, 70, 14);
+}
+
+void PlaceHostGroup(CZTLDialog& d, int nameId, int addressId, int tcpPortId, int y)
+{
+    constexpr int kNoId = 0xFFFF;
+    PlaceFeedControl<QGroupBox>(d, kNoId, 7, y, 286, 56, "lgLabel_Host_Information");
+    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, y + 14, 60, 10, "lgLabel_Name:");
+    PlaceFeedControl<CUTF8Static>(d, nameId, 80, y + 14, 200, 10);
+    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, y + 26, 60, 10, "lgLabel_IPAddress:");
+    PlaceFeedControl<CUTF8Static>(d, addressId, 80, y + 26, 200, 10);
+    PlaceFeedControl<CUTF8Static>(d, 11198, 14, y + 40, 60, 10, "lgLabel_Select_Tcp_Port:");
+    PlaceFeedControl<CUTF8Edit>(d, tcpPortId, 80, y + 38, 60, 13);
+}
+
+void FillBitBoxes(CZTLDialog& d, const SSerialBoxes& boxes)
+{
+    auto* dataBits = d.GetDlgItem<CUTF8ComboBox>(boxes.dataBits);
+    dataBits->clear();
+    for (const char* bits : {"5", "6", "7", "8"})
+        dataBits->AddStringUTF8(bits);
+    auto* stopBits = d.GetDlgItem<CUTF8ComboBox>(boxes.stopBits);
+    stopBits->clear();
+    for (const char* bits : {"1", "1,5", "2"})
+        stopBits->AddStringUTF8(bits);
+}
+
+void StoreSerialSettings(const CZTLDialog& d, const SSerialBoxes& boxes, CFeedComm& feed)
+{
+    const auto selected = [&d](int id) { return d.GetDlgItem<CUTF8ComboBox>(id)->GetCurSel(); };
+    if (const int port = selected(boxes.port); port >= 0)
+        feed.SetSerialPort(static_cast<uint32_t>(d.GetDlgItem<CUTF8ComboBox>(boxes.port)->GetItemData(port)));
+    if (const int baud = selected(boxes.baud); baud >= 0)
+        feed.SetBaudRate(kBaudRates[baud]);
+    if (const int bits = selected(boxes.dataBits); bits >= 0)
+        feed.SetDataBits(static_cast<uint8_t>(bits + 5));
+    if (const int parity = selected(boxes.parity); parity >= 0)
+        feed.SetParity(static_cast<uint8_t>(parity));
+    if (const int stop = selected(boxes.stopBits); stop >= 0)
+        feed.SetStopBits(static_cast<uint8_t>(stop));
+}
+
+void SelectSerialSettings(CZTLDialog& d, const SSerialBoxes& boxes, const CFeedComm& feed)
+{
+    SelectByData(*d.GetDlgItem<CUTF8ComboBox>(boxes.port), feed.GetSerialPort());
+    d.GetDlgItem<CUTF8ComboBox>(boxes.parity)->SetCurSel(feed.GetParity());
+    d.GetDlgItem<CUTF8ComboBox>(boxes.dataBits)->SetCurSel(feed.GetDataBits() - 5);
+    d.GetDlgItem<CUTF8ComboBox>(boxes.stopBits)->SetCurSel(feed.GetStopBits());
 }
 
 void AddFeedClientColumns(CZTLListCtrl& list)

@@ -36,6 +36,25 @@ void FillParityBox(CUTF8ComboBox& box);
 void SelectByData(CUTF8ComboBox& box, int64_t value);
 int BaudIndex(uint32_t rate);
 
+// The serial boxes of a feed dialog (the data bits, parity and stop bits boxes share their ids).
+struct SSerialBoxes {
+    int port;
+    int baud;
+    int dataBits = 11191;
+    int parity = 11192;
+    int stopBits = 11193;
+};
+// The "Serial Port" group at y (dialog units) with the boxes' labels.
+void PlaceSerialGroup(CZTLDialog& d, const SSerialBoxes& boxes, int y);
+// The "Host Information" group at y: name, addresses and the TCP port edit.
+void PlaceHostGroup(CZTLDialog& d, int nameId, int addressId, int tcpPortId, int y);
+// The data bits ("5" to "8") and stop bits ("1", "1,5", "2") boxes.
+void FillBitBoxes(CZTLDialog& d, const SSerialBoxes& boxes);
+// The boxes' selections into the feed; a box without a selection keeps the feed's value.
+void StoreSerialSettings(const CZTLDialog& d, const SSerialBoxes& boxes, CFeedComm& feed);
+// The feed's serial port, parity, data bits and stop bits selected; the baud rate by the caller.
+void SelectSerialSettings(CZTLDialog& d, const SSerialBoxes& boxes, const CFeedComm& feed);
+
 // The outputs of a feed: "COM n" for its serial port, the description or the dotted address for
 // a TCP client ("%s (%d)" with the client's value when withValue and a description), rate, queued
 // and sent; rows of entries the proxy no longer has are removed.

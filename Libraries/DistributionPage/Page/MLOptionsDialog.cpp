@@ -19,6 +19,7 @@ namespace {
 using D = CMLOptionsDialog;
 constexpr int kNoId = 0xFFFF;
 constexpr int kDriverIdUsage = 2;
+const SSerialBoxes kSerial{D::kSerialPort, D::kBaud};
 
 void BuildTemplate(CZTLDialog& d)
 {
@@ -39,24 +40,8 @@ void BuildTemplate(CZTLDialog& d)
     PlaceFeedControl<CUTF8Static>(d, kNoId, 7, 124, 80, 10, "lgLabel_VersionInformation:");
     PlaceFeedControl<CUTF8Edit>(d, D::kVersion, 90, 122, 140, 13);
     PlaceFeedControl<CUTF8Button>(d, D::kDefaults, 236, 122, 57, 14, "lgLabel_Defaults");
-    PlaceFeedControl<QGroupBox>(d, kNoId, 7, 142, 286, 80, "lgLabel_Select_Serial_Port");
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, 156, 60, 10, "lgLabel_Port:");
-    PlaceFeedControl<CUTF8ComboBox>(d, D::kSerialPort, 80, 154, 70, 14);
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, 174, 60, 10, "lgLabel_Baudrate:");
-    PlaceFeedControl<CUTF8ComboBox>(d, D::kBaud, 80, 172, 70, 14);
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, 192, 60, 10, "lgLabel_Parity:");
-    PlaceFeedControl<CUTF8ComboBox>(d, D::kParity, 80, 190, 70, 14);
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 160, 156, 50, 10, "lgLabel_Databits:");
-    PlaceFeedControl<CUTF8ComboBox>(d, D::kDataBits, 215, 154, 70, 14);
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 160, 174, 50, 10, "lgLabel_Stopbits:");
-    PlaceFeedControl<CUTF8ComboBox>(d, D::kStopBits, 215, 172, 70, 14);
-    PlaceFeedControl<QGroupBox>(d, kNoId, 7, 228, 286, 56, "lgLabel_Host_Information");
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, 242, 60, 10, "lgLabel_Name:");
-    PlaceFeedControl<CUTF8Static>(d, D::kHostName, 80, 242, 200, 10);
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, 254, 60, 10, "lgLabel_IPAddress:");
-    PlaceFeedControl<CUTF8Static>(d, D::kHostAddress, 80, 254, 200, 10);
-    PlaceFeedControl<CUTF8Static>(d, 11198, 14, 268, 60, 10, "lgLabel_Select_Tcp_Port:");
-    PlaceFeedControl<CUTF8Edit>(d, D::kTcpPort, 80, 266, 60, 13);
+    PlaceSerialGroup(d, kSerial, 142);
+    PlaceHostGroup(d, D::kHostName, D::kHostAddress, D::kTcpPort, 228);
     PlaceFeedControl<QGroupBox>(d, kNoId, 7, 288, 286, 62, "lgLabel_Statistics");
     PlaceFeedControl<CZTLListCtrl>(d, D::kClients, 14, 299, 272, 46);
     auto* ok = PlaceFeedControl<CUTF8Button>(d, IDOK, 185, 354, 50, 14, "lgButton_OK");
@@ -108,16 +93,9 @@ bool CMLOptionsDialog::OnInitDialog()
     baud->SetCurSel(BaudIndex(230400));
     FillSerialBox(*GetDlgItem<CUTF8ComboBox>(kSerialPort), m_datafeed != nullptr ? m_datafeed->GetSerialPortMask() : 0);
     GetDlgItem<CUTF8ComboBox>(kSerialPort)->SetCurSel(0);
-    auto* databits = GetDlgItem<CUTF8ComboBox>(kDataBits);
-    databits->clear();
-    for (const char* bits : {"5", "6", "7", "8"})
-        databits->AddStringUTF8(bits);
-    databits->SetCurSel(3);
-    auto* stopbits = GetDlgItem<CUTF8ComboBox>(kStopBits);
-    stopbits->clear();
-    for (const char* bits : {"1", "1,5", "2"})
-        stopbits->AddStringUTF8(bits);
-    stopbits->SetCurSel(0);
+    FillBitBoxes(*this, kSerial);
+    GetDlgItem<CUTF8ComboBox>(kDataBits)->SetCurSel(3);
+    GetDlgItem<CUTF8ComboBox>(kStopBits)->SetCurSel(0);
     FillParityBox(*GetDlgItem<CUTF8ComboBox>(kParity));
     GetDlgItem<CUTF8ComboBox>(kParity)->SetCurSel(0);
     if (!m_initialised) {
@@ -181,12 +159,9 @@ void CMLOptionsDialog::LoadFromProxy()
     GetDlgItem<QCheckBox>(kMilliseconds)->setChecked(ml.GetUseMilliseconds() != 0);
     if (!m_datafeed->IsAvailable())
         return;
-    SelectByData(*GetDlgItem<CUTF8ComboBox>(kSerialPort), ml.GetSerialPort());
+    SelectSerialSettings(*this, kSerial, ml);
     if (const int baud = BaudIndex(ml.GetBaudRate()); baud >= 0)
         GetDlgItem<CUTF8ComboBox>(kBaud)->SetCurSel(baud);
-    GetDlgItem<CUTF8ComboBox>(kParity)->SetCurSel(ml.GetParity());
-    GetDlgItem<CUTF8ComboBox>(kDataBits)->SetCurSel(ml.GetDataBits() - 5);
-    GetDlgItem<CUTF8ComboBox>(kStopBits)->SetCurSel(ml.GetStopBits());
     GetDlgItem<CUTF8Edit>(kTcpPort)->setText(ml.GetTcpPort() != 0 ? QString::number(ml.GetTcpPort()) : QString());
     auto* clients = GetDlgItem<CZTLListCtrl>(kClients);
     clients->setEnabled(true);
@@ -251,16 +226,7 @@ void CMLOptionsDialog::OnOK()
             }
         }
         ml.SetTcpPort(static_cast<uint32_t>(GetDlgItem<CUTF8Edit>(kTcpPort)->GetInt64()));
-        if (const int port = GetDlgItem<CUTF8ComboBox>(kSerialPort)->GetCurSel(); port >= 0)
-            ml.SetSerialPort(static_cast<uint32_t>(GetDlgItem<CUTF8ComboBox>(kSerialPort)->GetItemData(port)));
-        if (const int baud = GetDlgItem<CUTF8ComboBox>(kBaud)->GetCurSel(); baud >= 0)
-            ml.SetBaudRate(kBaudRates[baud]);
-        if (const int bits = GetDlgItem<CUTF8ComboBox>(kDataBits)->GetCurSel(); bits >= 0)
-            ml.SetDataBits(static_cast<uint8_t>(bits + 5));
-        if (const int parity = GetDlgItem<CUTF8ComboBox>(kParity)->GetCurSel(); parity >= 0)
-            ml.SetParity(static_cast<uint8_t>(parity));
-        if (const int stop = GetDlgItem<CUTF8ComboBox>(kStopBits)->GetCurSel(); stop >= 0)
-            ml.SetStopBits(static_cast<uint8_t>(stop));
+        StoreSerialSettings(*this, kSerial, ml);
     }
     if (m_datafeed != nullptr)
         m_datafeed->SendAllSettings();

@@ -23,6 +23,7 @@ namespace {
 using D = CScoreboardDialog;
 constexpr int kNoId = 0xFFFF;
 constexpr const char* kSection = "Modules\\Scoreboard\\Dialog";
+const SSerialBoxes kSerial{D::kSerialPort, D::kBaud};
 
 void BuildTemplate(CZTLDialog& d)
 {
@@ -43,24 +44,8 @@ void BuildTemplate(CZTLDialog& d)
     PlaceFeedControl<QCheckBox>(d, D::kAutoRefresh, 160, 88, 120, 10, "lgobsLabel_Enable_Auto_Refresh");
     PlaceFeedControl<CUTF8Edit>(d, D::kInterval, 160, 104, 40, 13);
     PlaceFeedControl<CUTF8Static>(d, kNoId, 205, 106, 80, 10, "lgobsLabel_Auto_Refresh_Interval_Units");
-    PlaceFeedControl<QGroupBox>(d, kNoId, 7, 142, 286, 80, "lgLabel_Select_Serial_Port");
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, 156, 60, 10, "lgLabel_Port:");
-    PlaceFeedControl<CUTF8ComboBox>(d, D::kSerialPort, 80, 154, 70, 14);
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, 174, 60, 10, "lgLabel_Baudrate:");
-    PlaceFeedControl<CUTF8ComboBox>(d, D::kBaud, 80, 172, 70, 14);
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, 192, 60, 10, "lgLabel_Parity:");
-    PlaceFeedControl<CUTF8ComboBox>(d, D::kParity, 80, 190, 70, 14);
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 160, 156, 50, 10, "lgLabel_Databits:");
-    PlaceFeedControl<CUTF8ComboBox>(d, D::kDataBits, 215, 154, 70, 14);
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 160, 174, 50, 10, "lgLabel_Stopbits:");
-    PlaceFeedControl<CUTF8ComboBox>(d, D::kStopBits, 215, 172, 70, 14);
-    PlaceFeedControl<QGroupBox>(d, kNoId, 7, 228, 286, 56, "lgLabel_Host_Information");
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, 242, 60, 10, "lgLabel_Name:");
-    PlaceFeedControl<CUTF8Static>(d, D::kHostName, 80, 242, 200, 10);
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 14, 254, 60, 10, "lgLabel_IPAddress:");
-    PlaceFeedControl<CUTF8Static>(d, D::kHostAddress, 80, 254, 200, 10);
-    PlaceFeedControl<CUTF8Static>(d, 11198, 14, 268, 60, 10, "lgLabel_Select_Tcp_Port:");
-    PlaceFeedControl<CUTF8Edit>(d, D::kTcpPort, 80, 266, 60, 13);
+    PlaceSerialGroup(d, kSerial, 142);
+    PlaceHostGroup(d, D::kHostName, D::kHostAddress, D::kTcpPort, 228);
     PlaceFeedControl<CZTLListCtrl>(d, D::kClients, 7, 290, 286, 70);
     auto* ok = PlaceFeedControl<CUTF8Button>(d, IDOK, 185, 368, 50, 14, "lgButton_OK");
     ok->setDefault(true);
@@ -91,14 +76,7 @@ bool CScoreboardDialog::OnInitDialog()
     GetDlgItem(kLegacy)->show();
     FillBaudBox(*GetDlgItem<CUTF8ComboBox>(kBaud));
     GetDlgItem<CUTF8Edit>(kLines)->setMaxLength(4);
-    auto* databits = GetDlgItem<CUTF8ComboBox>(kDataBits);
-    databits->clear();
-    for (const char* bits : {"5", "6", "7", "8"})
-        databits->AddStringUTF8(bits);
-    auto* stopbits = GetDlgItem<CUTF8ComboBox>(kStopBits);
-    stopbits->clear();
-    for (const char* bits : {"1", "1,5", "2"})
-        stopbits->AddStringUTF8(bits);
+    FillBitBoxes(*this, kSerial);
     auto* clients = GetDlgItem<CZTLListCtrl>(kClients);
     if (clients->GetColumnCount() == 0)
         AddFeedClientColumns(*clients);
@@ -207,11 +185,8 @@ void CScoreboardDialog::LoadFromProxy()
         return;
     }
     const CScoreboardComm& s = *m_scoreboard;
-    SelectByData(*GetDlgItem<CUTF8ComboBox>(kSerialPort), s.GetSerialPort());
+    SelectSerialSettings(*this, kSerial, s);
     GetDlgItem<CUTF8ComboBox>(kBaud)->SetCurSel(std::max(0, BaudIndex(s.GetBaudRate())));
-    GetDlgItem<CUTF8ComboBox>(kParity)->SetCurSel(s.GetParity());
-    GetDlgItem<CUTF8ComboBox>(kDataBits)->SetCurSel(s.GetDataBits() - 5);
-    GetDlgItem<CUTF8ComboBox>(kStopBits)->SetCurSel(s.GetStopBits());
     GetDlgItem<CUTF8Edit>(kTcpPort)->setText(s.GetTcpPort() != 0 ? QString::number(s.GetTcpPort()) : QString());
     GetDlgItem<QCheckBox>(kEnable)->setChecked(s.GetEnable() != 0);
     GetDlgItem<QCheckBox>(kLegacy)->setChecked(s.GetLegacyMode());
@@ -263,17 +238,7 @@ void CScoreboardDialog::StoreToProxy()
     s.SetAutoRefresh(autoRefresh);
     if (autoRefresh)
         s.SetAutoRefreshInterval(static_cast<uint32_t>(EditNumber(*this, kInterval)));
-    // A box without a selection keeps the proxy's value.
-    if (const int port = GetDlgItem<CUTF8ComboBox>(kSerialPort)->GetCurSel(); port >= 0)
-        s.SetSerialPort(static_cast<uint32_t>(GetDlgItem<CUTF8ComboBox>(kSerialPort)->GetItemData(port)));
-    if (const int baud = GetDlgItem<CUTF8ComboBox>(kBaud)->GetCurSel(); baud >= 0)
-        s.SetBaudRate(kBaudRates[baud]);
-    if (const int bits = GetDlgItem<CUTF8ComboBox>(kDataBits)->GetCurSel(); bits >= 0)
-        s.SetDataBits(static_cast<uint8_t>(bits + 5));
-    if (const int parity = GetDlgItem<CUTF8ComboBox>(kParity)->GetCurSel(); parity >= 0)
-        s.SetParity(static_cast<uint8_t>(parity));
-    if (const int stop = GetDlgItem<CUTF8ComboBox>(kStopBits)->GetCurSel(); stop >= 0)
-        s.SetStopBits(static_cast<uint8_t>(stop));
+    StoreSerialSettings(*this, kSerial, s);
     s.SetTcpPort(static_cast<uint32_t>(EditNumber(*this, kTcpPort)));
     s.SetNumberOfLines(static_cast<uint32_t>(EditNumber(*this, kLines)));
     if (m_datafeed != nullptr)
