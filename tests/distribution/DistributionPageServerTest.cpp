@@ -186,6 +186,9 @@ TEST_F(DistributionPageServerTest, HoldTogglesTheRunsFlagAndTheOutputLinesShowEa
     EXPECT_EQ(Line(CDistributionPage::kVeloridgeFeed)->GetDetail(), "Disabled");
     // The app feed is on without a profile value.
     EXPECT_EQ(Line(CDistributionPage::kAppFeed)->m_enabled, 1);
+    // The app feed's own status words, which the console's tables lack.
+    EXPECT_EQ(Line(CDistributionPage::kAppFeed)->GetDetail().rfind("Status: Enabled", 0), 0u)
+        << Line(CDistributionPage::kAppFeed)->GetDetail();
     EXPECT_TRUE(m_page->GetProtoBufFeedDialog()->IsEnabled());
 
     // The active event names itself on the app feed's line: flag bit 1 without bit 0, never the

@@ -225,17 +225,10 @@ void CDistributionPage::SelectEvent(CBaseEvent* event)
 
 void CDistributionPage::OnEventBoxChanged()
 {
-    auto* box = GetDlgItem<CRMEventComboBox>(kEventBox);
-    while (box->currentIndex() >= 0 && box->currentData().toLongLong() == -1) {
-        if (box->currentIndex() + 1 >= box->count()) {
-            box->setCurrentIndex(-1);
-            break;
-        }
-        box->setCurrentIndex(box->currentIndex() + 1);
-    }
-    if (box->currentIndex() < 0 || m_rmComm == nullptr)
+    const int64_t id = GetDlgItem<CRMEventComboBox>(kEventBox)->SelectedEventId();
+    if (id < 0 || m_rmComm == nullptr)
         return;
-    CBaseEvent* event = m_rmComm->GetData()->GetEvent(static_cast<unsigned>(box->currentData().toLongLong()));
+    CBaseEvent* event = m_rmComm->GetData()->GetEvent(static_cast<unsigned>(id));
     if (event != nullptr && event != m_event)
         NotifyHost(event);
 }
