@@ -256,6 +256,7 @@ TEST_F(DistributionPageServerTest, HoldTogglesTheRunsFlagAndTheOutputLinesShowEa
 TEST_F(DistributionPageServerTest, TheScoreboardDialogMovesTheFeedAndListsItsClients)
 {
     const uint16_t port = FreeTcpPorts(1);
+    int designed = 0;
     // The proxy starts with no auto-refresh interval: OK with auto refresh off keeps it.
     WhenOpen<CScoreboardDialog>([&](CScoreboardDialog* dialog) {
         dialog->GetDlgItem<QCheckBox>(CScoreboardDialog::kEnable)->setChecked(true);
@@ -263,9 +264,20 @@ TEST_F(DistributionPageServerTest, TheScoreboardDialogMovesTheFeedAndListsItsCli
         dialog->GetDlgItem<QCheckBox>(CScoreboardDialog::kAutoRefresh)->setChecked(false);
         dialog->GetDlgItem<CUTF8Edit>(CScoreboardDialog::kTcpPort)->setText(QString::number(port));
         SaveScreenshot(*dialog, "distribution_scoreboard_dialog");
+        // Lower than designed down to 500 pixels, the rest behind a scroll bar.
+        designed = dialog->height();
+        dialog->resize(dialog->width() + 50, 300);
+        QTest::qWait(20);
+        EXPECT_EQ(dialog->height(), CScoreboardDialog::kMinHeight);
+        EXPECT_EQ(dialog->width(), dialog->minimumWidth());
+        EXPECT_TRUE(dialog->GetScrollBar()->isVisible());
+        EXPECT_EQ(dialog->GetScrollBar()->maximum(), designed - CScoreboardDialog::kMinHeight);
+        dialog->GetScrollBar()->setValue(dialog->GetScrollBar()->maximum());
+        SaveScreenshot(*dialog, "distribution_scoreboard_scrolled");
         dialog->OnOK();
     });
     m_page->OnCommand(CDistributionPage::kScoreboardSettings);
+    EXPECT_EQ(AppProfile().GetProfileInt("Modules\\Scoreboard\\Dialog", "Height", 0), CScoreboardDialog::kMinHeight);
     EXPECT_TRUE(m_shown.empty()) << m_shown.front();
     EXPECT_TRUE(Pump([&] { return CanConnect(port); })) << "the scoreboard does not listen on its new port";
 
@@ -293,6 +305,9 @@ TEST_F(DistributionPageServerTest, TheScoreboardDialogMovesTheFeedAndListsItsCli
     bool listed = false;
     bool dropped = false;
     WhenOpen<CScoreboardDialog>([&](CScoreboardDialog* dialog) {
+        // Opens at the height it was left with.
+        EXPECT_EQ(dialog->height(), CScoreboardDialog::kMinHeight);
+        dialog->resize(dialog->width(), designed);
         auto* list = dialog->GetDlgItem<CZTLListCtrl>(CScoreboardDialog::kClients);
         const auto hasClient = [list] {
             for (int row = 0; row < list->GetItemCount(); ++row)
