@@ -231,6 +231,14 @@ TEST_F(DistributionPageServerTest, HoldTogglesTheRunsFlagAndTheOutputLinesShowEa
     xml->GetDlgItem<CUTF8Edit>(CXMLExportDialog::kFolder)->setText(QString::fromStdString(folder));
     xml->GetDlgItem<QCheckBox>(CXMLExportDialog::kEnable)->setChecked(true);
     SaveScreenshot(*xml, "distribution_xml_export_dialog");
+    // Cancel puts back the kept folder and state; only OK takes them.
+    const std::string kept = xml->GetFolder();
+    xml->OnCancel();
+    EXPECT_EQ(xml->GetDlgItem<CUTF8Edit>(CXMLExportDialog::kFolder)->GetWindowTextUTF8(), kept);
+    EXPECT_FALSE(xml->GetDlgItem<QCheckBox>(CXMLExportDialog::kEnable)->isChecked());
+    m_page->OnCommand(CDistributionPage::kXMLExport);
+    xml->GetDlgItem<CUTF8Edit>(CXMLExportDialog::kFolder)->setText(QString::fromStdString(folder));
+    xml->GetDlgItem<QCheckBox>(CXMLExportDialog::kEnable)->setChecked(true);
     xml->OnOK();
     EXPECT_FALSE(xml->isVisible());
     EXPECT_EQ(AppProfile().GetProfileString("Modules\\Distribution", "XMLExportPath", ""), folder);
@@ -499,11 +507,20 @@ TEST_F(DistributionPageServerTest, TheRepeatRateDefaultsAreShownOnlyOnceTheServe
         dialog->OnCancel();
     });
     m_page->OnCommand(CDistributionPage::kMultiloopSettings);
+    // The server's RIS feed: its port shown (never edited), the check box usable while module 32
+    // is there.
+    std::string risPort;
+    bool risEnabled = false;
     WhenOpen<CRISFeedDialog>([&](CRISFeedDialog* dialog) {
+        risPort = dialog->GetDlgItem<CUTF8Edit>(CRISFeedDialog::kPort)->GetWindowTextUTF8();
+        risEnabled = dialog->GetDlgItem(CRISFeedDialog::kEnable)->isEnabled() &&
+                     !dialog->GetDlgItem(CRISFeedDialog::kPort)->isEnabled();
         SaveScreenshot(*dialog, "distribution_ris_feed_dialog");
         dialog->OnCancel();
     });
     m_page->OnCommand(CDistributionPage::kRISFeed);
+    EXPECT_EQ(risPort, std::to_string(Feed()->GetRIS()->GetTcpPort()));
+    EXPECT_TRUE(risEnabled);
 }
 
 }  // namespace
