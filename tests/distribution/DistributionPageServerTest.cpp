@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "Libraries/DistributionPage/AppFeed/CompetitorTracker.h"
 #include "Libraries/DistributionPage/DatafeedComm.h"
 #include "Libraries/DistributionPage/Page/DistributionPage.h"
 #include "Libraries/DistributionPage/Page/DistributionTexts.h"
@@ -208,10 +209,13 @@ TEST_F(DistributionPageServerTest, HoldTogglesTheRunsFlagAndTheOutputLinesShowEa
         m_page->RefreshOutputs();
         const std::string detail = Line(CDistributionPage::kAppFeed)->GetDetail();
         EXPECT_EQ(detail.find(", Event: Heat") != std::string::npos, c.active) << detail;
-        event.m_flags = 0;
-        m_page->Update(1, &event, 0, 0);
+        // Removed from the data, it is forgotten whatever its flags.
+        m_page->Update(3, &event, 0, 0);
         EXPECT_NE(m_page->GetActiveEvent(), &event);
     }
+    // A reload takes the data's active event again.
+    m_page->Update(0, nullptr, 0, 0);
+    EXPECT_EQ(m_page->GetActiveEvent(), GetActiveEvent(Module()->RMComm()));
 
     // A click below the last line sends nothing; one on the XML export line opens its dialog.
     QWidget* viewport = outputs.viewport();

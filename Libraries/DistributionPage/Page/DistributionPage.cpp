@@ -46,6 +46,9 @@ constexpr int kMargin = 5;
 constexpr int kHoldTask = 1;
 constexpr uint8_t kEventActiveBit = 0x02;
 constexpr uint8_t kEventDeletedBit = 0x01;
+// The events subject's actions.
+constexpr int kEventsReloaded = 0;
+constexpr int kEventRemoved = 3;
 
 std::string Text(const std::string& key) { return DistributionText(key); }
 
@@ -249,15 +252,25 @@ void CDistributionPage::OnRunBoxChanged()
     PassRunToDialogs(run);
 }
 
-void CDistributionPage::Update(int, CBaseEvent* event, int, int)
+void CDistributionPage::Update(int action, CBaseEvent* event, int, int)
 {
-    if (event == nullptr)
+    // A reload or a removed event: the line's event name must never come from a freed event.
+    if (event == nullptr) {
+        if (action == kEventsReloaded)
+            m_activeEvent = ravelo::GetActiveEvent(m_rmComm);
         return;
+    }
+    const bool followed = m_activeEvent != nullptr && event->m_id == m_activeEvent->m_id;
+    if (action == kEventRemoved) {
+        if (followed)
+            m_activeEvent = nullptr;
+        return;
+    }
     const bool active =
         (event->m_flags & kEventActiveBit) != 0 && (event->m_flags & kEventDeletedBit) == 0 && !event->IsTemplate();
     if (active)
         m_activeEvent = event;
-    else if (event == m_activeEvent)
+    else if (followed)
         m_activeEvent = nullptr;
 }
 
