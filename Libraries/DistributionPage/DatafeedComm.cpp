@@ -50,13 +50,15 @@ void CDatafeedComm::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, uint32
         return;
     const int64_t computer = static_cast<int64_t>((static_cast<uint64_t>(computerHigh) << 32) | computerLow);
     const bool known = m_destComputer != kNoComputer;
-    if (known && computer != OwnComputer())
-        return;
+    // The followed module going down is heard wherever it runs, or a remote one would stay
+    // "available" after it went.
     if (!up) {
-        if (computer == m_destComputer)
+        if (known && computer == m_destComputer)
             Reset(true);
         return;
     }
+    if (known && computer != OwnComputer())
+        return;
     if (computer == m_destComputer)
         return;
     if (known) {

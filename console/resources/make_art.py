@@ -112,6 +112,7 @@ def main():
     monitor_page_art(art)
     simulator_art(art)
     copy_competitors_art(art)
+    distribution_art(art)
 
 
 DECODER_PICTURE_IDS = [16508, 16509, 16510, 16511, 16512, 16513, 16514, 16515, 16516, 16517,
@@ -2023,6 +2024,98 @@ def copy_competitors_art(art):
         return CLEAR
     write_png(os.path.join(art, "png10139.png"), 48, 48, podium)
     write_png(os.path.join(art, "png10140.png"), 153, 21, lambda x, y: (230 - y * 2, 60, 30, 255))
+
+
+def distribution_art(art):
+    """The distribution page: its page pictures (18529 large, 18528 the page button's face: a
+    transmitter mast), the outputs' pictures (60 x 60: 11176 scoreboard, 11443 multiloop, 11440
+    XML export, 18638 live feed, 18598 app feed), the on and off lights (18592, 18593), the task
+    strip (18530: 4 settings, 13 upload, 14 account, 15 to 18 scoreboard settings, refresh, hold,
+    reset, 19 and 20 multiloop settings and repeat rates), the task bar's picture (18523), the
+    repeat-rate dialog's header (11448) and line pictures (18535 to 18552), and the feed dialogs'
+    icons (11444, 11451)."""
+    def mast(u, v):
+        if abs(u - 0.5) <= 0.05 + (v - 0.35) * 0.25 and 0.35 <= v <= 0.92:
+            return (60, 60, 60)
+        if ring(0.5, 0.3, 0.12, 0.17)(u, v) or ring(0.5, 0.3, 0.26, 0.31)(u, v):
+            if v < 0.42:
+                return (23, 145, 217)
+        if ((u - 0.5) ** 2 + (v - 0.3) ** 2) ** 0.5 < 0.07:
+            return (222, 50, 50)
+        return None
+    write_png(os.path.join(art, "png18529.png"), 48, 48, on_unit(mast, 48))
+    write_png(os.path.join(art, "png18528.png"), 153, 21, page_face(mast))
+
+    def board(u, v):
+        if 0.08 <= u <= 0.92 and 0.2 <= v <= 0.72:
+            if 0.14 <= u <= 0.86 and 0.26 <= v <= 0.66:
+                return (250, 200, 40) if int(u * 20) % 3 and int(v * 20) % 3 else (30, 30, 30)
+            return (40, 40, 40)
+        if 0.45 <= u <= 0.55 and 0.72 < v <= 0.92:
+            return (60, 60, 60)
+        return None
+
+    def loops(u, v):
+        for k, colour in enumerate(((23, 145, 217), (84, 177, 39), (224, 166, 31))):
+            if ring(0.3 + 0.2 * k, 0.5, 0.12, 0.18)(u, v):
+                return colour
+        return None
+
+    def xml(u, v):
+        found = sheet_shape(export_mark)(u, v)
+        if found is None and 0.1 <= u <= 0.45 and abs(v - 0.5) < 0.25 and abs(v - 0.5) <= (0.45 - u) * 1.2:
+            return (130, 60, 160)
+        return found
+
+    def globe(u, v):
+        d = ((u - 0.5) ** 2 + (v - 0.5) ** 2) ** 0.5
+        if d > 0.42:
+            return None
+        if d > 0.38 or abs(u - 0.5) < 0.02 or abs(v - 0.5) < 0.02 or abs(d - 0.22) < 0.02:
+            return (20, 90, 160)
+        return (120, 190, 240)
+
+    def phone(u, v):
+        if 0.3 <= u <= 0.7 and 0.1 <= v <= 0.9:
+            if 0.34 <= u <= 0.66 and 0.16 <= v <= 0.78:
+                return (120, 190, 240)
+            return (40, 40, 40)
+        return None
+
+    for pid, shape in ((11176, board), (11443, loops), (11440, xml), (18638, globe), (18598, phone)):
+        write_png(os.path.join(art, "png%d.png" % pid), 60, 60, on_unit(shape, 60))
+
+    def light(colour):
+        def shape(u, v):
+            d = ((u - 0.5) ** 2 + (v - 0.5) ** 2) ** 0.5
+            if d > 0.45:
+                return None
+            return (255, 255, 255) if ((u - 0.38) ** 2 + (v - 0.36) ** 2) ** 0.5 < 0.1 else colour
+        return shape
+    write_png(os.path.join(art, "png18592.png"), 40, 40, on_unit(light((60, 170, 60)), 40))
+    write_png(os.path.join(art, "png18593.png"), 40, 40, on_unit(light((170, 170, 170)), 40))
+
+    def refresh(u, v):
+        if ring(0.5, 0.5, 0.22, 0.34)(u, v) and not (u > 0.5 and v < 0.45):
+            return (40, 110, 190)
+        if 0.5 <= u <= 0.85 and 0.1 <= v <= 0.45 and (u - 0.5) <= (0.45 - v):
+            return (40, 110, 190)
+        return None
+
+    def pause(u, v):
+        return (200, 40, 40) if 0.2 <= v <= 0.8 and (0.25 <= u <= 0.42 or 0.58 <= u <= 0.75) else None
+
+    write_strip(art, "bmp18530.png", {4: pencil_shape, 13: sheet_shape(export_mark), 14: pencil_shape,
+                                      15: board, 16: refresh, 17: pause, 18: cross_shape((200, 40, 40)),
+                                      19: loops, 20: tick_shape((40, 150, 60))}, 21)
+    write_png(os.path.join(art, "png18523.png"), 120, 40,
+              lambda x, y: (200, 215, 235, 255) if y > 40 - (x // 4) else (0, 0, 0, 0))
+    write_png(os.path.join(art, "png11448.png"), 40, 40, on_unit(loops, 40))
+    for n, pid in enumerate((18540, 18537, 18544, 18548, 18542, 18539, 18536, 18546, 18550, 18535, 18552)):
+        colour = [(23, 145, 217), (84, 177, 39), (224, 166, 31), (222, 50, 50), (130, 60, 160)][n % 5]
+        write_png(os.path.join(art, "png%d.png" % pid), 14, 14, on_unit(light(colour), 14))
+    write_png(os.path.join(art, "ico11444.png"), 32, 32, on_unit(board, 32))
+    write_png(os.path.join(art, "ico11451.png"), 32, 32, on_unit(phone, 32))
 
 
 if __name__ == "__main__":

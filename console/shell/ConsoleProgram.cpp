@@ -2,6 +2,7 @@
 
 #include "Libraries/DecoderPage/diagnostics/DataPage.h"
 #include "Libraries/DecoderPage/simulator/SimulatorPage.h"
+#include "Libraries/DistributionPage/Page/DistributionPage.h"
 #include "Libraries/Online/upload/UploadDialog.h"
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/RegistrationPage/RegistrationPage.h"
@@ -33,6 +34,7 @@ void RegisterConsoleProgram()
     RegisterLanguageTable(ChampionshipDialogsLanguageTable());
     RegisterLanguageTable(ResultPanesLanguageTable());
     RegisterTimingPage();
+    RegisterDistributionPage();
     RegisterDiagnosticsPage();
     RegisterSimulatorPage();
     RegisterRegistrationPage();

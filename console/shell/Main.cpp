@@ -25,6 +25,7 @@ constexpr uint16_t kDecoderManager = 3;
 constexpr uint16_t kDataManager = 4;
 constexpr uint16_t kResultManager = 5;
 constexpr uint16_t kN6DataManager = 19;
+constexpr uint16_t kDataFeed = 32;
 // The passings of every run: message 112 to the data manager.
 constexpr uint16_t kPassingsRequest = 112;
 constexpr unsigned kWizardPicture = 10096;
@@ -54,6 +55,7 @@ CMain::~CMain()
         CDialogLib::Destroy();
     // The data store's subjects outlive nothing that observes them here.
     m_dataStore.reset();
+    m_datafeed.reset();
     m_cmComm.reset();
     m_n6Check.reset();
     m_n6Comm.reset();
@@ -70,6 +72,7 @@ void CMain::OnInitialize()
     m_wfComm = std::make_unique<CWFComm>(this);
     m_n6Comm = std::make_unique<CN6DataComm>(this);
     m_cmComm = std::make_unique<CCMComm>(this);
+    m_datafeed = std::make_unique<CDatafeedComm>(this, kDataFeed);
     m_dataStore = std::make_unique<CClientDataComm>(this, nullptr);
     m_n6Check = std::make_unique<VersionCheckN6>(
         [this](int32_t result, int32_t edition) { OnN6ServerVersion(result, edition); });
@@ -110,6 +113,10 @@ CMessage* CMain::HandleMessage(CMessage* msg)
         if (m_n6Comm)
             m_n6Comm->OnMessage(*msg);
         break;
+    case kDataFeed:
+        if (m_datafeed)
+            m_datafeed->OnMessage(msg);
+        break;
     case CCMComm::kModuleId:
         if (m_cmComm)
             m_cmComm->HandleMessage(*msg);
@@ -148,6 +155,9 @@ void CMain::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t comput
         m_dataStore->GetData()->OnModuleChanged(moduleId, kernelId, computerId, static_cast<int>(active));
     if (m_cmComm)
         m_cmComm->OnModuleState(moduleId, kernelId, computerId, active != 0);
+    if (m_datafeed)
+        m_datafeed->OnModuleChanged(moduleId, kernelId, static_cast<uint32_t>(computerId),
+                                    static_cast<uint32_t>(static_cast<uint64_t>(computerId) >> 32), active != 0);
     // The pages are not told, but the start-up watch needs to know where the result manager runs.
     if (m_childWnd && m_childWnd->GetContainer() != nullptr)
         m_childWnd->GetContainer()->OnModuleState(moduleId, kernelId, computerId, static_cast<int>(active));
@@ -285,6 +295,7 @@ void CMain::CreatePages()
     services.wfComm = m_wfComm.get();
     services.dataStore = m_dataStore.get();
     services.n6Comm = m_n6Comm.get();
+    services.datafeed = m_datafeed.get();
     const struct {
         EPageKind kind;
         bool when;

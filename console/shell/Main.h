@@ -3,7 +3,7 @@
 // server modules (result manager, decoder manager, file server, N6 data manager), its data store
 // of the event data, the command library, the child window with every page, and the routing of
 // every incoming message to the client of the module that sent it (the camera server's to the
-// camera proxy), and the version check of the
+// camera proxy, module 32's to the data-feed proxy), and the version check of the
 // N6 server the decoder manager is linked to. The pages come once the
 // result manager's views are there and go when the data starts over; F11 asks the main window for
 // full screen; a page that refuses to close keeps the console. Runs on the window thread.
@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "Libraries/DistributionPage/DatafeedComm.h"
 #include "Libraries/Online/VersionCheck.h"
 #include "Libraries/TimingPage/camera/CMComm.h"
 #include "console/shell/FrameLibraryChildWnd.h"
@@ -61,6 +62,8 @@ public:
     // The one proxy of the camera server.
     CCMComm* GetCMComm() const { return m_cmComm.get(); }
     CClientDataComm* GetDataStore() const { return m_dataStore.get(); }
+    // The proxy of the server's data-feed module.
+    CDatafeedComm* GetDatafeedComm() const { return m_datafeed.get(); }
     CFrameLibraryChildWnd* GetChildWnd() const { return m_childWnd.get(); }
     VersionCheckN6* GetN6VersionCheck() const { return m_n6Check.get(); }
 
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<CClientDataComm> m_dataStore;
     std::unique_ptr<VersionCheckN6> m_n6Check;
     std::unique_ptr<CCMComm> m_cmComm;
+    std::unique_ptr<CDatafeedComm> m_datafeed;
 };
 
 }  // namespace ravelo

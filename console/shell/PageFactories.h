@@ -12,6 +12,7 @@
 namespace ravelo {
 
 class CBaseModule;
+class CDatafeedComm;
 class CDMComm;
 class CN6DataComm;
 class CRMComm;
@@ -39,6 +40,7 @@ struct SPageServices {
     CWFComm* wfComm = nullptr;
     CClientDataComm* dataStore = nullptr;
     CN6DataComm* n6Comm = nullptr;
+    CDatafeedComm* datafeed = nullptr;
 };
 
 using PageFactory = std::function<std::unique_ptr<CFrameLibraryPage>(const SPageServices&)>;

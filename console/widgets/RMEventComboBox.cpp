@@ -48,6 +48,18 @@ void CRMEventComboBox::Init(CRMComm* comm)
     Fill();
 }
 
+int64_t CRMEventComboBox::SelectedEventId()
+{
+    while (currentIndex() >= 0 && currentData().toLongLong() == -1) {
+        if (currentIndex() + 1 >= count()) {
+            setCurrentIndex(-1);
+            break;
+        }
+        setCurrentIndex(currentIndex() + 1);
+    }
+    return currentIndex() >= 0 ? currentData().toLongLong() : -1;
+}
+
 void CRMEventComboBox::SelectEvent(const CBaseEvent* event)
 {
     if (event == nullptr) {

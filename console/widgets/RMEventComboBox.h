@@ -34,6 +34,9 @@ public:
     void Init(CRMComm* comm);
     // Null: the first item. An event without an item changes nothing.
     void SelectEvent(const CBaseEvent* event);
+    // Moves a selection that rests on a line without an event (a track's) to the next event's
+    // item; the event id selected then, or -1 with nothing selected.
+    int64_t SelectedEventId();
     void Fill();
 
     void Update(int action, CBaseTrack* track, int value1, int value2) override;

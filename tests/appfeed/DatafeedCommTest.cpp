@@ -84,9 +84,12 @@ TEST_F(DatafeedProxy, FollowsTheFirstModuleAndPrefersALocalOne)
         {32, kRemoteA, true, {CDatafeedComm::kSubscribe}, kRemoteA, 0},
         {32, kRemoteB, true, {}, kRemoteA, 0},   // a second remote is ignored
         {32, kRemoteB, false, {}, kRemoteA, 0},  // and so is its going down
-        {32, kTestComputer, true, {CDatafeedComm::kUnsubscribe, CDatafeedComm::kSubscribe}, kTestComputer, 1},
-        {32, kRemoteA, false, {}, kTestComputer, 1},
-        {32, kTestComputer, false, {ALL_MODULES}, CDatafeedComm::kNoComputer, 2},
+        // The followed remote module going down is heard; the next one is followed again.
+        {32, kRemoteA, false, {ALL_MODULES}, CDatafeedComm::kNoComputer, 1},
+        {32, kRemoteA, true, {CDatafeedComm::kSubscribe}, kRemoteA, 1},
+        {32, kTestComputer, true, {CDatafeedComm::kUnsubscribe, CDatafeedComm::kSubscribe}, kTestComputer, 2},
+        {32, kRemoteA, false, {}, kTestComputer, 2},
+        {32, kTestComputer, false, {ALL_MODULES}, CDatafeedComm::kNoComputer, 3},
     };
     for (const SStep& step : steps) {
         m_sent.Clear();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """RaveloConsole's administration console on a virtual X display (run under xvfb-run): the launch
 pad starts its server, a click on the administration tile starts the console of the first preset,
-which runs on its server's computer and so shows the system setup page with its frame. Screenshots
+which runs on its server's computer and so shows the system setup page with its frame; the page
+bar's "Distribution" button then shows the distribution page with its five output lines. Screenshots
 of the whole screen go to <build>/screenshots. SIGTERM ends the administration console and the launch pad
 through their own shutdown paths, asking nothing, with exit code 0.
 
@@ -19,6 +20,12 @@ sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 from xvfb_programs import adopted, program_environment, read, screenshot, wait_for  # noqa: E402
 from xvfb_smoke import PR_SET_CHILD_SUBREAPER, click, program_folder, wait_new_window, window_of, windows_of, xdotool  # noqa: E402,E501
+
+
+# The page bar below the header: buttons of 153 pixels and a gap of 2 from x = 15; the distribution
+# page is the fourth (after setup, registration and timing).
+PAGE_BAR_X = 15
+PAGE_BAR_Y = 98
 
 
 def ended(pid, seconds=60):
@@ -103,8 +110,13 @@ def run_administration_console(programs, shots, name, shown):
 
 def main():
     programs, shots = sys.argv[1], sys.argv[2]
-    return run_administration_console(programs, shots, "system-setup",
-                                      lambda pid, frame, failures: screenshot(shots, "xvfb-system-setup-page"))
+    def pages(pid, frame, failures):
+        # The system setup page, then the distribution page: the fourth tile of the page bar.
+        screenshot(shots, "xvfb-system-setup-page")
+        click(PAGE_BAR_X + 3 * 155 + 76, PAGE_BAR_Y)
+        time.sleep(2.5)
+        screenshot(shots, "xvfb-distribution-page")
+    return run_administration_console(programs, shots, "system-setup", pages)
 
 
 if __name__ == "__main__":

@@ -219,17 +219,10 @@ void CDataPage::SelectEvent(CBaseEvent* event)
 
 void CDataPage::OnEventBoxChanged()
 {
-    auto* box = GetDlgItem<CRMEventComboBox>(kEventBox);
-    while (box->currentIndex() >= 0 && box->currentData().toLongLong() == -1) {
-        if (box->currentIndex() + 1 >= box->count()) {
-            box->setCurrentIndex(-1);
-            break;
-        }
-        box->setCurrentIndex(box->currentIndex() + 1);
-    }
-    if (box->currentIndex() < 0)
+    const int64_t id = GetDlgItem<CRMEventComboBox>(kEventBox)->SelectedEventId();
+    if (id < 0)
         return;
-    CBaseEvent* event = m_comm->GetData()->GetEvent(static_cast<unsigned>(box->currentData().toLongLong()));
+    CBaseEvent* event = m_comm->GetData()->GetEvent(static_cast<unsigned>(id));
     if (event == nullptr || event == m_event)
         return;
     m_event = event;

@@ -24,8 +24,12 @@ LanguageTable AppFeedLanguageTable() { return MakeLanguageTable("appfeed", kAppF
 
 std::string TranslateAppFeedText(const char* key)
 {
-    if (g_pLanguages != nullptr)
-        return g_pLanguages->Translate(key);
+    // The console does not register this table: a key the process's texts lack reads from it.
+    if (g_pLanguages != nullptr) {
+        std::string text = g_pLanguages->Translate(key);
+        if (text != key)
+            return text;
+    }
     if (const char* text = FindBuiltInLanguageText(key))
         return text;
     for (const LanguageText& pair : kAppFeedTexts) {
