@@ -18,6 +18,7 @@
 
 #include "Libraries/RegistrationPage/EventTreeCtrl.h"
 #include "Libraries/RegistrationPage/QuestionDialog.h"
+#include "Libraries/ResultPage/dialogs/ExportPassingDayDialog.h"
 #include "Libraries/ResultPage/page/ResultPage.h"
 #include "Libraries/ResultPage/panes/CopyCompetitorsDialog.h"
 #include "Libraries/ResultPage/panes/MergeResultDialog.h"
@@ -239,6 +240,21 @@ TEST_F(ResultPageServerTest, NewMergeIsTakenByTheContextOfItsWizard)
         return selected != nullptr && selected->GetName() == "Wizard's";
     }));
     EXPECT_EQ(g_resultsConsole->Comm()->GetMergeCount(), 2);
+}
+
+// The day-passings task runs the day export wizard on the page's result-manager client, enabled
+// from the start whatever is chosen.
+TEST_F(ResultPageServerTest, TheDayPassingsTaskRunsTheDayExport)
+{
+    EXPECT_TRUE(page->IsTaskEnabled(P::kExportDayPassings));
+    bool opened = false;
+    WhenOpen<ExportPassingDayDialog>([&opened](ExportPassingDayDialog* wizard) {
+        opened = wizard->GetCurrentPage() == wizard->GetGeneralPage();
+        SaveScreenshot(*wizard, "ResultPage_day_passings");
+        wizard->OnCancel();
+    });
+    page->OnCommand(P::kExportDayPassings);
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(ResultPageServerTest, StartingGridOpensTheEditorAtOnceForAMadeGrid)
