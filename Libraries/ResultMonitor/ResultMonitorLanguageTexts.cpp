@@ -71,7 +71,6 @@ constexpr LanguageText kResultMonitorTexts[] = {
     {"lgButton_Edit_Background", "Background..."},
     {"lgButton_Edit_Theme", "Edit theme..."},
     {"lgButton_Exit_Full_Screen", "Exit full screen"},
-    {"lgButton_Open", "Open..."},
     {"lgButton_Play_Full_Screen", "Play full screen"},
     {"lgButton_Sequence_Settings", "Sequence settings..."},
     {"lgLabel_All", "All"},

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """RaveloConsole's results page on a virtual X display (run under xvfb-run): the administration
 console of the first preset (started from the launch pad, with its own server) and a click on the
-page button of the results page, the fourth (setup, registration, timing, results), which shows
+page button of the results page, the fifth (setup, registration, timing, distribution, results), which shows
 it with its tasks, the event tree and the "Veloridge" menu. Screenshots of the whole screen go to
 <build>/screenshots. SIGTERM ends the console and the launch pad through their own shutdown paths,
 with exit code 0.
@@ -28,7 +28,7 @@ def main():
 
     def shown(pid, frame, failures):
         _, x, y, _, _ = window_of(pid)
-        click(x + (10 + 3 * 103 + 51) * 6 // 4, y + BUTTON_TOP)
+        click(x + (10 + 4 * 103 + 51) * 6 // 4, y + BUTTON_TOP)
         time.sleep(2.0)
         title = xdotool("getwindowname", frame[0]).strip()
         print("frame title:", title)
