@@ -14,6 +14,7 @@
 
 #include "Libraries/DistributionPage/DatafeedSubject.h"
 #include "Libraries/DistributionPage/FeedComm.h"
+#include "framework/views/DatafeedMessages.h"
 
 namespace ravelo {
 
@@ -25,22 +26,8 @@ public:
     static constexpr uint32_t kNoKernel = 0xFFFFFFFF;
     static constexpr int64_t kNoComputer = 0x7FFFFFFFFFFFFFFFll;
 
-    enum EMessage : uint16_t {
-        kSubscribe = 512,
-        kUnsubscribe = 513,
-        kScoreboardStatus = 528,
-        kScoreboardSettings = 529,
-        kScoreboardApply = 530,
-        kSelectRun = 532,
-        kResetScoreboard = 533,
-        kMultiloopStatus = 544,
-        kMultiloopSettings = 545,
-        kMultiloopApply = 546,
-        kRepeatRates = 547,
-        kRISStatus = 576,
-        kRISSettings = 577,
-        kRISApply = 578,
-    };
+    using EMessage = datafeed::EMessage;
+    using enum datafeed::EMessage;
 
     CDatafeedComm(CBaseModule* owner, uint16_t moduleId);
     ~CDatafeedComm() override;

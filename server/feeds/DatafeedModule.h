@@ -19,6 +19,7 @@
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/ModuleDescriptor.h"
 #include "framework/kernel/ThreadCheck.h"
+#include "framework/views/DatafeedMessages.h"
 #include "framework/views/RMCommObserver.h"
 #include "server/feeds/DataFeed.h"
 
@@ -38,23 +39,8 @@ public:
     static constexpr uint32_t kStatusTicks = 10;
     static constexpr int kHighestComPort = 31;
 
-    enum EMessage : uint16_t {
-        kSubscribe = 512,
-        kUnsubscribe = 513,
-        kScoreboardStatus = 528,
-        kScoreboardSettings = 529,
-        kScoreboardApply = 530,
-        kRunChanged = 531,
-        kSelectRun = 532,
-        kResetScoreboard = 533,
-        kMultiloopStatus = 544,
-        kMultiloopSettings = 545,
-        kMultiloopApply = 546,
-        kRepeatRates = 547,
-        kRISStatus = 576,
-        kRISSettings = 577,
-        kRISApply = 578,
-    };
+    using EMessage = datafeed::EMessage;
+    using enum datafeed::EMessage;
 
     CDatafeedModule();
     // The feeds go in list order (each writes its settings), then the practice
