@@ -218,24 +218,9 @@ int CMergeResultListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
     return 1;
 }
 
-unsigned CMergeResultListCtrl::TranslateAccelerator(int key, Qt::KeyboardModifiers modifiers)
-{
-    const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
-    const bool shift = (modifiers & Qt::ShiftModifier) != 0;
-    if (key == Qt::Key_Delete)
-        return kAcceleratorDelete;
-    if (key == Qt::Key_Insert)
-        return shift && !ctrl ? kAcceleratorModify : kAcceleratorInsert;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        return kAcceleratorModify;
-    if (key == Qt::Key_A && ctrl)
-        return kAcceleratorSelectAll;
-    return 0;
-}
-
 void CMergeResultListCtrl::keyPressEvent(QKeyEvent* event)
 {
-    const unsigned command = TranslateAccelerator(event->key(), event->modifiers());
+    const unsigned command = CRMRunResultListCtrl::TranslateAccelerator(event->key(), event->modifiers());
     if (command != 0) {
         OnCommand(command);
         return;

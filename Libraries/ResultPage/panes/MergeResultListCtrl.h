@@ -14,6 +14,7 @@
 
 #include "Libraries/ResultPage/MergeRowEdits.h"
 #include "console/widgets/RMListCtrl.h"
+#include "console/widgets/RMRunResultListCtrl.h"
 #include "framework/data/Subjects.h"
 #include "framework/kernel/Parameters.h"
 
@@ -31,10 +32,11 @@ public:
     static constexpr unsigned kPrint = 34003;
     static constexpr unsigned kColumns = 34012;
     static constexpr unsigned kExport = 34014;
-    static constexpr unsigned kAcceleratorInsert = 35000;
-    static constexpr unsigned kAcceleratorDelete = 35001;
-    static constexpr unsigned kAcceleratorModify = 35002;
-    static constexpr unsigned kAcceleratorSelectAll = 35003;
+    // The accelerators are the run result list's.
+    static constexpr unsigned kAcceleratorInsert = CRMRunResultListCtrl::kAcceleratorInsert;
+    static constexpr unsigned kAcceleratorDelete = CRMRunResultListCtrl::kAcceleratorDelete;
+    static constexpr unsigned kAcceleratorModify = CRMRunResultListCtrl::kAcceleratorModify;
+    static constexpr unsigned kAcceleratorSelectAll = CRMRunResultListCtrl::kAcceleratorSelectAll;
     static constexpr unsigned kMenuBitmap = 10087;
     static constexpr COLORREF kOddRow = 0xE6E6E6;
     static constexpr COLORREF kGreyText = 0x808080;
@@ -50,8 +52,6 @@ public:
     // The column set and print template of a merge type; empty for other types.
     static std::string ColumnSetOfType(int type);
     static std::string TemplateOfType(int type);
-    // The accelerator of a key press; 0 for none.
-    static unsigned TranslateAccelerator(int key, Qt::KeyboardModifiers modifiers);
 
     virtual void OnCommand(unsigned command);
     // False while no merge is shown.
