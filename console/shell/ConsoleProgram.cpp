@@ -5,6 +5,7 @@
 #include "Libraries/Online/upload/UploadDialog.h"
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/RegistrationPage/RegistrationPage.h"
+#include "Libraries/ResultMonitor/DesignerPagesLanguageTexts.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
@@ -24,6 +25,7 @@ void RegisterConsoleProgram()
 {
     RegisterLanguageTable(WidgetsLanguageTable());
     RegisterLanguageTable(ResultMonitorLanguageTable());
+    RegisterLanguageTable(DesignerPagesLanguageTable());
     RegisterLanguageTable(PointsLanguageTable());
     RegisterLanguageTable(Championship::ChampionshipLanguageTable());
     RegisterLanguageTable(ChampionshipDialogsLanguageTable());

@@ -1,0 +1,420 @@
+// The style and text pages of the result table and the label, opened by the controls' own
+// properties commands as the designer opens them: what a page shows of its control, what Apply
+// stores back (the number rules of the height and border edits, the empty colour texts, the
+// alignment flags), a page given a control of another kind applying nothing, and a label's view
+// texts keeping their rows through the text pages.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Libraries/ResultMonitor/ColorComboBox.h"
+#include "Libraries/ResultMonitor/FontComboBox.h"
+#include "Libraries/ResultMonitor/LabelStylePage.h"
+#include "Libraries/ResultMonitor/LabelTextPage.h"
+#include "Libraries/ResultMonitor/ListStylePage.h"
+#include "Libraries/ResultMonitor/ResultDesigner.h"
+#include "Libraries/ResultMonitor/ResultLabel.h"
+#include "Libraries/ResultMonitor/ResultListCtrl.h"
+#include "Libraries/ResultMonitor/ResultPropertiesDialog.h"
+#include "Libraries/ResultMonitor/ResultTheme.h"
+#include "console/controls/UTF8ListCtrl.h"
+#include "framework/kernel/Languages.h"
+#include "framework/kernel/XmlDocument.h"
+#include "tests/resultmonitor/MonitorTestSupport.h"
+#include "tests/support/GlobalGuards.h"
+#include "tests/support/KernelTestHost.h"
+
+namespace ravelo::test {
+namespace {
+
+std::string Saved(CResultControl& control)
+{
+    CXmlDocument document;
+    control.Serialize(document, false);
+    return document.GetDocumentText();
+}
+
+template <typename T = QWidget>
+T* Item(QWidget* page, int id)
+{
+    T* item = page->findChild<T*>(QString::number(id));
+    EXPECT_NE(item, nullptr) << id;
+    return item;
+}
+
+// Picks the picker's entry of the id (a theme colour's, the default's or the custom one).
+void Choose(CZTLComboBox* picker, int id) { picker->SelectItemById(id); }
+
+class DesignerPagesTest : public ::testing::Test {
+protected:
+    DesignerPagesTest()
+    {
+        m_languages.Init("/nonexistent/");
+        m_theme.FindOrAddColor("gold")->m_value = "#d0a000";
+        m_theme.FindOrAddColor("pit_lane")->m_value = "#204080";
+        m_theme.FindOrAddFont("big");
+        m_window.resize(800, 600);
+        m_window.show();
+        InstallPropertiesDialog(ResultDesigner());
+    }
+    ~DesignerPagesTest() override { ResultDesigner() = CResultDesigner(); }
+
+    // The control's full (or simple) properties, answered on the page of type Page once open;
+    // the answer returns whether to press OK. The tab captions in order.
+    template <typename Page>
+    std::vector<std::string> Properties(CResultControl& control, bool full, std::function<bool(Page*)> answer)
+    {
+        std::vector<std::string> tabs;
+        WhenOpen<CResultPropertiesDialog>([&](CResultPropertiesDialog* open) {
+            auto* tabWidget = open->findChild<QTabWidget*>();
+            for (int i = 0; i < tabWidget->count(); ++i)
+                tabs.push_back(tabWidget->tabText(i).toStdString());
+            // The pages declare no meta-object of their own, so they are told apart by their type.
+            Page* page = nullptr;
+            for (int i = 0; i < tabWidget->count() && page == nullptr; ++i)
+                page = dynamic_cast<Page*>(tabWidget->widget(i));
+            EXPECT_NE(page, nullptr);
+            bool ok = false;
+            if (page != nullptr) {
+                tabWidget->setCurrentWidget(page);
+                ok = answer(page);
+            }
+            if (ok)
+                open->OnOK();
+            else
+                open->OnCancel();
+        });
+        if (full)
+            control.ShowProperties();
+        else
+            control.ShowSimpleProperties();
+        return tabs;
+    }
+
+    struct SApp {
+        SApp()
+        {
+            MonitorTestApp();
+            // The console has these words from the tables of other libraries.
+            static constexpr LanguageText kShared[] = {
+                {"lgLabel_Position", "Position"},
+                {"lgLabel_Style", "Style"},
+                {"lgLabel_Text", "Text"},
+                {"lgLabel_Left", "Left"},
+                {"lgLabel_Center", "Centre"},
+                {"lgLabel_Right", "Right"},
+                {"lgLabel_Transparent", "Transparent"},
+                {"lgView_Info", "Info"},
+                {"lgView_RunInfo", "Run info"},
+                {"lgView_RaceResults", "Race results"},
+                {"lgView_QualifyResults", "Qualifying results"},
+                {"lgView_MergeResults", "Merge results"},
+                {"lgView_Practice", "Practice"},
+                {"lgView_PracticeInfo", "Practice info"},
+                {"lgHeader_Pos", "Pos"},
+            };
+            static const bool shared = RegisterLanguageTable(MakeLanguageTable("shared", kShared));
+            (void)shared;
+        }
+    } m_app;
+    TestEnvironment m_kernel;
+    CLanguages m_languages;
+    LanguagesGuard m_guard{&m_languages};
+    CResultTheme m_theme;
+    QWidget m_window;
+};
+
+}  // namespace
+
+TEST_F(DesignerPagesTest, ListStylePageStoresWhatItShowsAndEachHeightApart)
+{
+    struct SCase {
+        const char* name;
+        const char* table;
+        std::function<void(CListStylePage*)> edit;
+        std::function<void(const CResultListCtrl&)> check;
+    };
+    const SCase cases[] = {
+        {"empty colours: background on its default entry, text on the custom entry",
+         "<table bg_color=\"\" color=\"\" font=\"nosuch\" header_color=\"gold\"/>",
+         [this](CListStylePage* page) {
+             auto* bg = Item<CColorComboBox>(page, CListStylePage::kBgColor);
+             EXPECT_EQ(bg->GetSelectedItemId(), CColorComboBox::kDefaultId);
+             EXPECT_EQ(bg->GetItem(bg->GetCurSel())->GetId(), CColorComboBox::kDefaultId);
+             EXPECT_EQ(Item<CColorComboBox>(page, CListStylePage::kColor)->GetSelectedItemId(),
+                       CColorComboBox::kCustomId);
+             EXPECT_EQ(Item<CFontComboBox>(page, CListStylePage::kFont)->GetCurSel(), -1);
+             Choose(Item<CColorComboBox>(page, CListStylePage::kOddBgColor),
+                    m_theme.FindOrAddColor("pit_lane")->m_nNumber);
+         },
+         [](const CResultListCtrl& t) {
+             EXPECT_EQ(t.m_bgColor, "");
+             EXPECT_EQ(t.m_color, "");
+             EXPECT_EQ(t.m_font, "") << "a font the theme lacks";
+             EXPECT_EQ(t.m_headerColor, "gold");
+             EXPECT_EQ(t.m_oddBgColor, "pit_lane");
+             EXPECT_EQ(t.m_evenBgColor, "");
+         }},
+        {"12abc is 12, an empty edit 0, only the header's flag checked",
+         "<table has_fixed_rowheight=\"0\" fixed_rowheight=\"30\" has_fixed_header_rowheight=\"0\"/>",
+         [](CListStylePage* page) {
+             EXPECT_FALSE(Item(page, CListStylePage::kFixedRowHeight)->isEnabled());
+             EXPECT_EQ(Item<QLineEdit>(page, CListStylePage::kFixedRowHeight)->text(), "30");
+             Item<QCheckBox>(page, CListStylePage::kHasFixedHeaderHeight)->click();
+             EXPECT_TRUE(Item(page, CListStylePage::kFixedHeaderHeight)->isEnabled());
+             EXPECT_FALSE(Item(page, CListStylePage::kFixedRowHeight)->isEnabled());
+             Item<QLineEdit>(page, CListStylePage::kFixedRowHeight)->setText("12abc");
+             Item<QLineEdit>(page, CListStylePage::kFixedHeaderHeight)->setText("");
+             Item<QCheckBox>(page, CListStylePage::kHideHeader)->click();
+         },
+         [](const CResultListCtrl& t) {
+             EXPECT_EQ(t.m_nFixedRowHeight, 12) << "stored though its box is unchecked";
+             EXPECT_EQ(t.m_nHasFixedRowHeight, 0);
+             EXPECT_EQ(t.m_nFixedHeaderHeight, 0);
+             EXPECT_EQ(t.m_nHasFixedHeaderHeight, 1);
+             EXPECT_EQ(t.m_nHideHeader, 1);
+         }},
+        {"only the rows' flag checked", "<table fixed_header_rowheight=\"7\"/>",
+         [](CListStylePage* page) { Item<QCheckBox>(page, CListStylePage::kHasFixedRowHeight)->click(); },
+         [](const CResultListCtrl& t) {
+             EXPECT_EQ(t.m_nHasFixedRowHeight, 1);
+             EXPECT_EQ(t.m_nHasFixedHeaderHeight, 0);
+             EXPECT_EQ(t.m_nFixedHeaderHeight, 7);
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CResultListCtrl table(&m_window, &m_theme, nullptr);
+        ASSERT_TRUE(LoadElement(table, c.table, u"table"));
+        const auto tabs = Properties<CListStylePage>(table, true, [&](CListStylePage* page) {
+            c.edit(page);
+            return true;
+        });
+        c.check(table);
+        EXPECT_EQ(tabs.back(), "Position");
+    }
+    // The screenshot of a filled page.
+    CResultListCtrl table(&m_window, &m_theme, nullptr);
+    ASSERT_TRUE(LoadElement(table, "<table font=\"big\" color=\"gold\" has_fixed_rowheight=\"1\"/>", u"table"));
+    Properties<CListStylePage>(table, true, [&](CListStylePage* page) {
+        SaveScreenshot(*page->window(), "DesignerPages_list_style");
+        return false;
+    });
+}
+
+TEST_F(DesignerPagesTest, LabelStylePageKeepsAlignmentFlagsAndBorderNumbers)
+{
+    struct SCase {
+        const char* name;
+        const char* label;
+        uint32_t flags;          // the label's alignment flags at opening
+        const char* horizontal;  // chosen, or nullptr to leave
+        const char* vertical;
+        const char* width;
+        const char* shownHorizontal;
+        const char* shownVertical;
+        uint32_t alignment;
+        int borderWidth;
+    };
+    const SCase cases[] = {
+        {"flags 3 open on Right and are stored as 2", "<label/>", 3, nullptr, nullptr, nullptr, "Right", "Top", 2, 0},
+        {"Center and Center give 5", "<label/>", 0, "Centre", "Centre", nullptr, "Left", "Top", 5, 0},
+        {"bottom right kept", "<label alignment=\"right;bottom\" border_width=\"2\"/>", 10, nullptr, nullptr, nullptr,
+         "Right", "Bottom", 10, 2},
+        {"900 beyond the arrows' range kept", "<label/>", 0, nullptr, nullptr, "900", "Left", "Top", 0, 900},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CResultLabel label(&m_theme, nullptr, &m_window);
+        ASSERT_TRUE(LoadElement(label, c.label, u"label"));
+        label.m_nAlignment = c.flags;
+        const auto tabs = Properties<CLabelStylePage>(label, true, [&](CLabelStylePage* page) {
+            auto* h = Item<CUTF8ComboBox>(page, CLabelStylePage::kHorizontal);
+            auto* v = Item<CUTF8ComboBox>(page, CLabelStylePage::kVertical);
+            EXPECT_EQ(h->currentText().toStdString(), c.shownHorizontal);
+            EXPECT_EQ(v->currentText().toStdString(), c.shownVertical);
+            if (c.horizontal != nullptr)
+                h->setCurrentText(c.horizontal);
+            if (c.vertical != nullptr)
+                v->setCurrentText(c.vertical);
+            if (c.width != nullptr)
+                Item<QLineEdit>(page, CLabelStylePage::kBorderWidth)->setText(c.width);
+            // The border colour is empty: the custom entry, which stays empty.
+            EXPECT_EQ(Item<CColorComboBox>(page, CLabelStylePage::kBorderColor)->GetSelectedItemId(),
+                      CColorComboBox::kCustomId);
+            EXPECT_EQ(Item<CColorComboBox>(page, CLabelStylePage::kBgColor)->GetSelectedItemId(),
+                      CColorComboBox::kDefaultId);
+            return true;
+        });
+        EXPECT_EQ(tabs, (std::vector<std::string>{"Text", "Style", "Position"}));
+        EXPECT_EQ(label.m_nAlignment, c.alignment);
+        EXPECT_EQ(label.m_nBorderWidth, c.borderWidth);
+        EXPECT_EQ(label.m_bgColor, "");
+        EXPECT_EQ(label.m_borderColor, "");
+    }
+    CResultLabel label(&m_theme, nullptr, &m_window);
+    ASSERT_TRUE(
+        LoadElement(label, "<label color=\"gold\" border_width=\"3\" alignment=\"hcenter;vcenter\"/>", u"label"));
+    Properties<CLabelStylePage>(label, true, [&](CLabelStylePage* page) {
+        // The digits-only edit refuses letters typed.
+        auto* margin = Item<QLineEdit>(page, CLabelStylePage::kBorderMargin);
+        margin->clear();
+        QTest::keyClicks(margin, "4x2");
+        EXPECT_EQ(margin->text(), "42");
+        SaveScreenshot(*page->window(), "DesignerPages_label_style");
+        return true;
+    });
+    EXPECT_EQ(label.m_nBorderMargin, 42);
+    EXPECT_EQ(label.m_color, "gold");
+}
+
+TEST_F(DesignerPagesTest, StylePagesGivenAnotherKindApplyNothing)
+{
+    CResultLabel label(&m_theme, nullptr, &m_window);
+    ASSERT_TRUE(
+        LoadElement(label, "<label color=\"gold\" alignment=\"right;vcenter\"><static text=\"A\"/></label>", u"label"));
+    CResultListCtrl table(&m_window, &m_theme, nullptr);
+    ASSERT_TRUE(
+        LoadElement(table, "<table color=\"gold\" has_fixed_rowheight=\"1\" fixed_rowheight=\"33\"/>", u"table"));
+    const std::string labelBefore = Saved(label);
+    const std::string tableBefore = Saved(table);
+    CListStylePage listStyle;
+    CLabelStylePage labelStyle;
+    CLabelTextPage labelText;
+    CSimpleLabelTextPage simpleText;
+    CResultPropertiesDialog onLabel(&m_window);
+    onLabel.SetControl(&label);
+    onLabel.AddPage(&listStyle);
+    WhenOpen<CResultPropertiesDialog>([](CResultPropertiesDialog* open) { open->OnOK(); });
+    EXPECT_EQ(onLabel.DoModal(), IDOK);
+    CResultPropertiesDialog onTable(&m_window);
+    onTable.SetControl(&table);
+    for (CBaseSettingsPage* page : std::vector<CBaseSettingsPage*>{&labelStyle, &labelText, &simpleText})
+        onTable.AddPage(page);
+    WhenOpen<CResultPropertiesDialog>([](CResultPropertiesDialog* open) { open->OnOK(); });
+    EXPECT_EQ(onTable.DoModal(), IDOK);
+    EXPECT_EQ(Saved(label), labelBefore);
+    EXPECT_EQ(Saved(table), tableBefore);
+}
+
+TEST_F(DesignerPagesTest, LabelTextPagesKeepEachViewTextsRow)
+{
+    const char* kLabel =
+        "<label><static text=\"Leader: \"/><view name=\"lgView_RaceResults\" column=\"lgHeader_Pos\" "
+        "row=\"3\"/><static text=\"lgLabel_Text\"/></label>";
+    auto rows = [](const CResultLabel& label) {
+        std::vector<std::string> out;
+        for (const auto& text : label.GetTexts())
+            out.push_back(std::to_string(text->GetType()) + "|" + text->GetName() + "|" + text->GetColumn() + "|" +
+                          std::to_string(text->GetRow()));
+        return out;
+    };
+    struct SCase {
+        const char* name;
+        bool full;
+        std::function<void(CLabelTextListPage*)> edit;
+        std::vector<std::string> texts;
+    };
+    const SCase cases[] = {
+        {"OK unchanged on the full page",
+         true,
+         [](CLabelTextListPage*) {},
+         {"0|Leader: ||-1", "1|lgView_RaceResults|lgHeader_Pos|3", "0|lgLabel_Text||-1"}},
+        {"OK unchanged on the simple page",
+         false,
+         [](CLabelTextListPage*) {},
+         {"0|Leader: ||-1", "1|lgView_RaceResults|lgHeader_Pos|3", "0|lgLabel_Text||-1"}},
+        {"words typed into the first text; a view text added gets row 0",
+         true,
+         [](CLabelTextListPage* page) {
+             auto* edit = Item<QLineEdit>(page, CLabelTextListPage::kText);
+             EXPECT_TRUE(edit->isEnabled());
+             edit->selectAll();
+             QTest::keyClicks(edit, "P1 ");
+             auto* full = static_cast<CLabelTextPage*>(page);
+             Item<CUTF8ComboBox>(page, CLabelTextPage::kType)->SetCurSel(1);
+             full->OnAdd();
+             EXPECT_FALSE(edit->isEnabled()) << "a view text has no words";
+             EXPECT_TRUE(Item(page, CLabelTextPage::kViews)->isEnabled());
+         },
+         {"0|P1 ||-1", "1|lgView_RaceResults|lgHeader_Pos|3", "0|lgLabel_Text||-1", "1|||0"}},
+        {"the view text removed",
+         true,
+         [](CLabelTextListPage* page) {
+             auto* list = Item<CUTF8ListCtrl>(page, CLabelTextListPage::kList);
+             list->SetItemState(0, 0, LVIS_SELECTED);
+             list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+             static_cast<CLabelTextPage*>(page)->OnRemove();
+         },
+         {"0|Leader: ||-1", "0|lgLabel_Text||-1"}},
+        {"the simple page: a view text selected disables the edit",
+         false,
+         [](CLabelTextListPage* page) {
+             auto* list = Item<CUTF8ListCtrl>(page, CLabelTextListPage::kList);
+             auto* edit = Item<QLineEdit>(page, CLabelTextListPage::kText);
+             list->SetItemState(0, 0, LVIS_SELECTED);
+             list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+             EXPECT_FALSE(edit->isEnabled());
+             list->SetItemState(1, 0, LVIS_SELECTED);
+             list->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+             EXPECT_EQ(edit->text(), "lgLabel_Text") << "the stored words, untranslated";
+             EXPECT_EQ(list->GetItemTextUTF8(2, CLabelTextListPage::kNameShown), "Text") << "shown translated";
+             edit->selectAll();
+             QTest::keyClicks(edit, "lgLabel_Style");
+             EXPECT_EQ(list->GetItemTextUTF8(2, CLabelTextListPage::kNameShown), "lgLabel_Style")
+                 << "typed words shown as typed";
+         },
+         {"0|Leader: ||-1", "1|lgView_RaceResults|lgHeader_Pos|3", "0|lgLabel_Style||-1"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CResultLabel label(&m_theme, nullptr, &m_window);
+        ASSERT_TRUE(LoadElement(label, kLabel, u"label"));
+        const auto check = [&](CLabelTextListPage* page) {
+            c.edit(page);
+            return true;
+        };
+        const auto tabs = c.full ? Properties<CLabelTextPage>(label, true, check)
+                                 : Properties<CSimpleLabelTextPage>(label, false, check);
+        EXPECT_EQ(tabs.front(), "Text");
+        EXPECT_EQ(rows(label), c.texts);
+    }
+
+    // Every row removed: OK leaves the label without texts; opened again, all editors disabled.
+    CResultLabel label(&m_theme, nullptr, &m_window);
+    ASSERT_TRUE(LoadElement(label, kLabel, u"label"));
+    Properties<CLabelTextPage>(label, true, [&](CLabelTextPage* page) {
+        Item<CUTF8ComboBox>(page, CLabelTextPage::kViews)->SetCurSel(2);
+        SaveScreenshot(*page->window(), "DesignerPages_label_text");
+        auto* list = Item<CUTF8ListCtrl>(page, CLabelTextListPage::kList);
+        for (int i = 0; i < 3; ++i) {
+            list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+            page->OnRemove();
+        }
+        EXPECT_EQ(list->GetItemCount(), 0);
+        return true;
+    });
+    EXPECT_FALSE(label.HasContent());
+    Properties<CLabelTextPage>(label, true, [&](CLabelTextPage* page) {
+        EXPECT_FALSE(Item(page, CLabelTextListPage::kText)->isEnabled());
+        EXPECT_FALSE(Item(page, CLabelTextPage::kViews)->isEnabled());
+        EXPECT_FALSE(Item(page, CLabelTextPage::kColumns)->isEnabled());
+        return false;
+    });
+    CResultLabel again(&m_theme, nullptr, &m_window);
+    ASSERT_TRUE(LoadElement(again, kLabel, u"label"));
+    Properties<CSimpleLabelTextPage>(again, false, [&](CSimpleLabelTextPage* page) {
+        SaveScreenshot(*page->window(), "DesignerPages_simple_label_text");
+        return false;
+    });
+}
+
+}  // namespace ravelo::test
