@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -19,18 +21,23 @@
 #include "Libraries/ResultMonitor/FontComboBox.h"
 #include "Libraries/ResultMonitor/LabelStylePage.h"
 #include "Libraries/ResultMonitor/LabelTextPage.h"
+#include "Libraries/ResultMonitor/LineStylePage.h"
 #include "Libraries/ResultMonitor/ListStylePage.h"
 #include "Libraries/ResultMonitor/ResultDesigner.h"
 #include "Libraries/ResultMonitor/ResultLabel.h"
+#include "Libraries/ResultMonitor/ResultLine.h"
 #include "Libraries/ResultMonitor/ResultListCtrl.h"
 #include "Libraries/ResultMonitor/ResultPropertiesDialog.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
+#include "Libraries/ResultMonitor/ResultWeatherData.h"
+#include "Libraries/ResultMonitor/WeatherDataPage.h"
 #include "console/controls/UTF8ListCtrl.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/XmlDocument.h"
 #include "tests/resultmonitor/MonitorTestSupport.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/KernelTestHost.h"
+#include "tests/support/TempFolder.h"
 
 namespace ravelo::test {
 namespace {
@@ -287,12 +294,15 @@ TEST_F(DesignerPagesTest, StylePagesGivenAnotherKindApplyNothing)
     const std::string labelBefore = Saved(label);
     const std::string tableBefore = Saved(table);
     CListStylePage listStyle;
+    CLineStylePage lineStyle;
+    CWeatherDataPage weather;
     CLabelStylePage labelStyle;
     CLabelTextPage labelText;
     CSimpleLabelTextPage simpleText;
     CResultPropertiesDialog onLabel(&m_window);
     onLabel.SetControl(&label);
-    onLabel.AddPage(&listStyle);
+    for (CBaseSettingsPage* page : std::vector<CBaseSettingsPage*>{&listStyle, &lineStyle, &weather})
+        onLabel.AddPage(page);
     WhenOpen<CResultPropertiesDialog>([](CResultPropertiesDialog* open) { open->OnOK(); });
     EXPECT_EQ(onLabel.DoModal(), IDOK);
     CResultPropertiesDialog onTable(&m_window);
@@ -415,6 +425,122 @@ TEST_F(DesignerPagesTest, LabelTextPagesKeepEachViewTextsRow)
         SaveScreenshot(*page->window(), "DesignerPages_simple_label_text");
         return false;
     });
+}
+
+}  // namespace ravelo::test
+
+namespace ravelo::test {
+
+TEST_F(DesignerPagesTest, LineStylePageStoresTheWidthAsTypedAndTheFlagPictureSizesTheLine)
+{
+    struct SCase {
+        const char* name;
+        const char* width;  // typed
+        bool flagColor;
+        bool flagImage;
+        int32_t storedWidth;
+    };
+    const SCase cases[] = {
+        {"0 kept as 0", "0", false, false, 0},
+        {"a width with the flag colour", "12", true, false, 12},
+        {"the flag picture", "7", false, true, 7},
+    };
+    const CZTLPng* flag = m_theme.GetFlagPicture(0, 0);
+    ASSERT_NE(flag, nullptr);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CResultLine line(&m_theme, nullptr, &m_window);
+        ASSERT_TRUE(LoadElement(line,
+                                "<line xpos=\"1\" ypos=\"2\" width=\"300\" height=\"40\" color=\"gold\" "
+                                "line_width=\"9\"/>",
+                                u"line"));
+        const auto tabs = Properties<CLineStylePage>(line, true, [&](CLineStylePage* page) {
+            EXPECT_EQ(Item<QLineEdit>(page, CLineStylePage::kWidth)->text(), "9");
+            EXPECT_EQ(Item<CColorComboBox>(page, CLineStylePage::kColor)->GetSelectedItemId(),
+                      m_theme.FindOrAddColor("gold")->m_nNumber);
+            Item<QLineEdit>(page, CLineStylePage::kWidth)->setText(c.width);
+            Item<QCheckBox>(page, CLineStylePage::kUseFlagColor)->setChecked(c.flagColor);
+            Item<QCheckBox>(page, CLineStylePage::kUseFlagImage)->setChecked(c.flagImage);
+            if (c.flagImage)
+                SaveScreenshot(*page->window(), "DesignerPages_line_style");
+            return true;
+        });
+        EXPECT_EQ(tabs, (std::vector<std::string>{"Style", "Position"}));
+        EXPECT_EQ(line.m_nLineWidth, c.storedWidth);
+        EXPECT_EQ(line.m_lineColor, "gold");
+        EXPECT_EQ(line.m_bUseFlagColor, c.flagColor ? 1 : 0);
+        EXPECT_EQ(line.m_bUseFlagImage, c.flagImage ? 1 : 0);
+        EXPECT_EQ(line.m_width, c.flagImage ? std::to_string(flag->m_nWidth) : std::string("300"));
+        EXPECT_EQ(line.m_height, c.flagImage ? std::to_string(flag->m_nHeight) : std::string("40"));
+    }
+}
+
+TEST_F(DesignerPagesTest, WeatherDataPageClampsItsRatesAndBrowsesFromTheDataFolder)
+{
+    struct SCase {
+        const char* name;
+        const char* reload;
+        const char* switching;
+        int32_t storedReload;
+        int32_t storedSwitch;
+    };
+    const SCase cases[] = {
+        {"0 is 1, 5000 is 3600", "0", "5000", 1, 3600},
+        {"empty is 1", "", "30", 1, 30},
+        {"inside the range kept", "3600", "1", 3600, 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CResultWeatherData weather(&m_theme, &m_window);
+        ASSERT_TRUE(
+            LoadElement(weather, "<weatherdata reloadrate=\"2\" switchrate=\"5\" source=\"/srv/w\"/>", u"weatherdata"));
+        const auto tabs = Properties<CWeatherDataPage>(weather, true, [&](CWeatherDataPage* page) {
+            EXPECT_EQ(Item<QLineEdit>(page, CWeatherDataPage::kReloadRate)->text(), "2");
+            Item<QLineEdit>(page, CWeatherDataPage::kReloadRate)->setText(c.reload);
+            Item<QLineEdit>(page, CWeatherDataPage::kSwitchRate)->setText(c.switching);
+            return true;
+        });
+        EXPECT_EQ(tabs, (std::vector<std::string>{"Weather data", "Position"}));
+        EXPECT_EQ(weather.m_nReloadRate, c.storedReload);
+        EXPECT_EQ(weather.m_nSwitchRate, c.storedSwitch);
+        EXPECT_EQ(weather.m_source, "/srv/w");
+    }
+
+    // Browse with nothing typed and no source opens on the data folder (the current one);
+    // Cancel leaves the edit, a chosen folder is shown and stored on OK.
+    TempFolder data("weatherdata");
+    QDir(QString::fromStdString(data.Path())).mkpath(QStringLiteral("station"));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(data.Path()));
+    CResultWeatherData weather(&m_theme, &m_window);
+    QString opened;
+    std::string title;
+    Properties<CWeatherDataPage>(weather, true, [&](CWeatherDataPage* page) {
+        auto* source = Item<QLineEdit>(page, CWeatherDataPage::kSource);
+        WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+            opened = dialog->directory().absolutePath();
+            title = dialog->windowTitle().toStdString();
+            dialog->reject();
+        });
+        page->OnBrowse();
+        EXPECT_EQ(source->text(), "");
+        WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+            // Typed, as the file model lists the folder only later.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(QString::fromStdString(data.File("station")));
+            static_cast<QDialog*>(dialog)->accept();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        page->OnBrowse();
+        EXPECT_EQ(source->text().toStdString(), data.File("station"));
+        SaveScreenshot(*page->window(), "DesignerPages_weather_data");
+        return true;
+    });
+    QDir::setCurrent(before);
+    EXPECT_EQ(opened.toStdString(), data.Path());
+    EXPECT_EQ(title, "Weather data folder");
+    EXPECT_EQ(weather.m_source, data.File("station"));
 }
 
 }  // namespace ravelo::test
