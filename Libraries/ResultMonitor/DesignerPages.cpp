@@ -8,13 +8,17 @@
 #include <QLineEdit>
 
 #include "Libraries/ResultMonitor/BaseSettingsPage.h"
+#include "Libraries/ResultMonitor/ColorStylePage.h"
 #include "Libraries/ResultMonitor/LabelStylePage.h"
 #include "Libraries/ResultMonitor/LabelTextPage.h"
 #include "Libraries/ResultMonitor/LineStylePage.h"
 #include "Libraries/ResultMonitor/ListStylePage.h"
+#include "Libraries/ResultMonitor/PicturePage.h"
 #include "Libraries/ResultMonitor/PositionPage.h"
+#include "Libraries/ResultMonitor/PracticeStylePage.h"
 #include "Libraries/ResultMonitor/SpinButtonCtrl.h"
 #include "Libraries/ResultMonitor/WeatherDataPage.h"
+#include "Libraries/ResultMonitor/WebStylePage.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLDialog.h"
 
@@ -37,6 +41,16 @@ std::unique_ptr<CBaseSettingsPage> CreatePropertyPage(EResultPage page)
         return std::make_unique<CLineStylePage>();
     case EResultPage::kWeatherData:
         return std::make_unique<CWeatherDataPage>();
+    case EResultPage::kPicture:
+        return std::make_unique<CPicturePage>();
+    case EResultPage::kSimplePicture:
+        return std::make_unique<CSimplePicturePage>();
+    case EResultPage::kPracticeStyle:
+        return std::make_unique<CPracticeStylePage>();
+    case EResultPage::kWebStyle:
+        return std::make_unique<CWebStylePage>();
+    case EResultPage::kColorStyle:
+        return std::make_unique<CColorStylePage>();
     default:
         return nullptr;
     }

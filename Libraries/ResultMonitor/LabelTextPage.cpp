@@ -179,7 +179,8 @@ CLabelTextPage::CLabelTextPage(QWidget* parent) : CLabelTextListPage(kTemplateId
 CLabelTextPage::~CLabelTextPage()
 {
     // The list's notifications stop before the page's members go.
-    static_cast<CTextList*>(List())->m_onChanged = nullptr;
+    if (auto* list = static_cast<CTextList*>(List()))
+        list->m_onChanged = nullptr;
 }
 
 const std::vector<std::string>& CLabelTextPage::GetViewNames()

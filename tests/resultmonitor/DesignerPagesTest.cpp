@@ -9,7 +9,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -18,19 +22,27 @@
 #include <vector>
 
 #include "Libraries/ResultMonitor/ColorComboBox.h"
+#include "Libraries/ResultMonitor/ColorStylePage.h"
 #include "Libraries/ResultMonitor/FontComboBox.h"
 #include "Libraries/ResultMonitor/LabelStylePage.h"
 #include "Libraries/ResultMonitor/LabelTextPage.h"
 #include "Libraries/ResultMonitor/LineStylePage.h"
 #include "Libraries/ResultMonitor/ListStylePage.h"
+#include "Libraries/ResultMonitor/PicturePage.h"
+#include "Libraries/ResultMonitor/PracticeStylePage.h"
+#include "Libraries/ResultMonitor/ResultColor.h"
 #include "Libraries/ResultMonitor/ResultDesigner.h"
 #include "Libraries/ResultMonitor/ResultLabel.h"
 #include "Libraries/ResultMonitor/ResultLine.h"
 #include "Libraries/ResultMonitor/ResultListCtrl.h"
+#include "Libraries/ResultMonitor/ResultPicture.h"
+#include "Libraries/ResultMonitor/ResultPractice.h"
 #include "Libraries/ResultMonitor/ResultPropertiesDialog.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "Libraries/ResultMonitor/ResultWeatherData.h"
+#include "Libraries/ResultMonitor/ResultWebControl.h"
 #include "Libraries/ResultMonitor/WeatherDataPage.h"
+#include "Libraries/ResultMonitor/WebStylePage.h"
 #include "console/controls/UTF8ListCtrl.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/XmlDocument.h"
@@ -541,6 +553,239 @@ TEST_F(DesignerPagesTest, WeatherDataPageClampsItsRatesAndBrowsesFromTheDataFold
     EXPECT_EQ(opened.toStdString(), data.Path());
     EXPECT_EQ(title, "Weather data folder");
     EXPECT_EQ(weather.m_source, data.File("station"));
+}
+
+}  // namespace ravelo::test
+
+namespace ravelo::test {
+
+TEST_F(DesignerPagesTest, PicturePagesRebuildThePicturesFromTheirRows)
+{
+    TempFolder pictures("designer-pictures");
+    TempFolder elsewhere("designer-elsewhere");
+    m_theme.SetPicturesFolder(pictures.Path() + "/");
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(QString::fromStdString(pictures.File(name))));
+    }
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(QString::fromStdString(elsewhere.File("logo.png"))));
+    }
+    auto names = [](const CResultPicture& picture) {
+        std::vector<std::string> out;
+        for (const auto& image : picture.GetImages())
+            out.push_back(image->GetFileName() + ":" + std::to_string(image->m_nDisplayTime));
+        return out;
+    };
+
+    // Three rows, the middle one emptied; 45 typed for the first, 120 chosen for the last.
+    CResultPicture picture(&m_theme, nullptr, &m_window);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        ASSERT_TRUE(picture.AddPicture(name, 5));
+    const auto tabs = Properties<CPicturePage>(picture, true, [&](CPicturePage* page) {
+        auto* list = Item<CUTF8ListCtrl>(page, CPicturePage::kList);
+        auto* file = Item<QLineEdit>(page, CPicturePage::kFileName);
+        auto* timeout = Item<CUTF8ComboBox>(page, CPicturePage::kTimeout);
+        EXPECT_EQ(file->text(), "a.png");
+        EXPECT_EQ(list->GetItemTextUTF8(0, 1), "5") << "opening leaves the row alone";
+        timeout->lineEdit()->selectAll();
+        QTest::keyClicks(timeout->lineEdit(), "45");
+        auto select = [&](int row) {
+            list->SetItemState(list->GetNextSelectedItem(-1), 0, LVIS_SELECTED);
+            list->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        };
+        select(1);
+        EXPECT_EQ(file->text(), "b.png");
+        file->clear();
+        select(2);
+        timeout->setCurrentIndex(timeout->findText("120"));
+        SaveScreenshot(*page->window(), "DesignerPages_picture");
+        return true;
+    });
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Picture", "Position"}));
+    EXPECT_EQ(names(picture), (std::vector<std::string>{"a.png:45", "c.png:120"}));
+
+    // An empty control: the file dialog opens by itself; Cancel leaves an empty row that Apply
+    // drops. Add then chooses a file elsewhere, which the control copies into its folder.
+    CResultPicture empty(&m_theme, nullptr, &m_window);
+    Properties<CPicturePage>(empty, true, [&](CPicturePage* page) {
+        auto* list = Item<CUTF8ListCtrl>(page, CPicturePage::kList);
+        int dialogs = 0;
+        WhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+            ++dialogs;
+            dialog->reject();
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs == 1; }));
+        EXPECT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(list->GetItemTextUTF8(0, 0), "");
+        page->OnRemove();
+        EXPECT_FALSE(Item(page, CPicturePage::kFileName)->isEnabled());
+        EXPECT_FALSE(Item(page, CPicturePage::kBrowse)->isEnabled());
+        EXPECT_FALSE(Item(page, CPicturePage::kTimeout)->isEnabled());
+        return true;
+    });
+    EXPECT_TRUE(empty.GetImages().empty());
+    Properties<CPicturePage>(empty, true, [&](CPicturePage* page) {
+        WhenOpen<QFileDialog>([&](QFileDialog* dialog) { ChooseFile(dialog, elsewhere.File("logo.png")); });
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return Item<QLineEdit>(page, CPicturePage::kFileName)->text().toStdString() == elsewhere.File("logo.png");
+        }));
+        return true;
+    });
+    EXPECT_EQ(names(empty), (std::vector<std::string>{"logo.png:0"}));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(pictures.File("logo.png"))));
+
+    // The quick page: one picture's name; emptied, the control has none.
+    CResultPicture one(&m_theme, nullptr, &m_window);
+    ASSERT_TRUE(one.AddPicture("b.png", 9));
+    const auto simple = Properties<CSimplePicturePage>(one, false, [&](CSimplePicturePage* page) {
+        auto* file = Item<QLineEdit>(page, CSimplePicturePage::kFileName);
+        EXPECT_EQ(file->text(), "b.png");
+        SaveScreenshot(*page->window(), "DesignerPages_simple_picture");
+        file->clear();
+        return true;
+    });
+    EXPECT_EQ(simple, (std::vector<std::string>{"Picture"}));
+    EXPECT_TRUE(one.GetImages().empty());
+}
+
+TEST_F(DesignerPagesTest, PracticePageShowsRowAndBorderOneHigherThanStored)
+{
+    struct SCase {
+        const char* name;
+        const char* practice;
+        std::vector<std::pair<int, const char*>> shown;
+        std::vector<std::pair<int, const char*>> typed;
+        int32_t rowNumber, rowCount, borderWidth, lapsWidth;
+    };
+    using P = CPracticeStylePage;
+    const SCase cases[] = {
+        {"0 and 0 show as 1 and 1 and are stored back",
+         "<practice rownumber=\"0\" borderwidth=\"0\" rowcount=\"4\" lapwidth=\"20\" laptimewidth=\"30\"/>",
+         {{P::kRowNumber, "1"}, {P::kBorderWidth, "1"}, {P::kRowCount, "4"}},
+         {},
+         0,
+         4,
+         0,
+         20},
+        {"0 typed for the row is -1; a number that is none is 0",
+         "<practice rownumber=\"3\" borderwidth=\"2\" rowcount=\"4\" lapwidth=\"20\" laptimewidth=\"30\"/>",
+         {{P::kRowNumber, "4"}, {P::kBorderWidth, "3"}},
+         {{P::kRowNumber, "0"}, {P::kLapsWidth, "x"}, {P::kBorderWidth, "250"}},
+         -1,
+         4,
+         249,
+         0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CResultPractice practice(&m_theme, nullptr, &m_window);
+        ASSERT_TRUE(LoadElement(practice, c.practice, u"practice"));
+        practice.m_nameFont = "nosuch";
+        practice.m_nameFgColor = "gold";
+        Properties<CPracticeStylePage>(practice, true, [&](CPracticeStylePage* page) {
+            for (const auto& [id, text] : c.shown)
+                EXPECT_EQ(Item<QLineEdit>(page, id)->text().toStdString(), text) << id;
+            for (const auto& [id, text] : c.typed)
+                Item<QLineEdit>(page, id)->setText(text);
+            EXPECT_EQ(Item<CFontComboBox>(page, P::kNameFont)->GetCurSel(), -1);
+            return true;
+        });
+        EXPECT_EQ(practice.m_nRowNumber, c.rowNumber);
+        EXPECT_EQ(practice.m_nRowCount, c.rowCount);
+        EXPECT_EQ(practice.m_nBorderWidth, c.borderWidth);
+        EXPECT_EQ(practice.m_nLapsWidth, c.lapsWidth);
+        EXPECT_EQ(practice.m_nameFont, "");
+        EXPECT_EQ(practice.m_nameFgColor, "gold");
+    }
+    // A new control's values.
+    CResultPractice fresh(&m_theme, nullptr, &m_window);
+    Properties<CPracticeStylePage>(fresh, true, [&](CPracticeStylePage* page) {
+        const std::pair<int, const char*> shown[] = {{P::kRowNumber, "0"},
+                                                     {P::kRowCount, "10"},
+                                                     {P::kBorderWidth, "6"},
+                                                     {P::kLapsWidth, "20"},
+                                                     {P::kLapTimeWidth, "30"}};
+        for (const auto& [id, text] : shown)
+            EXPECT_EQ(Item<QLineEdit>(page, id)->text().toStdString(), text) << id;
+        SaveScreenshot(*page->window(), "DesignerPages_practice");
+        return false;
+    });
+}
+
+TEST_F(DesignerPagesTest, WebPageCompletesTheAddressAndTheCodeChoiceAppliesAtOnce)
+{
+    struct SCase {
+        const char* typed;
+        bool local;
+        const char* stored;
+    };
+    const SCase cases[] = {
+        {"example.org/live", false, "http://example.org/live"},
+        {"https://example.org", false, "https://example.org"},
+        {"see http://x", false, "see http://x"},
+        {"results/index.html", true, "results/index.html"},
+        {"", false, ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CResultWebControl web(&m_theme, nullptr, &m_window);
+        QString shown;
+        Properties<CWebStylePage>(web, true, [&](CWebStylePage* page) {
+            Item<QLineEdit>(page, CWebStylePage::kUrl)->setText(c.typed);
+            Item<QCheckBox>(page, CWebStylePage::kLocalUrl)->setChecked(c.local);
+            page->Apply();
+            shown = Item<QLineEdit>(page, CWebStylePage::kUrl)->text();
+            return true;
+        });
+        EXPECT_EQ(web.m_url, c.stored);
+        EXPECT_EQ(shown.toStdString(), c.stored) << "the completed text shown";
+        EXPECT_EQ(web.m_bLocalUrl, c.local);
+        EXPECT_EQ(web.m_nMode, CResultWebControl::kAddress);
+    }
+
+    // The code radio stores the mode and the texts at once, before any Apply of the dialog.
+    CResultWebControl web(&m_theme, nullptr, &m_window);
+    Properties<CWebStylePage>(web, true, [&](CWebStylePage* page) {
+        EXPECT_FALSE(Item(page, CWebStylePage::kCode)->isEnabled());
+        Item<QPlainTextEdit>(page, CWebStylePage::kCode)->setPlainText("<b>Live</b>");
+        Item<QLineEdit>(page, CWebStylePage::kUrl)->setText("example.org");
+        Item<QRadioButton>(page, CWebStylePage::kUseCode)->click();
+        EXPECT_EQ(web.m_nMode, CResultWebControl::kCode);
+        EXPECT_EQ(web.m_code, "<b>Live</b>");
+        EXPECT_EQ(web.m_url, "http://example.org");
+        EXPECT_FALSE(Item(page, CWebStylePage::kUrl)->isEnabled());
+        EXPECT_FALSE(Item(page, CWebStylePage::kLocalUrl)->isEnabled());
+        EXPECT_TRUE(Item(page, CWebStylePage::kCode)->isEnabled());
+        SaveScreenshot(*page->window(), "DesignerPages_web");
+        return false;
+    });
+    EXPECT_EQ(web.m_nMode, CResultWebControl::kAddress) << "Cancel gives back the control as it was";
+}
+
+TEST_F(DesignerPagesTest, ColourPageShowsACustomTextAsItsCustomEntry)
+{
+    CResultColor color(&m_theme, nullptr, &m_window);
+    ASSERT_TRUE(LoadElement(color, "<color begin_color=\"rgb(255, 0, 0)\" end_color=\"gold\" type=\"2\"/>", u"color"));
+    const auto tabs = Properties<CColorStylePage>(color, true, [&](CColorStylePage* page) {
+        auto* begin = Item<CColorComboBox>(page, CColorStylePage::kBeginColor);
+        EXPECT_EQ(begin->GetSelectedItemId(), CColorComboBox::kCustomId);
+        EXPECT_EQ(begin->GetSelectedValue(), "rgb(255, 0, 0)");
+        const QImage shot = page->grab().toImage();
+        SaveScreenshot(*page->window(), "DesignerPages_colour");
+        // The swatch of the begin colour is red.
+        const QPoint swatch = begin->mapTo(page, QPoint(20, begin->height() / 2));
+        EXPECT_EQ(QColor(shot.pixel(swatch * shot.devicePixelRatio())), QColor(Qt::red));
+        Choose(Item<CColorComboBox>(page, CColorStylePage::kEndColor), m_theme.FindOrAddColor("pit_lane")->m_nNumber);
+        return true;
+    });
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Style", "Position"}));
+    EXPECT_EQ(color.m_beginColor, "rgb(255, 0, 0)");
+    EXPECT_EQ(color.m_endColor, "pit_lane");
+    EXPECT_EQ(color.m_nType, 2);
 }
 
 }  // namespace ravelo::test
