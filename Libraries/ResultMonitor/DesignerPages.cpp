@@ -13,6 +13,7 @@
 #include "Libraries/ResultMonitor/LabelTextPage.h"
 #include "Libraries/ResultMonitor/LineStylePage.h"
 #include "Libraries/ResultMonitor/ListStylePage.h"
+#include "Libraries/ResultMonitor/ListViewPage.h"
 #include "Libraries/ResultMonitor/PicturePage.h"
 #include "Libraries/ResultMonitor/PositionPage.h"
 #include "Libraries/ResultMonitor/PracticeStylePage.h"
@@ -29,6 +30,8 @@ std::unique_ptr<CBaseSettingsPage> CreatePropertyPage(EResultPage page)
     switch (page) {
     case EResultPage::kPosition:
         return std::make_unique<CPositionPage>();
+    case EResultPage::kListView:
+        return std::make_unique<CListViewPage>();
     case EResultPage::kListStyle:
         return std::make_unique<CListStylePage>();
     case EResultPage::kLabelText:

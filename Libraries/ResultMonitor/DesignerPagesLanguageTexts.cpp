@@ -75,6 +75,15 @@ constexpr LanguageText kDesignerPagesTexts[] = {
     {"lgLabel_Local_address", "Local address (kept as typed)"},
     {"lgLabel_Select_a_Begin_Color:", "Begin colour:"},
     {"lgLabel_Select_an_End_Color:", "End colour:"},
+    {"lgLabel_Columns", "Columns"},
+    {"lgLabel_Sort_Column:", "Sort by:"},
+    {"lgLabel_Sort_Ascending", "Ascending"},
+    {"lgButton_Show_Groups", "Show groups"},
+    {"lgLabel_Start_at_Row:", "Start at row:"},
+    {"lgLabel_Start_at_Bottom", "Start at the bottom"},
+    {"lgLabel_Paging_in_Seconds", "Turn the page after"},
+    {"lgLabel_Section_Time:", "Section times:"},
+    {"lgLabel_Section_Speed:", "Section speeds:"},
 };
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "Libraries/ResultMonitor/LabelTextPage.h"
 #include "Libraries/ResultMonitor/LineStylePage.h"
 #include "Libraries/ResultMonitor/ListStylePage.h"
+#include "Libraries/ResultMonitor/ListViewPage.h"
 #include "Libraries/ResultMonitor/PicturePage.h"
 #include "Libraries/ResultMonitor/PracticeStylePage.h"
 #include "Libraries/ResultMonitor/ResultColor.h"
@@ -47,6 +48,7 @@
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/XmlDocument.h"
 #include "tests/resultmonitor/MonitorTestSupport.h"
+#include "tests/resultmonitor/ViewClient.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/KernelTestHost.h"
 #include "tests/support/TempFolder.h"
@@ -72,6 +74,64 @@ T* Item(QWidget* page, int id)
 // Picks the picker's entry of the id (a theme colour's, the default's or the custom one).
 void Choose(CZTLComboBox* picker, int id) { picker->SelectItemById(id); }
 
+// The control's full (or simple) properties, answered on the page of type Page once open;
+// the answer returns whether to press OK. The tab captions in order.
+template <typename Page>
+std::vector<std::string> Properties(CResultControl& control, bool full, std::function<bool(Page*)> answer)
+{
+    std::vector<std::string> tabs;
+    WhenOpen<CResultPropertiesDialog>([&](CResultPropertiesDialog* open) {
+        auto* tabWidget = open->findChild<QTabWidget*>();
+        for (int i = 0; i < tabWidget->count(); ++i)
+            tabs.push_back(tabWidget->tabText(i).toStdString());
+        // The pages declare no meta-object of their own, so they are told apart by their type.
+        Page* page = nullptr;
+        for (int i = 0; i < tabWidget->count() && page == nullptr; ++i)
+            page = dynamic_cast<Page*>(tabWidget->widget(i));
+        EXPECT_NE(page, nullptr);
+        bool ok = false;
+        if (page != nullptr) {
+            tabWidget->setCurrentWidget(page);
+            ok = answer(page);
+        }
+        if (ok)
+            open->OnOK();
+        else
+            open->OnCancel();
+    });
+    if (full)
+        control.ShowProperties();
+    else
+        control.ShowSimpleProperties();
+    return tabs;
+}
+
+// The words the console has from the tables of other libraries.
+void RegisterSharedTexts()
+{
+    static constexpr LanguageText kShared[] = {
+        {"lgLabel_Position", "Position"},
+        {"lgLabel_Style", "Style"},
+        {"lgLabel_Text", "Text"},
+        {"lgLabel_Left", "Left"},
+        {"lgLabel_Center", "Centre"},
+        {"lgLabel_Right", "Right"},
+        {"lgLabel_Transparent", "Transparent"},
+        {"lgView_Info", "Info"},
+        {"lgView_RunInfo", "Run info"},
+        {"lgView_RaceResults", "Race results"},
+        {"lgView_QualifyResults", "Qualifying results"},
+        {"lgView_MergeResults", "Merge results"},
+        {"lgView_Practice", "Practice"},
+        {"lgView_PracticeInfo", "Practice info"},
+        {"lgHeader_Pos", "Pos"},
+        {"lgLabel_None", "None"},
+        {"lgLabel_Seconds", "seconds"},
+    };
+    static const bool shared = RegisterLanguageTable(MakeLanguageTable("shared", kShared));
+    (void)shared;
+}
+
 class DesignerPagesTest : public ::testing::Test {
 protected:
     DesignerPagesTest()
@@ -86,62 +146,11 @@ protected:
     }
     ~DesignerPagesTest() override { ResultDesigner() = CResultDesigner(); }
 
-    // The control's full (or simple) properties, answered on the page of type Page once open;
-    // the answer returns whether to press OK. The tab captions in order.
-    template <typename Page>
-    std::vector<std::string> Properties(CResultControl& control, bool full, std::function<bool(Page*)> answer)
-    {
-        std::vector<std::string> tabs;
-        WhenOpen<CResultPropertiesDialog>([&](CResultPropertiesDialog* open) {
-            auto* tabWidget = open->findChild<QTabWidget*>();
-            for (int i = 0; i < tabWidget->count(); ++i)
-                tabs.push_back(tabWidget->tabText(i).toStdString());
-            // The pages declare no meta-object of their own, so they are told apart by their type.
-            Page* page = nullptr;
-            for (int i = 0; i < tabWidget->count() && page == nullptr; ++i)
-                page = dynamic_cast<Page*>(tabWidget->widget(i));
-            EXPECT_NE(page, nullptr);
-            bool ok = false;
-            if (page != nullptr) {
-                tabWidget->setCurrentWidget(page);
-                ok = answer(page);
-            }
-            if (ok)
-                open->OnOK();
-            else
-                open->OnCancel();
-        });
-        if (full)
-            control.ShowProperties();
-        else
-            control.ShowSimpleProperties();
-        return tabs;
-    }
-
     struct SApp {
         SApp()
         {
             MonitorTestApp();
-            // The console has these words from the tables of other libraries.
-            static constexpr LanguageText kShared[] = {
-                {"lgLabel_Position", "Position"},
-                {"lgLabel_Style", "Style"},
-                {"lgLabel_Text", "Text"},
-                {"lgLabel_Left", "Left"},
-                {"lgLabel_Center", "Centre"},
-                {"lgLabel_Right", "Right"},
-                {"lgLabel_Transparent", "Transparent"},
-                {"lgView_Info", "Info"},
-                {"lgView_RunInfo", "Run info"},
-                {"lgView_RaceResults", "Race results"},
-                {"lgView_QualifyResults", "Qualifying results"},
-                {"lgView_MergeResults", "Merge results"},
-                {"lgView_Practice", "Practice"},
-                {"lgView_PracticeInfo", "Practice info"},
-                {"lgHeader_Pos", "Pos"},
-            };
-            static const bool shared = RegisterLanguageTable(MakeLanguageTable("shared", kShared));
-            (void)shared;
+            RegisterSharedTexts();
         }
     } m_app;
     TestEnvironment m_kernel;
@@ -786,6 +795,135 @@ TEST_F(DesignerPagesTest, ColourPageShowsACustomTextAsItsCustomEntry)
     EXPECT_EQ(color.m_beginColor, "rgb(255, 0, 0)");
     EXPECT_EQ(color.m_endColor, "pit_lane");
     EXPECT_EQ(color.m_nType, 2);
+}
+
+}  // namespace ravelo::test
+
+namespace ravelo::test {
+namespace {
+
+// The view page on views of the client's own view list, fed as the result manager feeds them.
+class ListViewPageTest : public ::testing::Test {
+protected:
+    ListViewPageTest()
+    {
+        m_window.resize(800, 600);
+        m_window.show();
+        InstallPropertiesDialog(ResultDesigner());
+    }
+    ~ListViewPageTest() override { ResultDesigner() = CResultDesigner(); }
+
+    static const CViewWriter& Results()
+    {
+        static const CViewWriter writer({{"lgHeader_Pos", kCellString, "Pos"},
+                                         {"lgHeader_No", kCellString, "No"},
+                                         {"lgHeader_DisplayName", kCellString, "Name"}});
+        return writer;
+    }
+
+    struct STexts {
+        STexts()
+        {
+            MonitorTestApp();
+            RegisterSharedTexts();
+        }
+    } m_texts;  // before the client, whose languages read the tables
+    ViewClient m_client;
+    CResultTheme m_theme;
+    QWidget m_window;
+};
+
+}  // namespace
+
+TEST_F(ListViewPageTest, ChoosingAViewReopensTheTableAndFillsTheSortListWhenItsColumnsArrive)
+{
+    struct SCase {
+        const char* name;
+        const char* table;
+        int32_t runId, mergeId;
+        int chosenView;          // the entry chosen, -1 to keep
+        const char* sortColumn;  // stored after the columns arrive
+        const char* startTyped;  // nullptr to keep
+        int32_t startRow;
+    };
+    const SCase cases[] = {
+        {"a stored sort column the view lacks: the first column at once",
+         "<table view=\"lgView_RaceResults\" sort_column=\"lgHeader_Gone\" startrow=\"0\"/>", 0x40000001, -1, -1,
+         "lgHeader_Pos", nullptr, 0},
+        {"another view chosen before the columns came: its first column; 5 typed as the start row",
+         "<table view=\"lgView_RaceResults\" sort_column=\"lgHeader_No\"/>", 0x40000001, -1, 3, "lgHeader_Pos", "5", 4},
+        {"a merge table gets its sort list",
+         "<table view=\"lgView_MergeResults\" sort_column=\"lgHeader_DisplayName\"/>", -1, 0x20000002, -1,
+         "lgHeader_DisplayName", nullptr, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CResultListCtrl table(&m_window, &m_theme, m_client.Comm());
+        ASSERT_TRUE(LoadElement(table, c.table, u"table"));
+        if (c.runId != -1)
+            table.SetRunId(c.runId);
+        if (c.mergeId != -1)
+            table.SetMergeId(c.mergeId);
+        int refreshes = 0;
+        Properties<CListViewPage>(table, true, [&](CListViewPage* page) {
+            auto* views = Item<CUTF8ComboBox>(page, CListViewPage::kView);
+            auto* sort = Item<CUTF8ComboBox>(page, CListViewPage::kSortColumn);
+            EXPECT_EQ(Item<QLineEdit>(page, CListViewPage::kStartRow)->text().toStdString(),
+                      std::to_string(table.m_nStartRow + 1));
+            if (c.chosenView >= 0) {
+                views->setCurrentIndex(c.chosenView);
+                Q_EMIT views->activated(c.chosenView);
+                EXPECT_EQ(table.m_view, CResultListCtrl::GetAvailableViewName(c.chosenView)) << "applied at once";
+            }
+            CTTView* opened = page->GetOpenedView();
+            EXPECT_NE(opened, nullptr);
+            if (opened == nullptr)
+                return false;
+            EXPECT_EQ(sort->count(), 0) << "no columns yet";
+            auto* sheet = static_cast<CResultPropertiesDialog*>(page->window());
+            (void)sheet;
+            Results().ApplyLayout(*opened);
+            EXPECT_EQ(sort->count(), 3);
+            EXPECT_EQ(table.m_sortColumn, c.sortColumn) << "applied when the columns arrived";
+            ++refreshes;
+            if (c.startTyped != nullptr)
+                Item<QLineEdit>(page, CListViewPage::kStartRow)->setText(c.startTyped);
+            SaveScreenshot(*page->window(), "DesignerPages_list_view");
+            return true;
+        });
+        EXPECT_EQ(refreshes, 1);
+        EXPECT_EQ(table.m_sortColumn, c.sortColumn);
+        EXPECT_EQ(table.m_nStartRow, c.startRow);
+        ASSERT_NE(table.GetOpenView(), nullptr) << "the table shows the chosen view";
+        EXPECT_EQ(table.GetOpenView()->GetName(), table.m_view);
+    }
+}
+
+TEST_F(ListViewPageTest, ADecimalsChangeAloneKeepsTheTablesView)
+{
+    CResultListCtrl table(&m_window, &m_theme, m_client.Comm());
+    ASSERT_TRUE(LoadElement(table, "<table view=\"lgView_Announcements\" sort_column=\"\"/>", u"table"));
+    table.SetRunId(0x40000001);
+    CTTView* shown = table.GetOpenView();
+    ASSERT_NE(shown, nullptr);
+    Properties<CListViewPage>(table, true, [&](CListViewPage* page) {
+        Item<QLineEdit>(page, CListViewPage::kSectionDecimals)->setText("2");
+        return true;
+    });
+    EXPECT_EQ(table.m_nSectionDecimals, 2);
+    EXPECT_EQ(table.GetOpenView(), shown);
+
+    // A view that is none of the offered ones: nothing chosen, and Apply hands empty names over.
+    CResultListCtrl other(&m_window, &m_theme, m_client.Comm());
+    ASSERT_TRUE(LoadElement(other, "<table view=\"lgView_Nothing\" sort_column=\"lgHeader_Pos\"/>", u"table"));
+    other.SetRunId(0x40000001);
+    Properties<CListViewPage>(other, true, [&](CListViewPage* page) {
+        EXPECT_EQ(Item<CUTF8ComboBox>(page, CListViewPage::kView)->currentIndex(), -1);
+        EXPECT_EQ(page->GetOpenedView(), nullptr);
+        return true;
+    });
+    EXPECT_EQ(other.m_view, "");
+    EXPECT_EQ(other.m_sortColumn, "");
 }
 
 }  // namespace ravelo::test
