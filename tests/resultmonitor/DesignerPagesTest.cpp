@@ -23,6 +23,7 @@
 
 #include "Libraries/ResultMonitor/ColorComboBox.h"
 #include "Libraries/ResultMonitor/ColorStylePage.h"
+#include "Libraries/ResultMonitor/ColumnStyleDialog.h"
 #include "Libraries/ResultMonitor/FontComboBox.h"
 #include "Libraries/ResultMonitor/LabelStylePage.h"
 #include "Libraries/ResultMonitor/LabelTextPage.h"
@@ -32,6 +33,7 @@
 #include "Libraries/ResultMonitor/PicturePage.h"
 #include "Libraries/ResultMonitor/PracticeStylePage.h"
 #include "Libraries/ResultMonitor/ResultColor.h"
+#include "Libraries/ResultMonitor/ResultColumn.h"
 #include "Libraries/ResultMonitor/ResultDesigner.h"
 #include "Libraries/ResultMonitor/ResultLabel.h"
 #include "Libraries/ResultMonitor/ResultLine.h"
@@ -924,6 +926,78 @@ TEST_F(ListViewPageTest, ADecimalsChangeAloneKeepsTheTablesView)
     });
     EXPECT_EQ(other.m_view, "");
     EXPECT_EQ(other.m_sortColumn, "");
+}
+
+}  // namespace ravelo::test
+
+namespace ravelo::test {
+
+TEST_F(DesignerPagesTest, ColumnStyleDialogStoresTheTitleByTheBlankRuleAndLeavesDefaultsEmpty)
+{
+    struct SCase {
+        const char* name;
+        const char* title;  // the column's at opening
+        bool use;           // the box at OK
+        const char* typed;
+        const char* stored;
+        const char* header;  // what the table's header then shows
+    };
+    const SCase cases[] = {
+        {"box set, edit empty: a single blank, a header with nothing to read", "", true, "", " ", " "},
+        {"box cleared: the view's caption again", "Driver", false, "Driver", "", "Name"},
+        {"a title typed", "", true, "Who", "Who", "Who"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CResultListCtrl table(&m_window, &m_theme, nullptr);
+        auto column = std::make_unique<CResultColumn>(1);
+        column->m_column = "lgHeader_DisplayName";
+        column->m_caption = "Name";
+        column->m_name = c.title;
+        CResultColumn* edited = column.get();
+        std::vector<std::unique_ptr<CResultColumn>> columns;
+        columns.push_back(std::move(column));
+        table.SetColumns(std::move(columns));
+        CColumnStyleDialog dialog(edited, &m_theme, &m_window);
+        WhenOpen<CColumnStyleDialog>([&](CColumnStyleDialog* open) {
+            for (int id : {CColumnStyleDialog::kFont, CColumnStyleDialog::kHeaderFont})
+                EXPECT_EQ(Item<CFontComboBox>(open, id)->GetSelectedItemId(), CFontComboBox::kDefaultId) << id;
+            for (int id :
+                 {CColumnStyleDialog::kBgColor, CColumnStyleDialog::kOddColor, CColumnStyleDialog::kHeaderColor})
+                EXPECT_EQ(Item<CColorComboBox>(open, id)->GetSelectedItemId(), CColorComboBox::kDefaultId) << id;
+            auto* edit = Item<QLineEdit>(open, CColumnStyleDialog::kTitle);
+            EXPECT_EQ(edit->isEnabled(), *c.title != '\0');
+            auto* box = Item<QCheckBox>(open, CColumnStyleDialog::kUseTitle);
+            if (box->isChecked() != c.use)
+                box->click();
+            EXPECT_EQ(edit->isEnabled(), c.use);
+            edit->setText(c.typed);
+            if (c.use && *c.typed == '\0')
+                SaveScreenshot(*open, "DesignerPages_column_style");
+            open->OnOK();
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(edited->m_name, c.stored);
+        EXPECT_EQ(table.GetHeaderText(*edited), c.header);
+        for (const std::string* value : {&edited->m_font, &edited->m_headerFont, &edited->m_bgColor, &edited->m_color,
+                                         &edited->m_evenBgColor, &edited->m_oddColor})
+            EXPECT_EQ(*value, "") << "left to the table";
+    }
+
+    // Cancel changes nothing.
+    CResultColumn column(2);
+    column.m_name = "Kept";
+    column.m_oddBgColor = "gold";
+    CColumnStyleDialog dialog(&column, &m_theme, &m_window);
+    WhenOpen<CColumnStyleDialog>([&](CColumnStyleDialog* open) {
+        EXPECT_EQ(Item<CColorComboBox>(open, CColumnStyleDialog::kOddBgColor)->GetSelectedValue(), "gold");
+        Item<QCheckBox>(open, CColumnStyleDialog::kUseTitle)->click();
+        Choose(Item<CColorComboBox>(open, CColumnStyleDialog::kOddBgColor), CColorComboBox::kDefaultId);
+        open->OnCancel();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(column.m_name, "Kept");
+    EXPECT_EQ(column.m_oddBgColor, "gold");
 }
 
 }  // namespace ravelo::test
