@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -28,6 +29,7 @@
 #include "Libraries/ResultMonitor/LabelStylePage.h"
 #include "Libraries/ResultMonitor/LabelTextPage.h"
 #include "Libraries/ResultMonitor/LineStylePage.h"
+#include "Libraries/ResultMonitor/ListCtrlHiddenSB.h"
 #include "Libraries/ResultMonitor/ListStylePage.h"
 #include "Libraries/ResultMonitor/ListViewPage.h"
 #include "Libraries/ResultMonitor/PicturePage.h"
@@ -998,6 +1000,30 @@ TEST_F(DesignerPagesTest, ColumnStyleDialogStoresTheTitleByTheBlankRuleAndLeaves
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(column.m_name, "Kept");
     EXPECT_EQ(column.m_oddBgColor, "gold");
+}
+
+}  // namespace ravelo::test
+
+namespace ravelo::test {
+
+TEST_F(DesignerPagesTest, ColumnsListNeverShowsAHorizontalScrollBar)
+{
+    const struct {
+        int width;
+        bool hidden;  // the list that hides it
+    } cases[] = {{100, true}, {2000, true}, {2000, false}, {100, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.hidden ? " hidden" : " plain"));
+        std::unique_ptr<CUTF8ListCtrl> list =
+            c.hidden ? std::make_unique<CListCtrlHiddenSB>(&m_window) : std::make_unique<CUTF8ListCtrl>(&m_window);
+        list->resize(300, 200);
+        list->InsertColumnUTF8(0, "Name", LVCFMT_LEFT, c.width, 0);
+        list->InsertItemUTF8(0, "Pos", -1);
+        list->show();
+        QApplication::processEvents();
+        // The plain list is the check that the case makes a scroll bar at all.
+        EXPECT_EQ(list->horizontalScrollBar()->isVisible(), !c.hidden && c.width > 300);
+    }
 }
 
 }  // namespace ravelo::test
