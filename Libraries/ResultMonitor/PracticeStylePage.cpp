@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -64,12 +65,17 @@ void BuildPracticeStylePage(CZTLDialog& d)
     auto* grid = new QGridLayout(general);
     // The row count has no label of its own: it stands beside the row shown.
     int row = 0;
+    QWidget* previous = nullptr;
     for (const SNumber& n : kNumbers) {
         QWidget* field = pagelayout::NumberField(d, n.edit, n.spin);
-        if (n.label != nullptr)
+        if (n.label != nullptr) {
             pagelayout::AddRow(d, grid, row++, n.label, field);
-        else
-            grid->addWidget(field, row - 1, 2);
+            previous = field;
+        } else if (previous != nullptr) {
+            // Before the stretch that ends the previous field.
+            auto* line = static_cast<QHBoxLayout*>(previous->layout());
+            line->insertWidget(line->count() - 1, field);
+        }
     }
     column->addWidget(general);
     auto* style = new QGroupBox(QStringLiteral("lgLabel_Style"), &d);
