@@ -1027,3 +1027,51 @@ TEST_F(DesignerPagesTest, ColumnsListNeverShowsAHorizontalScrollBar)
 }
 
 }  // namespace ravelo::test
+
+namespace ravelo::test {
+
+TEST_F(ListViewPageTest, LabelTextPageOffersTheChosenViewsColumnsAndKeepsTheRow)
+{
+    CResultLabel label(&m_theme, m_client.Comm(), &m_window);
+    ASSERT_TRUE(LoadElement(label,
+                            "<label><view name=\"lgView_RaceResults\" column=\"lgHeader_No\" row=\"3\"/>"
+                            "<view name=\"lgView_Elsewhere\" column=\"lgHeader_Pos\" row=\"2\"/></label>",
+                            u"label"));
+    label.SetRunId(0x40000001);
+    Properties<CLabelTextPage>(label, true, [&](CLabelTextPage* page) {
+        auto* views = Item<CUTF8ComboBox>(page, CLabelTextPage::kViews);
+        auto* columns = Item<CUTF8ComboBox>(page, CLabelTextPage::kColumns);
+        auto* list = Item<CUTF8ListCtrl>(page, CLabelTextListPage::kList);
+        EXPECT_EQ(views->currentIndex(), 2) << "the row's view";
+        CTTView* opened = page->GetOpenedView();
+        EXPECT_NE(opened, nullptr);
+        if (opened == nullptr)
+            return false;
+        Results().ApplyLayout(*opened);
+        EXPECT_EQ(columns->count(), 3);
+        EXPECT_EQ(columns->currentText(), "No") << "the row's column";
+        // The second row's view is none of the page's: the list stays on its choice, and the
+        // columns come from that view.
+        list->SetItemState(0, 0, LVIS_SELECTED);
+        list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        EXPECT_EQ(views->currentIndex(), 2);
+        EXPECT_EQ(list->GetItemTextUTF8(1, CLabelTextListPage::kKeyColumn), "lgHeader_Pos");
+        // The first row moved to the practice view: the new view's first column at once.
+        list->SetItemState(1, 0, LVIS_SELECTED);
+        list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        views->setCurrentIndex(5);
+        Q_EMIT views->activated(5);
+        if (page->GetOpenedView() != nullptr)
+            Results().ApplyLayout(*page->GetOpenedView());
+        EXPECT_EQ(list->GetItemTextUTF8(0, CLabelTextListPage::kNameColumn), "lgView_Practice");
+        EXPECT_EQ(list->GetItemTextUTF8(0, CLabelTextListPage::kKeyColumn), "lgHeader_No")
+            << "the key it had is among the new view's columns";
+        return true;
+    });
+    std::vector<std::string> texts;
+    for (const auto& text : label.GetTexts())
+        texts.push_back(text->GetName() + "|" + text->GetColumn() + "|" + std::to_string(text->GetRow()));
+    EXPECT_EQ(texts, (std::vector<std::string>{"lgView_Practice|lgHeader_No|3", "lgView_Elsewhere|lgHeader_Pos|2"}));
+}
+
+}  // namespace ravelo::test
