@@ -5,11 +5,12 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "Libraries/ResultMonitor/BaseSettingsPage.h"
+#include "Libraries/ResultMonitor/DesignerPages.h"
 #include "Libraries/ResultMonitor/EditBackgroundDialog.h"
 #include "Libraries/ResultMonitor/EditSequenceDialog.h"
 #include "Libraries/ResultMonitor/EditThemeDialog.h"
 #include "Libraries/ResultMonitor/NewControlDialog.h"
-#include "Libraries/ResultMonitor/PositionPage.h"
 #include "Libraries/ResultMonitor/ResultPropertiesDialog.h"
 #include "Libraries/ResultMonitor/ResultSequence.h"
 #include "Libraries/ResultMonitor/SelectSequenceDialog.h"
@@ -40,8 +41,8 @@ void InstallPropertiesDialog(CResultDesigner& designer)
     designer.showProperties = [](QObject* parent, CResultControl& control, const std::vector<EResultPage>& pages) {
         std::vector<std::unique_ptr<CBaseSettingsPage>> made;
         for (EResultPage page : pages)
-            if (page == EResultPage::kPosition)
-                made.push_back(std::make_unique<CPositionPage>());
+            if (auto created = CreatePropertyPage(page))
+                made.push_back(std::move(created));
         CResultPropertiesDialog dialog(qobject_cast<QWidget*>(parent));
         dialog.SetControl(&control);
         for (const auto& page : made)

@@ -27,6 +27,8 @@ public:
     void Serialize(CXmlDocument& document, bool load) override;
     void AddPropertyPages(std::vector<EResultPage>& pages) override { pages.push_back(EResultPage::kLineStyle); }
     std::string GetElementName() const override { return "line"; }
+    // With the flag picture the line has the picture's size.
+    bool IsResizable() const override { return m_bUseFlagImage == 0; }
     void OnRunIdChanged(int32_t) override { OpenView(); }
     void Draw(CDC* dc, const QRect& rect) override;
     bool HasContent() const override { return true; }

@@ -6,6 +6,7 @@
 #include "Libraries/Online/upload/UploadDialog.h"
 #include "Libraries/RegistrationPage/RegistrationDialogs.h"
 #include "Libraries/RegistrationPage/RegistrationPage.h"
+#include "Libraries/ResultMonitor/DesignerPagesLanguageTexts.h"
 #include "Libraries/ResultMonitor/ResultDesigner.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultMonitor/announcer/AnnouncerPage.h"
@@ -29,6 +30,7 @@ void RegisterConsoleProgram()
 {
     RegisterLanguageTable(WidgetsLanguageTable());
     RegisterLanguageTable(ResultMonitorLanguageTable());
+    RegisterLanguageTable(DesignerPagesLanguageTable());
     RegisterLanguageTable(PointsLanguageTable());
     RegisterLanguageTable(Championship::ChampionshipLanguageTable());
     RegisterLanguageTable(ChampionshipDialogsLanguageTable());

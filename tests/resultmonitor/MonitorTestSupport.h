@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QImage>
 
+#include "Libraries/ResultMonitor/DesignerPagesLanguageTexts.h"
 #include "Libraries/ResultMonitor/ResultControl.h"
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultMonitor/ResultSequence.h"
@@ -33,9 +34,9 @@ inline void MonitorTestApp()
 {
     QtTestApp();
     // The monitor's own texts and the shared words of the control library and the views.
-    static const bool registered = RegisterLanguageTable(ResultMonitorLanguageTable()) &&
-                                   RegisterLanguageTable(ControlsLanguageTable()) &&
-                                   RegisterLanguageTable(ViewLanguageTable());
+    static const bool registered =
+        RegisterLanguageTable(ResultMonitorLanguageTable()) && RegisterLanguageTable(DesignerPagesLanguageTable()) &&
+        RegisterLanguageTable(ControlsLanguageTable()) && RegisterLanguageTable(ViewLanguageTable());
     (void)registered;
 }
 

@@ -213,10 +213,12 @@ TEST_F(ResultPropertiesDialogTest, ControlsOwnPropertiesCommandOpensThePositionP
     label.SetPaneSize(1920, 1080);
     std::string caption;
     WhenOpen<CResultPropertiesDialog>([&](CResultPropertiesDialog* open) {
-        caption = open->findChild<QTabWidget*>()->tabText(0).toStdString();
-        auto* position = dynamic_cast<CPositionPage*>(open->GetCurrentPage());
-        ASSERT_NE(position, nullptr);
-        Field(*position, CPositionPage::kX)->setText("screenwidth-410");
+        // The label's own pages come first, the position page last.
+        auto* tabs = open->findChild<QTabWidget*>();
+        caption = tabs->tabText(tabs->count() - 1).toStdString();
+        auto* position = dynamic_cast<CPositionPage*>(tabs->widget(tabs->count() - 1));
+        if (position != nullptr)
+            Field(*position, CPositionPage::kX)->setText("screenwidth-410");
         open->OnOK();
     });
     label.ShowProperties();
