@@ -14,6 +14,7 @@
 #include "Libraries/ResultMonitor/replay/ReplayListCtrl.h"
 #include "Libraries/ResultMonitor/replay/ReplayPage.h"
 #include "console/controls/UTF8Controls.h"
+#include "console/controls/ZTLMenu.h"
 #include "console/widgets/RMTreeCtrl.h"
 #include "framework/data/BasePassing.h"
 #include "framework/data/Run.h"
@@ -167,6 +168,90 @@ TEST_F(ReplayPageServerTest, AStoppedRaceReplaysIntoTheClearedRunAsItWasRaced)
     std::sort(replayed.begin(), replayed.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(replayed, expected);
+}
+
+// Paused, the clock stands and only "Replay next passing" moves it; the speed keys stop at both
+// ends; forwarding to a passing of the list goes to its whole second; Stop leaves the
+// destination running.
+TEST_F(ReplayPageServerTest, PauseNextPassingSpeedKeysForwardAndStop)
+{
+    ASSERT_TRUE(Pump([&] { return Choose("Race", "Replay"); }));
+    page->OnPrepareReplay();
+    ASSERT_TRUE(Pump([&] { return page->GetPendingCount() > 12; }));
+    const size_t all = page->GetPendingCount();
+    auto* speed = page->GetDlgItem<CUTF8ComboBox>(CReplayPage::kSpeed);
+    // Keys do nothing before the replay runs.
+    page->OnHotKey(CReplayPage::kVkMultiply, 0);
+    EXPECT_EQ(speed->currentText().toStdString(), "Normal Speed");
+    page->GetDlgItem<QCheckBox>(CReplayPage::kOriginalTime)->setChecked(true);
+    speed->setCurrentIndex(speed->findText("Pause"));
+    page->OnStartReplay();
+    ASSERT_TRUE(page->IsRunning());
+    // The keys wait for the destination to run, as the server tells it.
+    ASSERT_TRUE(Pump([&] { return Run("Replay")->IsActive(); }));
+    speed->setCurrentIndex(speed->findText("Normal Speed"));
+    const struct {
+        int key;
+        const char* from;
+        const char* to;
+    } keys[] = {
+        {CReplayPage::kVkMultiply, "Normal Speed", "Pause"},   {CReplayPage::kVkSubtract, "Pause", "Pause"},
+        {CReplayPage::kVkAdd, "Pause", "Extremely slow"},      {CReplayPage::kVkAdd, "30x Speed", "Insane speed"},
+        {CReplayPage::kVkAdd, "Insane speed", "Insane speed"}, {CReplayPage::kVkSubtract, "Insane speed", "30x Speed"},
+        {CReplayPage::kVkMultiply, "5x Speed", "Pause"},
+    };
+    for (const auto& k : keys) {
+        speed->setCurrentIndex(speed->findText(k.from));
+        page->OnHotKey(k.key, 0);
+        EXPECT_EQ(speed->currentText().toStdString(), k.to) << k.key << " on " << k.from;
+    }
+    // The first tick commits what is due at the clock's start, then nothing more while paused.
+    const int64_t clock = page->GetReplayClock();
+    const auto wait = [&](int ms) {
+        const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        Pump([&] { return std::chrono::steady_clock::now() >= later; });
+    };
+    wait(300);
+    const size_t paused = page->GetPendingCount();
+    EXPECT_LT(all - paused, 3u);
+    wait(300);
+    EXPECT_EQ(page->GetReplayClock(), clock);
+    EXPECT_EQ(page->GetPendingCount(), paused);
+
+    auto* list = page->GetDlgItem<CReplayListCtrl>(CReplayPage::kPendingList);
+    const int64_t first = list->RowPassing(0)->m_timeOfDay;
+    page->OnReplayNextPassing();
+    ASSERT_TRUE(Pump([&] { return page->GetPendingCount() < paused; }));
+    for (int row = 0; row < list->GetRowCount(); ++row)
+        EXPECT_GT(list->RowPassing(row)->m_timeOfDay, first);
+
+    // The last row's passing, forwarded to by the list's menu: everything before its whole second.
+    const int last = list->GetRowCount() - 1;
+    const int64_t target = list->RowPassing(last)->m_timeOfDay / 1000000 * 1000000;
+    list->SetItemState(last, LVIS_SELECTED, LVIS_SELECTED);
+    std::vector<std::string> menu;
+    CDialogLib::PopupMenuHandler() = [&](CZTLMenu& m) {
+        for (int i = 0; i < m.GetMenuItemCount(); ++i)
+            menu.push_back(m.GetItem(i)->m_pszText.toStdString());
+        return CReplayPage::kFastForwardToPassing;
+    };
+    Q_EMIT list->customContextMenuRequested(QPoint(5, 5));
+    CDialogLib::PopupMenuHandler() = nullptr;
+    EXPECT_EQ(menu, std::vector<std::string>{"Fast forward to this passing"});
+    EXPECT_EQ(page->GetReplayClock(), target);
+    ASSERT_TRUE(Pump([&] { return list->RowPassing(0) == nullptr || list->RowPassing(0)->m_timeOfDay > target; }));
+    ASSERT_GT(list->GetRowCount(), 0) << "the last passing has a fraction of a second";
+    SaveScreenshot(*frame, "replay_page_paused");
+
+    answers = {IDNO, IDYES};
+    asked.clear();
+    page->OnStopReplay();
+    EXPECT_TRUE(page->IsRunning());
+    page->OnStopReplay();
+    EXPECT_FALSE(page->IsRunning());
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(page->GetStatusText(), "Replay Stopped");
+    EXPECT_TRUE(Run("Replay")->IsActive());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Libraries/ResultMonitor/replay/ReplayListCtrl.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 
 #include "console/controls/ColumnWidth.h"
 #include "framework/data/BasePassing.h"
@@ -12,6 +13,7 @@ namespace ravelo {
 namespace {
 
 constexpr const char* kListName = "simulation_passings";
+constexpr unsigned long kDateColumn = 11;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -101,7 +103,10 @@ void CReplayListCtrl::DefineColumns()
     const QFontMetrics metrics(font());
     unsigned long key = 0;
     for (const SColumn& c : kColumns) {
-        DefineColumn(key, c.caption, c.caption, "", c.format, CaptionFittingWidth(metrics, c.caption, c.width), true);
+        // The date column is at least as wide as a whole date, so that no date is cut.
+        const int width =
+            key == kDateColumn ? std::max(c.width, metrics.horizontalAdvance("00/00/0000") + 12) : c.width;
+        DefineColumn(key, c.caption, c.caption, "", c.format, CaptionFittingWidth(metrics, c.caption, width), true);
         ++key;
     }
     LoadColumnSettings(kListName);

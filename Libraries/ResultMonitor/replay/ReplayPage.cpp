@@ -344,6 +344,7 @@ void CReplayPage::OnStartReplay()
         run->m_flags |= m_pSource->GetFlags() & CBaseRun::kFlagUtcPassings;
     }
     m_pRMComm->Commit(0, 0);
+    m_bDestinationStarted = false;
     m_lastTick = Now();
     m_offset = m_pOriginalTime->isChecked() || m_clock == kNoClock ? 0 : m_lastTick - m_clock;
     EnableControl(kStart, false);
@@ -355,6 +356,13 @@ void CReplayPage::OnStartReplay()
 
 void CReplayPage::OnReplayTick()
 {
+    // The destination runs once the server has taken the start; until then the replay waits
+    // rather than taking the run for stopped.
+    if (!m_bDestinationStarted) {
+        if (m_pDestination != nullptr && !DestinationRunning())
+            return;
+        m_bDestinationStarted = true;
+    }
     if (!m_pending.empty() && DestinationRunning()) {
         const int speed = GetSpeedValue();
         if (speed < 0)

@@ -110,6 +110,7 @@ private:
     int64_t m_clock = kNoClock;
     int64_t m_lastTick = 0;
     int64_t m_offset = 0;
+    bool m_bDestinationStarted = false;
     QTimer m_timer;
 
     CRMEventComboBox* m_pPicker = nullptr;
