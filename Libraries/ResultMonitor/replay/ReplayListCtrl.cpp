@@ -105,7 +105,7 @@ void CReplayListCtrl::DefineColumns()
     for (const SColumn& c : kColumns) {
         // The date column is at least as wide as a whole date, so that no date is cut.
         const int width =
-            key == kDateColumn ? std::max(c.width, metrics.horizontalAdvance("00/00/0000") + 12) : c.width;
+            key == kDateColumn ? std::max(c.width, metrics.horizontalAdvance("00/00/0000") + 24) : c.width;
         DefineColumn(key, c.caption, c.caption, "", c.format, CaptionFittingWidth(metrics, c.caption, width), true);
         ++key;
     }
