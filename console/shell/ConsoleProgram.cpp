@@ -11,6 +11,7 @@
 #include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultMonitor/announcer/AnnouncerPage.h"
 #include "Libraries/ResultMonitor/page/ResultMonitorPage.h"
+#include "Libraries/ResultMonitor/replay/ReplayPage.h"
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/ResultPage/dialogs/ChampionshipDialogs.h"
 #include "Libraries/ResultPage/dialogs/PointsDialogs.h"
@@ -50,6 +51,7 @@ void RegisterConsoleProgram()
     InstallSequenceDesigner(ResultDesigner());
     RegisterResultMonitorPage();
     RegisterAnnouncerPage();
+    RegisterReplayPage();
 }
 
 }  // namespace ravelo
