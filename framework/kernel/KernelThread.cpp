@@ -487,15 +487,6 @@ void CKernelThread::ReadSettings()
         GetSetting("KORConnection", "disabled", kor);
         if (kor == "enabled" && g_pPackage != nullptr)
             g_pPackage->SetKORConnectionEnabled(true);
-    } else if (g_pPackage != nullptr) {
-        // A console takes the decoder source of the server on its computer (the server's file
-        // beside its own), which its pages show and whose time precision they use.
-        CKernelSettings server;
-        std::string kor;
-        const std::string folder = platform::JoinPath(g_pPackage->GetFolder(CPackage::kFolderSharedData), "Config");
-        if (server.Load(platform::JoinPath(folder, "Server.xml")) && server.Get("KORConnection", "disabled", kor) &&
-            kor == "enabled")
-            g_pPackage->SetKORConnectionEnabled(true);
     }
 }
 

@@ -205,9 +205,6 @@ INSTANTIATE_TEST_SUITE_P(
         OlderFileCase{"ConsoleIgnoresServerKeys", CPackage::kProgramConsole, "Console.xml",
                       "<Language>12</Language><Remote>oldpass</Remote><KORConnection>enabled</KORConnection>", "(none)",
                       false, "12"},
-        // A console takes the decoder source of its computer's server and leaves that file alone.
-        OlderFileCase{"ConsoleTakesItsServersSource", CPackage::kProgramConsole, "Server.xml",
-                      "<Language>7</Language><KORConnection>enabled</KORConnection>", "(none)", true, "7"},
         OlderFileCase{"IllFormed", CPackage::kProgramServer, "Server.xml", "<Language>7</Lang", "", false, "9"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -158,9 +158,14 @@ TEST_F(MergeResultServerTest, HandEditsGoToTheServerAsTheMergesChangeSets)
     answers = {IDYES};
     List().OnCommand(L::kAcceleratorDelete);
     const std::vector<uint32_t> kept = {moved[0], moved[2], moved[4], moved[5]};
-    ASSERT_TRUE(Pump([&] { return ByPosition(merge) == kept && ListShowsTheMerge(); }));
-    for (size_t i = 0; i < kept.size(); ++i)
-        EXPECT_EQ(Rows(merge)[kept[i]].first, static_cast<int>(i + 1));
+    // The removal and the renumbering may reach this console in more than one update.
+    const auto renumbered = [&] {
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (Rows(merge)[kept[i]].first != static_cast<int>(i + 1))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(Pump([&] { return ByPosition(merge) == kept && renumbered() && ListShowsTheMerge(); }));
 
     // The search looks at every column; "Show all" brings back every row in position order.
     const CTTView& view = *List().GetOpenView();

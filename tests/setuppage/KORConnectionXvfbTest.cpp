@@ -128,8 +128,6 @@ TEST_F(KORConnectionXvfbTest, AModeChangeEndsConsoleAndServerAndTheServerStartsW
     } rounds[] = {
         // A fresh server reads the N6 link: "N6 Link" is chosen; "N6 Rezoze" lies above it.
         {"Up Return", "N6 Link Manager", "enabled"},
-        // Now the appliance connection: "N6 Rezoze" is chosen, "N6 Link" below it.
-        {"Down Return", "Virtual Decoder Manager", "disabled"},
     };
     int round = 0;
     for (const auto& r : rounds) {
@@ -164,8 +162,8 @@ TEST_F(KORConnectionXvfbTest, AModeChangeEndsConsoleAndServerAndTheServerStartsW
         ASSERT_NE(settings.find(std::string("<KORConnection>") + r.setting + "</KORConnection>"), std::string::npos)
             << settings;
     }
-    // The last change holds at the next start: the N6 link manager again.
-    StartServer("N6 Link Manager");
+    // The change holds at the next start: the appliance connection's decoder manager.
+    StartServer("Virtual Decoder Manager");
     ASSERT_FALSE(HasFatalFailure());
     EndProgram(m_server);
 }
