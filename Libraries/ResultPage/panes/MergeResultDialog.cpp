@@ -1,4 +1,5 @@
 #include "Libraries/ResultPage/panes/MergeResultDialog.h"
+#include "Libraries/ResultPage/panes/ResultSearch.h"
 
 #include <algorithm>
 #include <vector>
@@ -95,9 +96,7 @@ void CMergeResultDialog::ShowMerge(CBaseMerge* merge, const std::string& classFi
         CCompetitorsObserver::AttachSubject(event);
     m_list->Open(merge->m_id, classFilter);
     m_header->SetObject(merge->m_id, "");
-    m_search->blockSignals(true);
-    m_search->clear();
-    m_search->blockSignals(false);
+    ClearSearchQuietly(*m_search);
     m_showAll->setEnabled(false);
 }
 
@@ -111,20 +110,8 @@ void CMergeResultDialog::ApplySearch()
 {
     if (m_list->GetOpenView() == nullptr)
         return;
-    const CTTView& view = *m_list->GetOpenView();
-    const std::string text = m_search->GetWindowTextUTF8();
-    std::vector<std::string> keys;
-    std::vector<std::string> texts;
     // Every column of the view, the hidden ones too.
-    for (int i = 0; i < view.GetColumnCount(); ++i) {
-        if (const CTTColumn* column = view.GetColumn(i)) {
-            keys.push_back(column->GetKey());
-            texts.push_back(text);
-        }
-    }
-    m_list->Reload();
-    m_list->RequeryView(std::move(keys), std::move(texts), 1, 1);
-    m_list->SelectAll(false);
+    FilterRowsByText(*m_list, m_search->GetWindowTextUTF8(), true);
     m_showAll->setEnabled(true);
 }
 
@@ -134,11 +121,8 @@ void CMergeResultDialog::ShowAll()
     m_list->SelectAll(false);
     m_list->SortByViewColumn("lgHeader_Pos");
     m_list->viewport()->repaint();
-    if (!m_search->text().isEmpty()) {
-        m_search->blockSignals(true);
-        m_search->clear();
-        m_search->blockSignals(false);
-    }
+    if (!m_search->text().isEmpty())
+        ClearSearchQuietly(*m_search);
     m_showAll->setEnabled(false);
 }
 

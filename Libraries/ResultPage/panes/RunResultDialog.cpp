@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 
 #include "Libraries/ResultPage/panes/ResultHeaderCtrl.h"
+#include "Libraries/ResultPage/panes/ResultSearch.h"
 #include "Libraries/ResultPage/panes/ResultsOfLapDialog.h"
 #include "console/controls/ZTLTabCtrl.h"
 #include "console/widgets/RMCompetitorChart.h"
@@ -228,9 +229,7 @@ void CRunResultDialog::SelectTab(int code)
         }
     }
     m_filling = false;
-    m_search->blockSignals(true);
-    m_search->clear();
-    m_search->blockSignals(false);
+    ClearSearchQuietly(*m_search);
     m_showAll->setEnabled(false);
     Layout();
 }
@@ -268,20 +267,7 @@ void CRunResultDialog::ApplySearch()
 {
     if (m_current == nullptr || m_current->GetOpenView() == nullptr)
         return;
-    const CTTView& view = *m_current->GetOpenView();
-    const std::string text = m_search->GetWindowTextUTF8();
-    std::vector<std::string> keys;
-    std::vector<std::string> texts;
-    for (int i = 0; i < view.GetColumnCount(); ++i) {
-        const CTTColumn* column = view.GetColumn(i);
-        if (column != nullptr && m_current->IsViewColumnShown(column->GetKey())) {
-            keys.push_back(column->GetKey());
-            texts.push_back(text);
-        }
-    }
-    m_current->Reload();
-    m_current->RequeryView(std::move(keys), std::move(texts), 1, 1);
-    m_current->SelectAll(false);
+    FilterRowsByText(*m_current, m_search->GetWindowTextUTF8(), false);
     m_showAll->setEnabled(true);
 }
 
@@ -292,11 +278,8 @@ void CRunResultDialog::ShowAll()
         m_current->SelectAll(false);
         m_current->viewport()->repaint();
     }
-    if (!m_search->text().isEmpty()) {
-        m_search->blockSignals(true);
-        m_search->clear();
-        m_search->blockSignals(false);
-    }
+    if (!m_search->text().isEmpty())
+        ClearSearchQuietly(*m_search);
     m_showAll->setEnabled(false);
 }
 
