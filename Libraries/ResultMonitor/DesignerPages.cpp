@@ -17,7 +17,7 @@
 #include "Libraries/ResultMonitor/PicturePage.h"
 #include "Libraries/ResultMonitor/PositionPage.h"
 #include "Libraries/ResultMonitor/PracticeStylePage.h"
-#include "Libraries/ResultMonitor/SpinButtonCtrl.h"
+#include "console/controls/SpinButtonCtrl.h"
 #include "Libraries/ResultMonitor/WeatherDataPage.h"
 #include "Libraries/ResultMonitor/WebStylePage.h"
 #include "console/controls/UTF8Controls.h"
@@ -57,19 +57,6 @@ std::unique_ptr<CBaseSettingsPage> CreatePropertyPage(EResultPage page)
     default:
         return nullptr;
     }
-}
-
-int LeadingNumber(const std::string& text)
-{
-    long long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-        if (value >= INT_MAX)
-            return INT_MAX;
-    }
-    return static_cast<int>(value);
 }
 
 namespace pagelayout {

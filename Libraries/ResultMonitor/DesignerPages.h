@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "Libraries/ResultMonitor/ResultDesigner.h"
+#include "console/controls/SpinButtonCtrl.h"
 
 class QGridLayout;
 
@@ -22,10 +23,6 @@ class CZTLDialog;
 
 // The page of the entry; null for a page this build does not have.
 std::unique_ptr<CBaseSettingsPage> CreatePropertyPage(EResultPage page);
-
-// The leading decimal digits of the text; none give 0. Very long runs of digits stop at the
-// largest int.
-int LeadingNumber(const std::string& text);
 
 template <typename T = QWidget>
 T* PageItem(const QWidget& page, int id)

@@ -13,7 +13,7 @@
 #include "Libraries/ResultMonitor/DesignerPages.h"
 #include "Libraries/ResultMonitor/FontComboBox.h"
 #include "Libraries/ResultMonitor/ResultListCtrl.h"
-#include "Libraries/ResultMonitor/SpinButtonCtrl.h"
+#include "console/controls/SpinButtonCtrl.h"
 #include "console/controls/ControlsLanguageTexts.h"
 
 namespace ravelo {

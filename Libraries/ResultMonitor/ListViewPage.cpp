@@ -11,7 +11,7 @@
 #include "Libraries/ResultMonitor/DesignerPages.h"
 #include "Libraries/ResultMonitor/ResultListCtrl.h"
 #include "Libraries/ResultMonitor/ResultPropertiesDialog.h"
-#include "Libraries/ResultMonitor/SpinButtonCtrl.h"
+#include "console/controls/SpinButtonCtrl.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/views/RMComm.h"

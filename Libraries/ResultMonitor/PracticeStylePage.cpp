@@ -11,7 +11,7 @@
 #include "Libraries/ResultMonitor/DesignerPages.h"
 #include "Libraries/ResultMonitor/FontComboBox.h"
 #include "Libraries/ResultMonitor/ResultPractice.h"
-#include "Libraries/ResultMonitor/SpinButtonCtrl.h"
+#include "console/controls/SpinButtonCtrl.h"
 #include "console/controls/ControlsLanguageTexts.h"
 
 namespace ravelo {

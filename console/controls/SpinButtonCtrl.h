@@ -5,11 +5,17 @@
 //
 // Thread: the GUI thread.
 
+#include <string>
+
 #include <QWidget>
 
 class QLineEdit;
 
 namespace ravelo {
+
+// The leading decimal digits of the text; none give 0. Very long runs of digits stop at the
+// largest int.
+int LeadingNumber(const std::string& text);
 
 class CSpinButtonCtrl : public QWidget {
 public:

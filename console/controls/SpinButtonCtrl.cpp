@@ -1,15 +1,28 @@
-#include "Libraries/ResultMonitor/SpinButtonCtrl.h"
+#include "console/controls/SpinButtonCtrl.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Libraries/ResultMonitor/DesignerPages.h"
 #include "console/controls/UTF8Controls.h"
 
 namespace ravelo {
+
+int LeadingNumber(const std::string& text)
+{
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + (c - '0');
+        if (value >= INT_MAX)
+            return INT_MAX;
+    }
+    return static_cast<int>(value);
+}
 
 CSpinButtonCtrl::CSpinButtonCtrl(QWidget* parent) : QWidget(parent)
 {
