@@ -16,6 +16,7 @@
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/RMComm.h"
+#include "framework/views/TTColumn.h"
 #include "framework/views/TTView.h"
 
 namespace ravelo {
@@ -73,17 +74,7 @@ void CTableColumn::CopyStyle(const CTableColumn& from)
     dataFont = from.dataFont;
 }
 
-int32_t CTableColumn::AlignmentFromView(int viewAlignment)
-{
-    switch (viewAlignment) {
-    case 1:
-        return 2;
-    case 2:
-        return 1;
-    default:
-        return 0;
-    }
-}
+int32_t CTableColumn::AlignmentFromView(int viewAlignment) { return TextAlignmentOfView(viewAlignment); }
 
 bool CTableColumn::Serialize(CTTBuffer& buffer, uint32_t version, bool storing)
 {

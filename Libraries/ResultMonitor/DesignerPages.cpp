@@ -12,14 +12,15 @@
 #include "Libraries/ResultMonitor/LabelStylePage.h"
 #include "Libraries/ResultMonitor/LabelTextPage.h"
 #include "Libraries/ResultMonitor/LineStylePage.h"
+#include "Libraries/ResultMonitor/ListColumnsPage.h"
 #include "Libraries/ResultMonitor/ListStylePage.h"
 #include "Libraries/ResultMonitor/ListViewPage.h"
 #include "Libraries/ResultMonitor/PicturePage.h"
 #include "Libraries/ResultMonitor/PositionPage.h"
 #include "Libraries/ResultMonitor/PracticeStylePage.h"
-#include "console/controls/SpinButtonCtrl.h"
 #include "Libraries/ResultMonitor/WeatherDataPage.h"
 #include "Libraries/ResultMonitor/WebStylePage.h"
+#include "console/controls/SpinButtonCtrl.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLDialog.h"
 
@@ -32,6 +33,8 @@ std::unique_ptr<CBaseSettingsPage> CreatePropertyPage(EResultPage page)
         return std::make_unique<CPositionPage>();
     case EResultPage::kListView:
         return std::make_unique<CListViewPage>();
+    case EResultPage::kListColumns:
+        return std::make_unique<CListColumnsPage>();
     case EResultPage::kListStyle:
         return std::make_unique<CListStylePage>();
     case EResultPage::kLabelText:

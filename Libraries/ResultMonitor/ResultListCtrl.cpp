@@ -1,6 +1,7 @@
 #include "Libraries/ResultMonitor/ResultListCtrl.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "framework/kernel/Parameters.h"
@@ -99,6 +100,12 @@ void CResultListCtrl::SetColumns(std::vector<std::unique_ptr<CResultColumn>> col
         return;
     m_columns = std::move(columns);
     m_columnsById.clear();
+}
+
+std::vector<std::unique_ptr<CResultColumn>> CResultListCtrl::TakeColumns()
+{
+    m_columnsById.clear();
+    return std::exchange(m_columns, {});
 }
 
 void CResultListCtrl::OnViewOpened(CTTView& view)

@@ -51,6 +51,8 @@ public:
     // The control takes the columns; its own list given back changes nothing.
     void SetColumns(std::vector<std::unique_ptr<CResultColumn>> columns);
     const std::vector<std::unique_ptr<CResultColumn>>& GetColumns() const { return m_columns; }
+    // The columns handed out, for a new list made of them; the table has none until SetColumns.
+    std::vector<std::unique_ptr<CResultColumn>> TakeColumns();
     static std::string GetAvailableViewName(int index);
     void UpdateRowHeights();
 

@@ -50,4 +50,16 @@ void CTTColumnGroup::Serialize(CTTBuffer& buffer, bool read)
     m_caption = TranslateDataText(m_key.c_str());
 }
 
+int32_t TextAlignmentOfView(int viewAlignment)
+{
+    switch (viewAlignment) {
+    case 1:
+        return 2;
+    case 2:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 }  // namespace ravelo

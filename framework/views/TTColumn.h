@@ -53,6 +53,10 @@ private:
     uint8_t m_options = 0;
 };
 
+// A view column's alignment (0 left, 1 right, 2 centre) as the horizontal flag of the displays'
+// texts (0 left, 1 centre, 2 right); any other value is left.
+int32_t TextAlignmentOfView(int viewAlignment);
+
 class CTTColumnGroup : public CTTObject {
 public:
     static constexpr uint8_t kNewId = 255;

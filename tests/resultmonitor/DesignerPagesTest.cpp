@@ -10,13 +10,18 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <functional>
 #include <string>
@@ -29,6 +34,8 @@
 #include "Libraries/ResultMonitor/LabelStylePage.h"
 #include "Libraries/ResultMonitor/LabelTextPage.h"
 #include "Libraries/ResultMonitor/LineStylePage.h"
+#include "Libraries/ResultMonitor/ListColumnsDialog.h"
+#include "Libraries/ResultMonitor/ListColumnsPage.h"
 #include "Libraries/ResultMonitor/ListCtrlHiddenSB.h"
 #include "Libraries/ResultMonitor/ListStylePage.h"
 #include "Libraries/ResultMonitor/ListViewPage.h"
@@ -51,7 +58,10 @@
 #include "console/controls/UTF8ListCtrl.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/XmlDocument.h"
+#include "framework/views/TTColumn.h"
+#include "framework/views/TTView.h"
 #include "tests/resultmonitor/MonitorTestSupport.h"
+#include "tests/resultmonitor/PropertiesAnswer.h"
 #include "tests/resultmonitor/ViewClient.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/KernelTestHost.h"
@@ -67,48 +77,8 @@ std::string Saved(CResultControl& control)
     return document.GetDocumentText();
 }
 
-template <typename T = QWidget>
-T* Item(QWidget* page, int id)
-{
-    T* item = page->findChild<T*>(QString::number(id));
-    EXPECT_NE(item, nullptr) << id;
-    return item;
-}
-
 // Picks the picker's entry of the id (a theme colour's, the default's or the custom one).
 void Choose(CZTLComboBox* picker, int id) { picker->SelectItemById(id); }
-
-// The control's full (or simple) properties, answered on the page of type Page once open;
-// the answer returns whether to press OK. The tab captions in order.
-template <typename Page>
-std::vector<std::string> Properties(CResultControl& control, bool full, std::function<bool(Page*)> answer)
-{
-    std::vector<std::string> tabs;
-    WhenOpen<CResultPropertiesDialog>([&](CResultPropertiesDialog* open) {
-        auto* tabWidget = open->findChild<QTabWidget*>();
-        for (int i = 0; i < tabWidget->count(); ++i)
-            tabs.push_back(tabWidget->tabText(i).toStdString());
-        // The pages declare no meta-object of their own, so they are told apart by their type.
-        Page* page = nullptr;
-        for (int i = 0; i < tabWidget->count() && page == nullptr; ++i)
-            page = dynamic_cast<Page*>(tabWidget->widget(i));
-        EXPECT_NE(page, nullptr);
-        bool ok = false;
-        if (page != nullptr) {
-            tabWidget->setCurrentWidget(page);
-            ok = answer(page);
-        }
-        if (ok)
-            open->OnOK();
-        else
-            open->OnCancel();
-    });
-    if (full)
-        control.ShowProperties();
-    else
-        control.ShowSimpleProperties();
-    return tabs;
-}
 
 // The words the console has from the tables of other libraries.
 void RegisterSharedTexts()
@@ -1014,11 +984,16 @@ TEST_F(DesignerPagesTest, ColumnsListNeverShowsAHorizontalScrollBar)
     } cases[] = {{100, true}, {2000, true}, {2000, false}, {100, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + (c.hidden ? " hidden" : " plain"));
-        std::unique_ptr<CUTF8ListCtrl> list =
-            c.hidden ? std::make_unique<CListCtrlHiddenSB>(&m_window) : std::make_unique<CUTF8ListCtrl>(&m_window);
+        std::unique_ptr<QTreeWidget> list;
+        if (c.hidden)
+            list = std::make_unique<CListCtrlHiddenSB>(&m_window);
+        else
+            list = std::make_unique<QTreeWidget>(&m_window);
         list->resize(300, 200);
-        list->InsertColumnUTF8(0, "Name", LVCFMT_LEFT, c.width, 0);
-        list->InsertItemUTF8(0, "Pos", -1);
+        list->setHeaderLabels({"Name"});
+        list->header()->setStretchLastSection(false);
+        list->setColumnWidth(0, c.width);
+        list->addTopLevelItem(new QTreeWidgetItem({"Pos"}));
         list->show();
         QApplication::processEvents();
         // The plain list is the check that the case makes a scroll bar at all.
@@ -1072,6 +1047,410 @@ TEST_F(ListViewPageTest, LabelTextPageOffersTheChosenViewsColumnsAndKeepsTheRow)
     for (const auto& text : label.GetTexts())
         texts.push_back(text->GetName() + "|" + text->GetColumn() + "|" + std::to_string(text->GetRow()));
     EXPECT_EQ(texts, (std::vector<std::string>{"lgView_Practice|lgHeader_No|3", "lgView_Elsewhere|lgHeader_Pos|2"}));
+}
+
+}  // namespace ravelo::test
+
+namespace ravelo::test {
+namespace {
+
+struct SGroupedColumn {
+    const char* key;
+    uint8_t group;  // CTTColumn::kNoGroup: none
+    uint8_t alignment;
+    uint32_t width;
+};
+
+// A view layout with column groups, as the server sends it: the groups' captions come from their
+// keys, the columns' own captions from theirs.
+void ApplyGroupedLayout(CTTView& view, const std::vector<const char*>& groups,
+                        const std::vector<SGroupedColumn>& columns)
+{
+    CTTBuffer buffer(1024);
+    buffer.Write(static_cast<uint32_t>(groups.size()));
+    for (size_t i = 0; i < groups.size(); ++i) {
+        CTTColumnGroup group(static_cast<uint8_t>(i), groups[i]);
+        group.Serialize(buffer, false);
+    }
+    buffer.Write(static_cast<uint32_t>(columns.size()));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const SGroupedColumn& c = columns[i];
+        CTTColumn column(static_cast<uint32_t>(i), c.group, kCellString, c.key, "", c.width, c.alignment, 0);
+        column.Serialize(buffer, false);
+    }
+    SBytes message(WrittenBytes(buffer));
+    view.SerializeLayout(message.buffer, true);
+}
+
+// The view every columns case shows: two runs of "Timing" around a "Driver" group and a column
+// of no group, an internal column among them.
+void ApplyTimingLayout(CTTView& view)
+{
+    ApplyGroupedLayout(view, {"lgGroup_Timing", "lgGroup_Driver"},
+                       {{"lgHeader_Pos", 0, 0, 40},
+                        {"lgHeader_No", 0, 1, 45},
+                        {"lgHeader_RunID", 0, 0, 30},
+                        {"lgHeader_DisplayName", 1, 0, 180},
+                        {"lgHeader_Gap", CTTColumn::kNoGroup, 1, 70},
+                        {"lgHeader_Speed", 0, 2, 60}});
+}
+
+struct SColumnTexts {
+    SColumnTexts()
+    {
+        MonitorTestApp();
+        RegisterSharedTexts();
+        static constexpr LanguageText kTexts[] = {
+            {"lgGroup_Timing", "Timing"}, {"lgGroup_Driver", "Driver"},     {"lgHeader_No", "No"},
+            {"lgHeader_RunID", "Run"},    {"lgHeader_DisplayName", "Name"}, {"lgHeader_Gap", "Gap"},
+            {"lgHeader_Speed", "Speed"},  {"lgHeader_General", "General"},
+        };
+        static const bool registered = RegisterLanguageTable(MakeLanguageTable("columns test", kTexts));
+        (void)registered;
+    }
+};
+
+// The columns page and the column dialogs on a table showing a view of the client's view list.
+class ListColumnsPageTest : public ::testing::Test {
+protected:
+    ListColumnsPageTest()
+    {
+        m_window.resize(800, 600);
+        m_window.show();
+        InstallPropertiesDialog(ResultDesigner());
+        m_theme.FindOrAddColor("gold")->m_value = "#d0a000";
+    }
+    ~ListColumnsPageTest() override { ResultDesigner() = CResultDesigner(); }
+
+    // A table of the columns given as XML, showing the timing view.
+    std::unique_ptr<CResultListCtrl> Table(const std::string& columns, bool withView = true)
+    {
+        auto table = std::make_unique<CResultListCtrl>(&m_window, &m_theme, m_client.Comm());
+        EXPECT_TRUE(LoadElement(
+            *table,
+            "<table view=\"lgView_RaceResults\" sort_column=\"lgHeader_Pos\" sort_ascending=\"1\" width=\"300\" "
+            "height=\"120\">" +
+                columns + "</table>",
+            u"table"));
+        if (withView) {
+            table->SetRunId(0x40000001);
+            EXPECT_NE(table->GetOpenView(), nullptr);
+            if (table->GetOpenView() != nullptr)
+                ApplyTimingLayout(*table->GetOpenView());
+        }
+        return table;
+    }
+
+    static std::vector<std::string> Keys(const CResultListCtrl& table)
+    {
+        std::vector<std::string> keys;
+        for (const auto& column : table.GetColumns())
+            keys.push_back(column->m_column);
+        return keys;
+    }
+
+    static std::vector<std::string> Listed(const CListCtrlHiddenSB& list)
+    {
+        std::vector<std::string> rows;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            rows.push_back(list.GetGroupHeader(list.GetItemGroup(i)).toStdString() + "/" +
+                           list.GetItemText(i, CListColumnsPage::kKeyColumn).toStdString() +
+                           (list.GetCheck(i) ? "+" : ""));
+        return rows;
+    }
+
+    SColumnTexts m_texts;  // before the client, whose languages read the tables
+    ViewClient m_client;
+    CResultTheme m_theme;
+    QWidget m_window;
+};
+
+}  // namespace
+
+TEST_F(ListColumnsPageTest, ListsTheViewsColumnsInItsGroupsAndEachBoxAppliesAtOnce)
+{
+    struct SCase {
+        const char* name;
+        const char* columns;
+        std::vector<std::string> listed;  // group/key, "+" when checked
+        const char* check;                // key whose box is flipped, nullptr for none
+        std::vector<std::string> after;   // the table's keys after that
+        std::vector<std::string> refilled;
+    };
+    const SCase cases[] = {
+        {"two columns of one key collapse to the later, a key the view lacks goes, a new one comes last",
+         "<column column=\"lgHeader_No\" width=\"77\" name=\"First\"/><column column=\"lgHeader_Lost\"/>"
+         "<column column=\"lgHeader_Pos\" width=\"41\"/><column column=\"lgHeader_No\" width=\"33\" "
+         "bg_color=\"gold\"/>",
+         {"Timing/lgHeader_Pos+", "Timing/lgHeader_No+", "Driver/lgHeader_DisplayName", "General/lgHeader_Gap",
+          "Timing/lgHeader_Speed"},
+         "lgHeader_Gap",
+         {"lgHeader_Pos", "lgHeader_No", "lgHeader_Gap"},
+         {"Timing/lgHeader_Pos+", "Timing/lgHeader_No+", "Driver/lgHeader_DisplayName", "General/lgHeader_Gap+",
+          "Timing/lgHeader_Speed"}},
+        {"an internal key in use is listed until unchecked",
+         "<column column=\"lgHeader_RunID\"/><column column=\"lgHeader_Pos\"/>",
+         {"Timing/lgHeader_Pos+", "Timing/lgHeader_No", "Timing/lgHeader_RunID+", "Driver/lgHeader_DisplayName",
+          "General/lgHeader_Gap", "Timing/lgHeader_Speed"},
+         "lgHeader_RunID",
+         {"lgHeader_Pos"},
+         {"Timing/lgHeader_Pos+", "Timing/lgHeader_No", "Driver/lgHeader_DisplayName", "General/lgHeader_Gap",
+          "Timing/lgHeader_Speed"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto table = Table(c.columns);
+        const std::vector<std::string> tabs = Properties<CListColumnsPage>(*table, false, [&](CListColumnsPage* page) {
+            auto* list = Item<CListCtrlHiddenSB>(page, CListColumnsPage::kList);
+            EXPECT_EQ(Listed(*list), c.listed);
+            EXPECT_EQ(list->GetGroupCount(), 4) << "the second run of Timing is a group of its own";
+            EXPECT_TRUE(Item<QLabel>(page, CListColumnsPage::kLink)->isVisibleTo(page));
+            for (int i = 0; i < list->GetItemCount(); ++i)
+                if (list->GetItemText(i, CListColumnsPage::kKeyColumn).toStdString() == c.check)
+                    list->SetCheck(i, !list->GetCheck(i));
+            EXPECT_EQ(Keys(*table), c.after) << "applied at once";
+            page->Refresh();
+            EXPECT_EQ(Listed(*list), c.refilled);
+            SaveScreenshot(*page->window(), "DesignerPages_list_columns");
+            return true;
+        });
+        EXPECT_EQ(tabs, (std::vector<std::string>{"Columns"}));
+        EXPECT_EQ(Keys(*table), c.after);
+    }
+
+    // What stays of the columns kept, and what a new column takes from its view column.
+    auto table = Table(
+        "<column column=\"lgHeader_No\" width=\"77\"/><column column=\"lgHeader_No\" width=\"33\" "
+        "bg_color=\"gold\" name=\"Own\"/>");
+    Properties<CListColumnsPage>(*table, false, [&](CListColumnsPage* page) {
+        auto* list = Item<CListCtrlHiddenSB>(page, CListColumnsPage::kList);
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            if (list->GetItemText(i, CListColumnsPage::kKeyColumn) != "lgHeader_No")
+                list->SetCheck(i, true);
+        return true;
+    });
+    const auto& columns = table->GetColumns();
+    ASSERT_EQ(Keys(*table), (std::vector<std::string>{"lgHeader_No", "lgHeader_Pos", "lgHeader_DisplayName",
+                                                      "lgHeader_Gap", "lgHeader_Speed"}));
+    EXPECT_EQ(columns[0]->m_nWidth, 33);
+    EXPECT_EQ(columns[0]->m_bgColor, "gold");
+    EXPECT_EQ(columns[0]->m_name, "Own");
+    const struct {
+        size_t index;
+        int32_t width;
+        uint32_t alignment;
+        const char* caption;
+    } added[] = {{1, 40, 0, "Pos"}, {3, 70, 2, "Gap"}, {4, 60, 1, "Speed"}};
+    for (const auto& a : added) {
+        SCOPED_TRACE(a.caption);
+        EXPECT_EQ(columns[a.index]->m_nWidth, a.width);
+        EXPECT_EQ(columns[a.index]->m_nAlignment, a.alignment) << "right → 2, centre → 1";
+        EXPECT_EQ(columns[a.index]->m_caption, a.caption);
+        EXPECT_EQ(columns[a.index]->m_name, "");
+        EXPECT_EQ(columns[a.index]->m_bgColor, "");
+    }
+}
+
+TEST_F(ListColumnsPageTest, WithoutAViewsColumnsNothingIsListedAndTheColumnsStay)
+{
+    const struct {
+        const char* name;
+        const char* table;
+        int32_t runId;
+    } cases[] = {
+        {"a table showing no view", "<table view=\"\">", 0x40000001},
+        {"a view whose columns have not arrived", "<table view=\"lgView_RaceResults\">", 0x40000001},
+        {"a table without a run", "<table view=\"lgView_RaceResults\">", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CResultListCtrl table(&m_window, &m_theme, m_client.Comm());
+        ASSERT_TRUE(LoadElement(
+            table, std::string(c.table) + "<column column=\"lgHeader_No\"/><column column=\"lgHeader_Lost\"/></table>",
+            u"table"));
+        if (c.runId != -1)
+            table.SetRunId(c.runId);
+        Properties<CListColumnsPage>(table, false, [&](CListColumnsPage* page) {
+            EXPECT_EQ(Item<CListCtrlHiddenSB>(page, CListColumnsPage::kList)->GetItemCount(), 0);
+            EXPECT_FALSE(Item<QLabel>(page, CListColumnsPage::kLink)->isVisibleTo(page));
+            page->Apply();
+            return true;
+        });
+        EXPECT_EQ(Keys(table), (std::vector<std::string>{"lgHeader_No", "lgHeader_Lost"}));
+    }
+}
+
+TEST_F(ListColumnsPageTest, ARowClickOpensTheStyleOfItsColumnAndABoxClickOnlyApplies)
+{
+    auto table = Table("<column column=\"lgHeader_No\"/><column column=\"lgHeader_Pos\"/>");
+    int styles = 0;
+    Properties<CListColumnsPage>(*table, false, [&](CListColumnsPage* page) {
+        auto* list = Item<CListCtrlHiddenSB>(page, CListColumnsPage::kList);
+        QTreeWidgetItem* no = list->GetItem(1);
+        QTreeWidgetItem* gap = list->GetItem(3);
+        EXPECT_EQ(no->text(CListColumnsPage::kKeyColumn), "lgHeader_No");
+        EXPECT_EQ(gap->text(CListColumnsPage::kKeyColumn), "lgHeader_Gap");
+        // A click on the row's text, right of its box.
+        const auto click = [&](QTreeWidgetItem* item, bool onBox) {
+            QRect rect = list->visualItemRect(item);
+            QPoint point =
+                onBox ? QPoint(rect.left() + 12, rect.center().y()) : QPoint(rect.left() + 100, rect.center().y());
+            if (onBox) {
+                // Where the style draws the box of the row.
+                QStyleOptionViewItem option;
+                option.initFrom(list);
+                option.rect = rect;
+                option.features |= QStyleOptionViewItem::HasCheckIndicator;
+                point = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list).center();
+            }
+            QTest::mouseMove(list->viewport(), point);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
+        };
+        WhenOpen<CColumnStyleDialog>([&](CColumnStyleDialog* open) {
+            ++styles;
+            EXPECT_EQ(Item<QLabel>(open, CColumnStyleDialog::kCaption)->text(), "No");
+            Item<QCheckBox>(open, CColumnStyleDialog::kUseTitle)->setChecked(true);
+            Item<QLineEdit>(open, CColumnStyleDialog::kTitle)->setText("Car");
+            open->OnOK();
+        });
+        click(no, false);
+        EXPECT_EQ(styles, 1);
+        EXPECT_EQ(table->GetColumns()[0]->m_name, "Car");
+        click(gap, true);
+        EXPECT_EQ(Keys(*table), (std::vector<std::string>{"lgHeader_No", "lgHeader_Pos", "lgHeader_Gap"}))
+            << "the box applied at once";
+        EXPECT_EQ(styles, 1) << "checking opens no dialog";
+        // A row not among the table's columns opens nothing.
+        click(list->GetItem(2), false);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), page->window());
+        return true;
+    });
+    EXPECT_EQ(styles, 1);
+}
+
+TEST_F(ListColumnsPageTest, TheLinkOpensThePreviewWhoseOrderAndWidthsTheTableTakes)
+{
+    auto table = Table(
+        "<column column=\"lgHeader_Pos\" width=\"40\"/><column column=\"lgHeader_No\" width=\"45\"/>"
+        "<column column=\"lgHeader_DisplayName\" width=\"150\"/>");
+    Properties<CListColumnsPage>(*table, false, [&](CListColumnsPage* page) {
+        WhenOpen<CListColumnsDialog>([&](CListColumnsDialog* open) {
+            CUTF8ListCtrl* preview = open->GetPreview();
+            EXPECT_EQ(preview->width(), 300) << "the table's width";
+            preview->GetHeaderCtrl()->moveSection(2, 0);
+            preview->SetColumnWidth(0, 55);
+            SaveScreenshot(*open, "DesignerPages_list_columns_dialog");
+            open->OnOK();
+        });
+        Item<QLabel>(page, CListColumnsPage::kLink)->linkActivated("#");
+        EXPECT_EQ(Keys(*table), (std::vector<std::string>{"lgHeader_DisplayName", "lgHeader_Pos", "lgHeader_No"}));
+        return true;
+    });
+    const auto& columns = table->GetColumns();
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0]->m_nWidth, 150);
+    EXPECT_EQ(columns[1]->m_nWidth, 55) << "the preview's width";
+    EXPECT_EQ(columns[2]->m_nWidth, 45);
+}
+
+TEST_F(ListColumnsPageTest, PreviewShowsTheTableAndOKSetsItsSize)
+{
+    struct SCase {
+        const char* name;
+        bool drag;  // the third header to the front
+        bool ok;
+        std::vector<std::string> keys;
+        std::vector<int32_t> widths;
+        const char* width;  // the table's size afterwards
+        const char* height;
+    };
+    const SCase cases[] = {
+        {"the third header dragged to the front",
+         true,
+         true,
+         {"lgHeader_DisplayName", "lgHeader_Pos", "lgHeader_No"},
+         {150, 40, 45},
+         "300",
+         nullptr},
+        {"OK unchanged keeps order and widths and sets the size",
+         false,
+         true,
+         {"lgHeader_Pos", "lgHeader_No", "lgHeader_DisplayName"},
+         {40, 45, 150},
+         "300",
+         nullptr},
+        {"Cancel after a drag changes nothing",
+         true,
+         false,
+         {"lgHeader_Pos", "lgHeader_No", "lgHeader_DisplayName"},
+         {40, 45, 150},
+         "300",
+         "120"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto table = Table(
+            "<column column=\"lgHeader_Pos\" width=\"40\"/><column column=\"lgHeader_No\" width=\"45\" "
+            "alignment=\"hcenter\"/><column column=\"lgHeader_DisplayName\" width=\"150\"/>");
+        // Rows in the layout's six cells: the preview shows the first 19 from the table's start row.
+        const CViewWriter rows({{"lgHeader_Pos", kCellString},
+                                {"lgHeader_No", kCellString},
+                                {"lgHeader_RunID", kCellString},
+                                {"lgHeader_DisplayName", kCellString},
+                                {"lgHeader_Gap", kCellString},
+                                {"lgHeader_Speed", kCellString}});
+        std::vector<SRowDef> defs;
+        for (uint32_t i = 0; i < 25; ++i)
+            defs.push_back({i + 1,
+                            0,
+                            {(i < 9 ? "0" : "") + std::to_string(i + 1), std::to_string(10 + i), "",
+                             "Driver " + std::to_string(i + 1)}});
+        rows.ApplyWhole(*table->GetOpenView(), {}, defs);
+        table->m_nStartRow = 2;
+        table->m_oddBgColor = "gold";
+        table->m_bgColor = "rgb(0, 0, 255)";
+        table->m_headerBgColor = "rgb(0, 128, 0)";
+        CResultListCtrl& t = *table;
+        CListColumnsDialog dialog(&t, &m_theme, &m_window);
+        int listHeight = 0;
+        WhenOpen<CListColumnsDialog>([&](CListColumnsDialog* open) {
+            CUTF8ListCtrl* preview = open->GetPreview();
+            listHeight = preview->height();
+            EXPECT_EQ(preview->GetItemCount(), CListColumnsDialog::kRowCount);
+            EXPECT_EQ(preview->GetColumnFormat(1), LVCFMT_RIGHT) << "a centred column previews right-aligned";
+            EXPECT_EQ(preview->GetItemTextUTF8(0, 2), "Name") << "row 0 holds the header";
+            EXPECT_EQ(preview->GetItemTextUTF8(1, 2), "Driver 3") << "row 1 the table's first row shown";
+            EXPECT_EQ(preview->GetItemTextUTF8(19, 0), "21");
+            EXPECT_FALSE(preview->horizontalScrollBar()->isVisible());
+            // Row 0 in the header's colour, row 1 in the odd rows' and row 2, without an even
+            // colour, in the table's.
+            const QImage image = preview->viewport()->grab().toImage();
+            const struct {
+                int row;
+                QColor color;
+            } rows[] = {{0, QColor(0, 128, 0)}, {1, QColor(0xd0, 0xa0, 0x00)}, {2, QColor(0, 0, 255)}};
+            for (const auto& r : rows) {
+                const QRect rect = preview->GetItemRect(r.row);
+                EXPECT_EQ(image.pixelColor(2, rect.center().y()), r.color) << "row " << r.row;
+            }
+            if (c.drag)
+                preview->GetHeaderCtrl()->moveSection(2, 0);
+            SaveScreenshot(*open, "DesignerPages_list_columns_preview");
+            if (c.ok)
+                open->OnOK();
+            else
+                open->OnCancel();
+        });
+        EXPECT_EQ(dialog.DoModal(), c.ok ? IDOK : IDCANCEL);
+        EXPECT_EQ(Keys(t), c.keys);
+        std::vector<int32_t> widths;
+        for (const auto& column : t.GetColumns())
+            widths.push_back(column->m_nWidth);
+        EXPECT_EQ(widths, c.widths);
+        EXPECT_EQ(t.m_width, c.width);
+        EXPECT_EQ(t.m_height, c.height != nullptr ? std::string(c.height) : std::to_string(listHeight));
+    }
 }
 
 }  // namespace ravelo::test
