@@ -19,13 +19,23 @@
 #include "Libraries/ResultMonitor/EditPaneDialog.h"
 #include "Libraries/ResultMonitor/EditSequenceDialog.h"
 #include "Libraries/ResultMonitor/EditThemeDialog.h"
+#include "Libraries/ResultMonitor/ListColumnsPage.h"
+#include "Libraries/ResultMonitor/ListCtrlHiddenSB.h"
+#include "Libraries/ResultMonitor/ListStylePage.h"
+#include "Libraries/ResultMonitor/ListViewPage.h"
+#include "Libraries/ResultMonitor/PositionPage.h"
+#include "Libraries/ResultMonitor/ResultLabel.h"
+#include "Libraries/ResultMonitor/ResultListCtrl.h"
 #include "Libraries/ResultMonitor/ResultPane.h"
 #include "Libraries/ResultMonitor/ResultPropertiesDialog.h"
 #include "Libraries/ResultMonitor/ResultSequence.h"
 #include "Libraries/ResultMonitor/SelectSequenceDialog.h"
 #include "Libraries/ResultMonitor/SequenceEditorDialog.h"
 #include "console/controls/ZTLMenu.h"
+#include "framework/views/TTView.h"
 #include "tests/resultmonitor/DesignerFixture.h"
+#include "tests/resultmonitor/PropertiesAnswer.h"
+#include "tests/resultmonitor/ViewClient.h"
 #include "tests/support/Xmllint.h"
 
 namespace ravelo::test {
@@ -34,7 +44,8 @@ namespace {
 class SequenceEditorTest : public DesignerFixture {
 protected:
     // Runs the editor on the file; the script runs once it shows, then the editor is closed.
-    void Edit(const std::string& file, std::function<void(CSequenceEditorDialog*)> script)
+    void Edit(const std::string& file, std::function<void(CSequenceEditorDialog*)> script, CRMComm* comm = nullptr,
+              int32_t runId = -1)
     {
         bool ran = false;
         WhenOpen<CSequenceEditorDialog>([&](CSequenceEditorDialog* editor) {
@@ -45,7 +56,7 @@ protected:
                 editor->OnCancel();
             }
         });
-        RunSequenceEditor(nullptr, &m_catalog, file, -1, &m_parent);
+        RunSequenceEditor(comm, &m_catalog, file, runId, &m_parent);
         EXPECT_TRUE(ran);
     }
     static void Select(CSequenceEditorDialog* editor, int row)
@@ -283,6 +294,132 @@ TEST_F(SequenceEditorTest, TheLastScreenStaysAndAnOpenedFileReplacesTheSequence)
         EXPECT_FALSE(editor->isVisible()) << "nothing to save: closed without the question";
         EXPECT_EQ(m_boxes.size(), asked);
     });
+}
+
+namespace {
+
+// The sequence editor on a sequence whose table and label show views of the client's view list.
+class SequencePropertiesTest : public SequenceEditorTest {
+protected:
+    static const CViewWriter& Results()
+    {
+        static const CViewWriter writer({{"lgHeader_Pos", kCellString, "Pos"},
+                                         {"lgHeader_No", kCellString, "No"},
+                                         {"lgHeader_DisplayName", kCellString, "Name"},
+                                         {"lgHeader_Laps", kCellString, "Laps"}});
+        return writer;
+    }
+    static std::string Golden()
+    {
+        return ReadAll(std::string(RAVELO_SOURCE_DIR) + "/tests/resultmonitor/golden/board.xseq");
+    }
+
+    ViewClient m_client;
+};
+
+// The text with each (from, to) replaced once, in order.
+std::string Replaced(std::string text, const std::vector<std::pair<std::string, std::string>>& changes)
+{
+    for (const auto& [from, to] : changes) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST_F(SequencePropertiesTest, ATablesPropertiesReachTheFileOnOKAndNothingOnCancel)
+{
+    const struct {
+        const char* name;
+        bool ok;
+    } cases[] = {{"OK", true}, {"Cancel", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_sequences.File(std::string("board_") + (c.ok ? "ok" : "cancel") + ".xseq");
+        ASSERT_EQ(WriteFileAtomically(path, Golden(), 0644), 0);
+        Edit(
+            path,
+            [&](CSequenceEditorDialog* editor) {
+                editor->resize(1280, 800);
+                Select(editor, 0);
+                CResultSequence* sequence = editor->GetSequence();
+                CResultPane* pane = sequence->GetCurrentPane();
+                ASSERT_NE(pane, nullptr);
+                ASSERT_EQ(pane->GetControls().size(), 2u);
+                auto* table = dynamic_cast<CResultListCtrl*>(pane->GetControls()[0].get());
+                auto* label = dynamic_cast<CResultLabel*>(pane->GetControls()[1].get());
+                ASSERT_NE(table, nullptr);
+                ASSERT_NE(label, nullptr);
+                ASSERT_NE(table->GetOpenView(), nullptr);
+                Results().ApplyLayout(*table->GetOpenView());
+
+                // Each tab of the table changed, through the editor's properties command.
+                std::vector<std::string> tabs;
+                WhenOpen<CResultPropertiesDialog>([&](CResultPropertiesDialog* open) {
+                    auto* tabWidget = open->findChild<QTabWidget*>();
+                    // The tabs' pages in order, by their types.
+                    for (int i = 0; i < tabWidget->count(); ++i) {
+                        QWidget* tab = tabWidget->widget(i);
+                        tabs.push_back(dynamic_cast<CListViewPage*>(tab)      ? "view"
+                                       : dynamic_cast<CListColumnsPage*>(tab) ? "columns"
+                                       : dynamic_cast<CListStylePage*>(tab)   ? "style"
+                                       : dynamic_cast<CPositionPage*>(tab)    ? "position"
+                                                                              : "other");
+                    }
+                    auto* view = ShowTab<CListViewPage>(tabWidget->widget(0));
+                    if (view != nullptr && view->GetOpenedView() != nullptr)
+                        Results().ApplyLayout(*view->GetOpenedView());
+                    if (view != nullptr) {
+                        Item<QLineEdit>(view, CListViewPage::kStartRow)->setText("5");
+                        Item<QLineEdit>(view, CListViewPage::kPaging)->setText("10");
+                    }
+                    if (auto* columns = ShowTab<CListColumnsPage>(tabWidget->widget(0))) {
+                        auto* list = Item<CListCtrlHiddenSB>(columns, CListColumnsPage::kList);
+                        for (int i = 0; i < list->GetItemCount(); ++i)
+                            if (list->GetItemText(i, CListColumnsPage::kKeyColumn) == "lgHeader_Laps")
+                                list->SetCheck(i, true);
+                    }
+                    if (auto* style = ShowTab<CListStylePage>(tabWidget->widget(0)))
+                        Item<QCheckBox>(style, CListStylePage::kHideHeader)->setChecked(true);
+                    if (auto* position = ShowTab<CPositionPage>(tabWidget->widget(0)))
+                        Item<QLineEdit>(position, CPositionPage::kX)->setText("25");
+                    SaveScreenshot(*open, "SequenceEditor_table_properties");
+                    if (c.ok)
+                        open->OnOK();
+                    else
+                        open->OnCancel();
+                });
+                pane->Select(table);
+                sequence->OnCommand(CResultPane::kPropertiesCommand);
+                EXPECT_EQ(tabs, (std::vector<std::string>{"view", "columns", "style", "position"}));
+
+                // The label's own properties, OK without a change.
+                bool labelShown = false;
+                WhenOpen<CResultPropertiesDialog>([&](CResultPropertiesDialog* open) {
+                    labelShown = true;
+                    open->OnOK();
+                });
+                pane->Select(label);
+                sequence->OnCommand(CResultPane::kPropertiesCommand);
+                EXPECT_TRUE(labelShown);
+                editor->Item<QPushButton>(CSequenceEditorDialog::kSave)->click();
+            },
+            m_client.Comm(), 0x40000001);
+        const std::string expected =
+            c.ok ? Replaced(Golden(), {{"<table xpos=\"10\"", "<table xpos=\"25\""},
+                                       {"startrow=\"0\"", "startrow=\"4\""},
+                                       {"paging=\"0\"", "paging=\"10\""},
+                                       {"hideheader=\"0\"", "hideheader=\"1\""},
+                                       {"</table>",
+                                        "<column name=\"\" column=\"lgHeader_Laps\" alignment=\"left;top\" "
+                                        "width=\"50\" margin=\"0\"/>\r\n</table>"}})
+                 : Golden();
+        EXPECT_EQ(ReadAll(path), expected);
+    }
 }
 
 }  // namespace ravelo::test
