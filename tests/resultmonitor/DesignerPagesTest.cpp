@@ -1453,4 +1453,46 @@ TEST_F(ListColumnsPageTest, PreviewShowsTheTableAndOKSetsItsSize)
     }
 }
 
+TEST_F(ListColumnsPageTest, AnotherViewsColumnsReachTheColumnsTabWhenTheViewPageHasThem)
+{
+    auto table = Table("<column column=\"lgHeader_Pos\"/><column column=\"lgHeader_No\"/>");
+    const auto listed = [](CListColumnsPage* columns) {
+        std::vector<std::string> keys;
+        auto* list = Item<CListCtrlHiddenSB>(columns, CListColumnsPage::kList);
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            keys.push_back(list->GetItemText(i, CListColumnsPage::kKeyColumn).toStdString());
+        return keys;
+    };
+    Properties<CListViewPage>(*table, true, [&](CListViewPage* page) {
+        auto* views = Item<CUTF8ComboBox>(page, CListViewPage::kView);
+        CListColumnsPage* columns = nullptr;
+        for (QWidget* w : page->window()->findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<CListColumnsPage*>(w))
+                columns = found;
+        EXPECT_NE(columns, nullptr);
+        if (columns == nullptr)
+            return false;
+        // The sort list of the race view, so that the table keeps its sort column throughout.
+        if (page->GetOpenedView() != nullptr)
+            ApplyTimingLayout(*page->GetOpenedView());
+        views->setCurrentIndex(3);
+        Q_EMIT views->activated(3);
+        EXPECT_EQ(table->m_view, "lgView_QualifyResults");
+        EXPECT_EQ(table->m_sortColumn, "lgHeader_Pos");
+        // The table's new view first: the columns tab, not shown, still lists the old one's.
+        EXPECT_NE(table->GetOpenView(), nullptr);
+        if (table->GetOpenView() == nullptr || page->GetOpenedView() == nullptr)
+            return false;
+        const std::vector<const char*> groups = {"lgGroup_Timing"};
+        const std::vector<SGroupedColumn> qualifying = {{"lgHeader_Pos", 0, 0, 40}, {"lgHeader_BestTm", 0, 1, 90}};
+        ApplyGroupedLayout(*table->GetOpenView(), groups, qualifying);
+        EXPECT_EQ(listed(columns).size(), 5u) << "the race view's, until the sheet refreshes";
+        // The page's own view of the same name: its command refreshes every tab.
+        ApplyGroupedLayout(*page->GetOpenedView(), groups, qualifying);
+        EXPECT_EQ(listed(columns), (std::vector<std::string>{"lgHeader_Pos", "lgHeader_BestTm"}));
+        return true;
+    });
+    EXPECT_EQ(table->m_view, "lgView_QualifyResults");
+}
+
 }  // namespace ravelo::test
