@@ -1495,4 +1495,30 @@ TEST_F(ListColumnsPageTest, AnotherViewsColumnsReachTheColumnsTabWhenTheViewPage
     EXPECT_EQ(table->m_view, "lgView_QualifyResults");
 }
 
+TEST_F(ListColumnsPageTest, PreviewHeadersFollowTheColumnsOwnTitles)
+{
+    const struct {
+        const char* name;
+        const char* title;  // the column's own title
+        const char* shown;  // in the preview's header and its row 0
+    } cases[] = {
+        {"a single blank: an empty caption", " ", ""},
+        {"no title: the view's caption", "", "Name"},
+        {"an own title", "Driver", "Driver"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto table = Table("<column column=\"lgHeader_DisplayName\" width=\"150\"/>");
+        table->GetColumns()[0]->m_name = c.title;
+        CListColumnsDialog dialog(table.get(), &m_theme, &m_window);
+        WhenOpen<CListColumnsDialog>([&](CListColumnsDialog* open) {
+            EXPECT_EQ(open->GetPreview()->GetColumnHeading(0).trimmed().toStdString(), c.shown);
+            EXPECT_EQ(QString::fromStdString(open->GetPreview()->GetItemTextUTF8(0, 0)).trimmed().toStdString(),
+                      c.shown);
+            open->OnCancel();
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+}
+
 }  // namespace ravelo::test
