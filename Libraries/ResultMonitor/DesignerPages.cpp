@@ -17,9 +17,9 @@
 #include "Libraries/ResultMonitor/PicturePage.h"
 #include "Libraries/ResultMonitor/PositionPage.h"
 #include "Libraries/ResultMonitor/PracticeStylePage.h"
-#include "console/controls/SpinButtonCtrl.h"
 #include "Libraries/ResultMonitor/WeatherDataPage.h"
 #include "Libraries/ResultMonitor/WebStylePage.h"
+#include "console/controls/SpinButtonCtrl.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLDialog.h"
 

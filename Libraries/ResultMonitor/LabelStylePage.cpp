@@ -11,8 +11,8 @@
 #include "Libraries/ResultMonitor/DesignerPages.h"
 #include "Libraries/ResultMonitor/FontComboBox.h"
 #include "Libraries/ResultMonitor/ResultLabel.h"
-#include "console/controls/SpinButtonCtrl.h"
 #include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/SpinButtonCtrl.h"
 
 namespace ravelo {
 

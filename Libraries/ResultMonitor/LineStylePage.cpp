@@ -11,8 +11,8 @@
 #include "Libraries/ResultMonitor/DesignerDialog.h"
 #include "Libraries/ResultMonitor/DesignerPages.h"
 #include "Libraries/ResultMonitor/ResultLine.h"
-#include "console/controls/SpinButtonCtrl.h"
 #include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/SpinButtonCtrl.h"
 
 namespace ravelo {
 

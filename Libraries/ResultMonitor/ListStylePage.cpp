@@ -13,8 +13,8 @@
 #include "Libraries/ResultMonitor/DesignerPages.h"
 #include "Libraries/ResultMonitor/FontComboBox.h"
 #include "Libraries/ResultMonitor/ResultListCtrl.h"
-#include "console/controls/SpinButtonCtrl.h"
 #include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/SpinButtonCtrl.h"
 
 namespace ravelo {
 
