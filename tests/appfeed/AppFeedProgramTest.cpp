@@ -25,6 +25,7 @@
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewRow.h"
+#include "tests/appfeed/AppFeedClient.h"
 #include "tests/appfeed/ProgramText.h"
 #include "tests/support/Command.h"
 #include "tests/support/EnvironmentGuard.h"
@@ -194,43 +195,6 @@ private:
 
 CBaseModule* MakeFeedHost() { return new FeedHostModule(); }
 
-// The number after "<key> " in the text; -1 without one.
-long long NumberAfter(const std::string& text, const std::string& key)
-{
-    const size_t at = text.find(key + " ");
-    return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + key.size() + 1);
-}
-
-std::string Script() { return std::string(RAVELO_SOURCE_DIR) + "/tests/appfeed/appfeed_live.py"; }
-std::string ProtoDir() { return std::string(RAVELO_SOURCE_DIR) + "/Libraries/DistributionPage/AppFeed/proto"; }
-
-// One Python app client; its state file is read whole.
-class AppClient {
-public:
-    AppClient(const ServerEnvironment& environment, const std::string& name, uint16_t port)
-        : m_state(environment.root + "/" + name + ".state"),
-          m_program(environment, "/usr/bin/python3", name,
-                    {Script(), "live", ProtoDir(), std::to_string(port), m_state})
-    {
-    }
-    std::string State() const { return ReadWholeFile(m_state); }
-    long long Frames() const { return NumberAfter(State(), "frames"); }
-    // The rows held, without the lines about timing.
-    std::string Rows() const
-    {
-        std::string rows;
-        for (const std::string& line : LinesStarting(State(), ""))
-            if (!line.starts_with("frames ") && !line.starts_with("first_after_ms ") && !line.starts_with("members "))
-                rows += line + "\n";
-        return rows;
-    }
-    ChildProgram& Program() { return m_program; }
-
-private:
-    std::string m_state;
-    ChildProgram m_program;
-};
-
 struct SFeedRace {
     SFeedRace() : port("RAVELO_APPFEED_PORT", "0"), console(kFeedModule, &MakeFeedHost)
     {
@@ -352,8 +316,8 @@ TEST(AppFeedProgram, AClientMidRaceGetsTheSnapshotThenTheChangesAndEndsAsTheServ
     std::string stored;
     std::string held;
     const auto samePassings = [&] {
-        const std::string command =
-            "/usr/bin/python3 '" + Script() + "' run-passings '" + race.environment.root + "/data' " + raceId + " 2>&1";
+        const std::string command = "/usr/bin/python3 '" + AppFeedScript() + "' run-passings '" +
+                                    race.environment.root + "/data' " + raceId + " 2>&1";
         if (RunCommand(command, stored) != 0)
             return false;
         std::vector<std::string> ids;

@@ -8,15 +8,15 @@
 
 #include <QCheckBox>
 #include <QTest>
+#include <QToolButton>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Libraries/DistributionPage/AppFeed/CompetitorTracker.h"
-#include "Libraries/DistributionPage/DatafeedComm.h"
-#include "Libraries/DistributionPage/Page/DistributionPage.h"
 #include "Libraries/DistributionPage/Page/DistributionTexts.h"
 #include "Libraries/DistributionPage/Page/MLOptionsDialog.h"
 #include "Libraries/DistributionPage/Page/MLRepeatRateDialog.h"
@@ -26,10 +26,6 @@
 #include "Libraries/DistributionPage/Page/ScoreboardDialog.h"
 #include "Libraries/DistributionPage/Page/VeloridgeFeedDialog.h"
 #include "Libraries/DistributionPage/Page/XMLExportDialog.h"
-#include "Libraries/Online/OnlineLanguageTexts.h"
-#include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
-#include "Libraries/SetupPage/settings/SettingsLanguageTexts.h"
-#include "Libraries/TimingPage/TimingLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLListCtrl.h"
@@ -37,8 +33,10 @@
 #include "framework/data/BaseNotification.h"
 #include "framework/data/BaseRun.h"
 #include "platform/Overrides.h"
+#include "tests/appfeed/AppFeedClient.h"
 #include "tests/appfeed/ProgramText.h"
-#include "tests/setuppage/SetupConsoleFixture.h"
+#include "tests/distribution/DistributionConsole.h"
+#include "tests/online/OnlineTestService.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/Files.h"
 #include "tests/support/ScriptPeer.h"
@@ -49,57 +47,37 @@
 namespace ravelo::test {
 namespace {
 
-constexpr uint16_t kDataFeedModule = 32;
+// What a number edit shows after one press of its spin's up (0) or down (1) arrow from the text.
+std::string AfterArrow(CZTLDialog& dialog, int editId, int spinId, const std::string& text, int arrow)
+{
+    auto* edit = dialog.GetDlgItem<CUTF8Edit>(editId);
+    edit->setText(QString::fromStdString(text));
+    const QList<QToolButton*> arrows = dialog.GetDlgItem(spinId)->findChildren<QToolButton*>();
+    if (arrows.size() != 2)
+        return "no arrows";
+    QTest::mouseClick(arrows[arrow], Qt::LeftButton);
+    return edit->GetWindowTextUTF8();
+}
 
-class DistributionConsoleModule : public SetupConsoleModule {
-public:
-    void OnInitialize() override
-    {
-        SetupConsoleModule::OnInitialize();
-        m_datafeed = std::make_unique<CDatafeedComm>(this, kDataFeedModule);
-    }
-    CMessage* HandleMessage(CMessage* msg) override
-    {
-        if (msg->GetSourceModule() == kDataFeedModule && m_datafeed) {
-            m_datafeed->OnMessage(msg);
-            return nullptr;
-        }
-        return SetupConsoleModule::HandleMessage(msg);
-    }
-    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
-    {
-        SetupConsoleModule::OnModuleChanged(moduleId, kernelId, computerId, active);
-        if (m_datafeed)
-            m_datafeed->OnModuleChanged(moduleId, kernelId, static_cast<uint32_t>(computerId),
-                                        static_cast<uint32_t>(static_cast<uint64_t>(computerId) >> 32), active != 0);
-    }
-    CDatafeedComm* Datafeed() const { return m_datafeed.get(); }
-    CBaseRun* TheRace() { return Race(); }
-    bool Green() { return GiveGreenFlag(); }
-
-private:
-    std::unique_ptr<CDatafeedComm> m_datafeed;
+struct SArrowCase {
+    const char* text;
+    int arrow;
+    const char* shown;
 };
-
-CBaseModule* MakeDistributionModule() { return new DistributionConsoleModule(); }
 
 class DistributionPageServerTest : public SetupConsoleServerTest {
 protected:
     void SetUp() override
     {
         AppProfile().SetPath("");
-        RegisterSettingsTexts();
-        static const bool tables =
-            RegisterLanguageTable(OnlineLanguageTable()) && RegisterLanguageTable(RegistrationLanguageTable()) &&
-            RegisterLanguageTable(DecoderDialogLanguageTable()) && RegisterLanguageTable(TimingLanguageTable());
-        (void)tables;
-        RegisterDistributionPage();
+        RegisterDistributionConsoleTexts();
         StartConsole(&MakeDistributionModule, false);
         ASSERT_TRUE(Pump([this] { return Feed()->IsAvailable() && !Feed()->GetComputerName().empty(); }))
             << "module 32 did not answer";
         m_frame = std::make_unique<QWidget>();
         m_frame->resize(1300, 640);
-        MakePage();
+        if (m_pageAtStart)
+            MakePage();
         m_frame->show();
     }
     void MakePage()
@@ -122,6 +100,13 @@ protected:
         m_frame.reset();
         SetupConsoleServerTest::TearDown();
     }
+    // A change every feed follows: the race's track renamed.
+    static void RenameTrack(const std::string& name)
+    {
+        CData& data = *Module()->RM();
+        data.ModifyTrack(Console()->TheRace()->GetTrack())->m_name = name;
+        data.Commit(0, 0);
+    }
     static DistributionConsoleModule* Console() { return static_cast<DistributionConsoleModule*>(Module()); }
     static CDatafeedComm* Feed() { return Console()->Datafeed(); }
     COutputListItem* Line(int command) const
@@ -135,6 +120,8 @@ protected:
         return run != nullptr ? run->GetFlags() : 0;
     }
 
+    // Off: the test makes the page itself, later.
+    bool m_pageAtStart = true;
     TempFolder m_exports;
     EnvironmentGuard m_appFeedPort{platform::kEnvAppFeedPort, std::to_string(FreeTcpPorts(1))};
     std::unique_ptr<QWidget> m_frame;
@@ -275,6 +262,14 @@ TEST_F(DistributionPageServerTest, TheScoreboardDialogMovesTheFeedAndListsItsCli
         dialog->EnableControls(true);
         dialog->GetDlgItem<QCheckBox>(CScoreboardDialog::kAutoRefresh)->setChecked(false);
         dialog->GetDlgItem<CUTF8Edit>(CScoreboardDialog::kTcpPort)->setText(QString::number(port));
+        // The number of lines steps within 0 to 9999.
+        const QString keptLines = dialog->GetDlgItem<CUTF8Edit>(CScoreboardDialog::kLines)->text();
+        const SArrowCase lines[] = {{"75", 0, "76"}, {"75", 1, "74"}, {"9999", 0, "9999"}, {"0", 1, "0"}};
+        for (const SArrowCase& c : lines)
+            EXPECT_EQ(AfterArrow(*dialog, CScoreboardDialog::kLines, CScoreboardDialog::kLinesSpin, c.text, c.arrow),
+                      c.shown)
+                << c.text << " " << c.arrow;
+        dialog->GetDlgItem<CUTF8Edit>(CScoreboardDialog::kLines)->setText(keptLines);
         SaveScreenshot(*dialog, "distribution_scoreboard_dialog");
         // Lower than designed down to 500 pixels, the rest behind a scroll bar.
         designed = dialog->height();
@@ -357,17 +352,39 @@ TEST_F(DistributionPageServerTest, TheAppFeedDialogShowsItsPortAndFollowsItsClie
     const std::string port = dialog.GetDlgItem<CUTF8Edit>(CProtoBufFeedDialog::kPort)->GetWindowTextUTF8();
     EXPECT_EQ(port, std::getenv(platform::kEnvAppFeedPort));
     auto* list = dialog.GetDlgItem<CZTLListCtrl>(CProtoBufFeedDialog::kClients);
-    ScopedFd client;
-    // The feed takes clients once the runs view has delivered; the dialog's tick takes them in.
+    // An app's client, counting the frames it reads. The feed takes clients once the runs view
+    // has delivered; the dialog's tick takes them in.
+    auto app = std::make_unique<AppClient>(m_environment, "app", static_cast<uint16_t>(std::stoi(port)));
     ASSERT_TRUE(Pump([&] {
-        if (!client.Valid())
-            client = ScopedFd(ConnectLoopback(static_cast<uint16_t>(std::stoi(port))));
         dialog.RefreshClients();
-        return list->GetItemCount() == 1;
+        return list->GetItemCount() == 1 && app->Frames() > 0;
     })) << "the client was not listed";
     EXPECT_EQ(list->GetItemTextUTF8(0, 0), "127.0.0.1");
     SaveScreenshot(dialog, "distribution_app_feed_client");
-    client.Close();
+
+    // A renamed track reaches the app behind everything sent before it: the frames one rename
+    // takes, then those of a rename after the page selected the followed run again, which sends
+    // nothing of its own.
+    const auto framesUntilTrackIs = [&](const std::string& name) {
+        const long long before = app->Frames();
+        RenameTrack(name);
+        EXPECT_TRUE(Pump([&] {
+            for (const std::string& line : LinesStarting(app->Rows(), "track "))
+                if (line.ends_with(" " + name))
+                    return true;
+            return false;
+        })) << name
+            << ":\n"
+            << app->Rows();
+        return app->Frames() - before;
+    };
+    framesUntilTrackIs("Sim 1");
+    const long long rename = framesUntilTrackIs("Sim 2");
+    EXPECT_GT(rename, 0);
+    m_page->SelectRun(Console()->TheRace());
+    EXPECT_LE(framesUntilTrackIs("Sim 3"), rename);
+
+    app.reset();
     EXPECT_TRUE(Pump([&] {
         dialog.RefreshClients();
         return list->GetItemCount() == 0;
@@ -375,23 +392,76 @@ TEST_F(DistributionPageServerTest, TheAppFeedDialogShowsItsPortAndFollowsItsClie
     dialog.OnCancel();
 }
 
-TEST_F(DistributionPageServerTest, TheLiveFeedDialogTakesTheUploadsOverAndKeepsItsInterval)
+class DistributionTwoConsolesTest : public DistributionPageServerTest {
+protected:
+    DistributionTwoConsolesTest() { m_pageAtStart = false; }
+};
+
+// Two consoles on one server and the HTTPS service, which names the process behind each post:
+// "alpha", a console program of another computer, opens its page first and uploads; this
+// console, "beta", is not uploading until its button takes the uploads over.
+TEST_F(DistributionTwoConsolesTest, TheLiveUploadsMoveToTheConsoleWhoseButtonIsPressed)
 {
-    // Another console ("alpha") uploads live timing; this profile still has the older key.
+    using namespace std::chrono_literals;
+    OnlineTestService service;
+    ASSERT_TRUE(service.Ready());
+    const std::string url = service.Base() + "/api/raveloview";
+    // This console's profile still has the older key of the interval.
+    AppProfile().WriteProfileString("Modules\\Distribution", "VeloridgeFeedURL", url);
+    AppProfile().WriteProfileInt("Modules\\Distribution", "TimerInterval", 3);
     CRMComm& rm = *Module()->RMComm();
+    ASSERT_FALSE(rm.HasParameter("upload_id_instance"));
+    rm.SetParameter("veloridge_upload_name", "sim-cup");
     rm.SetInt64Parameter("upload_setting", 1);
-    rm.SetParameter("upload_id_instance", "alpha");
-    ASSERT_TRUE(Pump([&] { return rm.GetParameter("upload_id_instance") == "alpha"; }));
+    ASSERT_TRUE(Pump([&] { return rm.GetParameter("veloridge_upload_name") == "sim-cup"; }));
+
+    TempFolder alphaFolder("alpha");
+    std::filesystem::create_directories(alphaFolder.File("Config"));
+    WriteWholeFile(alphaFolder.File("Config/Online.ini"), "[Online]\nCaFile=" + service.CaFile() + "\n");
+    auto alpha = StartConsolePeer(LIVE_FEED_CONSOLE, m_environment.kernelPort, kOtherComputer,
+                                  {"--profile", alphaFolder.File("Config/Ravelo.ini"), "--feed-url", url},
+                                  {{platform::kEnvHostName, "alpha"}});
+    const int alphaPid = static_cast<int>(alpha->WaitReady());
+    ASSERT_NE(alphaPid, 0);
+    const int betaPid = static_cast<int>(::getpid());
+    ASSERT_TRUE(service.WatchSenders({alphaPid, betaPid}));
+    // The program's lines, read while this console keeps running.
+    const auto alphaSays = [&](const std::string& prefix) {
+        return Pump([&] { return !alpha->TakeThrough(prefix, 10ms).empty(); }, 60000);
+    };
+    // Which processes posted live-feed documents since the mark, and whether one of them posted
+    // the text.
+    const auto senders = [&](size_t mark) {
+        std::set<int> pids;
+        for (const SRecordedRequest& request : service.Since(mark))
+            if (request.m_path == "/api/raveloview")
+                pids.insert(request.m_pid);
+        return pids;
+    };
+    const auto posted = [&](size_t mark, int pid, const std::string& text) {
+        for (const SRecordedRequest& request : service.Since(mark))
+            if (request.m_path == "/api/raveloview" && request.m_pid == pid &&
+                request.m_body.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+
+    // The first page claims the uploads, and its console says so to all.
+    ASSERT_TRUE(alphaSays("page")) << alpha->DebugOutput();
+    ASSERT_TRUE(alphaSays("state this=1 active=1"));
+    EXPECT_TRUE(Pump([&] { return rm.GetParameter("upload_id_instance") == "alpha"; }));
+    EXPECT_TRUE(
+        Pump([&] { return HasNotification(*Module()->Direct(), "alpha is uploading live results to Veloridge"); }));
+
     auto* package = dynamic_cast<TestPackage*>(g_pPackage);
     ASSERT_NE(package, nullptr);
     package->SetHostName("beta");
-    m_page.reset();
-    AppProfile().WriteProfileInt("Modules\\Distribution", "TimerInterval", 3);
     MakePage();
+    m_page->SelectEvent(Console()->SimEvent());
+    m_page->SelectRun(Console()->TheRace());
     CVeloridgeFeedDialog& dialog = *m_page->GetVeloridgeFeedDialog();
     EXPECT_EQ(dialog.GetInterval(), 3);
-    const std::string host = dialog.GetHostName();
-    ASSERT_EQ(host, "beta");
+    ASSERT_EQ(dialog.GetHostName(), "beta");
     const auto instanceText = [&] {
         return dialog.GetDlgItem<QLabel>(CVeloridgeFeedDialog::kInstanceText)->text().toStdString();
     };
@@ -399,18 +469,58 @@ TEST_F(DistributionPageServerTest, TheLiveFeedDialogTakesTheUploadsOverAndKeepsI
     EXPECT_EQ(instanceText(), "This instance is NOT uploading");
     EXPECT_FALSE(takeOver->isHidden());
     EXPECT_FALSE(dialog.IsActive());
+    EXPECT_EQ(rm.GetParameter("upload_id_instance"), "alpha");
     m_page->OnCommand(CDistributionPage::kVeloridgeFeed);
+    // The interval steps within 1 to 9.
+    const SArrowCase intervals[] = {{"3", 0, "4"}, {"3", 1, "2"}, {"9", 0, "9"}, {"1", 1, "1"}};
+    for (const SArrowCase& c : intervals)
+        EXPECT_EQ(
+            AfterArrow(dialog, CVeloridgeFeedDialog::kInterval, CVeloridgeFeedDialog::kIntervalSpin, c.text, c.arrow),
+            c.shown)
+            << c.text << " " << c.arrow;
+    dialog.GetDlgItem<CUTF8Edit>(CVeloridgeFeedDialog::kInterval)->setText("3");
     SaveScreenshot(dialog, "distribution_veloridge_not_uploading");
 
-    // The button moves the uploads here; every console hears it, and this one says so.
-    dialog.OnEnableThisInstance();
+    // Alpha posts what changes; this console does not.
+    size_t mark = service.Mark();
+    RenameTrack("Sim A");
+    EXPECT_TRUE(Pump([&] { return posted(mark, alphaPid, "Sim A"); })) << "alpha did not post the change";
+    EXPECT_EQ(senders(mark), std::set<int>{alphaPid});
+
+    // The button moves the uploads here: alpha hears it and stops once its queue is sent, and
+    // from then on every post comes from this console.
+    QTest::mouseClick(takeOver, Qt::LeftButton);
     EXPECT_TRUE(Pump([&] { return dialog.IsThisInstance() && dialog.IsActive(); }));
     EXPECT_EQ(instanceText(), "This instance is uploading");
     EXPECT_TRUE(takeOver->isHidden());
-    const std::string notice = host + " is uploading live results to Veloridge";
-    EXPECT_TRUE(Pump([&] { return HasNotification(*Module()->Direct(), notice); })) << notice;
     EXPECT_TRUE(dialog.GetDlgItem<QLabel>(CVeloridgeFeedDialog::kLink)->text().contains("Live results available at"));
+    ASSERT_TRUE(alphaSays("state this=0 active=0 queue=0 busy=0"));
+    mark = service.Mark();
+    RenameTrack("Sim B");
+    EXPECT_TRUE(Pump([&] { return posted(mark, betaPid, "Sim B"); })) << "beta did not post the change";
+    EXPECT_EQ(senders(mark), std::set<int>{betaPid});
+    const std::string notice = "beta is uploading live results to Veloridge";
+    EXPECT_TRUE(Pump([&] { return HasNotification(*Module()->Direct(), notice); })) << notice;
     SaveScreenshot(dialog, "distribution_veloridge_uploading");
+
+    // The period is the older key's 3 s: with the race running its run information changes every
+    // second, and each timer period posts one race document.
+    ASSERT_TRUE(Console()->Green());
+    mark = service.Mark();
+    std::vector<double> races;
+    EXPECT_TRUE(Pump(
+        [&] {
+            races.clear();
+            for (const SRecordedRequest& request : service.Since(mark))
+                if (request.m_pid == betaPid && request.m_body.find("\"view\":\"Race\"") != std::string::npos)
+                    races.push_back(request.m_at);
+            return races.size() >= 4;
+        },
+        30000))
+        << races.size() << " race documents";
+    for (size_t i = 1; i < races.size(); ++i)
+        EXPECT_NEAR(races[i] - races[i - 1], 3.0, 0.6) << "between race documents " << i << " and " << i + 1;
+    EXPECT_EQ(senders(mark), std::set<int>{betaPid});
 
     // "upload_setting" 0: nobody uploads, the button and the link go.
     rm.SetInt64Parameter("upload_setting", 0);
@@ -427,6 +537,7 @@ TEST_F(DistributionPageServerTest, TheLiveFeedDialogTakesTheUploadsOverAndKeepsI
     m_page.reset();
     EXPECT_EQ(AppProfile().GetProfileInt("Modules\\Distribution", "TimerInterval", 0), 0xFFFF);
     EXPECT_EQ(AppProfile().GetProfileInt("Modules\\Distribution", "VeloridgeFeedInterval", 0), 3);
+    EXPECT_EQ(alpha->Stop(), 0);
 }
 
 // While RaveloTrackSim races, another process reading the export folder throughout never finds

@@ -69,6 +69,10 @@ struct SRecordedRequest {
     std::string m_path;
     Json::Value m_headers;
     std::string m_body;
+    // The watched process that sent it (WatchSenders); 0 for none of them.
+    int m_pid = 0;
+    // When it arrived, in seconds of the service's monotonic clock.
+    double m_at = 0;
 
     std::string Header(const std::string& name) const
     {
@@ -175,6 +179,14 @@ public:
     bool Stall(const std::string& path, int count) { return Command("stall " + path + " " + std::to_string(count)); }
     bool Release() { return Command("release"); }
     bool ClearScript() { return Command("clear"); }
+    // Later records name which of these processes sent each request.
+    bool WatchSenders(const std::vector<int>& pids)
+    {
+        std::string line = "senders";
+        for (int pid : pids)
+            line += " " + std::to_string(pid);
+        return Command(line);
+    }
 
     // The requests recorded so far (the service appends them to a file).
     const std::vector<SRecordedRequest>& Requests()
@@ -214,7 +226,8 @@ private:
         std::istringstream in(line);
         in >> value;
         m_requests.push_back({value["server"].asString(), value["method"].asString(), value["path"].asString(),
-                              value["headers"], value["body"].asString()});
+                              value["headers"], value["body"].asString(), value["pid"].asInt(),
+                              value["at"].asDouble()});
     }
 
     TempFolder m_folder;

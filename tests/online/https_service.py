@@ -7,7 +7,8 @@ openssl program (a good one for 127.0.0.1, an expired one, one for another name,
 unknown CA), starts one HTTPS server per certificate and one plain HTTP server, and prints
   ready good=<port> expired=<port> wrongname=<port> stranger=<port> http=<port> ca=<file>
 Each request is appended to <folder>/requests.jsonl as one JSON line (server, method, path,
-headers, body), so that a test that reads late never holds the service up.
+headers, body, and "at", when it arrived in seconds of the monotonic clock), so that a test that
+reads late never holds the service up.
 Commands on stdin, one per line:
   reply <path> <status> <content-type> <json string body>   reply of a path (query left out)
   then <path> <status> <content-type> <json string body>    a reply queued behind the path's
@@ -15,6 +16,8 @@ Commands on stdin, one per line:
   stall <path> <count>     the next count requests of the path wait for "release" (or 60 s)
   release                  lets every waiting request answer
   clear                    forgets the scripted replies and stalls
+  senders <pid>...         from now on each record also names, as "pid", which of these processes
+                           holds the client's end of the connection (0: none of them)
 Fixed paths: /upload/login.jsp (sets the session cookie for loginPass "secret"), /cookie (the
 Cookie header it got), /redirect (302 to /echo), /to-http (302 to the plain server's /echo),
 /to-https (plain server: 302 to the good server's /echo), /html, /error500,
@@ -28,6 +31,7 @@ import ssl
 import subprocess
 import sys
 import threading
+import time
 import urllib.parse
 
 folder = sys.argv[1]
@@ -37,6 +41,7 @@ queued = {}
 stalls = {}
 release = threading.Event()
 ports = {}
+senders = []
 
 
 def emit(line):
@@ -65,6 +70,30 @@ def server_cert(ca, name, alt, days):
             "-CAkey", ca + ".key", "-CAcreateserial", "-extfile", name + ".ext", "-out", name + ".pem")
 
 
+def sender_pid(client, server_port):
+    """The watched process whose socket is the client's end of this loopback connection."""
+    end = "0100007F:%04X" % client[1]
+    far = "0100007F:%04X" % server_port
+    inode = None
+    with open("/proc/net/tcp") as table:
+        for row in table.readlines()[1:]:
+            fields = row.split()
+            if fields[1] == end and fields[2] == far:
+                inode = fields[9]
+                break
+    if inode is None:
+        return 0
+    target = "socket:[%s]" % inode
+    for pid in senders:
+        try:
+            for fd in os.listdir("/proc/%d/fd" % pid):
+                if os.readlink("/proc/%d/fd/%s" % (pid, fd)) == target:
+                    return pid
+        except OSError:
+            continue
+    return 0
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     # Headers and body go in two writes: without this each answer waits for a delayed ACK.
@@ -87,10 +116,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length) if length else b""
         path = self.path.split("?", 1)[0]
-        record = json.dumps({
+        fields = {
             "server": self.server.name, "method": self.command, "path": self.path,
             "headers": {k: v for k, v in self.headers.items()},
-            "body": body.decode("utf-8", "replace")})
+            "body": body.decode("utf-8", "replace"), "at": time.monotonic()}
+        if senders:
+            fields["pid"] = sender_pid(self.client_address, self.server.server_address[1])
+        record = json.dumps(fields)
         with out_lock:
             with open(os.path.join(folder, "requests.jsonl"), "a") as log:
                 log.write(record + "\n")
@@ -184,6 +216,9 @@ def main():
                 replies.clear()
                 queued.clear()
                 stalls.clear()
+            emit("done")
+        elif words[0] == "senders":
+            senders[:] = [int(w) for w in line.split()[1:]]
             emit("done")
         elif words[0].strip() == "release":
             release.set()

@@ -102,6 +102,18 @@ private:
     std::unique_ptr<CClientDataComm> m_direct;
 };
 
+// The tables of the set-up console's pages and controls, once per process.
+inline void RegisterSetupConsoleTexts()
+{
+    static const bool registered = [] {
+        RegisterFrameworkLanguageTables();
+        return RegisterLanguageTable(SetupPageLanguageTable()) && RegisterLanguageTable(ControlsLanguageTable()) &&
+               RegisterLanguageTable(ConsoleLanguageTable()) && RegisterLanguageTable(DiagnosticsLanguageTable()) &&
+               RegisterLanguageTable(DecoderWidgetLanguageTable());
+    }();
+    (void)registered;
+}
+
 class SetupConsoleServerTest : public ::testing::Test {
 protected:
     // factory makes the console's module, a SetupConsoleModule; without the scripted module 3 the
@@ -109,13 +121,7 @@ protected:
     void StartConsole(CBaseModule* (*factory)(), bool scriptedDecoderManager = true)
     {
         QtTestApp();
-        static const bool registered = [] {
-            RegisterFrameworkLanguageTables();
-            return RegisterLanguageTable(SetupPageLanguageTable()) && RegisterLanguageTable(ControlsLanguageTable()) &&
-                   RegisterLanguageTable(ConsoleLanguageTable()) && RegisterLanguageTable(DiagnosticsLanguageTable()) &&
-                   RegisterLanguageTable(DecoderWidgetLanguageTable());
-        }();
-        (void)registered;
+        RegisterSetupConsoleTexts();
         m_languages.Init("/nonexistent/");
         m_theme.Build();
         platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, uint32_t) {

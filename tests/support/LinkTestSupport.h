@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -73,6 +74,8 @@ struct PeerOptions {
     std::string program;
     // Further arguments of that program.
     std::vector<std::string> arguments;
+    // Further environment of that program (over the settings below).
+    std::map<std::string, std::string> environment;
 };
 
 // LinkPeer in its own process, its own data folder, its own computer id and
@@ -117,6 +120,8 @@ public:
         };
         if (const char* asan = std::getenv("ASAN_OPTIONS"))
             env["ASAN_OPTIONS"] = asan;
+        for (const auto& [name, value] : options.environment)
+            env[name] = value;
         int in[2];
         int out[2];
         if (::pipe2(in, O_CLOEXEC) != 0)
@@ -256,9 +261,13 @@ private:
 // A console program (main module 56, short link times) of another computer that links to a
 // server's kernel port.
 inline std::unique_ptr<PeerProcess> StartConsolePeer(const std::string& program, uint16_t serverPort,
-                                                     int64_t computerId = kOtherComputer)
+                                                     int64_t computerId = kOtherComputer,
+                                                     const std::vector<std::string>& arguments = {},
+                                                     const std::map<std::string, std::string>& environment = {})
 {
     PeerOptions options;
+    options.arguments = arguments;
+    options.environment = environment;
     options.program = program;
     options.programType = CPackage::kProgramConsole;
     options.computerId = computerId;

@@ -160,8 +160,9 @@ private:
 struct SClientConsole {
     // threadFlag 1 runs the module on the test thread while it waits (as a console's window
     // thread runs its modules).
-    SClientConsole(uint16_t moduleId, CBaseModule* (*factory)(), uint32_t threadFlag = 0)
-        : module(moduleId), kernel(CPackage::kProgramConsole, FastLink())
+    SClientConsole(uint16_t moduleId, CBaseModule* (*factory)(), uint32_t threadFlag = 0,
+                   int64_t computerId = kTestComputer)
+        : module(moduleId), kernel(CPackage::kProgramConsole, FastLink(), computerId)
     {
         ModuleDescriptor d;
         d.moduleId = moduleId;

@@ -50,13 +50,15 @@ public:
     static constexpr int kAppFeed = 33519;
     static constexpr uint32_t kHeldFlag = 0x4000;
     static constexpr int kKeyF2 = 113;
+    static constexpr int kButtonPicture = 18528;
+    static constexpr int kLargePicture = 18529;
     static constexpr int kRefreshPeriodMs = 2000;
 
     CDistributionPage(CRMComm* rmComm, CDatafeedComm* datafeed, CDMComm* dmComm);
     ~CDistributionPage() override;
 
     int GetDialogId() const override { return kDialogId; }
-    int GetButtonPictureId() const override { return 18528; }
+    int GetButtonPictureId() const override { return kButtonPicture; }
     std::string GetCaption() const override;
     bool OnInitDialog() override;
     void SelectRun(CBaseRun* run) override;

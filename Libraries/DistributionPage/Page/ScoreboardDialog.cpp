@@ -10,6 +10,7 @@
 #include "Libraries/DistributionPage/Page/DistributionTexts.h"
 #include "Libraries/DistributionPage/Page/FeedDialogSupport.h"
 #include "console/controls/Profile.h"
+#include "console/controls/SpinButtonCtrl.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLStatic.h"
@@ -40,6 +41,7 @@ void BuildTemplate(CZTLDialog& d)
     PlaceFeedControl<QCheckBox>(d, D::kRace, 14, 100, 128, 10, "lgLabel_Send_Race_Results");
     PlaceFeedControl<CUTF8Static>(d, kNoId, 14, 116, 70, 10, "lgLabel_Number_of_Lines:");
     PlaceFeedControl<CUTF8Edit>(d, D::kLines, 90, 114, 40, 13);
+    PlaceFeedControl<CSpinButtonCtrl>(d, D::kLinesSpin, 130, 114, 11, 13)->SetBuddy(d.GetDlgItem<CUTF8Edit>(D::kLines));
     PlaceFeedControl<QGroupBox>(d, kNoId, 153, 76, 140, 60, "lgobsLabel_Auto_Refresh");
     PlaceFeedControl<QCheckBox>(d, D::kAutoRefresh, 160, 88, 120, 10, "lgobsLabel_Enable_Auto_Refresh");
     PlaceFeedControl<CUTF8Edit>(d, D::kInterval, 160, 104, 40, 13);
@@ -76,6 +78,7 @@ bool CScoreboardDialog::OnInitDialog()
     GetDlgItem(kLegacy)->show();
     FillBaudBox(*GetDlgItem<CUTF8ComboBox>(kBaud));
     GetDlgItem<CUTF8Edit>(kLines)->setMaxLength(4);
+    GetDlgItem<CSpinButtonCtrl>(kLinesSpin)->SetRange(0, 9999);
     FillBitBoxes(*this, kSerial);
     auto* clients = GetDlgItem<CZTLListCtrl>(kClients);
     if (clients->GetColumnCount() == 0)
@@ -202,8 +205,8 @@ void CScoreboardDialog::LoadFromProxy()
 
 void CScoreboardDialog::EnableControls(bool on)
 {
-    for (int id :
-         {kTcpPort, kSerialPort, kBaud, kDataBits, kParity, kStopBits, kQualify, kRace, kLines, kLegacy, kAutoRefresh})
+    for (int id : {kTcpPort, kSerialPort, kBaud, kDataBits, kParity, kStopBits, kQualify, kRace, kLines, kLinesSpin,
+                   kLegacy, kAutoRefresh})
         GetDlgItem(id)->setEnabled(on);
     GetDlgItem(kInterval)->setEnabled(on && GetDlgItem<QCheckBox>(kAutoRefresh)->isChecked());
 }

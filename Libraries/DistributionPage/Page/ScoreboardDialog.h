@@ -22,6 +22,7 @@ public:
     static constexpr int kQualify = 11185;
     static constexpr int kRace = 11187;
     static constexpr int kLines = 11184;
+    static constexpr int kLinesSpin = 11186;
     static constexpr int kAutoRefresh = 18647;
     static constexpr int kInterval = 18648;
     static constexpr int kSerialPort = 11194;

@@ -7,6 +7,7 @@
 #include "Libraries/Online/OnlineSettings.h"
 #include "Libraries/Online/VeloridgeFeed.h"
 #include "console/controls/Profile.h"
+#include "console/controls/SpinButtonCtrl.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLStatic.h"
 #include "console/shell/DialogLib.h"
@@ -42,10 +43,12 @@ void BuildTemplate(CZTLDialog& d)
     PlaceFeedControl<CUTF8Static>(d, D::kLink, 7, 40, 266, 10);
     PlaceFeedControl<CUTF8Static>(d, kNoId, 7, 58, 80, 10, "lgobsLabel_TimerTrigger:");
     PlaceFeedControl<CUTF8Edit>(d, D::kInterval, 90, 56, 20, 13);
-    PlaceFeedControl<CUTF8Static>(d, kNoId, 115, 58, 60, 10, "lgLabel_Seconds");
-    PlaceFeedControl<CUTF8Button>(d, D::kAccountSettings, 190, 55, 83, 14, "lgobsLabel_Account_Settings");
+    PlaceFeedControl<CSpinButtonCtrl>(d, D::kIntervalSpin, 110, 56, 11, 13)
+        ->SetBuddy(d.GetDlgItem<CUTF8Edit>(D::kInterval));
+    PlaceFeedControl<CUTF8Static>(d, kNoId, 125, 58, 60, 10, "lgLabel_Seconds");
+    PlaceFeedControl<CUTF8Button>(d, D::kAccountSettings, 180, 55, 93, 14, "lgobsLabel_Account_Settings");
     PlaceFeedControl<CUTF8Static>(d, D::kInstanceText, 7, 82, 170, 10);
-    PlaceFeedControl<CUTF8Button>(d, D::kEnableThisInstance, 190, 79, 83, 14, "lgobsLabel_EnableThisInstance");
+    PlaceFeedControl<CUTF8Button>(d, D::kEnableThisInstance, 180, 79, 93, 14, "lgobsLabel_EnableThisInstance");
     auto* ok = PlaceFeedControl<CUTF8Button>(d, IDOK, 165, 130, 50, 14, "lgButton_OK");
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.OnOK(); });
@@ -91,6 +94,7 @@ bool CVeloridgeFeedDialog::OnInitDialog()
     auto* interval = GetDlgItem<CUTF8Edit>(kInterval);
     interval->setMaxLength(1);
     interval->setText(QString::number(m_interval));
+    GetDlgItem<CSpinButtonCtrl>(kIntervalSpin)->SetRange(1, 9);
     GetDlgItem<QLabel>(kLink)->clear();
     GetDlgItem(kAccountSettings)
         ->setToolTip(QString::fromStdString(DistributionText("lgobsLabel_Enable_Disable_Veloridge")));

@@ -25,6 +25,7 @@ public:
     static constexpr unsigned kTemplateId = 18598;
     static constexpr int kLink = 11288;
     static constexpr int kInterval = 11281;
+    static constexpr int kIntervalSpin = 11282;
     static constexpr int kAccountSettings = 11283;
     static constexpr int kInstanceText = 11290;
     static constexpr int kEnableThisInstance = 11291;
