@@ -20,6 +20,7 @@
 
 #include "Libraries/ResultMonitor/replay/ReplayListCtrl.h"
 #include "Libraries/ResultMonitor/replay/ReplayPage.h"
+#include "console/controls/UITheme.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/widgets/RMTreeCtrl.h"
@@ -47,6 +48,8 @@ protected:
         RegisterReplayPage();
         ASSERT_TRUE(Step("stop", "run 2 Race active 0 ctx 6 0"));
         ASSERT_TRUE(NewRun("Replay"));
+        theme.Build();
+        g_pUITheme = &theme;
         frame = std::make_unique<QWidget>();
         frame->resize(1200, 700);
         page = std::make_unique<CReplayPage>(g_resultsConsole, Comm(), g_resultsConsole->DecoderComm());
@@ -60,6 +63,7 @@ protected:
     {
         page.reset();
         frame.reset();
+        g_pUITheme = nullptr;
         ResultsConsoleFixture::TearDown();
     }
     CRMComm* Comm() const { return g_resultsConsole->Comm(); }
@@ -166,6 +170,7 @@ protected:
         return counts;
     }
 
+    CUITheme theme;
     std::unique_ptr<QWidget> frame;
     std::unique_ptr<CReplayPage> page;
 };
@@ -263,6 +268,9 @@ TEST_F(ReplayPageServerTest, AStoppedRaceReplaysIntoTheClearedRunAsItWasRaced)
     auto* list = page->GetDlgItem<CReplayListCtrl>(CReplayPage::kPendingList);
     EXPECT_EQ(list->GetRowCount(), static_cast<int>(raced.size()));
     SaveScreenshot(*frame, "replay_page_prepared");
+    // The replay clock and the event label in the console theme's large bold and bold fonts.
+    EXPECT_EQ(page->GetDlgItem<QWidget>(CReplayPage::kStatus)->font(), theme.m_pFontLargeBold);
+    EXPECT_EQ(page->GetDlgItem<QWidget>(CReplayPage::kEventLabel)->font(), theme.m_pFontBold);
 
     // Faster than normal speed needs the original time of day.
     auto* speed = page->GetDlgItem<CUTF8ComboBox>(CReplayPage::kSpeed);

@@ -46,6 +46,7 @@ public:
     static constexpr int kEventPicker = 12018;
     static constexpr int kFastForward = 12021;
     static constexpr int kPicker = 11296;
+    static constexpr int kEventLabel = 12020;
     static constexpr unsigned kFastForwardToPassing = 50000;
     static constexpr int64_t kNoClock = 0x7FFFFFFFFFFFFFFF;
     static constexpr int kTickMs = 100;
