@@ -84,7 +84,7 @@ void BuildTemplate(CZTLDialog& d)
 }  // namespace
 
 CReplayPage::CReplayPage(CBaseModule* module, CRMComm* rmComm, CDMComm* dmComm)
-    : m_pModule(module), m_pRMComm(rmComm), m_pDMComm(dmComm)
+    : m_pModule(module), m_pRMComm(rmComm), m_pDMComm(dmComm), m_timer(this)
 {
     SetTemplateId(kDialogId);
     m_timer.setInterval(kTickMs);

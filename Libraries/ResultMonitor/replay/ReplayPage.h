@@ -112,7 +112,7 @@ private:
     int64_t m_lastTick = 0;
     int64_t m_offset = 0;
     bool m_bDestinationStarted = false;
-    QTimer m_timer;
+    QTimer m_timer;  // the page's child: the tick is found by its timer
 
     CRMEventComboBox* m_pPicker = nullptr;
     CRMTreeCtrl* m_pSourceTree = nullptr;
