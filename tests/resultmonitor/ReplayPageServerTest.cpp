@@ -392,5 +392,47 @@ TEST_F(ReplayPageServerTest, PauseNextPassingSpeedKeysForwardAndStop)
     EXPECT_TRUE(Run("Replay")->IsActive());
 }
 
+// Module 3 the KOR connection's virtual decoder manager, which answers each manual-passing
+// request with a passing notice (92, an empty passing) to every client: the replay asks once for
+// each start/finish and pit passing but the flags, every notice reaches the console, and the
+// destination still holds exactly the race's passings, on the server and in the data folder.
+class ReplayKorServerTest : public ReplayPageServerTest {
+protected:
+    ReplayKorServerTest() { korConnection = true; }
+};
+
+TEST_F(ReplayKorServerTest, ManualPassingNoticesBecomeNoPassings)
+{
+    const std::vector<Passing> raced = ServerPassings("Race");
+    ASSERT_GT(raced.size(), 12u);
+    const auto requested = std::count_if(raced.begin(), raced.end(), [](const Passing& p) {
+        const uint32_t timeline = std::get<1>(p);
+        return std::get<3>(p) != CBasePassing::kKindFlag && (timeline == 0x0101 || timeline == 0x0401);
+    });
+    ASSERT_GT(requested, 0);
+    ASSERT_TRUE(Pump([&] { return g_resultsConsole->DecoderComm()->IsBound(); }));
+    ASSERT_TRUE(Pump([&] { return Choose("Race", "Replay"); }));
+    page->OnPrepareReplay();
+    ASSERT_TRUE(Pump([&] { return page->GetPendingCount() == raced.size(); }));
+    auto* speed = page->GetDlgItem<CUTF8ComboBox>(CReplayPage::kSpeed);
+    speed->setCurrentIndex(speed->findText("Insane speed"));
+    page->GetDlgItem<QCheckBox>(CReplayPage::kOriginalTime)->setChecked(true);
+    const int before = g_resultsConsole->PassingNotices();
+    page->OnStartReplay();
+    ASSERT_TRUE(Pump([&] { return page->GetStatusText() == "Replay Finished"; }, std::chrono::seconds(120)));
+    EXPECT_TRUE(Pump([&] { return g_resultsConsole->PassingNotices() - before >= requested; }))
+        << g_resultsConsole->PassingNotices() - before << " of " << requested;
+    EXPECT_EQ(g_resultsConsole->PassingNotices() - before, requested);
+
+    std::vector<Passing> replayed = ServerPassings("Replay");
+    std::vector<Passing> expected = raced;
+    std::sort(replayed.begin(), replayed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(replayed, expected);
+    const std::map<std::string, long> stored = StoredPassingCounts();
+    ASSERT_EQ(stored.count("Race"), 1u);
+    EXPECT_EQ(stored.count("Replay") != 0 ? stored.at("Replay") : -1, stored.at("Race"));
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -41,6 +41,7 @@
 #include "platform/MessageBox.h"
 #include "tests/printing/PrintServerSupport.h"
 #include "tests/resultpage/EnglishTexts.h"
+#include "tests/support/Files.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempFolder.h"
@@ -218,6 +219,11 @@ protected:
             asked.push_back(caption + ": " + text);
             return answers.empty() ? platform::DefaultMessageBoxButton(type) : Next();
         });
+        if (korConnection) {
+            std::filesystem::create_directories(environment.DataFolder() + "Config");
+            WriteWholeFile(environment.DataFolder() + "Config/Server.xml",
+                           "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
+        }
         server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
         ASSERT_TRUE(server->Started());
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
@@ -263,6 +269,8 @@ protected:
         return answer;
     }
 
+    // Set before SetUp: the server's module 3 is the KOR connection's virtual decoder manager.
+    bool korConnection = false;
     ServerEnvironment environment;
     TempFolder folder;
     // The message boxes' captions and texts, and the answers the next ones give (then the
