@@ -98,7 +98,10 @@ protected:
     struct SRegistered {
         SRegistered()
         {
-            static const bool registered = RegisterLanguageTable(WidgetsLanguageTable());
+            // The font command's word, which the console takes from the printing texts.
+            static constexpr LanguageText kTexts[] = {{"lgCombo_Change_Font", "Font"}};
+            static const bool registered = RegisterLanguageTable(WidgetsLanguageTable()) &&
+                                           RegisterLanguageTable(MakeLanguageTable("announcer screen", kTexts));
             (void)registered;
         }
     } m_registered;
@@ -297,6 +300,10 @@ TEST_F(AnnouncerDialogTest, MouseReleasesOfferTheirMenusAndLeaveFullScreen)
         CDialogLib::PopupMenuHandler() = [&](CZTLMenu& menu) {
             for (int i = 0; i < menu.GetMenuItemCount(); ++i)
                 offered.push_back(menu.GetItem(i)->m_nCommand);
+            if (!c.fullScreen && !offered.empty()) {
+                menu.GetMenu()->adjustSize();
+                EXPECT_FALSE(SaveImage(menu.GetMenu()->grab().toImage(), "AnnouncerDialog_list_menu").empty());
+            }
             return c.choose && !offered.empty() ? offered.front() : 0u;
         };
         QWidget* target = c.overList ? screen->GetList()->viewport() : static_cast<QWidget*>(screen->GetUpperInfo());
