@@ -344,6 +344,12 @@ const CImageList* CUTF8ListCtrl::SetImageList(const CImageList* imageList, int k
         return nullptr;
     const CImageList* previous = m_smallImages;
     m_smallImages = imageList;
+    // A row is as tall as its picture at least.
+    if (imageList != nullptr && imageList->GetImageSize().height() > m_rowHeight) {
+        m_rowHeight = imageList->GetImageSize().height();
+        verticalScrollBar()->setSingleStep(m_rowHeight);
+        UpdateScrollBars();
+    }
     viewport()->update();
     return previous;
 }

@@ -366,6 +366,13 @@ def list_glyph(i, x, y):
         return (230, 120, 20, 255)
     if i == 19:  # a status set: a red dot
         return (200, 40, 40, 255) if ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5 < 5 else none
+    if i == 23:  # font: a blue letter A over its base line
+        if y == 14 and 1 <= x <= 14:
+            return ink
+        if 2 <= y <= 12 and (abs(x - 7.5 - (y - 2) * 0.45) < 1 or abs(x - 7.5 + (y - 2) * 0.45) < 1 or
+                             (y == 9 and 5 <= x <= 10)):
+            return (30, 90, 200, 255)
+        return none
     # Picture 0 is a row without a marker; pictures no entry uses: a small grey square.
     if i == 0:
         return none
@@ -440,6 +447,8 @@ def widget_art(art):
         return (220, 180, 60) if i == 2 else (120, 120, 120)
     # A dark ring keeps the white faces visible on a white list.
     write_png(os.path.join(art, "bmp10096.png"), 36 * 16, 16, strip16(run_colour, (70, 70, 70)))
+    # The replay page's two run trees show the runs as every run tree does.
+    write_png(os.path.join(art, "bmp12021.png"), 36 * 16, 16, strip16(run_colour, (70, 70, 70)))
     # The result lists' 16 x 16 strips on magenta: 18042 for the report lists and the lists' menus
     # (1 modify, 2 delete, 3 print, 5 deleted flag, 8 penalties, 9 export, 10 columns,
     # 14 correction, 19 status set), 10095 for the run result list (0 no marker, 1-13 marker
@@ -1885,6 +1894,15 @@ def monitor_page_art(art):
     write_png(os.path.join(art, "png19638.png"), 20, 20, on_unit(frame(True), 20))
     write_png(os.path.join(art, "png18062.png"), 20, 20,
               on_unit(lambda u, v: (200, 40, 40) if 0.25 <= u <= 0.75 and 0.25 <= v <= 0.75 else None, 20))
+    # The announcer list's menu strip (11523: 10 columns, 23 font, as in the result lists' strip)
+    # and its row images (14731: one clear 32 x 32 picture on magenta, which gives the rows
+    # their height).
+    write_png(os.path.join(art, "bmp11523.png"), 24 * 16, 16, lambda x, y: list_glyph(x // 16, x % 16, y))
+    write_png(os.path.join(art, "bmp14731.png"), 32, 32, lambda x, y: (255, 0, 255, 255))
+    # The replay list's menu picture (12022): fast forward, two green triangles on magenta.
+    write_png(os.path.join(art, "bmp12022.png"), 16, 16,
+              lambda x, y: (40, 150, 60, 255) if any(0 <= x - left <= 6 - abs(y - 7.5) for left in (1, 8)) and
+              2 <= y <= 13 else (255, 0, 255, 255))
 
 
 def simulator_art(art):

@@ -1,7 +1,8 @@
 // An announcer screen offscreen: its settings file read (precision in any case, an unknown word
 // leaving it, a face name past 31 characters cut, a missing file keeping the defaults) and written
 // whole, what each template opens for a run, the same run not opened again, a merge with the
-// coarse decimals even in high precision, and full screen with its header row and back.
+// coarse decimals even in high precision, full screen with its header row and back, and the
+// mouse: leaving full screen by either button, the list's menu of font and columns windowed.
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,22 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 
 #include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
 #include "Libraries/ResultMonitor/announcer/AnnouncerDialog.h"
 #include "Libraries/ResultMonitor/announcer/AnnouncerListCtrl.h"
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/FontConversion.h"
 #include "console/controls/LogFont.h"
+#include "console/controls/ZTLMenu.h"
+#include "console/shell/DialogLib.h"
+#include "console/widgets/RMResultInfoBox.h"
 #include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
@@ -89,7 +98,10 @@ protected:
     struct SRegistered {
         SRegistered()
         {
-            static const bool registered = RegisterLanguageTable(WidgetsLanguageTable());
+            // The font command's word, which the console takes from the printing texts.
+            static constexpr LanguageText kTexts[] = {{"lgCombo_Change_Font", "Font"}};
+            static const bool registered = RegisterLanguageTable(WidgetsLanguageTable()) &&
+                                           RegisterLanguageTable(MakeLanguageTable("announcer screen", kTexts));
             (void)registered;
         }
     } m_registered;
@@ -246,6 +258,87 @@ TEST_F(AnnouncerDialogTest, FullScreenWithItsHeaderRowAndEscapeAsksThePage)
     screen->show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(SaveImage(screen->grab().toImage(), "AnnouncerDialog_windowed").empty());
+}
+
+// Releases of the mouse buttons over the rows and over the upper box, windowed and full screen:
+// which menu each offers (its commands; the first one chosen, or none) and whether the page is
+// asked to end full screen.
+TEST_F(AnnouncerDialogTest, MouseReleasesOfferTheirMenusAndLeaveFullScreen)
+{
+    struct SCase {
+        const char* what;
+        bool fullScreen;
+        Qt::MouseButton button;
+        bool overList;
+        bool choose;
+        std::vector<unsigned> menu;
+        int leaves;
+    };
+    const std::vector<unsigned> none;
+    const std::vector<unsigned> windowedMenu = {CAnnouncerDialog::kChangeFontCommand,
+                                                CAnnouncerDialog::kColumnSettingsCommand};
+    const std::vector<unsigned> exitMenu = {CAnnouncerDialog::kExitFullScreenCommand};
+    const SCase cases[] = {
+        {"windowed, right over the rows", false, Qt::RightButton, true, false, windowedMenu, 0},
+        {"windowed, right over the box", false, Qt::RightButton, false, false, none, 0},
+        {"windowed, left over the rows", false, Qt::LeftButton, true, false, none, 0},
+        {"full screen, left over the rows", true, Qt::LeftButton, true, false, none, 1},
+        {"full screen, left over the box", true, Qt::LeftButton, false, false, none, 1},
+        {"full screen, right, menu dismissed", true, Qt::RightButton, true, false, exitMenu, 0},
+        {"full screen, right, exit chosen", true, Qt::RightButton, false, true, exitMenu, 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto screen = Open();
+        screen->show();
+        screen->SetRun(&m_race);
+        if (c.fullScreen)
+            screen->EnterFullScreen();
+        QCoreApplication::processEvents();
+        m_page.leaves = 0;
+        std::vector<unsigned> offered;
+        CDialogLib::PopupMenuHandler() = [&](CZTLMenu& menu) {
+            for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+                offered.push_back(menu.GetItem(i)->m_nCommand);
+            if (!c.fullScreen && !offered.empty()) {
+                menu.GetMenu()->adjustSize();
+                EXPECT_FALSE(SaveImage(menu.GetMenu()->grab().toImage(), "AnnouncerDialog_list_menu").empty());
+            }
+            return c.choose && !offered.empty() ? offered.front() : 0u;
+        };
+        QWidget* target = c.overList ? screen->GetList()->viewport() : static_cast<QWidget*>(screen->GetUpperInfo());
+        QTest::mouseClick(target, c.button, {}, QPoint(20, 20));
+        CDialogLib::PopupMenuHandler() = nullptr;
+        QCoreApplication::sendPostedEvents(&m_page);
+        EXPECT_EQ(offered, c.menu);
+        EXPECT_EQ(m_page.leaves, c.leaves);
+        if (c.fullScreen)
+            screen->ExitFullScreen(&m_page);
+    }
+
+    // The column settings open the list's column menu at the pointer.
+    auto screen = Open();
+    screen->show();
+    screen->SetRun(&m_race);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(SaveImage(screen->grab().toImage(), "AnnouncerDialog_row_images").empty());
+    std::vector<std::string> columnMenu;
+    QTimer::singleShot(0, [&] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : popup->actions())
+                columnMenu.push_back(action->text().toStdString());
+            EXPECT_FALSE(SaveImage(popup->grab().toImage(), "AnnouncerDialog_column_menu").empty());
+            popup->close();
+        }
+    });
+    CDialogLib::PopupMenuHandler() = [](CZTLMenu&) { return CAnnouncerDialog::kColumnSettingsCommand; };
+    screen->OnMouseRelease(Qt::RightButton, true);
+    CDialogLib::PopupMenuHandler() = nullptr;
+    // Offscreen the view has no columns yet: the column menu's own last entry shows it opened.
+    ASSERT_FALSE(columnMenu.empty());
+    EXPECT_EQ(columnMenu.back(), TranslateKey("lgMenu_More_Columns"));
+    // The rows take the height of their 32-pixel pictures.
+    EXPECT_GE(screen->GetList()->GetRowHeight(), 32);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <memory>
 #include <string>
 
@@ -82,6 +84,15 @@ TEST(AnnouncerServerTest, PagesOfTheServersResultsTurnByTheHotKeys)
     ASSERT_TRUE(run([&] { return list.GetOpenView() != nullptr && list.GetOpenView()->GetRowCount() == 40; }));
     EXPECT_EQ(list.GetOpenView()->GetName(), "lgView_Results");
     EXPECT_EQ(list.GetListName(), "announcers_race_columns0");
+    // The server's rows, each as tall as the screen's 32-pixel row pictures.
+    module.screen->show();
+    QCoreApplication::processEvents();
+    list.UpdateItemCount();
+    QCoreApplication::processEvents();
+    EXPECT_GE(list.GetRowHeight(), 32);
+    // The first column's room for the pictures comes on top of its text's.
+    EXPECT_GE(list.GetColumnWidth(0), 32 + list.fontMetrics().horizontalAdvance("40"));
+    EXPECT_FALSE(SaveImage(module.screen->grab().toImage(), "AnnouncerServer_results").empty());
 
     int lines = 20;
     list.SetLinesSource([&] { return lines; });

@@ -1,11 +1,18 @@
 // The replay page on a real RaveloServer: a finished RaveloTrackSim race of six, stopped, played
-// back at the fastest speed into a cleared run; the passings the server then holds for that run
-// are the race's, and Prepare refuses runs in the wrong state with its texts.
+// back into cleared runs; the passings the server then holds for those runs are the race's (read
+// by the replaying console, by a console of another computer and from the data folder), their
+// results agree with the race's, and Prepare refuses runs in the wrong state with its texts.
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,17 +20,23 @@
 
 #include "Libraries/ResultMonitor/replay/ReplayListCtrl.h"
 #include "Libraries/ResultMonitor/replay/ReplayPage.h"
+#include "console/controls/UITheme.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/widgets/RMTreeCtrl.h"
 #include "framework/data/BasePassing.h"
 #include "framework/data/Run.h"
+#include "framework/views/TTViewObserver.h"
+#include "tests/resultpage/ChampionshipPeer.h"
 #include "tests/resultpage/ResultsConsoleFixture.h"
+#include "tests/support/Command.h"
 
 namespace ravelo::test {
 namespace {
 
 using Passing = std::tuple<uint32_t, uint32_t, int64_t, uint8_t>;
+// Number → position and laps, as a results view shows them.
+using Standings = std::map<std::string, std::pair<std::string, std::string>>;
 
 class ReplayPageServerTest : public ResultsConsoleFixture {
 protected:
@@ -34,16 +47,12 @@ protected:
             return;
         RegisterReplayPage();
         ASSERT_TRUE(Step("stop", "run 2 Race active 0 ctx 6 0"));
-        CData& data = *Comm()->GetData();
-        CModifyRun* run = data.NewRun(data.GetDefaultRun());
-        run->m_name = "Replay";
-        run->m_eventId = g_resultsConsole->SimEvent()->m_id;
-        run->m_type = CBaseRun::kTypeRace;
-        data.Commit(30, 0);
-        ASSERT_TRUE(Pump([&] { return Run("Replay") != nullptr; }));
+        ASSERT_TRUE(NewRun("Replay"));
+        theme.Build();
+        g_pUITheme = &theme;
         frame = std::make_unique<QWidget>();
         frame->resize(1200, 700);
-        page = std::make_unique<CReplayPage>(g_resultsConsole, Comm(), nullptr);
+        page = std::make_unique<CReplayPage>(g_resultsConsole, Comm(), g_resultsConsole->DecoderComm());
         page->CreatePage(frame.get());
         page->setGeometry(frame->rect());
         frame->show();
@@ -54,9 +63,21 @@ protected:
     {
         page.reset();
         frame.reset();
+        g_pUITheme = nullptr;
         ResultsConsoleFixture::TearDown();
     }
     CRMComm* Comm() const { return g_resultsConsole->Comm(); }
+    // A cleared race of the simulator's event, once the console holds it.
+    bool NewRun(const std::string& name)
+    {
+        CData& data = *Comm()->GetData();
+        CModifyRun* run = data.NewRun(data.GetDefaultRun());
+        run->m_name = name;
+        run->m_eventId = g_resultsConsole->SimEvent()->m_id;
+        run->m_type = CBaseRun::kTypeRace;
+        data.Commit(30, 0);
+        return Pump([&] { return Run(name) != nullptr; });
+    }
     CBaseRun* Run(const std::string& name) const
     {
         for (CBaseRun* r = Comm()->GetData()->GetFirstRun(); r != nullptr; r = Comm()->GetData()->GetNextRun())
@@ -93,9 +114,123 @@ protected:
         return out;
     }
 
+    // The run's "lgView_Results" once every competitor has a place.
+    Standings ResultsOf(const std::string& name)
+    {
+        struct SWatcher : CTTViewObserver {
+            void OnViewUpdate(int, CTTView&) override {}
+        } watcher;
+        CParameters parameters;
+        parameters.SetUInt("UniqueID", Run(name)->m_id);
+        CTTView* view = Comm()->GetView("lgView_Results", false, parameters, 0);
+        watcher.AttachView(view);
+        Standings shown;
+        const auto read = [&] {
+            shown.clear();
+            for (const CTTViewRow* row : view->GetOrderedRows()) {
+                const CTTViewCell* number = view->GetCell(*row, "lgHeader_No");
+                const CTTViewCell* pos = view->GetCell(*row, "lgHeader_Pos");
+                const CTTViewCell* laps = view->GetCell(*row, "lgHeader_Laps");
+                if (number != nullptr && pos != nullptr && laps != nullptr && std::atoi(pos->GetText()) > 0)
+                    shown[number->GetText()] = {pos->GetText(), laps->GetText()};
+            }
+            return !view->IsWaiting() && shown.size() == static_cast<size_t>(kCompetitors);
+        };
+        EXPECT_TRUE(Pump(read)) << name;
+        watcher.DetachView(view);
+        return shown;
+    }
+    // Each run's passing count as its ranges in the data folder's "Runs.data" give it, read by
+    // check_data_folder.py once the server has stopped.
+    std::map<std::string, long> StoredPassingCounts()
+    {
+        EXPECT_TRUE(server->Signal(SIGTERM));
+        EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
+        server.reset();
+        std::string output;
+        EXPECT_EQ(RunCommand(std::string("python3 ") + CHECKER_PATH + " '" + environment.DataFolder() + "' --dump 2>&1",
+                             output),
+                  0)
+            << output;
+        std::map<std::string, std::string> names;  // run id in hex → name
+        std::map<std::string, long> counts;
+        const std::regex runLine(R"(^Runs\.data run id=(\d+) .*name=(.*) datetime=)");
+        const std::regex rangeLine(R"(^Runs\.data run 0x([0-9A-F]{8}) range first=(\d+) last=(\d+) )");
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);) {
+            std::smatch m;
+            if (std::regex_search(line, m, runLine)) {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "%08lX", std::stoul(m[1].str()));
+                names[hex] = m[2].str();
+            } else if (std::regex_search(line, m, rangeLine) && names.count(m[1].str()) != 0) {
+                counts[names[m[1].str()]] += std::stol(m[3].str()) - std::stol(m[2].str()) + 1;
+            }
+        }
+        return counts;
+    }
+
+    CUITheme theme;
     std::unique_ptr<QWidget> frame;
     std::unique_ptr<CReplayPage> page;
 };
+
+// The race replayed at ten and at sixty times into a cleared run each: the replay ends by itself,
+// the replayed run's results give every competitor the race's position and laps, a console of
+// another computer reads the race's passings back from either run, the data folder holds as many
+// passings for each as for the race, and the manual-passing requests before the start/finish
+// passings brought no passing notice that could have become a passing.
+TEST_F(ReplayPageServerTest, ReplaysAtEitherSpeedGiveEveryClientTheRacesPassingsAndResults)
+{
+    const std::vector<Passing> raced = ServerPassings("Race");
+    ASSERT_GT(raced.size(), 12u);
+    const Standings race = ResultsOf("Race");
+    const struct {
+        const char* speed;
+        const char* destination;
+    } speeds[] = {{"10x Speed", "Replay 10x"}, {"Insane speed", "Replay 60x"}};
+    const int noticesBefore = g_resultsConsole->PassingNotices();
+    for (const auto& row : speeds) {
+        SCOPED_TRACE(row.speed);
+        ASSERT_TRUE(NewRun(row.destination));
+        ASSERT_TRUE(Pump([&] { return Choose("Race", row.destination); }));
+        page->OnPrepareReplay();
+        ASSERT_TRUE(Pump([&] { return page->GetPendingCount() == raced.size(); }));
+        auto* speed = page->GetDlgItem<CUTF8ComboBox>(CReplayPage::kSpeed);
+        speed->setCurrentIndex(speed->findText(row.speed));
+        page->GetDlgItem<QCheckBox>(CReplayPage::kOriginalTime)->setChecked(true);
+        page->OnStartReplay();
+        ASSERT_TRUE(page->IsRunning());
+        ASSERT_TRUE(Pump([&] { return page->GetStatusText() == "Replay Finished"; }, std::chrono::seconds(120)));
+        ASSERT_TRUE(Pump([&] { return !Run(row.destination)->IsActive(); }));
+        EXPECT_EQ(ResultsOf(row.destination), race);
+    }
+    EXPECT_EQ(g_resultsConsole->PassingNotices(), noticesBefore);
+
+    std::vector<std::string> expected;
+    for (const auto& [transponder, timeline, time, kind] : raced)
+        expected.push_back("passing " + std::to_string(transponder) + "|" + std::to_string(timeline) + "|" +
+                           std::to_string(time) + "|" + std::to_string(kind));
+    std::sort(expected.begin(), expected.end());
+    std::unique_ptr<PeerProcess> other = StartChampionshipConsole(environment.kernelPort);
+    for (const char* run : {"Race", "Replay 10x", "Replay 60x"}) {
+        other->Send(std::string("56 passings ") + run);
+        std::vector<std::string> read;
+        for (const std::string& line : other->TakeThrough("passings ", std::chrono::seconds(30)))
+            if (line.rfind("passing ", 0) == 0)
+                read.push_back(line);
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(read, expected) << run;
+    }
+    other.reset();
+
+    const std::map<std::string, long> stored = StoredPassingCounts();
+    ASSERT_EQ(stored.count("Race"), 1u);
+    EXPECT_GE(stored.at("Race"), static_cast<long>(raced.size()));
+    for (const auto& row : speeds)
+        EXPECT_EQ(stored.count(row.destination) != 0 ? stored.at(row.destination) : -1, stored.at("Race"))
+            << row.destination;
+}
 
 TEST_F(ReplayPageServerTest, AStoppedRaceReplaysIntoTheClearedRunAsItWasRaced)
 {
@@ -133,6 +268,9 @@ TEST_F(ReplayPageServerTest, AStoppedRaceReplaysIntoTheClearedRunAsItWasRaced)
     auto* list = page->GetDlgItem<CReplayListCtrl>(CReplayPage::kPendingList);
     EXPECT_EQ(list->GetRowCount(), static_cast<int>(raced.size()));
     SaveScreenshot(*frame, "replay_page_prepared");
+    // The replay clock and the event label in the console theme's large bold and bold fonts.
+    EXPECT_EQ(page->GetDlgItem<QWidget>(CReplayPage::kStatus)->font(), theme.m_pFontLargeBold);
+    EXPECT_EQ(page->GetDlgItem<QWidget>(CReplayPage::kEventLabel)->font(), theme.m_pFontBold);
 
     // Faster than normal speed needs the original time of day.
     auto* speed = page->GetDlgItem<CUTF8ComboBox>(CReplayPage::kSpeed);
@@ -252,6 +390,48 @@ TEST_F(ReplayPageServerTest, PauseNextPassingSpeedKeysForwardAndStop)
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(page->GetStatusText(), "Replay Stopped");
     EXPECT_TRUE(Run("Replay")->IsActive());
+}
+
+// Module 3 the KOR connection's virtual decoder manager, which answers each manual-passing
+// request with a passing notice (92, an empty passing) to every client: the replay asks once for
+// each start/finish and pit passing but the flags, every notice reaches the console, and the
+// destination still holds exactly the race's passings, on the server and in the data folder.
+class ReplayKorServerTest : public ReplayPageServerTest {
+protected:
+    ReplayKorServerTest() { korConnection = true; }
+};
+
+TEST_F(ReplayKorServerTest, ManualPassingNoticesBecomeNoPassings)
+{
+    const std::vector<Passing> raced = ServerPassings("Race");
+    ASSERT_GT(raced.size(), 12u);
+    const auto requested = std::count_if(raced.begin(), raced.end(), [](const Passing& p) {
+        const uint32_t timeline = std::get<1>(p);
+        return std::get<3>(p) != CBasePassing::kKindFlag && (timeline == 0x0101 || timeline == 0x0401);
+    });
+    ASSERT_GT(requested, 0);
+    ASSERT_TRUE(Pump([&] { return g_resultsConsole->DecoderComm()->IsBound(); }));
+    ASSERT_TRUE(Pump([&] { return Choose("Race", "Replay"); }));
+    page->OnPrepareReplay();
+    ASSERT_TRUE(Pump([&] { return page->GetPendingCount() == raced.size(); }));
+    auto* speed = page->GetDlgItem<CUTF8ComboBox>(CReplayPage::kSpeed);
+    speed->setCurrentIndex(speed->findText("Insane speed"));
+    page->GetDlgItem<QCheckBox>(CReplayPage::kOriginalTime)->setChecked(true);
+    const int before = g_resultsConsole->PassingNotices();
+    page->OnStartReplay();
+    ASSERT_TRUE(Pump([&] { return page->GetStatusText() == "Replay Finished"; }, std::chrono::seconds(120)));
+    EXPECT_TRUE(Pump([&] { return g_resultsConsole->PassingNotices() - before >= requested; }))
+        << g_resultsConsole->PassingNotices() - before << " of " << requested;
+    EXPECT_EQ(g_resultsConsole->PassingNotices() - before, requested);
+
+    std::vector<Passing> replayed = ServerPassings("Replay");
+    std::vector<Passing> expected = raced;
+    std::sort(replayed.begin(), replayed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(replayed, expected);
+    const std::map<std::string, long> stored = StoredPassingCounts();
+    ASSERT_EQ(stored.count("Race"), 1u);
+    EXPECT_EQ(stored.count("Replay") != 0 ? stored.at("Replay") : -1, stored.at("Race"));
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 // championship of that name renamed and given one more round), "delete <name>", "show",
 // "page <path>" (the overview page), "standings <name>|<path>" (its standings calculated and
 // written as the console page shows them, with links and ties), "runs" (for each run "run
-// <name>|<result status>" and for each merge "merge <name>|<flags>|<live>", then "listed").
+// <name>|<result status>" and for each merge "merge <name>|<flags>|<live>", then "listed"),
+// "passings <name>" (once the server has sent the run's passings, "passing <transponder>|
+// <timeline>|<time of day>|<kind>" for each one not deleted, then "passings <count>").
 
 #include <memory>
 #include <sstream>
@@ -23,7 +25,9 @@
 #include "Libraries/ResultPage/championship/ChampionshipLanguageTexts.h"
 #include "Libraries/ResultPage/championship/ChampionshipList.h"
 #include "framework/data/BaseMerge.h"
+#include "framework/data/BasePassing.h"
 #include "framework/data/BaseRun.h"
+#include "framework/data/Subjects.h"
 #include "framework/kernel/XmlDocument.h"
 #include "framework/views/FrameworkLanguageTables.h"
 #include "framework/views/RMComm.h"
@@ -69,10 +73,14 @@ void AddRound(CChampionship& championship)
     row->position = "1";
 }
 
-class ChampionshipConsole : public RMClientModule, private CRMCommObserver, private CChampionshipListObserver {
+class ChampionshipConsole : public RMClientModule,
+                            private CRMCommObserver,
+                            private CChampionshipListObserver,
+                            private CPassingsObserver {
 public:
     ~ChampionshipConsole() override
     {
+        StopReadingPassings();
         m_list.reset();
         DetachComm(m_comm.get());
     }
@@ -91,6 +99,29 @@ private:
     {
         Say("list " + std::to_string(action) + " " +
             (championship != nullptr ? std::to_string(championship->serial) + ":" + championship->name : "-"));
+    }
+    // The whole list has arrived: told once, then the run is let go.
+    void Update(int action, CObjectVector<CBasePassing>*, int, int) override
+    {
+        if (action != 0 || m_reading == nullptr)
+            return;
+        int count = 0;
+        for (CBasePassing* p = m_reading->GetFirstPassing(); p != nullptr; p = m_reading->GetNextPassing())
+            if (!p->IsDeleted()) {
+                ++count;
+                Say("passing " + std::to_string(p->m_transponder) + "|" + std::to_string(p->m_timelineId) + "|" +
+                    std::to_string(p->m_timeOfDay) + "|" + std::to_string(p->GetKind()));
+            }
+        Say("passings " + std::to_string(count));
+        StopReadingPassings();
+    }
+    void StopReadingPassings()
+    {
+        if (m_reading == nullptr)
+            return;
+        static_cast<CPassingsSubject*>(m_reading)->RemoveObserver(this);
+        m_comm->ReleaseRunPassings(m_reading->m_id);
+        m_reading = nullptr;
     }
     CChampionship* Named(const std::string& name)
     {
@@ -147,6 +178,18 @@ private:
                 Say("merge " + merge->GetName() + "|" + std::to_string(merge->m_flags) + "|" +
                     std::to_string(merge->m_option));
             Say("listed");
+        } else if (verb == "passings" && fields.size() == 1) {
+            StopReadingPassings();
+            for (CBaseRun* run = m_comm->GetFirstRun(); run != nullptr && m_reading == nullptr;
+                 run = m_comm->GetNextRun())
+                if (run->GetName() == fields[0])
+                    m_reading = run;
+            if (m_reading == nullptr) {
+                Say("passings none");
+                return;
+            }
+            static_cast<CPassingsSubject*>(m_reading)->AddObserver(this);
+            m_comm->RequestRunPassings(m_reading->m_id);
         } else if (verb == "page" && fields.size() == 1) {
             const auto written = m_list->WriteListHtml(fields[0]);
             Say(written ? std::string("page ok") : "page failed " + written.error().text);
@@ -154,6 +197,7 @@ private:
     }
 
     std::unique_ptr<CChampionshipList> m_list;
+    CBaseRun* m_reading = nullptr;  // whose passings are asked for
 };
 
 CBaseModule* MakeConsole() { return new ChampionshipConsole(); }

@@ -8,7 +8,8 @@
 // the second time), "final" (a group "Finals" of the event with a run "Final" holding "R1" and
 // "R3" already, and "X" with the transponder of the race's number 2), "provisional" (the race's
 // results provisional), "points" (n points for number n), "grid" (the race's starting grid
-// made), "rename" (the race renamed "Race A").
+// made), "rename" (the race renamed "Race A"). The console's decoder-manager client follows the
+// server's module 3 and counts the passing notices (92) that reach it.
 
 #include <chrono>
 #include <filesystem>
@@ -34,10 +35,13 @@
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifyRun.h"
+#include "framework/views/DMComm.h"
+#include "framework/views/DMMessages.h"
 #include "framework/views/TTView.h"
 #include "platform/MessageBox.h"
 #include "tests/printing/PrintServerSupport.h"
 #include "tests/resultpage/EnglishTexts.h"
+#include "tests/support/Files.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempFolder.h"
@@ -59,7 +63,22 @@ public:
         g_resultsConsole = this;
         CDialogLib::Create(this, m_comm.get(), nullptr, nullptr, nullptr);
     }
+    CMessage* HandleMessage(CMessage* msg) override
+    {
+        if (msg->GetType() == kCommand || msg->GetSourceModule() != DECODER_MANAGER_MODULE)
+            return RaceSetupModule::HandleMessage(msg);
+        m_passingNotices += msg->GetType() == DM_PASSING ? 1 : 0;
+        m_dm.OnMessage(*msg);
+        return nullptr;
+    }
+    void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override
+    {
+        RaceSetupModule::OnModuleChanged(moduleId, kernelId, computerId, active);
+        m_dm.OnModuleChanged(moduleId, kernelId, computerId, active);
+    }
     CRMComm* Comm() const { return m_comm.get(); }
+    CDMComm* DecoderComm() { return &m_dm; }
+    int PassingNotices() const { return m_passingNotices; }
     CBaseEvent* SimEvent() { return Event(); }
     CBaseRun* RaceOfSim() { return Race(); }
     CMerge* Merge() { return dynamic_cast<CMerge*>(m_comm->GetFirstMerge()); }
@@ -170,6 +189,8 @@ private:
         void OnViewUpdate(int, CTTView&) override {}
     } m_watcher;
     CTTView* m_results = nullptr;
+    CDMComm m_dm{this};
+    int m_passingNotices = 0;
 };
 
 inline CBaseModule* MakeResultsConsole() { return new ResultsConsole(); }
@@ -198,6 +219,11 @@ protected:
             asked.push_back(caption + ": " + text);
             return answers.empty() ? platform::DefaultMessageBoxButton(type) : Next();
         });
+        if (korConnection) {
+            std::filesystem::create_directories(environment.DataFolder() + "Config");
+            WriteWholeFile(environment.DataFolder() + "Config/Server.xml",
+                           "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
+        }
         server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
         ASSERT_TRUE(server->Started());
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
@@ -243,6 +269,8 @@ protected:
         return answer;
     }
 
+    // Set before SetUp: the server's module 3 is the KOR connection's virtual decoder manager.
+    bool korConnection = false;
     ServerEnvironment environment;
     TempFolder folder;
     // The message boxes' captions and texts, and the answers the next ones give (then the

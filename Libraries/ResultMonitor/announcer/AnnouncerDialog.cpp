@@ -1,8 +1,10 @@
 #include "Libraries/ResultMonitor/announcer/AnnouncerDialog.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFontDialog>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -12,9 +14,13 @@
 #include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
 #include "Libraries/ResultMonitor/ResultSequence.h"
 #include "Libraries/ResultMonitor/announcer/AnnouncerListCtrl.h"
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/FontConversion.h"
 #include "console/controls/LogFont.h"
+#include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLPng.h"
+#include "console/resources/Resources.h"
+#include "console/shell/DialogLib.h"
 #include "console/widgets/RMResultInfoBox.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
@@ -130,6 +136,12 @@ bool CAnnouncerDialog::OnInitDialog()
     CAnnouncerListCtrl* list = GetList();
     list->SetComm(nullptr, m_pComm);
     list->SetBkColor(RGB(0, 0, 0));
+    m_rowImages.Create(LoadResourceImage(EResourceKind::kBitmap, kRowImagesBitmap), 32, RGB(255, 0, 255));
+    list->SetImageList(&m_rowImages, LVSIL_SMALL);
+    // Releases over the rows and the boxes reach the screen as well as the controls.
+    for (QWidget* w : {static_cast<QWidget*>(list->viewport()), static_cast<QWidget*>(GetUpperInfo()),
+                       static_cast<QWidget*>(GetLowerInfo())})
+        w->installEventFilter(this);
     GetUpperInfo()->Init(m_pComm, pictures, true);
     GetLowerInfo()->Init(m_pComm, pictures, false);
     ApplyFont(m_listFont);
@@ -354,6 +366,50 @@ void CAnnouncerDialog::ExitFullScreen(QWidget* tabs)
     list->GetHeaderCtrl()->show();
     list->UpdateItemCount();
     list->RestartPaging();
+}
+
+void CAnnouncerDialog::OnMouseRelease(Qt::MouseButton button, bool inList)
+{
+    CZTLMenu menu;
+    if (m_bFullScreen) {
+        if (button == Qt::LeftButton) {
+            OnOK();
+            return;
+        }
+        if (button != Qt::RightButton)
+            return;
+        menu.AppendItem(MF_STRING, kExitFullScreenCommand, TranslateKey("lgMenu_Exit_Fullscreen").c_str());
+        if (CDialogLib::PopupMenuHandler()(menu) == kExitFullScreenCommand)
+            OnCancel();
+        return;
+    }
+    if (button != Qt::RightButton || !inList)
+        return;
+    static const QImage images = LoadResourceImage(EResourceKind::kBitmap, kMenuBitmap);
+    menu.AppendImageItem(MF_STRING, kChangeFontCommand, TranslateKey("lgCombo_Change_Font").c_str(), &images, 23);
+    menu.AppendImageItem(MF_STRING, kColumnSettingsCommand, TranslateKey("lgMenu_Change_Column_Settings").c_str(),
+                         &images, 10);
+    const unsigned command = CDialogLib::PopupMenuHandler()(menu);
+    if (command == kChangeFontCommand)
+        OnChangeFont();
+    else if (command == kColumnSettingsCommand)
+        GetList()->ShowColumnMenu(QCursor::pos());
+}
+
+void CAnnouncerDialog::mouseReleaseEvent(QMouseEvent* e)
+{
+    CZTLDialog::mouseReleaseEvent(e);
+    OnMouseRelease(e->button(), false);
+}
+
+bool CAnnouncerDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::MouseButtonRelease || GetList() == nullptr)
+        return CZTLDialog::eventFilter(watched, e);
+    const bool inList = watched == GetList()->viewport();
+    OnMouseRelease(static_cast<QMouseEvent*>(e)->button(), inList);
+    // The list keeps its own handling; a box's release would reach the screen a second time.
+    return !inList;
 }
 
 void CAnnouncerDialog::resizeEvent(QResizeEvent* e)

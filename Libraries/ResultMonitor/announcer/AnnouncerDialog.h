@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFont>
 
+#include "console/controls/ImageList.h"
 #include "console/controls/ZTLDialog.h"
 
 namespace ravelo {
@@ -38,6 +39,11 @@ public:
     static constexpr int kLowerInfo = 11504;
     enum ETemplate : uint8_t { kNoTemplate, kResults, kAtTheLine, kAnnouncements };
     static constexpr int kKeyEscape = 0x1B;
+    static constexpr unsigned kExitFullScreenCommand = 30000;
+    static constexpr unsigned kChangeFontCommand = 33000;
+    static constexpr unsigned kColumnSettingsCommand = 33001;
+    static constexpr unsigned kMenuBitmap = 11523;
+    static constexpr unsigned kRowImagesBitmap = 14731;
 
     // module and comm may be null (no hot keys, no views); monitor and page outlive the screen.
     CAnnouncerDialog(CBaseModule* module, CRMComm* comm, CMonitorInfo* monitor, QWidget* page);
@@ -79,9 +85,15 @@ public:
     CBaseRun* GetRun() const { return m_pRun; }
     CBaseMerge* GetMerge() const { return m_pMerge; }
     void SetMonitorIndex(int index);
+    // A mouse button let go over the screen (inList: over the list's rows). Full screen: the left
+    // button leaves it, the right one offers leaving; windowed, the right button over the list
+    // offers the font and the column settings.
+    void OnMouseRelease(Qt::MouseButton button, bool inList);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void ApplyFont(const QFont& font);
@@ -100,6 +112,7 @@ private:
     bool m_bFullScreen = false;
     QFont m_listFont;
     std::array<std::unique_ptr<CZTLPng>, 5> m_pictures;
+    CImageList m_rowImages;
 };
 
 }  // namespace ravelo

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "console/controls/ImageList.h"
+#include "console/controls/Profile.h"
 #include "console/controls/UTF8Controls.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
@@ -89,6 +91,8 @@ void CAnnouncerListCtrl::Open(const std::string& view, int32_t id, const CParame
     CParameters opening(parameters);
     opening.SetInt("UniqueID", id);
     m_listName = listName;
+    // Stored widths were taken with the room in them.
+    m_bMakeRoomForPictures = AppProfile().GetProfileString("listctrl", listName + "_internal_names", "").empty();
     OpenViewWithParameters(view, 0, &opening, 0);
     for (const std::string& key : columns)
         ShowViewColumn(key);
@@ -223,8 +227,15 @@ void CAnnouncerListCtrl::UpdateItemCount()
 void CAnnouncerListCtrl::OnViewUpdate(int code, CTTView& view)
 {
     CRMListCtrl::OnViewUpdate(code, view);
-    if (&view == GetOpenView())
-        UpdateItemCount();
+    if (&view != GetOpenView())
+        return;
+    // The first column keeps the row pictures' room before its text: its default width gets it.
+    if (m_bMakeRoomForPictures && GetColumnCount() > 0) {
+        m_bMakeRoomForPictures = false;
+        if (const CImageList* pictures = GetImageList(LVSIL_SMALL))
+            SetColumnWidth(0, GetColumnWidth(0) + pictures->GetImageSize().width());
+    }
+    UpdateItemCount();
 }
 
 void CAnnouncerListCtrl::OnTimer(int id)

@@ -86,6 +86,9 @@ private:
     CBaseRun* m_pRun = nullptr;      // not owned
     CBaseMerge* m_pMerge = nullptr;  // not owned
     std::string m_listName;
+    // The first columns of a view opened without stored settings still to be widened by the
+    // row pictures' room.
+    bool m_bMakeRoomForPictures = false;
     bool m_bHeaderRow = false;
     bool m_bFixedTop = false;
     bool m_bAutoPaging = true;

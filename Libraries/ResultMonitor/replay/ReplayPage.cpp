@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 
 #include "Libraries/ResultMonitor/replay/ReplayListCtrl.h"
+#include "console/controls/UITheme.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/resources/Resources.h"
@@ -61,7 +62,7 @@ void BuildTemplate(CZTLDialog& d)
     const auto at = [](QWidget* control, int x, int y, int width, int height) {
         control->setGeometry(x, y, width, height);
     };
-    at(DialogControl<CUTF8Static>(d, kNoId, "Event:"), kMargin, 8, 240, 18);
+    at(DialogControl<CUTF8Static>(d, CReplayPage::kEventLabel, "Event:"), kMargin, 8, 240, 18);
     at(DialogControl<CRMEventComboBox>(d, CReplayPage::kEventPicker), kMargin, 26, 240, 26);
     at(DialogControl<CUTF8Static>(d, kNoId, "Source run:"), kMargin, 58, 240, 18);
     at(DialogControl<CRMTreeCtrl>(d, CReplayPage::kSourceTree), kMargin, 76, 240, 160);
@@ -83,7 +84,7 @@ void BuildTemplate(CZTLDialog& d)
 }  // namespace
 
 CReplayPage::CReplayPage(CBaseModule* module, CRMComm* rmComm, CDMComm* dmComm)
-    : m_pModule(module), m_pRMComm(rmComm), m_pDMComm(dmComm)
+    : m_pModule(module), m_pRMComm(rmComm), m_pDMComm(dmComm), m_timer(this)
 {
     SetTemplateId(kDialogId);
     m_timer.setInterval(kTickMs);
@@ -113,6 +114,11 @@ bool CReplayPage::OnInitDialog()
         tree->SetOptions(true, true);
     }
     m_pList->DefineColumns();
+    // The replay clock stands out; the event label is bold as on the other pages.
+    if (g_pUITheme != nullptr) {
+        GetDlgItem<CUTF8Static>(kStatus)->setFont(g_pUITheme->m_pFontLargeBold);
+        GetDlgItem<CUTF8Static>(kEventLabel)->setFont(g_pUITheme->m_pFontBold);
+    }
     m_pPicker->Init(m_pRMComm);
     QObject::connect(m_pPicker, qOverload<int>(&QComboBox::activated), this, [this] {
         const int64_t id = m_pPicker->SelectedEventId();

@@ -46,6 +46,7 @@ public:
     static constexpr int kEventPicker = 12018;
     static constexpr int kFastForward = 12021;
     static constexpr int kPicker = 11296;
+    static constexpr int kEventLabel = 12020;
     static constexpr unsigned kFastForwardToPassing = 50000;
     static constexpr int64_t kNoClock = 0x7FFFFFFFFFFFFFFF;
     static constexpr int kTickMs = 100;
@@ -111,7 +112,7 @@ private:
     int64_t m_lastTick = 0;
     int64_t m_offset = 0;
     bool m_bDestinationStarted = false;
-    QTimer m_timer;
+    QTimer m_timer;  // the page's child: the tick is found by its timer
 
     CRMEventComboBox* m_pPicker = nullptr;
     CRMTreeCtrl* m_pSourceTree = nullptr;
