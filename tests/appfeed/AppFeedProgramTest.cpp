@@ -388,6 +388,8 @@ TEST(AppFeedProgram, ConnectionsWaitForTheRunsViewAreServedOneATickAndEndWithThe
     EXPECT_TRUE(WaitUntil([&] { return race.Count("waiting") == 1; }, kProgramWait));
     auto second = std::make_unique<AppClient>(race.environment, "second", port);
     ASSERT_TRUE(WaitUntil([&] { return race.Count("waiting") == 2; }, kProgramWait));
+    // The server counts it before the client has written its first state.
+    ASSERT_TRUE(WaitUntil([&] { return second->Frames() == 0; }, kProgramWait)) << second->Program().Err();
     EXPECT_EQ(early->Frames(), 0);
     // One client per tick, in the order they came.
     ASSERT_TRUE(race.Step("tick", "done tick"));

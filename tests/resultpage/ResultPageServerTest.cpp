@@ -203,8 +203,11 @@ TEST_F(ResultPageServerTest, TasksFollowTheSelectionAndChangeTheRunAndTheMergeOn
     page->OnCommand(P::kStopLiveMerge);
     EXPECT_EQ(Enabled({P::kCalculateMerge, P::kClearMerge, P::kStartLiveMerge, P::kStopLiveMerge}),
               (std::set<int>{P::kCalculateMerge, P::kClearMerge, P::kStartLiveMerge}));
-    ASSERT_TRUE(Pump([&] { return merge.m_option == 0 && (merge.m_flags & CMergeDefinition::kFlagCalculated) != 0; }));
-    EXPECT_EQ(page->GetLiveMerge(), P::kNone);
+    // The merge's own change and the tree's notice that ends the live merge come apart.
+    ASSERT_TRUE(Pump([&] {
+        return merge.m_option == 0 && (merge.m_flags & CMergeDefinition::kFlagCalculated) != 0 &&
+               page->GetLiveMerge() == P::kNone;
+    }));
     EXPECT_EQ(page->GetFrame()->GetTree()->m_liveMergeId, P::kNone);
     EXPECT_TRUE(WaitUntil([&] { return listed("merge Both|4|0"); }, std::chrono::seconds(30)));
 }
