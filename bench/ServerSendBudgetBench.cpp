@@ -123,8 +123,8 @@ SConsolesPhase MeasureConsoles(bool many, int commits)
     for (auto& group : groups) {
         group->Send("end");
         for (int i = 0; i < links; ++i) {
-            const auto console = test::ViewReadersScenario::ReadTracked(
-                group->WaitLine("RESULT " + std::to_string(i) + " ", 60s));
+            const auto console =
+                test::ViewReadersScenario::ReadTracked(group->WaitLine("RESULT " + std::to_string(i) + " ", 60s));
             closed = closed || console.closed;
             phase.right += console.digest == expected && expected != "none" ? 1 : 0;
             ++phase.consoles;
@@ -143,9 +143,10 @@ SConsolesPhase MeasureConsoles(bool many, int commits)
 bool RunConsoles(const SArguments& arguments, int seconds)
 {
     const int commits = seconds * 50;
-    std::printf("ServerSendBudgetBench consoles: %d competitors, %d consoles tracking the results view, a 113 of %d "
-                "crossings every 20 ms for %d s\n",
-                test::kViewCompetitors, kConsoleGroups * kConsolesPerGroup, kCrossingsPerCommit, seconds);
+    std::printf(
+        "ServerSendBudgetBench consoles: %d competitors, %d consoles tracking the results view, a 113 of %d "
+        "crossings every 20 ms for %d s\n",
+        test::kViewCompetitors, kConsoleGroups * kConsolesPerGroup, kCrossingsPerCommit, seconds);
     CReport report("200 consoles on the results view at 250 passings/s, against 10 readers at the same pace");
     bool complete = true;
     for (int round = 1; round <= arguments.rounds; ++round) {
@@ -169,7 +170,8 @@ bool RunConsoles(const SArguments& arguments, int seconds)
         report.Add("resident peak, 200 consoles", "MiB", EBetter::kLower, "resident peak, 10 readers",
                    static_cast<double>(many.peakMiB), static_cast<double>(bare.peakMiB));
         report.Add("resident growth, 200 consoles", "MiB", EBetter::kLower, "resident growth, 10 readers",
-                   static_cast<double>(many.peakMiB - many.startMiB), static_cast<double>(bare.peakMiB - bare.startMiB));
+                   static_cast<double>(many.peakMiB - many.startMiB),
+                   static_cast<double>(bare.peakMiB - bare.startMiB));
     }
     report.Print();
     return complete;

@@ -19,8 +19,8 @@ TEST(ViewCoalescingTest, AConsoleThatStopsReadingEndsWithTheRightRowsAndTheReade
     ViewReadersScenario run;
     ASSERT_TRUE(run.Ready()) << run.Server().Err();
     // Console 0 stops reading on "stop"; console 1 reads all along.
-    HostileClients consoles("track-views", {"--port", run.Port(), "--links", "2", "--race",
-                                            std::to_string(run.RaceId()), "--slow", "1"});
+    HostileClients consoles(
+        "track-views", {"--port", run.Port(), "--links", "2", "--race", std::to_string(run.RaceId()), "--slow", "1"});
     ASSERT_NE(consoles.WaitLine("READY", 60s).find("links=2"), std::string::npos);
 
     ASSERT_FALSE(consoles.Ask("stop", 20s).empty());
