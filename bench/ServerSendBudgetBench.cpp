@@ -134,9 +134,12 @@ SConsolesPhase MeasureConsoles(bool many, int commits)
     phase.endMiB = test::ResidentMiB(run.ServerPid());
     phase.delays = test::ViewReadersScenario::Delays(sent, stamps);
     phase.ok = !closed && phase.right == phase.consoles && !phase.delays.empty();
-    if (!phase.ok)
+    if (!phase.ok) {
         std::fprintf(stderr, "%d of %d consoles ended with the rows of a fresh console (%s)%s\n", phase.right,
                      phase.consoles, expected.c_str(), closed ? ", a link closed" : "");
+        for (const char* key : {"\tconnectionnoresponse\t", "\tfailsent\t", "\tsendbudgetfull\t", "\tsendqueuefull\t"})
+            std::fprintf(stderr, "  day log %s: %zu\n", key, run.Environment().DayLogCount(key));
+    }
     return phase;
 }
 

@@ -509,8 +509,18 @@ def track_views(args):
         pump(1.0, quiet=True)
     ready("links=%d" % sum(1 for v in views if v.rows is not None))
     running = True
+    # Each console says it is alive every two seconds, as a console's kernel does, so that an
+    # answer to the server's keep-alive queued behind the rows it has not read yet does not decide.
+    next_alive = time.monotonic() + 2.0
     while running:
         _, command = pump(1.0)
+        if time.monotonic() >= next_alive:
+            next_alive = time.monotonic() + 2.0
+            for v in views:
+                try:
+                    v.sock.send(answer)
+                except OSError:
+                    pass
         if not command:
             continue
         chunk = os.read(0, 4096)
