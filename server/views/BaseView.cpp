@@ -345,7 +345,7 @@ void CBaseView::SendToClients(std::unique_ptr<CMessage> templateMessage)
         if (held != nullptr && (waits || deferred != m_deferred.end())) {
             m_deferred[client.get()].Merge(held);
             if (!waits)
-                SendDeferred(*client);
+                SendDeferred(*client, kDeferredPieceBytes);
             continue;
         }
         if (deferred != m_deferred.end())
@@ -361,14 +361,15 @@ void CBaseView::SendToClients(std::unique_ptr<CMessage> templateMessage)
     }
 }
 
-void CBaseView::SendDeferred(const CClient& client)
+void CBaseView::SendDeferred(const CClient& client, uint64_t maxBytes)
 {
     const auto deferred = m_deferred.find(&client);
     if (deferred == m_deferred.end())
         return;
-    for (std::unique_ptr<CMessage>& message : deferred->second.Take(client))
+    for (std::unique_ptr<CMessage>& message : deferred->second.Take(client, maxBytes))
         m_module.SendMessage(message.release());
-    m_deferred.erase(deferred);
+    if (deferred->second.IsEmpty())
+        m_deferred.erase(deferred);
 }
 
 void CBaseView::SendAllDeferred()
@@ -384,7 +385,7 @@ void CBaseView::SendDeferredRows()
     const BusyPeers busy = TakingPeers();
     for (const auto& client : m_clients) {
         if (!IsBusy(busy, *client))
-            SendDeferred(*client);
+            SendDeferred(*client, kDeferredPieceBytes);
     }
 }
 

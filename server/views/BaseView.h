@@ -157,6 +157,9 @@ public:
     void SendAllRowsToClients();
     // Row changes held back for clients whose links were busy, to those that take more now.
     void SendDeferredRows();
+    // Bytes of held-back rows sent to a client at once: a client that held back a whole big view
+    // takes it in pieces, so that many such clients stay within the links' send budget.
+    static constexpr uint64_t kDeferredPieceBytes = 256u << 10;
     bool HasDeferredRows() const { return !m_deferred.empty(); }
 
 protected:
@@ -214,8 +217,9 @@ private:
     std::vector<SPendingSend> m_pendingSends;
     // Row changes held back per client, while its link is busy.
     std::unordered_map<const CClient*, CDeferredRows> m_deferred;
-    // What is held back for the client goes now.
-    void SendDeferred(const CClient& client);
+    // What is held back for the client goes now, or a piece of it (the rest when its link takes
+    // more); all of it before anything else is sent to the client directly.
+    void SendDeferred(const CClient& client, uint64_t maxBytes = UINT64_MAX);
     void SendAllDeferred();
     bool m_fills = false;  // the view has filled in slices
 

@@ -130,7 +130,7 @@ std::unique_ptr<CMessage> CDeferredRows::MakeMessage(uint16_t type, const Entrie
     return message;
 }
 
-std::vector<std::unique_ptr<CMessage>> CDeferredRows::Take(const CClient& client)
+std::vector<std::unique_ptr<CMessage>> CDeferredRows::Take(const CClient& client, uint64_t maxBytes)
 {
     std::vector<std::unique_ptr<CMessage>> messages;
     if (m_rows.empty())
@@ -149,15 +149,48 @@ std::vector<std::unique_ptr<CMessage>> CDeferredRows::Take(const CClient& client
     std::sort(removed.begin(), removed.end(), byOrder);
     std::sort(added.begin(), added.end(), byOrder);
     std::sort(changed.begin(), changed.end(), byOrder);
+    // The rows go in this sequence; a piece is a front of it of about maxBytes (one row at least),
+    // and the rest waits, so that a client that held back a whole view takes it a piece at a time.
+    uint64_t bytes = 0;
+    bool full = false;
+    const auto front = [&](Entries& list, bool removal) {
+        size_t n = 0;
+        for (; n < list.size() && !full; ++n) {
+            bytes += (removal ? list[n]->second.removal : list[n]->second.latest).length;
+            full = bytes >= maxBytes;
+        }
+        list.resize(n);
+    };
+    front(removed, true);
+    if (full)
+        added.clear();
+    front(added, false);
+    if (full)
+        changed.clear();
+    front(changed, false);
     if (auto m = MakeMessage(kViewRowsRemoved, removed, true, client))
         messages.push_back(std::move(m));
     if (auto m = MakeMessage(kViewRowsAdded, added, false, client))
         messages.push_back(std::move(m));
     if (auto m = MakeMessage(kViewRowsChanged, changed, false, client))
         messages.push_back(std::move(m));
-    m_rows.clear();
-    m_info.reset();
-    m_next = 0;
+    // A row removed and added again whose removal went waits for its add alone.
+    std::vector<uint32_t> gone;
+    for (const auto* entry : removed) {
+        if (entry->second.state == EState::kReplaced)
+            m_rows.at(entry->first).state = EState::kAdded;
+        else
+            gone.push_back(entry->first);
+    }
+    for (const Entries* list : {&added, &changed})
+        for (const auto* entry : *list)
+            gone.push_back(entry->first);
+    for (uint32_t id : gone)
+        m_rows.erase(id);
+    if (m_rows.empty()) {
+        m_info.reset();
+        m_next = 0;
+    }
     return messages;
 }
 

@@ -21,7 +21,7 @@ class CClient;
 //   added or changed, removed -> removed (a client that never held the row skips it)
 //   removed, then added       -> removed, then added: the row goes to the end, as it would
 // Taken, the rows go as up to three row messages of the usual layout: the removed rows, the added
-// rows in the order they were added, the changed rows.
+// rows in the order they were added, the changed rows; a view sends them a piece at a time.
 //
 // Thread: the thread of the view that owns it. The updates' bodies are shared with the messages
 // sent (immutable while shared), so many clients hold one copy of each update.
@@ -45,8 +45,10 @@ public:
 
     void Merge(const std::shared_ptr<const SUpdate>& update);
     bool IsEmpty() const { return m_rows.empty(); }
-    // The messages that bring the client up to date, in sending order; empties this.
-    std::vector<std::unique_ptr<CMessage>> Take(const CClient& client);
+    // The messages that bring the client up to date, in sending order; empties this. With a
+    // limit, a piece of about maxBytes of rows (one row at least): the rows of the sequence
+    // that do not fit stay, and later changes merge with them as before.
+    std::vector<std::unique_ptr<CMessage>> Take(const CClient& client, uint64_t maxBytes = UINT64_MAX);
 
 private:
     enum class EState : uint8_t { kAdded, kChanged, kRemoved, kReplaced };

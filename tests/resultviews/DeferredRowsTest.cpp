@@ -113,10 +113,10 @@ std::string Kinds(const std::vector<std::unique_ptr<CMessage>>& messages)
     return out;
 }
 
-TEST(DeferredRowsTest, HeldChangesLeaveTheConsoleAsEveryUpdateWould)
+const std::vector<SCase>& Cases()
 {
     // clang-format off
-    const SCase cases[] = {
+    static const std::vector<SCase> cases = {
         {"a row changed again and again goes once, with its last cells",
          {{kChange, {Row(2, "B1")}}, {kChange, {Row(2, "B2")}}, {kChange, {Row(2, "B3")}}},
          "1=Ann 2=B3 3=Cy | info ", "changed:1"},
@@ -155,8 +155,13 @@ TEST(DeferredRowsTest, HeldChangesLeaveTheConsoleAsEveryUpdateWould)
          "1=A1 2=Bob | info ", "removed:1 changed:1"},
     };
     // clang-format on
+    return cases;
+}
+
+TEST(DeferredRowsTest, HeldChangesLeaveTheConsoleAsEveryUpdateWould)
+{
     const CClient client(0x38, 10007, 0xDD0007, static_cast<int32_t>(kKey), -1, -1);
-    for (const SCase& c : cases) {
+    for (const SCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         SConsole every, held;
         CDeferredRows deferred;
@@ -179,6 +184,36 @@ TEST(DeferredRowsTest, HeldChangesLeaveTheConsoleAsEveryUpdateWould)
         EXPECT_EQ(every.State(), c.state);
         EXPECT_EQ(held.State(), c.state);
         EXPECT_EQ(Kinds(messages), c.messages);
+    }
+}
+
+// Taken a row at a time, with the updates that come meanwhile merged between the pieces.
+TEST(DeferredRowsTest, PiecesWithUpdatesBetweenThemLeaveTheConsoleAsEveryUpdateWould)
+{
+    const CClient client(0x38, 10007, 0xDD0007, static_cast<int32_t>(kKey), -1, -1);
+    for (const SCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        SConsole every, held;
+        CDeferredRows deferred;
+        const auto takePiece = [&] {
+            const auto piece = deferred.Take(client, 1);
+            EXPECT_LE(piece.size(), 1u) << "one row";
+            for (const auto& message : piece)
+                held.Apply(*message);
+        };
+        // A piece after every second update, so that pairs of updates meet in what waits.
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const std::unique_ptr<CMessage> message = ServerMessage(c.steps[i]);
+            every.Apply(*message);
+            deferred.Merge(CDeferredRows::Parse(*message));
+            if (i % 2 == 1)
+                takePiece();
+        }
+        for (int i = 0; i < 20 && !deferred.IsEmpty(); ++i)
+            takePiece();
+        EXPECT_TRUE(deferred.IsEmpty());
+        EXPECT_EQ(every.State(), c.state);
+        EXPECT_EQ(held.State(), c.state);
     }
 }
 
