@@ -80,6 +80,7 @@ struct SConsolesPhase {
     int64_t startMiB = 0;
     int64_t peakMiB = 0;
     int64_t endMiB = 0;
+    std::vector<int64_t> quarterMiB;  // after each quarter of the crossings
     int right = 0;
     int consoles = 0;
 };
@@ -110,7 +111,13 @@ SConsolesPhase MeasureConsoles(bool many, int commits)
         groups.push_back(std::move(group));
     }
     phase.startMiB = test::ResidentMiB(run.ServerPid());
-    const std::vector<int64_t> sent = run.SendCrossings(commits, kCrossingsPerCommit, 20ms);
+    // In quarters, the resident set read after each: whether it levels off or keeps growing.
+    std::vector<int64_t> sent;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const std::vector<int64_t> more = run.SendCrossings(commits / 4, kCrossingsPerCommit, 20ms);
+        sent.insert(sent.end(), more.begin(), more.end());
+        phase.quarterMiB.push_back(test::ResidentMiB(run.ServerPid()));
+    }
     phase.peakMiB = test::PeakResidentMiB(run.ServerPid());
     for (auto& group : groups) {
         if (group->Ask("settle", 120s).empty())
@@ -161,11 +168,17 @@ bool RunConsoles(const SArguments& arguments, int seconds)
         if (round % 2 == 1)
             many = MeasureConsoles(true, commits);
         complete = complete && bare.ok && many.ok;
+        std::fprintf(stderr,
+                     "  200 consoles: resident %lld MiB at the start, %lld at most, %lld at the end; row update p50 "
+                     "%.0f us, p99 %.0f us; %d of %d with the right rows; resident after each quarter:",
+                     static_cast<long long>(many.startMiB), static_cast<long long>(many.peakMiB),
+                     static_cast<long long>(many.endMiB), PercentileMicros(many.delays, 0.5),
+                     PercentileMicros(many.delays, 0.99), many.right, many.consoles);
+        for (const int64_t mib : many.quarterMiB)
+            std::fprintf(stderr, " %lld", static_cast<long long>(mib));
+        std::fprintf(stderr, " MiB\n");
         if (!bare.ok || !many.ok)
             continue;
-        std::fprintf(stderr, "  200 consoles: resident %lld MiB at the start, %lld at most, %lld at the end\n",
-                     static_cast<long long>(many.startMiB), static_cast<long long>(many.peakMiB),
-                     static_cast<long long>(many.endMiB));
         report.Add("row update p50, 200 consoles", "us", EBetter::kLower, "row update p50, 10 readers",
                    PercentileMicros(many.delays, 0.5), PercentileMicros(bare.delays, 0.5));
         report.Add("row update p99, 200 consoles", "us", EBetter::kLower, "row update p99, 10 readers",
