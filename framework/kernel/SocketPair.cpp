@@ -432,7 +432,7 @@ int64_t SteadyNs()
 
 }  // namespace
 
-std::vector<CSocketPair::SBusyPeer> CSocketPair::GetBusyPeers()
+std::vector<CSocketPair::SBusyPeer> CSocketPair::GetBusyPeers(uint64_t moreThan)
 {
     const SLinkTimings timings = GetTimings();
     const int64_t stalledBefore = SteadyNs() - int64_t{timings.tickMs} * timings.stalledSendTicks * 1'000'000;
@@ -440,7 +440,7 @@ std::vector<CSocketPair::SBusyPeer> CSocketPair::GetBusyPeers()
     std::lock_guard<std::mutex> lock(g_linksLock);
     for (const CSocketPair* link : g_links) {
         // A running link has its peer's description written.
-        if (link->m_queuedBytes.load() == 0 || !link->m_running.load())
+        if (link->m_queuedBytes.load() <= moreThan || !link->m_running.load())
             continue;
         const int64_t taken = link->m_takenNs.load();
         busy.push_back({link->m_peerComputer, link->m_peerKernel, taken != 0 && taken < stalledBefore});

@@ -164,9 +164,9 @@ public:
         // Nothing taken for the stalled-send time: a peer that may never read again.
         bool stalled;
     };
-    // Every such link, in one walk under the link lock: a sender that can hold back what it
-    // sends (a view's row changes) asks before it sends.
-    static std::vector<SBusyPeer> GetBusyPeers();
+    // Every such link holding more than moreThan bytes, in one walk under the link lock: a sender
+    // that can hold back what it sends (a view's row changes) asks before it sends.
+    static std::vector<SBusyPeer> GetBusyPeers(uint64_t moreThan = 0);
     // A received frame whose payload length is above this ends the link; one
     // of 0 or below carries no payload.
     static void SetMaxPayload(uint32_t bytes);

@@ -70,10 +70,14 @@ std::atomic<uint64_t> s_nextSerial{1};
 
 using BusyPeers = std::vector<CSocketPair::SBusyPeer>;
 
-// The peers whose links hold what they were sent and still take bytes, sorted.
+// The peers whose links hold more than the updates just handed to them and still take bytes,
+// sorted. The updates of one passing to several views leave one after the other: a link still
+// writing the first is not busy for the next.
+constexpr uint64_t kBusyBytes = 64u << 10;
+
 BusyPeers TakingPeers()
 {
-    BusyPeers busy = CSocketPair::GetBusyPeers();
+    BusyPeers busy = CSocketPair::GetBusyPeers(kBusyBytes);
     std::erase_if(busy, [](const CSocketPair::SBusyPeer& peer) { return peer.stalled; });
     const auto before = [](const CSocketPair::SBusyPeer& a, const CSocketPair::SBusyPeer& b) {
         return a.computerId != b.computerId ? a.computerId < b.computerId : a.kernelId < b.kernelId;

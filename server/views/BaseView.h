@@ -44,9 +44,9 @@ enum ERowsKind : int { kRowsAll = 0, kRowsAdded = 1, kRowsChanged = 2, kRowsRemo
 //                   the same text again); u32 R, R rows (CBaseViewRow::WriteToBuffer)
 //
 // An update is built once as a template and copied to every client with only the client key,
-// the first four bytes, patched. A client whose link still holds what it was sent gets its
-// updates later, each row once with its latest cells (CDeferredRows), as soon as its link takes
-// more: at the view's next update or the module's next timer step. A whole row set goes to a
+// the first four bytes, patched. A client whose link still holds more than 64 KiB of what it was
+// sent gets its updates later, each row once with its latest cells (CDeferredRows), as soon as
+// its link takes more: at the view's next update or the module's next timer step. A whole row set goes to a
 // client after what it was held back. A link whose peer has taken nothing for its stalled-send
 // time is sent to as before, so that the link's own limits deal with a peer that never reads.
 //

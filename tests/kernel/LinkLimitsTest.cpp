@@ -209,6 +209,14 @@ TEST_F(LinkLimitsTest, ALinkIsBusyWhileItsPeerHasNotTakenAllAndStalledWhenItTake
         link->Push(msg);
     }
     EXPECT_EQ(stateOf(), "busy");
+    const auto listed = [](uint64_t moreThan) {
+        for (const CSocketPair::SBusyPeer& peer : CSocketPair::GetBusyPeers(moreThan))
+            if (peer.computerId == kPeerComputer && peer.kernelId == kPeerKernel)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(listed(16u << 20));
+    EXPECT_FALSE(listed(64u << 20)) << "only a link holding more than asked for";
     const auto pushed = Clock::now();
     ASSERT_TRUE(WaitUntil([&] { return stateOf() == "stalled"; }, 3s));
     EXPECT_GE(Clock::now() - pushed, std::chrono::milliseconds(timings.tickMs * timings.stalledSendTicks) - 40ms);
