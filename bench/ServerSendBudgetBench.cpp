@@ -4,12 +4,22 @@
 // 20 ms for 15 s. Figures: the delay from each 113 to each reader's next row update, and the
 // server's resident set, with fifty consoles beside them that hold the same view open and read
 // nothing, against the same run without them (its baseline), each on a fresh server; the order
-// alternates over the rounds. A plain program: it prints its figures, and fails when a phase
-// could not be set up or a reader lost its link.
+// alternates over the rounds.
 //
-//   ServerSendBudgetBench [--rounds N]
+// Part "consoles": 200 consoles (four Python processes of 50, tests/support/hostile_clients.py
+// track-views) that keep the rows of the same view as a console does, a 113 of 5 crossings every
+// 20 ms (250 passings/s) for --seconds (60); the delay from each 113 to each console's next row
+// update and the server's resident set, against ten readers at the same pace (its baseline); at the
+// end every console must hold the rows a console opening the view afresh gets.
+//
+// A plain program: it prints its figures, and fails when a phase could not be set up, a reader
+// lost its link or a console ended with other rows.
+//
+//   ServerSendBudgetBench [--rounds N] [--only stalled|consoles] [--seconds N]
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,6 +70,129 @@ SPhase Measure(bool stalled)
     return phase;
 }
 
+constexpr int kConsoleGroups = 4;
+constexpr int kConsolesPerGroup = 50;
+constexpr int kCrossingsPerCommit = 5;
+
+struct SConsolesPhase {
+    bool ok = false;
+    std::vector<int64_t> delays;
+    int64_t startMiB = 0;
+    int64_t peakMiB = 0;
+    int64_t endMiB = 0;
+    std::vector<int64_t> quarterMiB;  // after each quarter of the crossings
+    int right = 0;
+    int consoles = 0;
+};
+
+// Tracked consoles in groups of kConsolesPerGroup, or ten plain readers, at 250 passings/s.
+SConsolesPhase MeasureConsoles(bool many, int commits)
+{
+    SConsolesPhase phase;
+    test::ViewReadersScenario run;
+    if (!run.Ready()) {
+        std::fprintf(stderr, "the race was not set up: %s\n", run.Server().Err().c_str());
+        return phase;
+    }
+    std::vector<std::unique_ptr<test::HostileClients>> groups;
+    const int count = many ? kConsoleGroups : 1;
+    const int links = many ? kConsolesPerGroup : kReaders;
+    for (int g = 0; g < count; ++g) {
+        // Two addresses per group: a server takes 32 links from one.
+        const std::string sources = "127.0.0." + std::to_string(2 + 2 * g) + ",127.0.0." + std::to_string(3 + 2 * g);
+        auto group = std::make_unique<test::HostileClients>(
+            "track-views", std::vector<std::string>{"--port", run.Port(), "--links", std::to_string(links), "--race",
+                                                    std::to_string(run.RaceId()), "--sources", sources, "--first",
+                                                    std::to_string(1000 + 100 * g)});
+        if (group->WaitLine("READY", 120s).find("links=" + std::to_string(links)) == std::string::npos) {
+            std::fprintf(stderr, "the consoles did not open their views\n");
+            return phase;
+        }
+        groups.push_back(std::move(group));
+    }
+    phase.startMiB = test::ResidentMiB(run.ServerPid());
+    // In quarters, the resident set read after each: whether it levels off or keeps growing.
+    std::vector<int64_t> sent;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const std::vector<int64_t> more = run.SendCrossings(commits / 4, kCrossingsPerCommit, 20ms);
+        sent.insert(sent.end(), more.begin(), more.end());
+        phase.quarterMiB.push_back(test::ResidentMiB(run.ServerPid()));
+    }
+    phase.peakMiB = test::PeakResidentMiB(run.ServerPid());
+    for (auto& group : groups) {
+        if (group->Ask("settle", 120s).empty())
+            std::fprintf(stderr, "a group did not settle\n");
+    }
+    const std::string fresh = groups.front()->Ask("fresh", 60s);
+    const std::string expected = fresh.rfind("FRESH ", 0) == 0 ? fresh.substr(6) : std::string("none");
+    std::vector<std::vector<int64_t>> stamps;
+    bool closed = false;
+    for (auto& group : groups) {
+        group->Send("end");
+        for (int i = 0; i < links; ++i) {
+            const auto console =
+                test::ViewReadersScenario::ReadTracked(group->WaitLine("RESULT " + std::to_string(i) + " ", 60s));
+            closed = closed || console.closed;
+            phase.right += console.digest == expected && expected != "none" ? 1 : 0;
+            ++phase.consoles;
+            stamps.push_back(console.stamps);
+        }
+    }
+    phase.endMiB = test::ResidentMiB(run.ServerPid());
+    phase.delays = test::ViewReadersScenario::Delays(sent, stamps);
+    phase.ok = !closed && phase.right == phase.consoles && !phase.delays.empty();
+    if (!phase.ok) {
+        std::fprintf(stderr, "%d of %d consoles ended with the rows of a fresh console (%s)%s\n", phase.right,
+                     phase.consoles, expected.c_str(), closed ? ", a link closed" : "");
+        for (const char* key : {"\tconnectionnoresponse\t", "\tfailsent\t", "\tsendbudgetfull\t", "\tsendqueuefull\t"})
+            std::fprintf(stderr, "  day log %s: %zu\n", key, run.Environment().DayLogCount(key));
+    }
+    return phase;
+}
+
+bool RunConsoles(const SArguments& arguments, int seconds)
+{
+    const int commits = seconds * 50;
+    std::printf(
+        "ServerSendBudgetBench consoles: %d competitors, %d consoles tracking the results view, a 113 of %d "
+        "crossings every 20 ms for %d s\n",
+        test::kViewCompetitors, kConsoleGroups * kConsolesPerGroup, kCrossingsPerCommit, seconds);
+    CReport report("200 consoles on the results view at 250 passings/s, against 10 readers at the same pace");
+    bool complete = true;
+    for (int round = 1; round <= arguments.rounds; ++round) {
+        std::fprintf(stderr, "round %d\n", round);
+        SConsolesPhase bare, many;
+        if (round % 2 == 0)
+            many = MeasureConsoles(true, commits);
+        bare = MeasureConsoles(false, commits);
+        if (round % 2 == 1)
+            many = MeasureConsoles(true, commits);
+        complete = complete && bare.ok && many.ok;
+        std::fprintf(stderr,
+                     "  200 consoles: resident %lld MiB at the start, %lld at most, %lld at the end; row update p50 "
+                     "%.0f us, p99 %.0f us; %d of %d with the right rows; resident after each quarter:",
+                     static_cast<long long>(many.startMiB), static_cast<long long>(many.peakMiB),
+                     static_cast<long long>(many.endMiB), PercentileMicros(many.delays, 0.5),
+                     PercentileMicros(many.delays, 0.99), many.right, many.consoles);
+        for (const int64_t mib : many.quarterMiB)
+            std::fprintf(stderr, " %lld", static_cast<long long>(mib));
+        std::fprintf(stderr, " MiB\n");
+        if (!bare.ok || !many.ok)
+            continue;
+        report.Add("row update p50, 200 consoles", "us", EBetter::kLower, "row update p50, 10 readers",
+                   PercentileMicros(many.delays, 0.5), PercentileMicros(bare.delays, 0.5));
+        report.Add("row update p99, 200 consoles", "us", EBetter::kLower, "row update p99, 10 readers",
+                   PercentileMicros(many.delays, 0.99), PercentileMicros(bare.delays, 0.99));
+        report.Add("resident peak, 200 consoles", "MiB", EBetter::kLower, "resident peak, 10 readers",
+                   static_cast<double>(many.peakMiB), static_cast<double>(bare.peakMiB));
+        report.Add("resident growth, 200 consoles", "MiB", EBetter::kLower, "resident growth, 10 readers",
+                   static_cast<double>(many.peakMiB - many.startMiB),
+                   static_cast<double>(bare.peakMiB - bare.startMiB));
+    }
+    report.Print();
+    return complete;
+}
+
 }  // namespace
 }  // namespace ravelo::bench
 
@@ -67,13 +200,22 @@ int main(int argc, char** argv)
 {
     using namespace ravelo::bench;
     SArguments arguments(argc, argv);
+    int seconds = 60;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0)
+            seconds = std::max(1, std::atoi(argv[i + 1]));
+    }
+    bool complete = true;
+    if (arguments.Runs("consoles"))
+        complete = RunConsoles(arguments, seconds);
+    if (!arguments.Runs("stalled"))
+        return complete ? 0 : 1;
     std::printf(
         "ServerSendBudgetBench: %d competitors, %d readers of the results view, a 113 of 25 crossings every "
         "20 ms, %d of them per phase\n",
         ravelo::test::kViewCompetitors, kReaders, kCommits);
     CReport report("Readers of a view beside " + std::to_string(kStalled) +
                    " consoles that never read it, against the same run without them");
-    bool complete = true;
     for (int round = 1; round <= arguments.rounds; ++round) {
         std::fprintf(stderr, "round %d\n", round);
         SPhase bare, stalled;

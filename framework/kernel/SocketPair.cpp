@@ -423,6 +423,31 @@ uint64_t CSocketPair::GetReceivingBytes()
 
 uint64_t CSocketPair::GetSendingBytes() { return g_sending.load(); }
 
+namespace {
+
+int64_t SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::vector<CSocketPair::SBusyPeer> CSocketPair::GetBusyPeers(uint64_t moreThan)
+{
+    const SLinkTimings timings = GetTimings();
+    const int64_t stalledBefore = SteadyNs() - int64_t{timings.tickMs} * timings.stalledSendTicks * 1'000'000;
+    std::vector<SBusyPeer> busy;
+    std::lock_guard<std::mutex> lock(g_linksLock);
+    for (const CSocketPair* link : g_links) {
+        // A running link has its peer's description written.
+        if (link->m_queuedBytes.load() <= moreThan || !link->m_running.load())
+            continue;
+        const int64_t taken = link->m_takenNs.load();
+        busy.push_back({link->m_peerComputer, link->m_peerKernel, taken != 0 && taken < stalledBefore});
+    }
+    return busy;
+}
+
 uint64_t CSocketPair::SendShare(const SLinkLimits& limits)
 {
     std::lock_guard<std::mutex> lock(g_linksLock);
@@ -844,6 +869,8 @@ void CSocketPair::SendThread()
         ReturnQueued(std::exchange(held, 0));
         uint64_t bytes = 0;
         for (CMessage* msg = Pop(true); msg != nullptr; msg = TryPop()) {
+            if (batch.empty())
+                m_takenNs.store(SteadyNs());
             batch.emplace_back(msg);
             held += QueuedSize(*msg);
             bytes += kHeaderSize + msg->GetLength();
@@ -884,6 +911,7 @@ bool CSocketPair::SendPieces(std::vector<platform::SSendPiece>& pieces, std::str
     while (first < pieces.size()) {
         const Expected<size_t> sent = platform::SendGathered(s, pieces.data() + first, pieces.size() - first);
         if (sent && *sent > 0) {
+            m_takenNs.store(SteadyNs());
             size_t n = *sent;
             while (first < pieces.size() && n >= pieces[first].size)
                 n -= pieces[first++].size;

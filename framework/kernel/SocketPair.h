@@ -157,6 +157,16 @@ public:
     static uint64_t GetReceivingBytes();
     // Bytes that the send queues of all links hold now (QueuedSize of each).
     static uint64_t GetSendingBytes();
+    // A running link whose peer has not taken all it was sent yet.
+    struct SBusyPeer {
+        int64_t computerId;
+        uint32_t kernelId;
+        // Nothing taken for the stalled-send time: a peer that may never read again.
+        bool stalled;
+    };
+    // Every such link holding more than moreThan bytes, in one walk under the link lock: a sender
+    // that can hold back what it sends (a view's row changes) asks before it sends.
+    static std::vector<SBusyPeer> GetBusyPeers(uint64_t moreThan = 0);
     // A received frame whose payload length is above this ends the link; one
     // of 0 or below carries no payload.
     static void SetMaxPayload(uint32_t bytes);
@@ -336,6 +346,8 @@ private:
     // Bytes held for the send thread (QueuedSize of each), from the push
     // until the message is deleted.
     std::atomic<uint64_t> m_queuedBytes{0};
+    // Steady-clock nanoseconds at which the peer last took bytes or the send thread took a batch.
+    std::atomic<int64_t> m_takenNs{0};
     std::atomic<bool> m_sendGivenUp{false};
     // Messages PushHeld queued without their signals; kernel thread only.
     uint32_t m_heldSignals = 0;

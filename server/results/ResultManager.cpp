@@ -213,6 +213,8 @@ void CResultManager::OnTimer()
         m_practice->OnTimer();
     if (CData* data = GetData())
         data->CTimerSubject::Notify();
+    if (m_views != nullptr)
+        m_views->SendDeferredRows();
 }
 
 template <class F>

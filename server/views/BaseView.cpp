@@ -9,6 +9,7 @@
 #include "framework/data/BaseField.h"
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Message.h"
+#include "framework/kernel/SocketPair.h"
 #include "framework/kernel/Utf.h"
 #include "framework/views/TTViewCell.h"
 
@@ -66,6 +67,33 @@ namespace {
 
 // Tells a view's resume message from those of views gone before it.
 std::atomic<uint64_t> s_nextSerial{1};
+
+using BusyPeers = std::vector<CSocketPair::SBusyPeer>;
+
+// The peers whose links hold more than the updates just handed to them and still take bytes,
+// sorted. The updates of one passing to several views leave one after the other: a link still
+// writing the first is not busy for the next.
+constexpr uint64_t kBusyBytes = 64u << 10;
+
+BusyPeers TakingPeers()
+{
+    BusyPeers busy = CSocketPair::GetBusyPeers(kBusyBytes);
+    std::erase_if(busy, [](const CSocketPair::SBusyPeer& peer) { return peer.stalled; });
+    const auto before = [](const CSocketPair::SBusyPeer& a, const CSocketPair::SBusyPeer& b) {
+        return a.computerId != b.computerId ? a.computerId < b.computerId : a.kernelId < b.kernelId;
+    };
+    std::sort(busy.begin(), busy.end(), before);
+    return busy;
+}
+
+bool IsBusy(const BusyPeers& busy, const CClient& client)
+{
+    const auto it = std::lower_bound(busy.begin(), busy.end(), client, [](const auto& peer, const CClient& c) {
+        return peer.computerId != c.GetComputerId() ? peer.computerId < c.GetComputerId()
+                                                    : peer.kernelId < c.GetKernelId();
+    });
+    return it != busy.end() && it->computerId == client.GetComputerId() && it->kernelId == client.GetKernelId();
+}
 
 int64_t SteadyNs()
 {
@@ -251,6 +279,10 @@ bool CBaseView::RemoveClient(uint16_t moduleId, uint32_t kernelId, int64_t compu
 
 void CBaseView::DropSendsOfGoneClients()
 {
+    std::erase_if(m_deferred, [&](const auto& deferred) {
+        return std::none_of(m_clients.begin(), m_clients.end(),
+                            [&](const std::unique_ptr<CClient>& c) { return c.get() == deferred.first; });
+    });
     std::erase_if(m_pendingSends, [&](const SPendingSend& send) {
         return std::none_of(m_clients.begin(), m_clients.end(),
                             [&](const std::unique_ptr<CClient>& c) { return c.get() == send.client; });
@@ -304,7 +336,24 @@ void CBaseView::SendToClients(std::unique_ptr<CMessage> templateMessage)
 {
     if (templateMessage == nullptr)
         return;
+    // A row update waits for the clients whose links are busy; a whole row set goes to every
+    // client after what was held back for it.
+    const bool update = templateMessage->GetType() != kViewAllRows;
+    const BusyPeers busy = update && !m_clients.empty() ? TakingPeers() : BusyPeers();
+    std::shared_ptr<const CDeferredRows::SUpdate> held;
+    if (update && (!busy.empty() || !m_deferred.empty()))
+        held = CDeferredRows::Parse(*templateMessage);
     for (const auto& client : m_clients) {
+        const auto deferred = m_deferred.find(client.get());
+        const bool waits = IsBusy(busy, *client);
+        if (held != nullptr && (waits || deferred != m_deferred.end())) {
+            m_deferred[client.get()].Merge(held);
+            if (!waits)
+                SendDeferred(*client, kDeferredPieceBytes);
+            continue;
+        }
+        if (deferred != m_deferred.end())
+            SendDeferred(*client);
         std::unique_ptr<CMessage> copy(client->CreateMessage(*templateMessage));
         // The last client's copy holds the body alone, so its key is written without copying it.
         if (client == m_clients.back())
@@ -313,6 +362,34 @@ void CBaseView::SendToClients(std::unique_ptr<CMessage> templateMessage)
         copy->Write(static_cast<uint32_t>(client->GetKey1()));
         copy->Rewind();
         m_module.SendMessage(copy.release());
+    }
+}
+
+void CBaseView::SendDeferred(const CClient& client, uint64_t maxBytes)
+{
+    const auto deferred = m_deferred.find(&client);
+    if (deferred == m_deferred.end())
+        return;
+    for (std::unique_ptr<CMessage>& message : deferred->second.Take(client, maxBytes))
+        m_module.SendMessage(message.release());
+    if (deferred->second.IsEmpty())
+        m_deferred.erase(deferred);
+}
+
+void CBaseView::SendAllDeferred()
+{
+    for (const auto& client : m_clients)
+        SendDeferred(*client);
+}
+
+void CBaseView::SendDeferredRows()
+{
+    if (m_deferred.empty())
+        return;
+    const BusyPeers busy = TakingPeers();
+    for (const auto& client : m_clients) {
+        if (!IsBusy(busy, *client))
+            SendDeferred(*client, kDeferredPieceBytes);
     }
 }
 
@@ -450,6 +527,8 @@ void CBaseView::FinishFill()
     std::unique_ptr<CMessage> message = std::move(m_fillMessage);
     if (m_clients.empty())
         return;
+    // What was held back goes before the whole row set.
+    SendAllDeferred();
     // Info texts changed meanwhile go in front of the rows: the message is made again.
     if (message == nullptr || m_infoTexts != m_fillInfoTexts) {
         SendAllRowsToClients();
@@ -479,6 +558,7 @@ void CBaseView::SendRows(const CClient& client)
 {
     if (m_filling)
         return;
+    SendDeferred(client);
     // A filled view's rows change only in its next fill: a big one is written out in slices.
     if (IsSendSliced()) {
         QueueSend(client);

@@ -12,6 +12,7 @@
 #include "framework/views/TTColumn.h"
 #include "server/ClientList.h"
 #include "server/views/BaseViewRow.h"
+#include "server/views/DeferredRows.h"
 
 namespace ravelo {
 
@@ -43,7 +44,11 @@ enum ERowsKind : int { kRowsAll = 0, kRowsAdded = 1, kRowsChanged = 2, kRowsRemo
 //                   the same text again); u32 R, R rows (CBaseViewRow::WriteToBuffer)
 //
 // An update is built once as a template and copied to every client with only the client key,
-// the first four bytes, patched.
+// the first four bytes, patched. A client whose link still holds more than 64 KiB of what it was
+// sent gets its updates later, each row once with its latest cells (CDeferredRows), as soon as
+// its link takes more: at the view's next update or the module's next timer step. A whole row set goes to a
+// client after what it was held back. A link whose peer has taken nothing for its stalled-send
+// time is sent to as before, so that the link's own limits deal with a peer that never reads.
 //
 // Thread: the result manager's module thread only; no locks.
 class CBaseView {
@@ -150,6 +155,12 @@ public:
     // Every row as 0x8024 to every client, also when there is none: a rebuild that found
     // nothing empties the clients' copies.
     void SendAllRowsToClients();
+    // Row changes held back for clients whose links were busy, to those that take more now.
+    void SendDeferredRows();
+    // Bytes of held-back rows sent to a client at once: a client that held back a whole big view
+    // takes it in pieces, so that many such clients stay within the links' send budget.
+    static constexpr uint64_t kDeferredPieceBytes = 256u << 10;
+    bool HasDeferredRows() const { return !m_deferred.empty(); }
 
 protected:
     // One slice of a fill: makes rows until slice says stop; true when the fill is complete.
@@ -204,6 +215,12 @@ private:
         size_t next;  // the next row to write
     };
     std::vector<SPendingSend> m_pendingSends;
+    // Row changes held back per client, while its link is busy.
+    std::unordered_map<const CClient*, CDeferredRows> m_deferred;
+    // What is held back for the client goes now, or a piece of it (the rest when its link takes
+    // more); all of it before anything else is sent to the client directly.
+    void SendDeferred(const CClient& client, uint64_t maxBytes = UINT64_MAX);
+    void SendAllDeferred();
     bool m_fills = false;  // the view has filled in slices
 
     bool m_resumePosted = false;  // a kViewFillResumed is on its way

@@ -235,6 +235,12 @@ void CViewGenerator::RemoveSubscription(uint16_t moduleId, uint32_t kernelId, in
     emptied.clear();
 }
 
+void CViewGenerator::SendDeferredRows()
+{
+    for (const auto& view : m_views)
+        view->SendDeferredRows();
+}
+
 void CViewGenerator::DeleteAllViews()
 {
     std::vector<std::unique_ptr<CBaseView>> all;

@@ -185,6 +185,58 @@ INSTANTIATE_TEST_SUITE_P(
                                     "Failed to sent on socket [Peer takes no bytes]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a link tells a sender that could hold back what it sends: its peer, while messages wait
+// for it, marked stalled once the peer has taken nothing for the stalled-send time.
+TEST_F(LinkLimitsTest, ALinkIsBusyWhileItsPeerHasNotTakenAllAndStalledWhenItTakesNothing)
+{
+    SLinkTimings timings = Fast();
+    timings.giveUpTicks = 150;  // 3 s: the peer is not given up while the test looks
+    CSocketPair::SetTimings(timings);
+    const auto stateOf = [] {
+        for (const CSocketPair::SBusyPeer& peer : CSocketPair::GetBusyPeers())
+            if (peer.computerId == kPeerComputer && peer.kernelId == kPeerKernel)
+                return peer.stalled ? std::string("stalled") : std::string("busy");
+        return std::string("idle");
+    };
+    auto link = MakeLink(&queue);
+    // Buffers of the usual size, so that the peer takes the rest quickly once it reads.
+    auto peer = Open(*link);
+    EXPECT_EQ(stateOf(), "idle");
+    // More than any socket buffers of a loopback connection hold.
+    for (int i = 0; i < 32; ++i) {
+        auto* msg = new CMessage(0x6000, 0x30, kPeerKernel, kPeerComputer);
+        msg->Grow(1u << 20);
+        link->Push(msg);
+    }
+    EXPECT_EQ(stateOf(), "busy");
+    const auto listed = [](uint64_t moreThan) {
+        for (const CSocketPair::SBusyPeer& peer : CSocketPair::GetBusyPeers(moreThan))
+            if (peer.computerId == kPeerComputer && peer.kernelId == kPeerKernel)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(listed(16u << 20));
+    EXPECT_FALSE(listed(64u << 20)) << "only a link holding more than asked for";
+    const auto pushed = Clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return stateOf() == "stalled"; }, 3s));
+    EXPECT_GE(Clock::now() - pushed, std::chrono::milliseconds(timings.tickMs * timings.stalledSendTicks) - 40ms);
+    // The peer reads again: busy while bytes go, idle once it has everything.
+    std::atomic<bool> stop{false};
+    std::thread drain([&] {
+        std::vector<uint8_t> bytes(1 << 16);
+        while (!stop.load()) {
+            peer->Read(bytes.data(), bytes.size(), 5ms);
+            peer->Send(KeepAliveAnswer());
+        }
+    });
+    EXPECT_TRUE(WaitUntil([&] { return stateOf() != "stalled"; }, 3s));
+    EXPECT_TRUE(WaitUntil([&] { return stateOf() == "idle"; }, 10s));
+    EXPECT_TRUE(link->IsRunning());
+    stop = true;
+    drain.join();
+    link->Close(false);
+}
+
 TEST_F(LinkLimitsTest, AFullSendBudgetGivesUpTheLinkOverItsShareAndKeepsTheReader)
 {
     // Messages larger than the kernel's buffers of a loopback connection can hold together: none

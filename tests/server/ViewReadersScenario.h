@@ -185,6 +185,28 @@ public:
         return delays;
     }
 
+    // One console's line of the "track-views" mode: "RESULT <i> <updates> <digest> [closed] <ns>...".
+    struct STrackedConsole {
+        int updates = 0;
+        std::string digest;  // "<rows>:<hash>" of the rows it holds, "none" before its row set came
+        bool closed = false;
+        std::vector<int64_t> stamps;  // of its row updates
+    };
+    static STrackedConsole ReadTracked(const std::string& line)
+    {
+        STrackedConsole console;
+        std::istringstream words(line);
+        std::string word;
+        words >> word >> word >> console.updates >> console.digest;
+        while (words >> word) {
+            if (word == "closed")
+                console.closed = true;
+            else
+                console.stamps.push_back(std::stoll(word));
+        }
+        return console;
+    }
+
 private:
     // The debugger output dropped, as on a machine without a debugger.
     static std::map<std::string, std::string> ServerVariables()

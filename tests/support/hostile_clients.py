@@ -9,6 +9,8 @@ time-out.
 """
 
 import argparse
+import hashlib
+import os
 import resource
 import select
 import socket
@@ -24,8 +26,10 @@ FETCH_FILE = 18
 MODULE_CONFIGURATION = 4113
 KEEP_ALIVE = 4096
 VIEW_SUBSCRIBE = 0x8021
+VIEW_ALL_ROWS = 0x8024
 VIEW_ROWS_ADDED = 0x8025
 VIEW_ROWS_CHANGED = 0x8026
+VIEW_ROWS_REMOVED = 0x8027
 HEADER = struct.Struct("<HHIqHIqIqHIqBBBi")  # 63 bytes
 
 
@@ -391,6 +395,173 @@ def read_views(args):
         print("RESULT %d %s%s" % (i, "closed " if closed[i] else "", " ".join(str(t) for t in row)), flush=True)
 
 
+def view_rows(payload):
+    """The rows of a view row message: [(id, bytes of the whole row)]."""
+    at = 4
+    (infos,) = struct.unpack_from("<I", payload, at)
+    at += 4
+    for _ in range(infos):
+        at += 4
+        for _ in range(2):
+            (n,) = struct.unpack_from("<I", payload, at)
+            at += 4 + n
+    (count,) = struct.unpack_from("<I", payload, at)
+    at += 4
+    rows = []
+    for _ in range(count):
+        row_id, = struct.unpack_from("<I", payload, at)
+        (cells,) = struct.unpack_from("<I", payload, at + 10)
+        rows.append((row_id, payload[at:at + 14 + cells]))
+        at += 14 + cells
+    return rows
+
+
+class TrackedView:
+    """What a console holds of a view, as its messages leave it: a whole row set replaces the rows,
+    an add adds or overwrites, a change overwrites a held row, a removal takes a held one."""
+
+    def __init__(self, sock):
+        self.sock = sock
+        self.buffer = b""
+        self.rows = None  # until the whole row set came
+        self.updates = 0
+        self.stamps = []
+        self.closed = False
+
+    def take(self, kind, payload, now):
+        if kind == VIEW_ALL_ROWS:
+            self.rows = dict(view_rows(payload))
+        elif kind in (VIEW_ROWS_ADDED, VIEW_ROWS_CHANGED, VIEW_ROWS_REMOVED) and self.rows is not None:
+            self.updates += 1
+            self.stamps.append(now)
+            for row_id, data in view_rows(payload):
+                if kind == VIEW_ROWS_ADDED or (kind == VIEW_ROWS_CHANGED and row_id in self.rows):
+                    self.rows[row_id] = data
+                elif kind == VIEW_ROWS_REMOVED:
+                    self.rows.pop(row_id, None)
+
+    def read(self, answer):
+        """Reads what the socket has; False when its link closed."""
+        try:
+            data = self.sock.recv(1 << 20)
+        except BlockingIOError:
+            return True
+        except OSError:
+            data = b""
+        if not data:
+            self.closed = True
+            return False
+        self.buffer += data
+        now = time.monotonic_ns()
+        at = 0
+        while len(self.buffer) - at >= 63:
+            fields = HEADER.unpack_from(self.buffer, at)
+            length = max(fields[-1], 0)
+            if len(self.buffer) - at < 63 + length:
+                break
+            if fields[0] == KEEP_ALIVE and length > 0:
+                self.sock.sendall(answer)
+            self.take(fields[0], self.buffer[at + 63:at + 63 + length], now)
+            at += 63 + length
+        self.buffer = self.buffer[at:]
+        return True
+
+    def digest(self):
+        if self.rows is None:
+            return "none"
+        h = hashlib.sha256()
+        for row_id in sorted(self.rows):
+            h.update(self.rows[row_id])
+        return "%d:%s" % (len(self.rows), h.hexdigest()[:16])
+
+
+def track_views(args):
+    """Consoles that open a view and keep its rows as a console would. The first --slow of them
+    stop reading on "stop" and read again on "go"; "settle" reads until every link has been quiet
+    for a second ("SETTLED"); "fresh" opens one more console and answers with the digest of its
+    whole row set ("FRESH <digest>"); "end" (or stdin closing) prints per console
+    "RESULT <i> <updates> <digest> [closed] <ns> <ns> ...", the CLOCK_MONOTONIC stamps of its row
+    updates."""
+    sources = args.sources.split(",")
+    sockets = open_many(args.links, lambda i: open_view(
+        args, args.first + i, 0x0000DD0000DD0008, args.slow_buffer if i < args.slow else 0, sources[i % len(sources)]))
+    views = [TrackedView(s) for s in sockets]
+    answer = frame(KEEP_ALIVE)
+    for v in views:
+        v.sock.setblocking(False)
+    stopped = False
+    pending = b""
+
+    def pump(timeout, quiet=None):
+        """One select round over the links that read; True when something was read."""
+        readers = [v for v in views if not v.closed and not (stopped and views.index(v) < args.slow)]
+        readable, _, _ = select.select([v.sock for v in readers] + ([0] if quiet is None else []), [], [], timeout)
+        got = False
+        for v in readers:
+            if v.sock in readable:
+                v.read(answer)
+                got = True
+        return got, 0 in readable
+
+    # Every console holds its whole row set before the test goes on.
+    deadline = time.monotonic() + OPENING_SECONDS
+    while any(v.rows is None and not v.closed for v in views) and time.monotonic() < deadline:
+        pump(1.0, quiet=True)
+    ready("links=%d" % sum(1 for v in views if v.rows is not None))
+    running = True
+    # Each console says it is alive every two seconds, as a console's kernel does, so that an
+    # answer to the server's keep-alive queued behind the rows it has not read yet does not decide.
+    next_alive = time.monotonic() + 2.0
+    while running:
+        _, command = pump(1.0)
+        if time.monotonic() >= next_alive:
+            next_alive = time.monotonic() + 2.0
+            for v in views:
+                try:
+                    v.sock.send(answer)
+                except OSError:
+                    pass
+        if not command:
+            continue
+        chunk = os.read(0, 4096)
+        if not chunk:
+            break
+        pending += chunk
+        while b"\n" in pending:
+            line, pending = pending.split(b"\n", 1)
+            line = line.strip().decode()
+            if line == "stop":
+                stopped = True
+                print("STOPPED", flush=True)
+            elif line == "go":
+                stopped = False
+                print("GOING", flush=True)
+            elif line == "settle":
+                until = time.monotonic() + 60.0
+                quiet_since = time.monotonic()
+                while time.monotonic() < until and time.monotonic() - quiet_since < 1.0:
+                    got, _ = pump(0.2, quiet=True)
+                    if got:
+                        quiet_since = time.monotonic()
+                print("SETTLED", flush=True)
+            elif line == "fresh":
+                s = open_view(args, 199, 0x0000DD0000DD0009, 0, sources[0])
+                fresh = TrackedView(s) if s is not None else None
+                until = time.monotonic() + 30.0
+                while fresh is not None and fresh.rows is None and not fresh.closed and time.monotonic() < until:
+                    if select.select([s], [], [], 1.0)[0]:
+                        fresh.read(answer)
+                print("FRESH %s" % (fresh.digest() if fresh is not None else "none"), flush=True)
+                if s is not None:
+                    s.close()
+            elif line == "end":
+                running = False
+                break
+    for i, v in enumerate(views):
+        print("RESULT %d %d %s %s%s" % (i, v.updates, v.digest(), "closed " if v.closed else "",
+                                         " ".join(str(t) for t in v.stamps)), flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     sub = parser.add_subparsers(dest="mode", required=True)
@@ -450,6 +621,17 @@ def main():
         # Loopback addresses the links come from in turn (a server takes 32 from one address).
         p.add_argument("--sources", default="127.0.0.1")
         p.set_defaults(run=run)
+    p = sub.add_parser("track-views")
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--links", type=int, default=2)
+    p.add_argument("--race", type=int, required=True)
+    p.add_argument("--view", default="lgView_Results")
+    p.add_argument("--sources", default="127.0.0.1")
+    p.add_argument("--slow", type=int, default=0)
+    p.add_argument("--slow-buffer", type=int, default=4096)
+    # Kernel ids 10000 + first on: processes of this mode side by side give each a range.
+    p.add_argument("--first", type=int, default=200)
+    p.set_defaults(run=track_views)
     args = parser.parse_args()
     args.run(args)
 

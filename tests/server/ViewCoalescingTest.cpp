@@ -1,0 +1,63 @@
+// A console that stops reading a big view for a while gets its rows later, each once with its
+// latest cells, through the real RaveloServer: a race of 2,500 competitors, its results view open
+// at a console that reads everything and at one that stops reading while crossings stream in. Both
+// end with the rows a console opening the view afresh gets; the reading one had a row update
+// after every 113, the other far fewer updates.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tests/server/ViewReadersScenario.h"
+
+namespace ravelo::test {
+namespace {
+
+TEST(ViewCoalescingTest, AConsoleThatStopsReadingEndsWithTheRightRowsAndTheReaderGetsEveryUpdate)
+{
+    ViewReadersScenario run;
+    ASSERT_TRUE(run.Ready()) << run.Server().Err();
+    // Console 0 stops reading on "stop"; console 1 reads all along.
+    HostileClients consoles(
+        "track-views", {"--port", run.Port(), "--links", "2", "--race", std::to_string(run.RaceId()), "--slow", "1"});
+    ASSERT_NE(consoles.WaitLine("READY", 60s).find("links=2"), std::string::npos);
+
+    ASSERT_FALSE(consoles.Ask("stop", 20s).empty());
+    // Well within the link's stalled-send time: a console that reads again, not a dead one.
+    const std::vector<int64_t> held = run.SendCrossings(300, 25, 20ms);
+    ASSERT_FALSE(consoles.Ask("go", 20s).empty());
+    const std::vector<int64_t> after = run.SendCrossings(20, 25, 20ms);
+    ASSERT_FALSE(consoles.Ask("settle", 90s).empty());
+    const std::string fresh = consoles.Ask("fresh", 60s);
+    ASSERT_EQ(fresh.rfind("FRESH ", 0), 0u) << fresh;
+    consoles.Send("end");
+    const auto slow = ViewReadersScenario::ReadTracked(consoles.WaitLine("RESULT 0 ", 30s));
+    const auto fast = ViewReadersScenario::ReadTracked(consoles.WaitLine("RESULT 1 ", 30s));
+
+    const std::string expected = fresh.substr(6);
+    EXPECT_NE(expected, "none");
+    EXPECT_EQ(fast.digest, expected) << "the reading console's rows";
+    EXPECT_EQ(slow.digest, expected) << "the rows of the console that stopped reading";
+    EXPECT_FALSE(fast.closed);
+    EXPECT_FALSE(slow.closed);
+
+    // The reader had a row update after each 113 before the next one came.
+    std::vector<int64_t> sent = held;
+    sent.insert(sent.end(), after.begin(), after.end());
+    int missed = 0;
+    for (size_t i = 0; i + 1 < sent.size(); ++i) {
+        const auto first = std::lower_bound(fast.stamps.begin(), fast.stamps.end(), sent[i]);
+        if (first == fast.stamps.end() || *first >= sent[i + 1] + 200'000'000)
+            ++missed;
+    }
+    EXPECT_EQ(missed, 0) << "113s after which the reading console had no update of its own";
+    EXPECT_GE(fast.updates, static_cast<int>(sent.size()));
+    // The other got its rows in far fewer updates than were made meanwhile.
+    std::printf("row updates: %d at the reading console, %d at the one that stopped, %zu 113s\n", fast.updates,
+                slow.updates, sent.size());
+    EXPECT_LT(slow.updates, fast.updates / 2);
+}
+
+}  // namespace
+}  // namespace ravelo::test
