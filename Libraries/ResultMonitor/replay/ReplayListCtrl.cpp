@@ -122,11 +122,12 @@ void CReplayListCtrl::SetPassings(CBaseRun* run, CBaseTrack* track, std::vector<
     viewport()->update();
 }
 
-void CReplayListCtrl::RemoveFirst()
+void CReplayListCtrl::RemoveFirst(size_t count)
 {
-    if (m_rows.empty())
+    count = std::min(count, m_rows.size());
+    if (count == 0)
         return;
-    m_rows.erase(m_rows.begin());
+    m_rows.erase(m_rows.begin(), m_rows.begin() + static_cast<std::ptrdiff_t>(count));
     SetItemCount(static_cast<int>(m_rows.size()));
     viewport()->update();
 }

@@ -26,8 +26,8 @@ public:
 
     void DefineColumns();
     void SetPassings(CBaseRun* run, CBaseTrack* track, std::vector<CBasePassing*> passings);
-    // Drops the first row (the passing just committed).
-    void RemoveFirst();
+    // Drops the first rows (the passings just committed).
+    void RemoveFirst(size_t count);
     void Clear();
     const CBasePassing* RowPassing(int row) const;
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }

@@ -1,5 +1,8 @@
 #include "Libraries/ResultMonitor/replay/ReplayPage.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -378,8 +381,10 @@ void CReplayPage::OnReplayTick()
             m_clock += static_cast<int64_t>(static_cast<double>(now - m_lastTick) * speed / 100.0);
         SetStatus(FormatPassingTime(m_clock, true));
         int committed = 0;
-        while (!m_pending.empty() && m_pending.front()->m_timeOfDay <= m_clock) {
-            CBasePassing& p = *m_pending.front();
+        // The due passings leave the pending list and the list's rows in one step per tick.
+        size_t due = 0;
+        while (due < m_pending.size() && m_pending[due]->m_timeOfDay <= m_clock) {
+            CBasePassing& p = *m_pending[due++];
             if (++committed == kWaitCursorFrom + 1)
                 QApplication::setOverrideCursor(Qt::WaitCursor);
             if (p.GetKind() != CBasePassing::kKindFlag &&
@@ -390,9 +395,10 @@ void CReplayPage::OnReplayTick()
                 out->SetTime(p.m_timeOfDay + m_offset);
                 m_pRMComm->CommitPassings(0, 0);
             }
-            m_pList->RemoveFirst();
-            m_pending.erase(m_pending.begin());
         }
+        due = std::min(due, m_pending.size());
+        m_pList->RemoveFirst(due);
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(due));
         m_lastTick = now;
         if (committed > kWaitCursorFrom)
             QApplication::restoreOverrideCursor();
