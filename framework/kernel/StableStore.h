@@ -28,8 +28,10 @@ public:
     T* Emplace(Args&&... args)
     {
         const auto [chunk, at] = Place(m_size);
-        if (chunk == m_chunks.size())
-            m_chunks.push_back(std::make_unique<Slot[]>(chunk == 0 ? kFirstChunk : kChunk));
+        if (chunk == m_chunks.size()) {
+            // Left unset: every object is built on its slot before it is read.
+            m_chunks.push_back(std::make_unique_for_overwrite<Slot[]>(chunk == 0 ? kFirstChunk : kChunk));
+        }
         T* object = ::new (static_cast<void*>(m_chunks[chunk][at].bytes)) T(std::forward<Args>(args)...);
         ++m_size;
         return object;

@@ -41,7 +41,7 @@ CLapRow::CLapRow(CResultRow* row, CResultTable* table, const CTheMatrix* matrix)
     m_sectionSlots = static_cast<uint16_t>(std::clamp(track->m_courseSections.GetCount(), 0, 0xFFFF));
     const size_t slots = size_t{m_passingSlots} + m_sectionSlots;
     if (slots > 0) {
-        m_slots = std::make_unique<USlot[]>(slots);
+        m_slots = std::make_unique_for_overwrite<USlot[]>(slots);
         for (size_t i = 0; i < m_passingSlots; ++i)
             m_slots[i].passing = nullptr;
         for (size_t i = m_passingSlots; i < slots; ++i)

@@ -11,9 +11,11 @@
 
 #include "ResultTableFixture.h"
 #include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseEvent.h"
 #include "framework/data/BasePassing.h"
 #include "framework/data/DataMessages.h"
 #include "framework/data/PointsScheme.h"
+#include "framework/data/Track.h"
 #include "framework/views/RMMessages.h"
 #include "server/results/LapRow.h"
 #include "server/results/ResultRow.h"
@@ -1028,6 +1030,50 @@ TEST_F(ResultTableTest, PassingsFetchedAgainLeaveNoRowOnTheReleasedOnes)
     EXPECT_FALSE(m_table->IsBuilding());
     EXPECT_EQ(m_table->GetRow(1)->GetLaps(), 2);
     EXPECT_EQ(Order(0), (std::vector<uint32_t>{1, 2}));
+}
+
+TEST_F(ResultTableTest, TheTableFollowsItsRunOntoAnotherTrack)
+{
+    CBaseTrack other;
+    other.m_id = 0x32;
+    other.SetLength(800.0);
+    CBaseEvent onOther;
+    onOther.m_id = 0x80000032;
+    onOther.m_trackId = other.m_id;
+    CBaseEvent onNone;
+    onNone.m_id = 0x80000033;
+    onNone.m_trackId = 0x77;  // a track the data manager never sent
+    Deliver(FromDataManager(TRACK_ADD, Raw(Serialized(other))));
+    Deliver(FromDataManager(EVENT_ADD, Raw(Serialized(onOther))));
+    Deliver(FromDataManager(EVENT_ADD, Raw(Serialized(onNone))));
+    ASSERT_NE(m_table->GetRunTrack(), nullptr);
+    ASSERT_EQ(m_table->GetRunTrack()->m_id, kOwnTrack);
+    // Every move shows at the next look-up, as the next passing makes it.
+    const struct {
+        const char* name;
+        uint32_t event;
+        uint32_t track;  // 0: none
+    } moves[] = {
+        {"onto the other event's track", onOther.m_id, other.m_id},
+        {"onto an event without a known track", onNone.m_id, 0},
+        {"back onto its own track", kOwnEvent, kOwnTrack},
+        {"onto the other track again", onOther.m_id, other.m_id},
+    };
+    for (const auto& c : moves) {
+        SCOPED_TRACE(c.name);
+        CBaseRun run;
+        OwnRun(run);
+        run.m_eventId = c.event;
+        Deliver(FromDataManager(RUN_MODIFY, Raw(Serialized(run))));
+        const CTrack* track = m_table->GetRunTrack();
+        if (c.track == 0) {
+            EXPECT_EQ(track, nullptr);
+        } else {
+            ASSERT_NE(track, nullptr);
+            EXPECT_EQ(track->m_id, c.track);
+            EXPECT_EQ(track->GetLength(), c.track == other.m_id ? 800.0 : 1200.0);
+        }
+    }
 }
 
 }  // namespace
