@@ -148,7 +148,7 @@ private:
     CResultRow* m_row = nullptr;           // the owner, or null
     CResultTable* m_table = nullptr;       // not owned
     const CTheMatrix* m_matrix = nullptr;  // not owned
-    USlot* m_slots = nullptr;              // passings by timeline order, section results by track index
+    USlot* m_slots = nullptr;              // passings by timeline order, section results by track index; neither owned
     uint16_t m_passingSlots = 0;
     uint16_t m_sectionSlots = 0;
     bool m_ownsSlots = false;  // else the owner row's
