@@ -1,9 +1,11 @@
 // The live result table of a race on the benchmark's thread, fed as module 4 feeds it, on a
 // track of 3 timelines and 6 sections:
-// - RecalculateAll of a 24-hour race (60 competitors, about 400,000 passings): its time, the heap
-//   its lap rows and section results hold after it and its peak (the lap list to the clients
-//   included), beside the baseline of the same passings sorted and counted into plain
-//   per-competitor arrays with a 94-byte record per lap;
+// - RecalculateAll of a 24-hour race (60 competitors, about 400,000 passings): its time as the
+//   server runs it, on the table its last calculation filled (emptying it is its first step);
+//   the heap its lap rows and section results hold after it and its peak (the lap list to the
+//   clients included), measured from rows without room of their own; beside the baseline of the
+//   same passings sorted and counted into plain per-competitor arrays with a 94-byte record per
+//   lap;
 // - one new passing (113 of module 4) with 50, 200 and 800 competitors and 5 lap-view clients:
 //   µs per passing, and the messages and bytes handed to the kernel, beside the baseline of the
 //   same step done directly: the competitor's lap in plain arrays, an insertion step in a
@@ -28,6 +30,7 @@
 #include "ResultBenchSupport.h"
 #include "SyntheticDataSet.h"
 #include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BasePassing.h"
 #include "framework/data/BaseRun.h"
@@ -268,15 +271,20 @@ bool BenchRecalculate(CReport& report, int rounds)
         return false;
     long sink = 0;
     for (int round = 0; round < rounds; ++round) {
-        table.Reset(true);
+        // The heap: the rows made again, without the room a calculation leaves them.
+        table.Clear(true);
+        for (int c = 1; c <= kCompetitors; ++c)
+            table.CreateRow(table.GetCompetitorContainer()->GetCompetitor(static_cast<uint32_t>(c)));
         const size_t emptied = HeapInUse();
         world.peakHeap = emptied;
         world.sampleHeap = true;
+        table.RecalculateAll(true);
+        world.sampleHeap = false;
+        const size_t held = HeapInUse();
+        // The time: again, on the table that calculation filled.
         const int64_t began = NowNs();
         table.RecalculateAll(true);
         const double seconds = static_cast<double>(NowNs() - began) / 1e9;
-        world.sampleHeap = false;
-        const size_t held = HeapInUse();
         const double heap = static_cast<double>(held - emptied) / 1e6;
         const double peak = static_cast<double>(std::max(world.peakHeap, held) - emptied) / 1e6;
         sink += table.GetLeaderLaps();

@@ -4,20 +4,28 @@
 // the call (PutLittleEndian<uint32_t>), so that the width never follows
 // whatever type an argument happens to have.
 
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace ravelo {
 
+// On a little-endian host the bytes are the value's own: one move, where the loop would stay a
+// loop of byte stores at -O2 (a long list writes millions of fields).
 template <typename T>
 void PutLittleEndian(uint8_t* out, std::type_identity_t<T> value)
 {
     using U = std::make_unsigned_t<T>;
     const U bits = static_cast<U>(value);
-    for (size_t i = 0; i < sizeof(T); ++i)
-        out[i] = static_cast<uint8_t>(bits >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &bits, sizeof(U));
+    } else {
+        for (size_t i = 0; i < sizeof(T); ++i)
+            out[i] = static_cast<uint8_t>(bits >> (8 * i));
+    }
 }
 
 template <typename T>
@@ -25,8 +33,12 @@ T GetLittleEndian(const uint8_t* in)
 {
     using U = std::make_unsigned_t<T>;
     U bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        bits = static_cast<U>(bits | (static_cast<U>(in[i]) << (8 * i)));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bits, in, sizeof(U));
+    } else {
+        for (size_t i = 0; i < sizeof(T); ++i)
+            bits = static_cast<U>(bits | (static_cast<U>(in[i]) << (8 * i)));
+    }
     return static_cast<T>(bits);
 }
 

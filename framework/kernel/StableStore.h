@@ -28,8 +28,10 @@ public:
     T* Emplace(Args&&... args)
     {
         const auto [chunk, at] = Place(m_size);
-        if (chunk == m_chunks.size())
-            m_chunks.push_back(std::make_unique<Slot[]>(chunk == 0 ? kFirstChunk : kChunk));
+        if (chunk == m_chunks.size()) {
+            // Left unset: every object is built on its slot before it is read.
+            m_chunks.push_back(std::make_unique_for_overwrite<Slot[]>(chunk == 0 ? kFirstChunk : kChunk));
+        }
         T* object = ::new (static_cast<void*>(m_chunks[chunk][at].bytes)) T(std::forward<Args>(args)...);
         ++m_size;
         return object;
@@ -48,12 +50,26 @@ public:
     // Destroys the objects, newest first, and frees the chunks.
     void Clear()
     {
-        while (m_size > 0)
-            (*this)[--m_size].~T();
+        DestroyAll();
         m_chunks.clear();
     }
+    // Destroys the objects, newest first, and keeps the chunks they filled for the next fill: a
+    // list filled again and again allocates and frees nothing. Chunks the last fill left unused go.
+    void ClearKeepingRoom()
+    {
+        const size_t used = m_size == 0 ? 0 : Place(m_size - 1).first + 1;
+        DestroyAll();
+        m_chunks.resize(used);
+    }
+    // How many objects the chunks held have room for.
+    size_t capacity() const { return m_chunks.empty() ? 0 : kFirstChunk + (m_chunks.size() - 1) * kChunk; }
 
 private:
+    void DestroyAll()
+    {
+        while (m_size > 0)
+            (*this)[--m_size].~T();
+    }
     struct Slot {
         alignas(T) unsigned char bytes[sizeof(T)];
     };

@@ -41,7 +41,11 @@ CLapRow::CLapRow(CResultRow* row, CResultTable* table, const CTheMatrix* matrix)
     m_sectionSlots = static_cast<uint16_t>(std::clamp(track->m_courseSections.GetCount(), 0, 0xFFFF));
     const size_t slots = size_t{m_passingSlots} + m_sectionSlots;
     if (slots > 0) {
-        m_slots = std::make_unique<USlot[]>(slots);
+        m_slots = row != nullptr ? row->TakeLapSlots(slots) : nullptr;
+        if (m_slots == nullptr) {
+            m_slots = new USlot[slots];
+            m_ownsSlots = true;
+        }
         for (size_t i = 0; i < m_passingSlots; ++i)
             m_slots[i].passing = nullptr;
         for (size_t i = m_passingSlots; i < slots; ++i)
@@ -49,7 +53,11 @@ CLapRow::CLapRow(CResultRow* row, CResultTable* table, const CTheMatrix* matrix)
     }
 }
 
-CLapRow::~CLapRow() = default;
+CLapRow::~CLapRow()
+{
+    if (m_ownsSlots)
+        delete[] m_slots;
+}
 
 bool CLapRow::IsPhotocell() const
 {

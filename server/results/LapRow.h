@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 namespace ravelo {
 
@@ -135,21 +134,24 @@ public:
     uint8_t m_driver = 255;
     uint8_t m_noise = 255;
 
-private:
-    // A passing slot per timeline, then a section slot per track section: one allocation, as a
-    // long race holds a lap row per lap.
+    // A passing slot per timeline, then a section slot per track section, in one run: a row's
+    // lap rows take theirs from the row (CResultRow::TakeLapSlots), a lap row without owner
+    // allocates its own.
     union USlot {
         CBasePassing* passing;
         BaseSectionResult* section;
     };
+
+private:
     bool CountsFirstPassing() const;
 
     CResultRow* m_row = nullptr;           // the owner, or null
     CResultTable* m_table = nullptr;       // not owned
     const CTheMatrix* m_matrix = nullptr;  // not owned
-    std::unique_ptr<USlot[]> m_slots;      // passings by timeline order, section results by track index; not owned
+    USlot* m_slots = nullptr;              // passings by timeline order, section results by track index; neither owned
     uint16_t m_passingSlots = 0;
     uint16_t m_sectionSlots = 0;
+    bool m_ownsSlots = false;  // else the owner row's
 };
 
 }  // namespace ravelo

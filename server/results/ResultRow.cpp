@@ -88,6 +88,40 @@ void CResultRow::SetCompetitor(CBaseCompetitor* competitor)
 
 CLapRow* CResultRow::AddLapRow() { return m_lapRows.Emplace(this, m_table, m_matrix); }
 
+namespace {
+
+constexpr size_t kFirstSlotBlockLaps = 4;
+constexpr size_t kSlotBlockLaps = 64;
+
+// The block of the lap's run of slots and the run's place in it.
+std::pair<size_t, size_t> SlotPlace(size_t lap)
+{
+    if (lap < kFirstSlotBlockLaps)
+        return {0, lap};
+    lap -= kFirstSlotBlockLaps;
+    return {lap / kSlotBlockLaps + 1, lap % kSlotBlockLaps};
+}
+
+}  // namespace
+
+CLapRow::USlot* CResultRow::TakeLapSlots(size_t n)
+{
+    if (n != m_slotsPerLap) {
+        // The track changed its timelines or sections: blocks of the new size from the next lap
+        // row of a new calculation on; a lap row in the middle of one keeps its own.
+        if (m_lapSlotsTaken != 0)
+            return nullptr;
+        m_lapSlotBlocks.clear();
+        m_slotsPerLap = n;
+    }
+    const auto [block, at] = SlotPlace(m_lapSlotsTaken);
+    if (block == m_lapSlotBlocks.size())
+        m_lapSlotBlocks.push_back(
+            std::make_unique_for_overwrite<CLapRow::USlot[]>((block == 0 ? kFirstSlotBlockLaps : kSlotBlockLaps) * n));
+    ++m_lapSlotsTaken;
+    return &m_lapSlotBlocks[block][at * n];
+}
+
 void CResultRow::Reset()
 {
     m_hadLaps = m_lapRows.size() > 1 ? 1 : 0;
@@ -100,8 +134,11 @@ void CResultRow::Reset()
     m_pitResults.clear();
     m_driverResults.clear();
     m_trackResults.clear();
-    m_sectionResults.Clear();
-    m_lapRows.Clear();
+    // A recalculation fills them again: their room stays, only what the last fill left unused goes.
+    m_sectionResults.ClearKeepingRoom();
+    m_lapRows.ClearKeepingRoom();
+    m_lapSlotBlocks.resize(m_lapSlotsTaken == 0 ? 0 : SlotPlace(m_lapSlotsTaken - 1).first + 1);
+    m_lapSlotsTaken = 0;
     m_emptyLapRow.reset();
 
     m_totalTime = m_lastLineTime = kNoTime;

@@ -10,6 +10,7 @@
 
 #include "framework/kernel/ObjectVector.h"
 #include "framework/kernel/StableStore.h"
+#include "server/results/LapRow.h"
 
 namespace ravelo {
 
@@ -20,7 +21,6 @@ class CBaseDataCommInterface;
 class CBasePassing;
 class CClientList;
 class CDriverResult;
-class CLapRow;
 class CParameters;
 class CPitResult;
 class CResultTable;
@@ -99,6 +99,9 @@ public:
     void SetIntermediateMode(uint8_t mode) { m_intermediateMode = mode; }
     void SetQuiet(int quiet) { m_quiet = quiet; }
     CLapRow* AddLapRow();
+    // Room for the slots of one of its lap rows, n of them, in blocks the row keeps from one
+    // calculation to the next; null for a count other than that of the lap rows before it.
+    CLapRow::USlot* TakeLapSlots(size_t n);
 
     // One passing of the competitor at its timeline with the table's calculation word (flag
     // type in bits 16-18). The lap row it completed or was merged into (merged set to 1), else
@@ -289,6 +292,10 @@ private:
     std::map<uint8_t, std::unique_ptr<CDriverResult>> m_driverResults;
     std::vector<std::unique_ptr<CTrackResult>> m_trackResults;
     CStableStore<CSectionResult, 128> m_sectionResults;
+    // The lap rows' slots, in blocks of a few laps' first, then of 64 laps' (TakeLapSlots).
+    std::vector<std::unique_ptr<CLapRow::USlot[]>> m_lapSlotBlocks;
+    size_t m_slotsPerLap = 0;
+    size_t m_lapSlotsTaken = 0;                      // runs handed out since the last reset
     std::vector<BaseSectionResult*> m_openSections;  // by section order
     std::vector<BaseSectionResult*> m_bestSections;
     std::vector<BaseSectionResult*> m_viewSections;

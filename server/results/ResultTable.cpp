@@ -53,7 +53,16 @@ CResultTable::~CResultTable()
     CObserverCore<CCompetitorsSubject, CCompetitorsObserver>::UnlinkAllSubjects(this);
 }
 
-CTrack* CResultTable::GetRunTrack() const { return dynamic_cast<CTrack*>(GetTrack()); }
+CTrack* CResultTable::GetRunTrack() const
+{
+    // Asked several times per passing: the cast is made again only when the run's track moves.
+    CBaseTrack* track = GetTrack();
+    if (track != m_castFrom) {
+        m_castFrom = track;
+        m_runTrack = dynamic_cast<CTrack*>(track);
+    }
+    return m_runTrack;
+}
 
 CBaseDataCommInterface* CResultTable::GetDataStore() const { return m_data; }
 

@@ -20,6 +20,7 @@ class CBaseCompetitor;
 class CBaseDataCommInterface;
 class CBaseModule;
 class CBasePassing;
+class CBaseTrack;
 class CClientList;
 class CData;
 class CLapRow;
@@ -299,6 +300,9 @@ private:
     std::vector<CBasePassing*> AllPassings() const;
 
     const CTheMatrix* m_matrix = nullptr;  // the result manager's, not owned
+    // The run's track as last cast (GetRunTrack); not owned.
+    mutable CBaseTrack* m_castFrom = nullptr;
+    mutable CTrack* m_runTrack = nullptr;
     std::unique_ptr<CClientList> m_lapViewClients;
     std::unique_ptr<CClientList> m_passingClients;
     int64_t m_lastPassingTime = 0;

@@ -1,5 +1,5 @@
 // The chunked store of a row's laps and section results: addresses that hold while it grows,
-// every object destroyed once, newest first.
+// every object destroyed once, newest first; room kept for a refill.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +54,48 @@ TEST(StableStore, AddressesHoldAcrossChunksAndEveryObjectIsDestroyedOnceNewestFi
             EXPECT_TRUE(gone.empty());
         }
         EXPECT_EQ(gone.size(), static_cast<size_t>(count));
+    }
+}
+
+TEST(StableStore, AClearKeepingRoomRefillsTheSameRoomAndGivesUpWhatTheLastFillLeftUnused)
+{
+    // Chunks of 16 after a first one of 4: room for 4, 20, 36 ...
+    const struct {
+        int first;
+        int second;
+        size_t roomAfterFirst;   // kept by the clear after the first fill
+        size_t roomAfterSecond;  // kept by the clear after the second
+    } cases[] = {
+        {0, 4, 0, 4}, {4, 0, 4, 0}, {5, 5, 20, 20}, {20, 21, 20, 36}, {21, 20, 36, 20}, {40, 3, 52, 4}, {3, 40, 4, 52},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        std::vector<int> gone;
+        CStableStore<Tracked, 16> store;
+        std::vector<Tracked*> made;
+        for (int i = 0; i < c.first; ++i)
+            made.push_back(store.Emplace(gone, i));
+        store.ClearKeepingRoom();
+        EXPECT_TRUE(store.empty());
+        EXPECT_EQ(store.capacity(), c.roomAfterFirst);
+        std::vector<int> newestFirst;
+        for (int i = c.first; i-- > 0;)
+            newestFirst.push_back(i);
+        EXPECT_EQ(gone, newestFirst);
+        gone.clear();
+        // The refill lands where the first fill's objects lay, as far as the room goes.
+        for (int i = 0; i < c.second; ++i) {
+            Tracked* again = store.Emplace(gone, 100 + i);
+            if (static_cast<size_t>(i) < made.size()) {
+                EXPECT_EQ(again, made[static_cast<size_t>(i)]) << i;
+            }
+            EXPECT_EQ(again->m_text, std::string(40, 'a' + (100 + i) % 26));
+        }
+        for (int i = 0; i < c.second; ++i)
+            ASSERT_EQ(store[static_cast<size_t>(i)].m_id, 100 + i);
+        store.ClearKeepingRoom();
+        EXPECT_EQ(store.capacity(), c.roomAfterSecond);
+        EXPECT_EQ(gone.size(), static_cast<size_t>(c.second));
     }
 }
 

@@ -5,24 +5,52 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "ResultTableFixture.h"
 #include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseEvent.h"
 #include "framework/data/BasePassing.h"
 #include "framework/data/DataMessages.h"
 #include "framework/data/PointsScheme.h"
+#include "framework/data/Track.h"
 #include "framework/views/RMMessages.h"
 #include "server/results/LapRow.h"
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
+#include "server/results/SectionResult.h"
 
 namespace ravelo::test {
 namespace {
 
 class ResultTableTest : public ResultTableFixture {};
+
+// Every lap row of every row, as its slots hold it: lap count, race time, the passing at each
+// timeline and the time of each section result.
+std::vector<std::string> LapSlots(const CResultTable& table)
+{
+    std::vector<std::string> out;
+    for (const auto& [id, row] : table.GetRows()) {
+        for (int i = 0; i < row->GetLapRowCount(); ++i) {
+            const CLapRow* lap = row->GetLapRow(i);
+            std::string line = std::to_string(id) + " lap " + std::to_string(lap->GetLapCount()) + " at " +
+                               std::to_string(lap->GetRaceTime());
+            for (int k = 0; k < lap->GetPassingSlotCount(); ++k) {
+                const CBasePassing* p = lap->GetPassing(k);
+                line += p != nullptr ? " p" + std::to_string(p->m_id) : " -";
+            }
+            for (int k = 0; k < lap->GetSectionSlotCount(); ++k) {
+                const BaseSectionResult* r = lap->GetSectionResult(k);
+                line += r != nullptr ? " s" + std::to_string(r->m_time) : " -";
+            }
+            out.push_back(line);
+        }
+    }
+    return out;
+}
 
 TEST_F(ResultTableTest, FirstLapViewRequestIsAnsweredByTheRebuild)
 {
@@ -1028,6 +1056,95 @@ TEST_F(ResultTableTest, PassingsFetchedAgainLeaveNoRowOnTheReleasedOnes)
     EXPECT_FALSE(m_table->IsBuilding());
     EXPECT_EQ(m_table->GetRow(1)->GetLaps(), 2);
     EXPECT_EQ(Order(0), (std::vector<uint32_t>{1, 2}));
+}
+
+TEST_F(ResultTableTest, TheTableFollowsItsRunOntoAnotherTrack)
+{
+    CBaseTrack other;
+    other.m_id = 0x32;
+    other.SetLength(800.0);
+    CBaseEvent onOther;
+    onOther.m_id = 0x80000032;
+    onOther.m_trackId = other.m_id;
+    CBaseEvent onNone;
+    onNone.m_id = 0x80000033;
+    onNone.m_trackId = 0x77;  // a track the data manager never sent
+    Deliver(FromDataManager(TRACK_ADD, Raw(Serialized(other))));
+    Deliver(FromDataManager(EVENT_ADD, Raw(Serialized(onOther))));
+    Deliver(FromDataManager(EVENT_ADD, Raw(Serialized(onNone))));
+    ASSERT_NE(m_table->GetRunTrack(), nullptr);
+    ASSERT_EQ(m_table->GetRunTrack()->m_id, kOwnTrack);
+    // Every move shows at the next look-up, as the next passing makes it.
+    const struct {
+        const char* name;
+        uint32_t event;
+        uint32_t track;  // 0: none
+    } moves[] = {
+        {"onto the other event's track", onOther.m_id, other.m_id},
+        {"onto an event without a known track", onNone.m_id, 0},
+        {"back onto its own track", kOwnEvent, kOwnTrack},
+        {"onto the other track again", onOther.m_id, other.m_id},
+    };
+    for (const auto& c : moves) {
+        SCOPED_TRACE(c.name);
+        CBaseRun run;
+        OwnRun(run);
+        run.m_eventId = c.event;
+        Deliver(FromDataManager(RUN_MODIFY, Raw(Serialized(run))));
+        const CTrack* track = m_table->GetRunTrack();
+        if (c.track == 0) {
+            EXPECT_EQ(track, nullptr);
+        } else {
+            ASSERT_NE(track, nullptr);
+            EXPECT_EQ(track->m_id, c.track);
+            EXPECT_EQ(track->GetLength(), c.track == other.m_id ? 800.0 : 1200.0);
+        }
+    }
+}
+
+TEST_F(ResultTableTest, RecalculationsOfMoreOrFewerPassingsGiveTheLapRowsOfTheirFirstCalculation)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    m_clock.Set(kStart + 6000 * kSecond);
+    // Laps of the line and both splits; 80 laps fill the rows' first small blocks of room and
+    // two large ones, 3 laps only the first.
+    const std::vector<CBasePassing> flag{Flag(kStart, 1)};
+    std::vector<CBasePassing> laps80 = flag;
+    for (int lap = 0; lap < 80; ++lap)
+        for (uint32_t id : {1u, 2u})
+            for (int k = 0; k < 3; ++k)
+                laps80.push_back(Make(id, std::array<uint32_t, 3>{kSF, kI1, kI2}[static_cast<size_t>(k)],
+                                      kStart + id * kSecond + lap * 60 * kSecond + k * 20 * kSecond));
+    std::vector<CBasePassing> laps3(laps80.begin(), laps80.begin() + 1 + 3 * 2 * 3);
+    int strength = 40;
+    const auto calculate = [&](const std::vector<CBasePassing>& passings) {
+        Setting("strength_low", std::to_string(strength++));  // fetches the passings again
+        EXPECT_TRUE(m_table->IsBuilding());
+        Deliver(FromDataManager(PASSINGS, PassingList(passings)));
+        EXPECT_FALSE(m_table->IsBuilding());
+        return LapSlots(*m_table);
+    };
+    Build(laps3);
+    const std::vector<std::string> first3 = LapSlots(*m_table);
+    ASSERT_EQ(first3.size(), 2u * 4u);
+    const std::vector<std::string> first80 = calculate(laps80);
+    ASSERT_EQ(first80.size(), 2u * 81u);
+    ASSERT_EQ(m_table->GetRow(1)->GetLaps(), 79);
+    const struct {
+        const char* name;
+        const std::vector<CBasePassing>& passings;
+        const std::vector<std::string>& expected;
+    } steps[] = {
+        {"fewer after more", laps3, first3},
+        {"more after fewer", laps80, first80},
+        {"the same again", laps80, first80},
+        {"fewer again", laps3, first3},
+    };
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(calculate(c.passings), c.expected);
+    }
 }
 
 }  // namespace
