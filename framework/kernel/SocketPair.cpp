@@ -463,9 +463,8 @@ void CSocketPair::WatchDrain(const std::vector<SPeer>& peers, uint64_t atMost, S
     {
         std::lock_guard<std::mutex> lock(g_linksLock);
         for (CSocketPair* link : g_links) {
-            if (!link->m_running.load() ||
-                !std::binary_search(sorted.begin(), sorted.end(), SPeer{link->m_peerComputer, link->m_peerKernel},
-                                    before))
+            if (!link->m_running.load() || !std::binary_search(sorted.begin(), sorted.end(),
+                                                               SPeer{link->m_peerComputer, link->m_peerKernel}, before))
                 continue;
             link->m_drainAtMost.store(atMost);
             link->m_drainNotice.store(uint32_t{notice.module} << 16 | notice.type);

@@ -56,6 +56,33 @@ std::vector<uint8_t> LogFrame(uint16_t type, const std::string& label, size_t te
     return f.Bytes();
 }
 
+// Takes everything the peer is sent and answers keep-alives, on a thread of its own, until it is
+// destroyed.
+class PeerReader {
+public:
+    explicit PeerReader(RawClient& peer)
+        : m_thread([this, &peer] {
+              std::vector<uint8_t> bytes(1 << 16);
+              while (!m_stop.load()) {
+                  peer.Read(bytes.data(), bytes.size(), 5ms);
+                  peer.Send(KeepAliveAnswer());
+              }
+          })
+    {
+    }
+    ~PeerReader()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    PeerReader(const PeerReader&) = delete;
+    PeerReader& operator=(const PeerReader&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 class LinkLimitsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -284,14 +311,7 @@ TEST_F(LinkLimitsTest, MessagesOnTheirWayCountTowardALinkAndADrainedLinkTellsOnc
     EXPECT_EQ(queue.Count(kDrained), 0) << "told while the peer has not read";
 
     // The peer reads: one notice, from the module to itself, naming the peer.
-    std::atomic<bool> stop{false};
-    std::thread drain([&] {
-        std::vector<uint8_t> bytes(1 << 16);
-        while (!stop.load()) {
-            peer->Read(bytes.data(), bytes.size(), 5ms);
-            peer->Send(KeepAliveAnswer());
-        }
-    });
+    auto reader = std::make_unique<PeerReader>(*peer);
     CMessage* notice = queue.WaitFor(kDrained, 10s);
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(listed());
@@ -316,8 +336,7 @@ TEST_F(LinkLimitsTest, MessagesOnTheirWayCountTowardALinkAndADrainedLinkTellsOnc
     CSocketPair::WatchDrain({{kPeerComputer, kPeerKernel + 1}}, kBusy, {0x30, kDrained});
     EXPECT_EQ(queue.Count(kDrained), 2);
     EXPECT_TRUE(link->IsRunning());
-    stop = true;
-    drain.join();
+    reader.reset();
     link->Close(false);
 }
 

@@ -73,6 +73,8 @@ TEST(ViewCoalescingTest, HeldRowsGoWhenTheLinkDrainsWithoutAnUpdateOrATimerStep)
     // Fewer than the link's stalled-send time takes, and then no crossing more: nothing but the
     // link's drain can bring the held rows.
     run.SendCrossings(150, 25, 20ms);
+    // The reading console has had the last update before a fresh one opens the view.
+    ASSERT_FALSE(consoles.Ask("settle", 90s).empty());
     const std::string fresh = consoles.Ask("fresh", 60s);
     ASSERT_EQ(fresh.rfind("FRESH ", 0), 0u) << fresh;
     const std::string expected = fresh.substr(6);
