@@ -83,8 +83,8 @@ TEST(ViewCoalescingTest, HeldRowsGoWhenTheLinkDrainsWithoutAnUpdateOrATimerStep)
     ASSERT_FALSE(consoles.Ask("go", 20s).empty());
     const std::string reached = consoles.Ask("await 0 " + expected, 70s);
     EXPECT_EQ(reached.rfind("REACHED 0 ", 0), 0u) << reached << ", the rows of the fresh console: " << expected;
-    std::printf("the console that read again had the held rows after %s ms\n",
-                reached.size() > 10 ? reached.substr(10).c_str() : "?");
+    if (reached.rfind("REACHED 0 ", 0) == 0)
+        std::printf("the console that read again had the held rows after %s ms\n", reached.substr(10).c_str());
     EXPECT_EQ(consoles.Ask("await 1 " + expected, 70s).rfind("REACHED 1 ", 0), 0u) << "the reading console's rows";
     consoles.Send("end");
     EXPECT_EQ(consoles.WaitLine("RESULT 0 ", 30s).find("closed"), std::string::npos);
