@@ -27,6 +27,7 @@ namespace ravelo::platform {
 //                            (at least 100)
 //   RAVELO_DATA_TIMER_MS     replaces 5000 as the data manager's timer period (at least 100)
 //   RAVELO_DATA_SAVE_MS      replaces 60000 as the least time between the data manager's periodic saves
+//   RAVELO_RESULT_TIMER_MS   replaces 200 as the result manager's timer period (at least 100)
 //   RAVELO_PRACTICE_PORT     replaces 50020 as the practice feed's port (1 to 65535), so that two
 //                            servers on one machine can each have theirs
 //   RAVELO_APPFEED_PORT      replaces 50050 as the console's app feed port (0 to 65535; 0: a free port
@@ -63,6 +64,7 @@ inline constexpr const char* kEnvDiscoveryPort = "RAVELO_DISCOVERY_PORT";
 inline constexpr const char* kEnvDiscoveryPassMs = "RAVELO_DISCOVERY_PASS_MS";
 inline constexpr const char* kEnvDataTimerMs = "RAVELO_DATA_TIMER_MS";
 inline constexpr const char* kEnvDataSaveMs = "RAVELO_DATA_SAVE_MS";
+inline constexpr const char* kEnvResultTimerMs = "RAVELO_RESULT_TIMER_MS";
 inline constexpr const char* kEnvPracticePort = "RAVELO_PRACTICE_PORT";
 inline constexpr const char* kEnvAppFeedPort = "RAVELO_APPFEED_PORT";
 inline constexpr const char* kEnvQueltoCaFile = "QUELTO_CA_FILE";

@@ -18,6 +18,7 @@
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
+#include "framework/kernel/RoutedMessage.h"
 #include "framework/kernel/TextConversion.h"
 #include "platform/FreedMemory.h"
 
@@ -440,12 +441,67 @@ std::vector<CSocketPair::SBusyPeer> CSocketPair::GetBusyPeers(uint64_t moreThan)
     std::lock_guard<std::mutex> lock(g_linksLock);
     for (const CSocketPair* link : g_links) {
         // A running link has its peer's description written.
-        if (link->m_queuedBytes.load() <= moreThan || !link->m_running.load())
+        if (!link->m_running.load() || link->HeldBytes() <= moreThan)
             continue;
         const int64_t taken = link->m_takenNs.load();
         busy.push_back({link->m_peerComputer, link->m_peerKernel, taken != 0 && taken < stalledBefore});
     }
     return busy;
+}
+
+void CSocketPair::WatchDrain(const std::vector<SPeer>& peers, uint64_t atMost, SDrainNotice notice)
+{
+    if (peers.empty())
+        return;
+    const auto before = [](const SPeer& a, const SPeer& b) {
+        return a.computerId != b.computerId ? a.computerId < b.computerId : a.kernelId < b.kernelId;
+    };
+    std::vector<SPeer> sorted = peers;
+    std::sort(sorted.begin(), sorted.end(), before);
+    std::vector<CSocketPair*> watched;
+    std::vector<std::pair<CZTLMessageQueue*, std::unique_ptr<CMessage>>> notices;
+    {
+        std::lock_guard<std::mutex> lock(g_linksLock);
+        for (CSocketPair* link : g_links) {
+            if (!link->m_running.load() || !std::binary_search(sorted.begin(), sorted.end(),
+                                                               SPeer{link->m_peerComputer, link->m_peerKernel}, before))
+                continue;
+            link->m_drainAtMost.store(atMost);
+            link->m_drainNotice.store(uint32_t{notice.module} << 16 | notice.type);
+            link->m_drainArmed.store(true);
+            watched.push_back(link);
+        }
+        // A link that drained before it was armed has no send left to tell: it tells here. The
+        // send thread may take the watch first; the notice goes once either way.
+        for (CSocketPair* link : watched)
+            if (std::unique_ptr<CMessage> drained = link->DrainNotice())
+                notices.emplace_back(link->m_target, std::move(drained));
+    }
+    // The kernel's queue outlives its links; pushed outside the link lock.
+    for (auto& [target, drained] : notices)
+        target->Push(drained.release());
+}
+
+uint64_t CSocketPair::HeldBytes() const
+{
+    const std::atomic<int64_t>* routed = m_routed.load();
+    const int64_t onTheWay = routed != nullptr ? routed->load() : 0;
+    return m_queuedBytes.load() + static_cast<uint64_t>(std::max<int64_t>(onTheWay, 0));
+}
+
+std::unique_ptr<CMessage> CSocketPair::DrainNotice()
+{
+    if (!m_drainArmed.load() || HeldBytes() > m_drainAtMost.load() || !m_drainArmed.exchange(false))
+        return nullptr;
+    if (m_target == nullptr || !m_running.load())
+        return nullptr;
+    const uint32_t notice = m_drainNotice.load();
+    const auto module = static_cast<uint16_t>(notice >> 16);
+    auto drained = std::make_unique<CMessage>(static_cast<uint16_t>(notice & 0xFFFF), module, 0, 0);
+    // From the module itself, as the other messages it posts to itself.
+    drained->SetSource(module, 0, 0);
+    drained->Write(m_peerComputer).Write(m_peerKernel);
+    return drained;
 }
 
 uint64_t CSocketPair::SendShare(const SLinkLimits& limits)
@@ -608,6 +664,8 @@ void CSocketPair::Close(bool notify)
 bool CSocketPair::StartTransfer()
 {
     m_silentTicks = 0;
+    // The peer is known by now.
+    m_routed.store(CRoutedMessage::CounterFor(m_peerComputer, m_peerKernel));
     try {
         m_sendThread = std::thread(&CSocketPair::SendThread, this);
         m_receiveThread = std::thread(&CSocketPair::ReceiveThread, this);
@@ -676,6 +734,9 @@ bool CSocketPair::Admit(CMessage* msg)
     }
     if (overBudget)
         GiveUpLinksOverShare(limits);
+    // Counted in the queue from now on.
+    if (auto* routed = dynamic_cast<CRoutedMessage*>(msg))
+        routed->EndCount();
     return true;
 }
 
@@ -685,6 +746,8 @@ void CSocketPair::ReturnQueued(uint64_t bytes)
         return;
     m_queuedBytes.fetch_sub(bytes);
     LowerSending(bytes);
+    if (std::unique_ptr<CMessage> drained = DrainNotice())
+        m_target->Push(drained.release());
 }
 
 void CSocketPair::GiveUpSending(const char* key, const char* text)

@@ -165,8 +165,25 @@ public:
         bool stalled;
     };
     // Every such link holding more than moreThan bytes, in one walk under the link lock: a sender
-    // that can hold back what it sends (a view's row changes) asks before it sends.
+    // that can hold back what it sends (a view's row changes) asks before it sends. What a link
+    // holds counts its send queue and the messages on their way to it (CRoutedMessage).
     static std::vector<SBusyPeer> GetBusyPeers(uint64_t moreThan = 0);
+    // A program's address behind a link.
+    struct SPeer {
+        int64_t computerId;
+        uint32_t kernelId;
+    };
+    // The notice a drained link sends: a message of this type to this module of this program,
+    // carrying i64 computer id and u32 kernel id of the peer.
+    struct SDrainNotice {
+        uint16_t module;
+        uint16_t type;
+    };
+    // The links of these peers tell once when they hold atMost bytes or fewer (counted as for
+    // GetBusyPeers): the notice goes to the kernel's queue from the thread that drained the link,
+    // at once for a link that holds no more now. One watch per link; a new one replaces it. A
+    // sender that holds back what it sends asks to be told when to go on.
+    static void WatchDrain(const std::vector<SPeer>& peers, uint64_t atMost, SDrainNotice notice);
     // A received frame whose payload length is above this ends the link; one
     // of 0 or below carries no payload.
     static void SetMaxPayload(uint32_t bytes);
@@ -307,8 +324,14 @@ private:
     static void GiveUpLinksOverShare(const SLinkLimits& limits);
     // What this link may hold while the budget is full; takes the link lock.
     static uint64_t SendShare(const SLinkLimits& limits);
-    // Bytes of sent or dropped messages, deleted by now, off the counts.
+    // Bytes of sent or dropped messages, deleted by now, off the counts; a watch whose link has
+    // drained gives its notice.
     void ReturnQueued(uint64_t bytes);
+    // Queued and routed toward this link; under the link lock or on a thread that uses the link.
+    uint64_t HeldBytes() const;
+    // The watch's notice (for the target) when the link holds at most its bound, once per
+    // watch; null otherwise.
+    std::unique_ptr<CMessage> DrainNotice();
     // The budget's checks of Push: false when msg is null or was dropped (and deleted).
     bool Admit(CMessage* msg);
 
@@ -346,6 +369,14 @@ private:
     // Bytes held for the send thread (QueuedSize of each), from the push
     // until the message is deleted.
     std::atomic<uint64_t> m_queuedBytes{0};
+    // Bytes routed toward the peer but not in the queue yet (CRoutedMessage), found once the
+    // peer is known, under the link lock.
+    std::atomic<const std::atomic<int64_t>*> m_routed{nullptr};
+    // The drain watch (WatchDrain): armed until its notice goes; the bound and the notice are
+    // written before it is armed.
+    std::atomic<bool> m_drainArmed{false};
+    std::atomic<uint64_t> m_drainAtMost{0};
+    std::atomic<uint32_t> m_drainNotice{0};  // module << 16 | type
     // Steady-clock nanoseconds at which the peer last took bytes or the send thread took a batch.
     std::atomic<int64_t> m_takenNs{0};
     std::atomic<bool> m_sendGivenUp{false};

@@ -12,6 +12,7 @@
 #include "framework/kernel/Package.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DMRecords.h"
+#include "platform/Overrides.h"
 #include "server/ClientList.h"
 #include "server/views/ViewGenerator.h"
 
@@ -132,7 +133,9 @@ void CResultManager::OnInitialize()
     AttachComm(m_decoderManager.get());
     m_practice = std::make_unique<CPracticeTable>(this, m_decoderManager.get(), data, m_sharedFolder);
     m_views = std::make_unique<CViewGenerator>(*this, *data, m_practice.get());
-    RegisterTimer(kTimerPeriodMs);
+    // The timer service's shortest period.
+    constexpr uint32_t kMinimumTimerMs = 100;
+    RegisterTimer(platform::PeriodOverride(platform::kEnvResultTimerMs, kTimerPeriodMs, kMinimumTimerMs));
 }
 
 // --- Clients ---------------------------------------------------------------------------
@@ -257,6 +260,8 @@ CMessage* CResultManager::HandleMessage(CMessage* msg)
     case kModuleId:
         if (msg->GetType() == kViewFillResumed && m_views != nullptr)
             m_views->ResumeFill(*msg);
+        if (msg->GetType() == kViewLinkDrained && m_views != nullptr)
+            m_views->SendDeferredRows();
         if (msg->GetType() == kResumeMergeCollection) {
             uint32_t mergeId = 0;
             msg->Read(mergeId);

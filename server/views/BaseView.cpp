@@ -9,6 +9,7 @@
 #include "framework/data/BaseField.h"
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Message.h"
+#include "framework/kernel/RoutedMessage.h"
 #include "framework/kernel/SocketPair.h"
 #include "framework/kernel/Utf.h"
 #include "framework/views/TTViewCell.h"
@@ -302,7 +303,7 @@ void CBaseView::SendLayout(const CClient& client)
     layout->Write(static_cast<uint32_t>(m_columns.size()));
     for (const auto& column : m_columns)
         column->Serialize(*layout, false);
-    m_module.SendMessage(layout.release());
+    Send(std::move(layout));
 }
 
 std::unique_ptr<CMessage> CBaseView::CreateRowsMessage(int kind, const std::vector<const CBaseViewRow*>& rows,
@@ -361,8 +362,9 @@ void CBaseView::SendToClients(std::unique_ptr<CMessage> templateMessage)
         copy->SetPosition(0);
         copy->Write(static_cast<uint32_t>(client->GetKey1()));
         copy->Rewind();
-        m_module.SendMessage(copy.release());
+        Send(std::move(copy));
     }
+    WatchDeferred();
 }
 
 void CBaseView::SendDeferred(const CClient& client, uint64_t maxBytes)
@@ -371,7 +373,7 @@ void CBaseView::SendDeferred(const CClient& client, uint64_t maxBytes)
     if (deferred == m_deferred.end())
         return;
     for (std::unique_ptr<CMessage>& message : deferred->second.Take(client, maxBytes))
-        m_module.SendMessage(message.release());
+        Send(std::move(message));
     if (deferred->second.IsEmpty())
         m_deferred.erase(deferred);
 }
@@ -391,6 +393,23 @@ void CBaseView::SendDeferredRows()
         if (!IsBusy(busy, *client))
             SendDeferred(*client, kDeferredPieceBytes);
     }
+    WatchDeferred();
+}
+
+void CBaseView::WatchDeferred() const
+{
+    if (m_deferred.empty())
+        return;
+    std::vector<CSocketPair::SPeer> peers;
+    peers.reserve(m_deferred.size());
+    for (const auto& [client, rows] : m_deferred)
+        peers.push_back({client->GetComputerId(), client->GetKernelId()});
+    CSocketPair::WatchDrain(peers, kBusyBytes, {m_module.GetModuleId(), kViewLinkDrained});
+}
+
+void CBaseView::Send(std::unique_ptr<CMessage> message)
+{
+    m_module.SendMessage(CRoutedMessage::Count(std::move(message)).release());
 }
 
 void CBaseView::SendRowsToClients(int kind, const std::vector<const CBaseViewRow*>& rows)
@@ -474,7 +493,7 @@ bool CBaseView::SendSlice(CSlice& slice)
                 return false;
             }
         }
-        m_module.SendMessage(send.message.release());
+        Send(std::move(send.message));
         m_pendingSends.erase(m_pendingSends.begin());
     }
     return true;
@@ -548,7 +567,7 @@ void CBaseView::FinishFill()
         last->SetPosition(0);
         last->Write(static_cast<uint32_t>(m_clients.back()->GetKey1()));
         last->Rewind();
-        m_module.SendMessage(last.release());
+        Send(std::move(last));
         return;
     }
     SendToClients(std::move(message));
@@ -567,7 +586,7 @@ void CBaseView::SendRows(const CClient& client)
         return;
     }
     if (std::unique_ptr<CMessage> rows = CreateRowsMessage(kRowsAll, AllRows(), &client))
-        m_module.SendMessage(rows.release());
+        Send(std::move(rows));
 }
 
 }  // namespace ravelo

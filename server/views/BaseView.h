@@ -29,6 +29,9 @@ inline constexpr uint16_t kViewRowsChanged = 0x8026;
 inline constexpr uint16_t kViewRowsRemoved = 0x8027;
 // Internal, module 5 to itself: a view filled in slices goes on (u64 the view's serial).
 inline constexpr uint16_t kViewFillResumed = 0x8031;
+// Internal, a kernel link to module 5: the link of a client that rows are held back for has taken
+// what it held (i64 computer id, u32 kernel id of its peer).
+inline constexpr uint16_t kViewLinkDrained = 0x8032;
 
 // Kinds of row message: 0 all rows (0x8024), 1 added, 2 changed, 3 removed.
 enum ERowsKind : int { kRowsAll = 0, kRowsAdded = 1, kRowsChanged = 2, kRowsRemoved = 3 };
@@ -46,8 +49,9 @@ enum ERowsKind : int { kRowsAll = 0, kRowsAdded = 1, kRowsChanged = 2, kRowsRemo
 // An update is built once as a template and copied to every client with only the client key,
 // the first four bytes, patched. A client whose link still holds more than 64 KiB of what it was
 // sent gets its updates later, each row once with its latest cells (CDeferredRows), as soon as
-// its link takes more: at the view's next update or the module's next timer step. A whole row set goes to a
-// client after what it was held back. A link whose peer has taken nothing for its stalled-send
+// its link takes more: the link tells the module when it has drained (kViewLinkDrained), and the
+// view's next update and the module's timer step look as well. A whole row set goes to a client
+// after what it was held back. A link whose peer has taken nothing for its stalled-send
 // time is sent to as before, so that the link's own limits deal with a peer that never reads.
 //
 // Thread: the result manager's module thread only; no locks.
@@ -221,6 +225,10 @@ private:
     // more); all of it before anything else is sent to the client directly.
     void SendDeferred(const CClient& client, uint64_t maxBytes = UINT64_MAX);
     void SendAllDeferred();
+    // The links of the clients that rows are held back for tell the module once they drain.
+    void WatchDeferred() const;
+    // Every message of the view to a client: counted toward the client's link on its way there.
+    void Send(std::unique_ptr<CMessage> message);
     bool m_fills = false;  // the view has filled in slices
 
     bool m_resumePosted = false;  // a kViewFillResumed is on its way

@@ -47,7 +47,8 @@ public:
     // client that went away), and deletes every view left without a client.
     void RemoveClient(uint16_t moduleId, uint32_t kernelId, int64_t computerId, int32_t clientKey);
     void DeleteAllViews();
-    // At each timer step: row changes held back for busy clients go to those that take more now.
+    // At each timer step and at kViewLinkDrained: row changes held back for busy clients go to
+    // those that take more now.
     void SendDeferredRows();
 
     // The factories by name, in the order 0x8020 lists them.

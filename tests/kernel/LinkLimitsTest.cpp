@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/Package.h"
+#include "framework/kernel/RoutedMessage.h"
 #include "framework/kernel/SocketPair.h"
 #include "tests/support/HostileClients.h"
 #include "tests/support/LinkTestSupport.h"
@@ -53,6 +55,33 @@ std::vector<uint8_t> LogFrame(uint16_t type, const std::string& label, size_t te
     f.payload.assign(payload.GetData(), payload.GetData() + payload.GetLength());
     return f.Bytes();
 }
+
+// Takes everything the peer is sent and answers keep-alives, on a thread of its own, until it is
+// destroyed.
+class PeerReader {
+public:
+    explicit PeerReader(RawClient& peer)
+        : m_thread([this, &peer] {
+              std::vector<uint8_t> bytes(1 << 16);
+              while (!m_stop.load()) {
+                  peer.Read(bytes.data(), bytes.size(), 5ms);
+                  peer.Send(KeepAliveAnswer());
+              }
+          })
+    {
+    }
+    ~PeerReader()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    PeerReader(const PeerReader&) = delete;
+    PeerReader& operator=(const PeerReader&) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 class LinkLimitsTest : public ::testing::Test {
 protected:
@@ -234,6 +263,80 @@ TEST_F(LinkLimitsTest, ALinkIsBusyWhileItsPeerHasNotTakenAllAndStalledWhenItTake
     EXPECT_TRUE(link->IsRunning());
     stop = true;
     drain.join();
+    link->Close(false);
+}
+
+// What is on its way to a link (a module's batch, the kernel's queue) counts toward its busy state
+// until the link takes it, and a link asked to tell when it has drained tells once, whether it
+// drains later or has drained already.
+TEST_F(LinkLimitsTest, MessagesOnTheirWayCountTowardALinkAndADrainedLinkTellsOnce)
+{
+    SLinkTimings timings = Fast();
+    timings.giveUpTicks = 250;  // 5 s: the peer is not given up while the test looks
+    CSocketPair::SetTimings(timings);
+    constexpr uint64_t kBusy = 64u << 10;
+    constexpr uint16_t kDrained = 0x6100;
+    const auto listed = [] {
+        for (const CSocketPair::SBusyPeer& peer : CSocketPair::GetBusyPeers(kBusy))
+            if (peer.computerId == kPeerComputer && peer.kernelId == kPeerKernel)
+                return true;
+        return false;
+    };
+    const auto routed = [](uint16_t type, uint32_t bytes) {
+        auto msg = std::make_unique<CMessage>(type, 0x30, kPeerKernel, kPeerComputer);
+        msg->Grow(bytes);
+        return CRoutedMessage::Count(std::move(msg));
+    };
+    auto link = MakeLink(&queue);
+    auto peer = Open(*link);
+    ASSERT_FALSE(listed());
+
+    // On its way: counted though no link holds it; deleted on the way (no route), no longer.
+    auto onTheWay = routed(0x6001, 1u << 20);
+    EXPECT_NE(dynamic_cast<CRoutedMessage*>(onTheWay.get()), nullptr);
+    EXPECT_TRUE(listed());
+    onTheWay.reset();
+    EXPECT_FALSE(listed());
+    EXPECT_EQ(CRoutedMessage::PendingFor(kPeerComputer, kPeerKernel), 0u);
+    // A message for this program itself goes no link's way.
+    auto own = std::make_unique<CMessage>(0x6001, 0x30, OwnKernelId(), 0);
+    EXPECT_EQ(dynamic_cast<CRoutedMessage*>(CRoutedMessage::Count(std::move(own)).get()), nullptr);
+
+    // Taken by a link whose peer reads nothing: counted once, in the link's queue now.
+    for (int i = 0; i < 32; ++i)
+        link->Push(routed(0x6002, 1u << 20).release());
+    EXPECT_EQ(CRoutedMessage::PendingFor(kPeerComputer, kPeerKernel), 0u);
+    EXPECT_TRUE(listed());
+    CSocketPair::WatchDrain({{kPeerComputer, kPeerKernel}}, kBusy, {0x30, kDrained});
+    EXPECT_EQ(queue.Count(kDrained), 0) << "told while the peer has not read";
+
+    // The peer reads: one notice, from the module to itself, naming the peer.
+    auto reader = std::make_unique<PeerReader>(*peer);
+    CMessage* notice = queue.WaitFor(kDrained, 10s);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(listed());
+    EXPECT_EQ(notice->GetDestModule(), 0x30);
+    EXPECT_EQ(notice->GetSourceModule(), 0x30);
+    int64_t computer = 0;
+    uint32_t kernel = 0;
+    notice->Rewind();
+    notice->Read(computer).Read(kernel);
+    EXPECT_EQ(computer, kPeerComputer);
+    EXPECT_EQ(kernel, kPeerKernel);
+    // More sends after the notice: no second one for the same watch.
+    for (int i = 0; i < 4; ++i)
+        link->Push(routed(0x6003, 1u << 20).release());
+    EXPECT_TRUE(WaitUntil([&] { return !listed(); }, 10s));
+    EXPECT_EQ(queue.Count(kDrained), 1);
+
+    // Watched once it has drained already: told at once.
+    CSocketPair::WatchDrain({{kPeerComputer, kPeerKernel}}, kBusy, {0x30, kDrained});
+    EXPECT_EQ(queue.Count(kDrained), 2);
+    // A peer behind no link: nothing.
+    CSocketPair::WatchDrain({{kPeerComputer, kPeerKernel + 1}}, kBusy, {0x30, kDrained});
+    EXPECT_EQ(queue.Count(kDrained), 2);
+    EXPECT_TRUE(link->IsRunning());
+    reader.reset();
     link->Close(false);
 }
 

@@ -2,7 +2,8 @@
 // latest cells, through the real RaveloServer: a race of 2,500 competitors, its results view open
 // at a console that reads everything and at one that stops reading while crossings stream in. Both
 // end with the rows a console opening the view afresh gets; the reading one had a row update
-// after every 113, the other far fewer updates.
+// after every 113, the other far fewer updates. What was held back goes as soon as the console's
+// link has drained, with no further update and no timer step of module 5 to send it.
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,36 @@ TEST(ViewCoalescingTest, AConsoleThatStopsReadingEndsWithTheRightRowsAndTheReade
     std::printf("row updates: %d at the reading console, %d at the one that stopped, %zu 113s\n", fast.updates,
                 slow.updates, sent.size());
     EXPECT_LT(slow.updates, fast.updates / 2);
+}
+
+TEST(ViewCoalescingTest, HeldRowsGoWhenTheLinkDrainsWithoutAnUpdateOrATimerStep)
+{
+    // Module 5's timer, the other way held rows leave, far beyond the test.
+    ViewReadersScenario run(std::map<std::string, std::string>{{"RAVELO_RESULT_TIMER_MS", "3600000"}});
+    ASSERT_TRUE(run.Ready()) << run.Server().Err();
+    HostileClients consoles(
+        "track-views", {"--port", run.Port(), "--links", "2", "--race", std::to_string(run.RaceId()), "--slow", "1"});
+    ASSERT_NE(consoles.WaitLine("READY", 60s).find("links=2"), std::string::npos);
+
+    ASSERT_FALSE(consoles.Ask("stop", 20s).empty());
+    // Fewer than the link's stalled-send time takes, and then no crossing more: nothing but the
+    // link's drain can bring the held rows.
+    run.SendCrossings(150, 25, 20ms);
+    // The reading console has had the last update before a fresh one opens the view.
+    ASSERT_FALSE(consoles.Ask("settle", 90s).empty());
+    const std::string fresh = consoles.Ask("fresh", 60s);
+    ASSERT_EQ(fresh.rfind("FRESH ", 0), 0u) << fresh;
+    const std::string expected = fresh.substr(6);
+    ASSERT_NE(expected, "none");
+    EXPECT_NE(consoles.Ask("digest 0", 20s), "DIGEST 0 " + expected) << "the stopped console had its rows already";
+    ASSERT_FALSE(consoles.Ask("go", 20s).empty());
+    const std::string reached = consoles.Ask("await 0 " + expected, 70s);
+    EXPECT_EQ(reached.rfind("REACHED 0 ", 0), 0u) << reached << ", the rows of the fresh console: " << expected;
+    if (reached.rfind("REACHED 0 ", 0) == 0)
+        std::printf("the console that read again had the held rows after %s ms\n", reached.substr(10).c_str());
+    EXPECT_EQ(consoles.Ask("await 1 " + expected, 70s).rfind("REACHED 1 ", 0), 0u) << "the reading console's rows";
+    consoles.Send("end");
+    EXPECT_EQ(consoles.WaitLine("RESULT 0 ", 30s).find("closed"), std::string::npos);
 }
 
 }  // namespace

@@ -97,8 +97,9 @@ inline CBaseModule* MakeCrossingsModule() { return new CrossingsModule(); }
 // The server, the console with the race set up and followed, and its green flag given.
 class ViewReadersScenario {
 public:
-    ViewReadersScenario()
-        : m_server(m_environment, ServerProgram(), "server", {}, ServerVariables()),
+    // extra: more variables of the server's environment.
+    explicit ViewReadersScenario(const std::map<std::string, std::string>& extra = {})
+        : m_server(m_environment, ServerProgram(), "server", {}, ServerVariables(extra)),
           m_console(kCrossingModule, &MakeCrossingsModule)
     {
         m_ready = m_server.Started() && WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, 20s) &&
@@ -209,10 +210,11 @@ public:
 
 private:
     // The debugger output dropped, as on a machine without a debugger.
-    static std::map<std::string, std::string> ServerVariables()
+    static std::map<std::string, std::string> ServerVariables(const std::map<std::string, std::string>& extra)
     {
         std::map<std::string, std::string> variables = MeasuredMemoryEnvironment();
         variables["RAVELO_DEBUG_LOG"] = "";
+        variables.insert(extra.begin(), extra.end());
         return variables;
     }
     bool Step(const std::string& command, const std::string& note)

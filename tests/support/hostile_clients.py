@@ -479,7 +479,10 @@ def track_views(args):
     """Consoles that open a view and keep its rows as a console would. The first --slow of them
     stop reading on "stop" and read again on "go"; "settle" reads until every link has been quiet
     for a second ("SETTLED"); "fresh" opens one more console and answers with the digest of its
-    whole row set ("FRESH <digest>"); "end" (or stdin closing) prints per console
+    whole row set ("FRESH <digest>"); "await <i> <digest>" reads until console i holds rows of that
+    digest ("REACHED <i> <ms>", the milliseconds it took) or for at most a minute
+    ("MISSED <i> <digest it holds>"); "digest <i>" answers "DIGEST <i> <digest>" of what console
+    i holds now, reading nothing; "end" (or stdin closing) prints per console
     "RESULT <i> <updates> <digest> [closed] <ns> <ns> ...", the CLOCK_MONOTONIC stamps of its row
     updates."""
     sources = args.sources.split(",")
@@ -544,6 +547,19 @@ def track_views(args):
                     if got:
                         quiet_since = time.monotonic()
                 print("SETTLED", flush=True)
+            elif line.startswith("digest "):
+                which = line.split()[1]
+                print("DIGEST %s %s" % (which, views[int(which)].digest()), flush=True)
+            elif line.startswith("await "):
+                _, which, wanted = line.split()
+                view = views[int(which)]
+                began = time.monotonic()
+                while view.digest() != wanted and not view.closed and time.monotonic() < began + 60.0:
+                    pump(0.2, quiet=True)
+                if view.digest() == wanted:
+                    print("REACHED %s %d" % (which, (time.monotonic() - began) * 1000), flush=True)
+                else:
+                    print("MISSED %s %s" % (which, view.digest()), flush=True)
             elif line == "fresh":
                 s = open_view(args, 199, 0x0000DD0000DD0009, 0, sources[0])
                 fresh = TrackedView(s) if s is not None else None
