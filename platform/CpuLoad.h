@@ -10,9 +10,10 @@ namespace ravelo::platform {
 //
 // The runnable count of /proc/loadavg (less this process's own spinning threads) is sampled at
 // most every kSampleInterval, by whichever caller finds the sample stale, and smoothed over a few
-// samples. A spin that was interrupted
-// for long (the processor given to another thread) counts as oversubscribed for a while too:
-// it also covers a process confined to fewer processors than the machine has.
+// samples. Spins that were interrupted
+// for long (the processor given to another thread), several within a short time, count as
+// oversubscribed for a while too: that also covers a process confined to fewer processors than
+// the machine has.
 class CCpuLoadGauge {
 public:
     static constexpr int64_t kSampleIntervalNs = 10'000'000;
@@ -36,10 +37,19 @@ uint32_t ParseRunnable(std::string_view loadavg);
 
 // The process-wide gauge, sampled as described above; nowNs is the steady clock. Any thread.
 bool IsCpuOversubscribed(int64_t nowNs);
-// A spin lost its processor for long; any thread.
+// The processors are taken: waiters block for kPreemptedHoldNs. Any thread.
 void NotePreemptedSpin(int64_t nowNs);
+// A spin lost its processor for long. Alone that is a moment's interruption (an interrupt, the
+// hypervisor running something else): blocking every waiter of the process for it would turn a
+// steady hand-off into sleeps and wake-ups for a while. kGapsToHold gaps within kGapWindowNs mean
+// the processors are taken (NotePreemptedSpin). Any thread.
+inline constexpr uint32_t kGapsToHold = 4;
+inline constexpr int64_t kGapWindowNs = 10'000'000;
+void NoteSpinGap(int64_t nowNs);
 
-// Held while a thread spins, so that the gauge does not count the spinners it would stop.
+// Held while a thread spins, so that the gauge does not count the spinners it would stop. Each
+// thread counts on a cache line of its own: one count shared by every spinner would pass between
+// the processors of a hand-off twice per wait.
 class CCpuSpin {
 public:
     CCpuSpin();

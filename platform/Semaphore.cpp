@@ -163,9 +163,10 @@ bool CSemaphore::Spin(Clock::time_point start, const Clock::time_point* deadline
         for (int i = 0; i < kPausesPerClockRead; ++i) {
             CpuRelax();
             if (m_count.load(std::memory_order_relaxed) != 0 && TryTake()) {
-                const int64_t nowNs = Nanoseconds(Clock::now());
-                const int64_t needed = nowNs - Nanoseconds(start);
-                EndWait(nowNs, needed, 0);
+                // The last look at the clock, at most a few pauses old, serves as the end: a
+                // hand-off does not wait for another read of the clock.
+                const int64_t needed = lookedNs - Nanoseconds(start);
+                EndWait(lookedNs, needed, 0);
                 AdaptSpin(true, std::chrono::nanoseconds(needed), std::chrono::nanoseconds(needed));
                 return true;
             }
@@ -173,7 +174,7 @@ bool CSemaphore::Spin(Clock::time_point start, const Clock::time_point* deadline
         const Clock::time_point now = Clock::now();
         const int64_t nowNs = Nanoseconds(now);
         if (nowNs - lookedNs > kPreemptedGapNs) {
-            NotePreemptedSpin(nowNs);
+            NoteSpinGap(nowNs);
             return false;
         }
         lookedNs = nowNs;
