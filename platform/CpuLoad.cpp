@@ -60,9 +60,7 @@ struct SProcessGauge {
     std::atomic<bool> over{false};
     std::atomic<int64_t> preemptedUntilNs{0};
     std::atomic<int> file{-2};  // -2 not opened yet, -1 unreadable
-    // Spin gaps in the window that began at gapWindowNs.
-    std::atomic<int64_t> gapWindowNs{0};
-    std::atomic<uint32_t> gaps{0};
+    CSpinGaps gaps;
     // Threads of this process spinning now, one slot per thread (threads beyond the slots share
     // them): they run only because they spin, so a blocked wait would not count them.
     SSpinnerSlot spinners[kSpinnerSlots];
@@ -139,16 +137,19 @@ void NotePreemptedSpin(int64_t nowNs)
     Gauge().preemptedUntilNs.store(nowNs + CCpuLoadGauge::kPreemptedHoldNs, std::memory_order_relaxed);
 }
 
+bool CSpinGaps::Note(int64_t nowNs)
+{
+    if (nowNs - m_windowNs.load(std::memory_order_relaxed) > kWindowNs) {
+        m_windowNs.store(nowNs, std::memory_order_relaxed);
+        m_gaps.store(1, std::memory_order_relaxed);
+        return kGapsToHold <= 1;
+    }
+    return m_gaps.fetch_add(1, std::memory_order_relaxed) + 1 >= kGapsToHold;
+}
+
 void NoteSpinGap(int64_t nowNs)
 {
-    SProcessGauge& g = Gauge();
-    // Two gaps at once may both start a window; the count is only a measure, so either will do.
-    if (nowNs - g.gapWindowNs.load(std::memory_order_relaxed) > kGapWindowNs) {
-        g.gapWindowNs.store(nowNs, std::memory_order_relaxed);
-        g.gaps.store(1, std::memory_order_relaxed);
-        return;
-    }
-    if (g.gaps.fetch_add(1, std::memory_order_relaxed) + 1 >= kGapsToHold)
+    if (Gauge().gaps.Note(nowNs))
         NotePreemptedSpin(nowNs);
 }
 
