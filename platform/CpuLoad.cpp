@@ -45,6 +45,13 @@ uint32_t ParseRunnable(std::string_view loadavg)
 
 namespace {
 
+constexpr size_t kSpinnerSlots = 64;
+
+// A count of spinning threads on a cache line of its own.
+struct alignas(64) SSpinnerSlot {
+    std::atomic<uint32_t> spinning{0};
+};
+
 // What waiters read is in atomics, without a lock; the gauge itself is touched only by the thread
 // holding the sampling turn.
 struct SProcessGauge {
@@ -53,16 +60,36 @@ struct SProcessGauge {
     std::atomic<bool> over{false};
     std::atomic<int64_t> preemptedUntilNs{0};
     std::atomic<int> file{-2};  // -2 not opened yet, -1 unreadable
-    // Threads of this process spinning now: they run only because they spin, so a blocked wait
-    // would not count them.
-    std::atomic<uint32_t> spinners{0};
+    CSpinGaps gaps;
+    // Threads of this process spinning now, one slot per thread (threads beyond the slots share
+    // them): they run only because they spin, so a blocked wait would not count them.
+    SSpinnerSlot spinners[kSpinnerSlots];
+    std::atomic<uint32_t> nextSlot{0};
     CCpuLoadGauge gauge{ProcessorCount()};
+
+    uint32_t Spinners() const
+    {
+        uint32_t n = 0;
+        for (const SSpinnerSlot& slot : spinners)
+            n += slot.spinning.load(std::memory_order_relaxed);
+        return n;
+    }
 };
 
 SProcessGauge& Gauge()
 {
     static SProcessGauge g;
     return g;
+}
+
+std::atomic<uint32_t>& OwnSpinnerSlot()
+{
+    thread_local std::atomic<uint32_t>* slot = nullptr;
+    if (slot == nullptr) {
+        SProcessGauge& g = Gauge();
+        slot = &g.spinners[g.nextSlot.fetch_add(1, std::memory_order_relaxed) % kSpinnerSlots].spinning;
+    }
+    return *slot;
 }
 
 void TakeSample(SProcessGauge& g)
@@ -81,7 +108,7 @@ void TakeSample(SProcessGauge& g)
     const uint32_t runnable = ParseRunnable(std::string_view(text, static_cast<size_t>(n)));
     if (runnable == 0)
         return;
-    const uint32_t spinners = g.spinners.load(std::memory_order_relaxed);
+    const uint32_t spinners = g.Spinners();
     g.over.store(g.gauge.Sample(runnable > spinners ? runnable - spinners : 1), std::memory_order_relaxed);
 }
 
@@ -101,13 +128,29 @@ bool IsCpuOversubscribed(int64_t nowNs)
     return g.over.load(std::memory_order_relaxed) || nowNs < g.preemptedUntilNs.load(std::memory_order_relaxed);
 }
 
-CCpuSpin::CCpuSpin() { Gauge().spinners.fetch_add(1, std::memory_order_relaxed); }
+CCpuSpin::CCpuSpin() { OwnSpinnerSlot().fetch_add(1, std::memory_order_relaxed); }
 
-CCpuSpin::~CCpuSpin() { Gauge().spinners.fetch_sub(1, std::memory_order_relaxed); }
+CCpuSpin::~CCpuSpin() { OwnSpinnerSlot().fetch_sub(1, std::memory_order_relaxed); }
 
 void NotePreemptedSpin(int64_t nowNs)
 {
     Gauge().preemptedUntilNs.store(nowNs + CCpuLoadGauge::kPreemptedHoldNs, std::memory_order_relaxed);
+}
+
+bool CSpinGaps::Note(int64_t nowNs)
+{
+    if (nowNs - m_windowNs.load(std::memory_order_relaxed) > kWindowNs) {
+        m_windowNs.store(nowNs, std::memory_order_relaxed);
+        m_gaps.store(1, std::memory_order_relaxed);
+        return kGapsToHold <= 1;
+    }
+    return m_gaps.fetch_add(1, std::memory_order_relaxed) + 1 >= kGapsToHold;
+}
+
+void NoteSpinGap(int64_t nowNs)
+{
+    if (Gauge().gaps.Note(nowNs))
+        NotePreemptedSpin(nowNs);
 }
 
 }  // namespace ravelo::platform

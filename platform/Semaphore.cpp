@@ -20,6 +20,8 @@ static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<u
 
 constexpr uint32_t kFirstSpinNs = 2000;
 constexpr uint32_t kMaximumSpinNs = static_cast<uint32_t>(CSemaphore::kMaximumSpin.count());
+// A budget that shrinks below this stops spinning: too short to catch a hand-off.
+constexpr uint32_t kLeastSpinNs = 250;
 // Pauses between two looks at the clock while spinning.
 constexpr int kPausesPerClockRead = 4;
 // Two looks at the clock this far apart mean the spinning thread lost its processor.
@@ -163,9 +165,10 @@ bool CSemaphore::Spin(Clock::time_point start, const Clock::time_point* deadline
         for (int i = 0; i < kPausesPerClockRead; ++i) {
             CpuRelax();
             if (m_count.load(std::memory_order_relaxed) != 0 && TryTake()) {
-                const int64_t nowNs = Nanoseconds(Clock::now());
-                const int64_t needed = nowNs - Nanoseconds(start);
-                EndWait(nowNs, needed, 0);
+                // The last look at the clock, at most a few pauses old, serves as the end: a
+                // hand-off does not wait for another read of the clock.
+                const int64_t needed = lookedNs - Nanoseconds(start);
+                EndWait(lookedNs, needed, 0);
                 AdaptSpin(true, std::chrono::nanoseconds(needed), std::chrono::nanoseconds(needed));
                 return true;
             }
@@ -173,7 +176,7 @@ bool CSemaphore::Spin(Clock::time_point start, const Clock::time_point* deadline
         const Clock::time_point now = Clock::now();
         const int64_t nowNs = Nanoseconds(now);
         if (nowNs - lookedNs > kPreemptedGapNs) {
-            NotePreemptedSpin(nowNs);
+            NoteSpinGap(nowNs);
             return false;
         }
         lookedNs = nowNs;
@@ -233,15 +236,17 @@ int64_t CSemaphore::EndWait(int64_t nowNs, int64_t needed, int64_t ownLate)
 }
 
 // A spin that took its count lengthens the budget a little. A spin that
-// ended in sleep shortens it by half, unless the count came so soon after the
-// wait began (within the longest spin) that a longer spin would have taken
+// ended in sleep shortens it by an eighth, unless the count came so soon after
+// the wait began (within the longest spin) that a longer spin would have taken
 // it: then the budget grows to twice that time. A wait that was long only
 // because the threads that released were asleep themselves (a hand-off
 // between busy threads whose spins had run out) doubles the budget instead:
 // once the spins cover a wake-up again, the chain hands off without sleeps.
-// So a budget that once fell still learns when releases come quickly again,
-// and waits that are always longer than the longest spin end up spinning
-// for next to nothing.
+// So a budget that once fell still learns when releases come quickly again;
+// the odd long wait among quick hand-offs (the other side preempted for a
+// moment) leaves the spin nearly as it was, where halving it let a few such
+// waits drop a steady hand-off into sleeps; and waits that are always longer
+// than the longest spin end up, a few dozen waits later, not spinning at all.
 void CSemaphore::AdaptSpin(bool spinTook, std::chrono::nanoseconds needed, std::chrono::nanoseconds ownPart)
 {
     const uint32_t budget = m_spinNs.load(std::memory_order_relaxed);
@@ -255,7 +260,7 @@ void CSemaphore::AdaptSpin(bool spinTook, std::chrono::nanoseconds needed, std::
     else if (ownPart.count() <= kMaximumSpinNs)
         next = std::min(kMaximumSpinNs, std::max(2 * budget, kFirstSpinNs));
     else
-        next = budget / 2;
+        next = budget - budget / 8 < kLeastSpinNs ? 0 : budget - budget / 8;
     m_spinNs.store(next, std::memory_order_relaxed);
 }
 

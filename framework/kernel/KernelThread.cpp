@@ -372,7 +372,10 @@ void CKernelThread::HandleOne(CMessage* message)
 
 void CKernelThread::Route(CMessage* msg, int64_t targetComputer)
 {
-    CComputer* computer = FindComputer(targetComputer);
+    // Most messages go to a module of this computer: no look-up for it.
+    CComputer* computer = m_localComputer != nullptr && targetComputer == m_localComputer->GetId()
+                              ? m_localComputer
+                              : FindComputer(targetComputer);
     if (computer == nullptr) {
         Undeliverable(msg);
         return;

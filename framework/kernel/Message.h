@@ -113,6 +113,10 @@ private:
     uint8_t m_reserved = 0;
     SMessageAddress m_origin;
     uint32_t m_arrivalLink = 0;
+    // The next older message while this one waits in a queue's pushed list (a message is in one
+    // queue at most: the queue owns it). Only CZTLMessageQueue touches it.
+    friend class CZTLMessageQueue;
+    CMessage* m_queueNext = nullptr;
 };
 
 }  // namespace ravelo

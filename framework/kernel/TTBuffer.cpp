@@ -25,13 +25,15 @@ CBlockCache* CachedBodies()
     return cache;
 }
 
-// Zeroed so that bytes skipped over by SetPosition never hold stale heap data.
+// A cached body is not zeroed here: most of a kernel message's 1 KiB is never used, and zeroing
+// it all, on a block last written by another processor, cost more than the rest of the message's
+// making. Bytes past a buffer's used length may be stale therefore: whatever extends the used
+// length zeroes what it adds (Grow), and a fixed buffer zeroes all past it (SetLength), so that
+// bytes skipped over by SetPosition never hold stale heap data.
 uint8_t* AllocateBody(uint64_t size)
 {
     if (size == CTTBuffer::kCachedBodySize && CachedBodies() != nullptr) {
-        void* block = CachedBodies()->Allocate();
-        std::memset(block, 0, CTTBuffer::kCachedBodySize);
-        return static_cast<uint8_t*>(block);
+        return static_cast<uint8_t*>(CachedBodies()->Allocate());
     }
     void* block = std::calloc(static_cast<size_t>(std::max<uint64_t>(size, 1)), 1);
     if (block == nullptr) {
@@ -89,6 +91,7 @@ void CTTBuffer::UnshareBody()
     ReleaseBody();
     m_body = body;
     m_capacity = capacity;
+    ZeroPastUsed();
 }
 
 void CTTBuffer::ShareBody(const CTTBuffer& other)
@@ -131,6 +134,11 @@ bool CTTBuffer::Grow(uint32_t n)
         m_capacity = static_cast<uint32_t>(capacity);
     }
     if (required > m_used) {
+        // The bytes it adds are zero until written, as a fresh body's are (see ZeroPastUsed).
+        if (m_used < kCachedBodySize) {
+            std::memset(m_body + m_used, 0,
+                        static_cast<size_t>(std::min<uint64_t>(required, kCachedBodySize) - m_used));
+        }
         m_used = static_cast<uint32_t>(required);
     }
     return true;
@@ -169,17 +177,35 @@ void CTTBuffer::SetLength(uint32_t n)
     capacity = std::min(capacity, kMaxSize);
     if (capacity == m_capacity && n == m_used) {
         // A body reserved for this length and filled: it stays where it is,
-        // rather than be held twice while it is copied.
+        // rather than be held twice while it is copied. A shared body is left as it is: its
+        // holders may read it on other threads; a copy of its own is zeroed when it is made.
+        if (m_shared == nullptr) {
+            ZeroPastUsed();
+        }
         m_growable = false;
         return;
     }
     uint8_t* body = AllocateBody(capacity);
-    std::memcpy(body, m_body, std::min(m_used, n));
+    const uint32_t kept = std::min(m_used, n);
+    std::memcpy(body, m_body, kept);
     ReleaseBody();
+    m_used = kept;
     m_body = body;
     m_capacity = static_cast<uint32_t>(capacity);
+    // A fixed buffer takes writes anywhere in its capacity: none of it holds stale bytes.
+    ZeroPastUsed();
     m_used = n;
     m_growable = false;
+}
+
+void CTTBuffer::ZeroPastUsed()
+{
+    // Only the first kCachedBodySize bytes of a body can be stale (see AllocateBody): every
+    // larger body comes zeroed from the heap, with at most a cached body's bytes copied in.
+    const uint32_t end = std::min(m_capacity, kCachedBodySize);
+    if (m_used < end) {
+        std::memset(m_body + m_used, 0, end - m_used);
+    }
 }
 
 uint32_t CTTBuffer::SetPosition(uint32_t offset)

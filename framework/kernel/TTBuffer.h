@@ -158,6 +158,8 @@ private:
             UnshareBody();
     }
     void UnshareBody();
+    // Zeroes the room past the used length that may hold stale bytes.
+    void ZeroPastUsed();
     // Frees the body, or leaves it to its other holders.
     void ReleaseBody();
 

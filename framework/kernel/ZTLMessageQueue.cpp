@@ -8,24 +8,39 @@
 
 namespace ravelo {
 
+namespace {
+
+// A message popped is read next, most often on this processor while it was written on another:
+// the start of its body is fetched while the message is dispatched.
+void Rewind(CMessage& msg) { __builtin_prefetch(msg.Rewind()); }
+
+}  // namespace
+
 CZTLMessageQueue::CZTLMessageQueue() : m_count(0, kMaximumCount) {}
 
 CZTLMessageQueue::~CZTLMessageQueue() { Clear(); }
 
-void CZTLMessageQueue::Push(CMessage* msg)
+void CZTLMessageQueue::Link(CMessage* first, CMessage* last, size_t n)
 {
-    if (msg == nullptr) {
-        return;
-    }
-    std::shared_ptr<const Notifier> notifier;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_messages.push_back(msg);
-        notifier = m_notifier;
-    }
-    if (!m_count.Release()) {
-        m_missedSignals.fetch_add(1, std::memory_order_relaxed);
-    }
+    // Counted before the messages can be taken, so that the consumer's subtraction never
+    // passes what was added.
+    m_pushedCount.fetch_add(static_cast<uint32_t>(n), std::memory_order_relaxed);
+    CMessage* head = m_pushed.load(std::memory_order_relaxed);
+    do {
+        first->m_queueNext = head;
+    } while (!m_pushed.compare_exchange_weak(head, last, std::memory_order_release, std::memory_order_relaxed));
+}
+
+std::shared_ptr<const CZTLMessageQueue::Notifier> CZTLMessageQueue::BoundNotifier() const
+{
+    if (!m_hasNotifier.load(std::memory_order_acquire))
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_notifierLock);
+    return m_notifier;
+}
+
+void CZTLMessageQueue::Notify(const std::shared_ptr<const Notifier>& notifier)
+{
     if (notifier && *notifier) {
         try {
             (*notifier)();
@@ -35,6 +50,18 @@ void CZTLMessageQueue::Push(CMessage* msg)
     }
 }
 
+void CZTLMessageQueue::Push(CMessage* msg)
+{
+    if (msg == nullptr) {
+        return;
+    }
+    PushQuiet(msg);
+    if (!m_count.Release()) {
+        m_missedSignals.fetch_add(1, std::memory_order_relaxed);
+    }
+    Notify(BoundNotifier());
+}
+
 void CZTLMessageQueue::PushAll(std::vector<CMessage*>& messages)
 {
     std::erase(messages, nullptr);
@@ -42,10 +69,10 @@ void CZTLMessageQueue::PushAll(std::vector<CMessage*>& messages)
         return;
     }
     const size_t total = messages.size();
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_messages.insert(m_messages.end(), messages.begin(), messages.end());
+    for (size_t i = 1; i < total; ++i) {
+        messages[i]->m_queueNext = messages[i - 1];
     }
+    Link(messages.front(), messages.back(), total);
     messages.clear();
     Signal(static_cast<uint32_t>(std::min<size_t>(total, UINT32_MAX)));
 }
@@ -55,8 +82,7 @@ void CZTLMessageQueue::PushQuiet(CMessage* msg)
     if (msg == nullptr) {
         return;
     }
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_messages.push_back(msg);
+    Link(msg, msg, 1);
 }
 
 void CZTLMessageQueue::Signal(uint32_t n)
@@ -76,18 +102,7 @@ void CZTLMessageQueue::Signal(uint32_t n)
     if (given < n) {
         m_missedSignals.fetch_add(n - given, std::memory_order_relaxed);
     }
-    std::shared_ptr<const Notifier> notifier;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        notifier = m_notifier;
-    }
-    if (notifier && *notifier) {
-        try {
-            (*notifier)();
-        } catch (...) {
-            // A failed notification must not lose the messages.
-        }
-    }
+    Notify(BoundNotifier());
 }
 
 void CZTLMessageQueue::WakeConsumer()
@@ -102,7 +117,7 @@ CMessage* CZTLMessageQueue::Pop(bool wait)
     if (!wait) {
         CMessage* msg = TakeFront();
         if (msg != nullptr) {
-            msg->Rewind();
+            Rewind(*msg);
         }
         return msg;
     }
@@ -161,9 +176,26 @@ CMessage* CZTLMessageQueue::TakeSignalled()
         m_missedSignals.fetch_sub(1, std::memory_order_relaxed);
     }
     if (msg != nullptr) {
-        msg->Rewind();
+        Rewind(*msg);
     }
     return msg;
+}
+
+void CZTLMessageQueue::TakePushed()
+{
+    CMessage* newest = m_pushed.exchange(nullptr, std::memory_order_acquire);
+    if (newest == nullptr) {
+        return;
+    }
+    const size_t from = m_batch.size();
+    for (CMessage* msg = newest; msg != nullptr; msg = msg->m_queueNext) {
+        m_batch.push_back(msg);
+    }
+    std::reverse(m_batch.begin() + static_cast<std::ptrdiff_t>(from), m_batch.end());
+    const size_t taken = m_batch.size() - from;
+    // Shown in the batch before the pushed count drops, so that GetCount never misses them.
+    m_batchLeft.store(m_batch.size() - m_batchNext, std::memory_order_relaxed);
+    m_pushedCount.fetch_sub(static_cast<uint32_t>(taken), std::memory_order_relaxed);
 }
 
 CMessage* CZTLMessageQueue::TakeFront()
@@ -176,9 +208,7 @@ CMessage* CZTLMessageQueue::TakeFront()
         if (m_batch.capacity() > kKeptCapacity) {
             std::vector<CMessage*>().swap(m_batch);
         }
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_batch.swap(m_messages);
-        m_batchLeft.store(m_batch.size(), std::memory_order_relaxed);
+        TakePushed();
     }
     if (m_batchNext == m_batch.size()) {
         return nullptr;
@@ -190,24 +220,16 @@ CMessage* CZTLMessageQueue::TakeFront()
 
 bool CZTLMessageQueue::HasPending()
 {
-    if (m_batchNext < m_batch.size()) {
-        return true;
-    }
-    std::lock_guard<std::mutex> lock(m_lock);
-    return !m_messages.empty();
+    return m_batchNext < m_batch.size() || m_pushed.load(std::memory_order_relaxed) != nullptr;
 }
 
 void CZTLMessageQueue::Clear()
 {
+    TakePushed();
     std::vector<CMessage*> pending(m_batch.begin() + static_cast<std::ptrdiff_t>(m_batchNext), m_batch.end());
     m_batch.clear();
     m_batchNext = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        pending.insert(pending.end(), m_messages.begin(), m_messages.end());
-        m_messages.clear();
-        m_batchLeft.store(0, std::memory_order_relaxed);
-    }
+    m_batchLeft.store(0, std::memory_order_relaxed);
     for (CMessage* msg : pending) {
         delete msg;
     }
@@ -215,17 +237,11 @@ void CZTLMessageQueue::Clear()
 
 bool CZTLMessageQueue::Remove(CMessage* msg)
 {
+    TakePushed();
     for (size_t i = m_batchNext; i < m_batch.size(); ++i) {
         if (m_batch[i] == msg) {
             m_batch.erase(m_batch.begin() + static_cast<std::ptrdiff_t>(i));
             m_batchLeft.store(m_batch.size() - m_batchNext, std::memory_order_relaxed);
-            return true;
-        }
-    }
-    std::lock_guard<std::mutex> lock(m_lock);
-    for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
-        if (*it == msg) {
-            m_messages.erase(it);
             return true;
         }
     }
@@ -234,8 +250,7 @@ bool CZTLMessageQueue::Remove(CMessage* msg)
 
 size_t CZTLMessageQueue::GetCount() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_messages.size() + m_batchLeft.load(std::memory_order_relaxed);
+    return m_pushedCount.load(std::memory_order_relaxed) + m_batchLeft.load(std::memory_order_relaxed);
 }
 
 void CZTLMessageQueue::SetNotifier(std::function<void()> notifier)
@@ -244,7 +259,8 @@ void CZTLMessageQueue::SetNotifier(std::function<void()> notifier)
     if (notifier) {
         bound = std::make_shared<const Notifier>(std::move(notifier));
     }
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(m_notifierLock);
+    m_hasNotifier.store(bound != nullptr, std::memory_order_release);
     m_notifier = std::move(bound);
 }
 

@@ -15,9 +15,11 @@ namespace ravelo {
 class CMessage;
 
 // First-in-first-out queue of messages: any thread pushes, one consumer pops.
-// The queue owns what it holds. The consumer takes everything queued under
-// one lock and hands it out in order from its own side, so that a busy queue
-// costs the consumer one lock per batch, not one per message.
+// The queue owns what it holds. Pushers link messages onto a list with one
+// atomic step and no lock; the consumer takes the whole list at once and hands
+// it out in order from its own side. What a push and a pop share (the list,
+// its count and the wake-up count) sits on one cache line, so that a hand-off
+// between two processors moves as little as it can.
 class CZTLMessageQueue {
 public:
     static constexpr uint32_t kMaximumCount = 100000;
@@ -78,14 +80,27 @@ private:
     // The oldest message or null; refills the consumer's batch when empty.
     CMessage* TakeFront();
     bool HasPending();
+    // Links first..last (last the newest, each linked to the one before it) onto the pushed list.
+    void Link(CMessage* first, CMessage* last, size_t n);
+    // Moves the pushed list behind the consumer's batch, oldest first.
+    void TakePushed();
+    // The notifier to call after a push; null when none is bound.
+    std::shared_ptr<const Notifier> BoundNotifier() const;
+    static void Notify(const std::shared_ptr<const Notifier>& notifier);
 
-    std::shared_ptr<const Notifier> m_notifier;
-    mutable std::mutex m_lock;  // guards m_messages and m_notifier
-    platform::CSemaphore m_count;
-    std::vector<CMessage*> m_messages;
+    // What every push and pop touches, on one cache line: the wake-up count, the pushed
+    // messages (newest first, linked through their m_queueNext) and their number.
+    alignas(64) platform::CSemaphore m_count;
+    std::atomic<CMessage*> m_pushed{nullptr};
+    std::atomic<uint32_t> m_pushedCount{0};
+    // Pushes whose signal the full semaphore refused; the consumer re-signals
+    // them as it drains, so that no message is left without a wake-up.
+    std::atomic<uint32_t> m_missedSignals{0};
+    std::atomic<bool> m_hasNotifier{false};
+
     // The consumer's batch, m_batch[m_batchNext] onwards still to hand out;
     // only the consumer touches it. m_batchLeft mirrors its size for GetCount.
-    std::vector<CMessage*> m_batch;
+    alignas(64) std::vector<CMessage*> m_batch;
     size_t m_batchNext = 0;
     std::atomic<size_t> m_batchLeft{0};
     // Signals the consumer has taken from m_count ahead of the pops they
@@ -93,9 +108,9 @@ private:
     // step, not one semaphore operation per message. Only the consumer
     // touches it.
     uint32_t m_signalsHeld = 0;
-    // Pushes whose signal the full semaphore refused; the consumer re-signals
-    // them as it drains, so that no message is left without a wake-up.
-    std::atomic<uint32_t> m_missedSignals{0};
+
+    mutable std::mutex m_notifierLock;  // guards m_notifier
+    std::shared_ptr<const Notifier> m_notifier;
 };
 
 }  // namespace ravelo

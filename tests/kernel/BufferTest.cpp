@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -433,6 +434,53 @@ TEST(BufferPosition, GapLeftBySetPositionReadsAsZero)
         ASSERT_EQ(buffer.GetData()[i], 0) << "byte " << i;
     }
     EXPECT_EQ(buffer.GetData()[40000], 7);
+}
+
+// Bodies of the cached size come back from the block cache as their last user left them: what
+// a new buffer shows past its written bytes is zero all the same, whichever way it is extended.
+TEST(BufferPosition, ReusedBodiesShowNoStaleBytes)
+{
+    const struct {
+        const char* name;
+        void (*extend)(CTTBuffer&);
+        uint32_t writtenFrom;  // the bytes from here on were written by extend; before them zero
+        uint32_t writtenTo;
+    } cases[] = {
+        {"gap left by SetPosition", [](CTTBuffer& b) { b.SetPosition(500), b.Write(uint32_t{0x01010101}); }, 500, 504},
+        {"room made by Grow", [](CTTBuffer& b) { b.SetPosition(0), b.Grow(700); }, 0, 0},
+        {"fixed length past the written bytes", [](CTTBuffer& b) { b.Write(uint8_t{1}), b.SetLength(300); }, 0, 1},
+        {"fixed buffer written inside its capacity", [](CTTBuffer& b) { b.SetLength(4), b.SetPosition(900); }, 0, 0},
+        {"fixed buffer given its own copy of a shared body",
+         [](CTTBuffer& b) {
+             CTTBuffer other(CTTBuffer::kCachedBodySize);
+             other.Write(uint8_t{1});
+             b.ShareBody(other);
+             b.SetLength(1);
+             b.GetData();
+         },
+         0, 1},
+    };
+    const std::vector<char> dirt(CTTBuffer::kCachedBodySize, '\x5A');
+    for (const auto& c : cases) {
+        for (int round = 0; round < 8; ++round) {
+            // Leaves dirty bodies in this thread's cache for the next buffers to take.
+            std::vector<std::unique_ptr<CTTBuffer>> dirty;
+            for (int i = 0; i < 4; ++i) {
+                dirty.push_back(std::make_unique<CTTBuffer>(CTTBuffer::kCachedBodySize));
+                dirty.back()->WriteRaw(dirt.data(), static_cast<uint32_t>(dirt.size()));
+            }
+            dirty.clear();
+            CTTBuffer buffer(CTTBuffer::kCachedBodySize);
+            c.extend(buffer);
+            const uint8_t* bytes = std::as_const(buffer).GetData();
+            const uint32_t end = buffer.IsGrowable() ? buffer.GetLength() : buffer.GetCapacity();
+            for (uint32_t i = 0; i < end; ++i) {
+                if (i < c.writtenFrom || i >= c.writtenTo) {
+                    ASSERT_EQ(bytes[i], 0) << c.name << ", byte " << i;
+                }
+            }
+        }
+    }
 }
 
 // ---- reads of truncated data ----

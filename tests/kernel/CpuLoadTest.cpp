@@ -63,6 +63,43 @@ TEST(CpuLoad, ParseRunnableReadsTheRunningField)
         EXPECT_EQ(platform::ParseRunnable(c.text), c.runnable) << c.text;
 }
 
+// Gaps of spins that lost their processor, in microseconds after the first, and whether waiters
+// must block after each.
+struct SGapCase {
+    std::string name;
+    std::vector<int64_t> atUs;
+    std::vector<bool> hold;
+};
+
+class SpinGaps : public ::testing::TestWithParam<SGapCase> {};
+
+TEST_P(SpinGaps, OnlyGapsCloseTogetherBlockTheWaiters)
+{
+    const SGapCase& c = GetParam();
+    ASSERT_EQ(c.atUs.size(), c.hold.size());
+    platform::CSpinGaps gaps;
+    const int64_t base = 5'000'000'000'000;
+    for (size_t i = 0; i < c.atUs.size(); ++i)
+        EXPECT_EQ(gaps.Note(base + c.atUs[i] * 1000), c.hold[i]) << "gap " << i;
+}
+
+constexpr int64_t kWindowUs = platform::CSpinGaps::kWindowNs / 1000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpinGaps,
+    ::testing::Values(
+        // An interruption now and then on an idle machine: never a reason to stop spinning.
+        SGapCase{"LoneGapsAWhileApart", {0, 3 * kWindowUs, 6 * kWindowUs, 9 * kWindowUs}, {0, 0, 0, 0}},
+        // Processors taken: the gaps come one after another and the fourth blocks, as do the next.
+        SGapCase{"GapsInARow", {0, 100, 200, 300, 400}, {0, 0, 0, 1, 1}},
+        // Three close gaps, then quiet past the window: the count starts again.
+        SGapCase{"CountStartsAgainAfterTheWindow",
+                 {0, 100, 200, 2 * kWindowUs, 2 * kWindowUs + 100, 2 * kWindowUs + 200},
+                 {0, 0, 0, 0, 0, 0}},
+        // The window runs from its first gap: four gaps spread just over it do not block.
+        SGapCase{"SpreadJustBeyondTheWindow", {0, kWindowUs / 2, kWindowUs, kWindowUs + 1}, {0, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<SGapCase>& info) { return info.param.name; });
+
 TEST(CpuLoad, APreemptedSpinBlocksWaitersForAWhile)
 {
     const int64_t at = 1'000'000'000'000;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -384,6 +385,65 @@ public:
     using CZTLMessageQueue::PushQuiet;
     using CZTLMessageQueue::Signal;
 };
+
+// Three producers at once, as a module's handler, a link and the kernel push into one queue:
+// singles, batches of 1 to 17 with one wake each, and quiet pushes signalled in groups. The
+// consumer, popping with wait as a module thread does (spinning between messages), gets each
+// producer's messages once and in order, and every batch whole, never split by the others.
+TEST(MessageQueueThreads, ProducersAtOnceKeepTheirOrderAndTheirBatchesWhole)
+{
+    constexpr uint32_t kPerProducer = 60000;
+    constexpr uint32_t kSingles = 0;
+    constexpr uint32_t kBatches = 1;
+    constexpr uint32_t kQuiet = 2;
+    CHeldQueue queue;
+    std::thread singles([&] {
+        for (uint32_t i = 0; i < kPerProducer; ++i)
+            queue.Push(Numbered(kSingles, i));
+    });
+    std::thread batches([&] {
+        std::vector<CMessage*> batch;
+        for (uint32_t i = 0, size = 1; i < kPerProducer; size = size % 17 + 1) {
+            // Each message carries how many of its batch follow it.
+            for (uint32_t left = std::min(size, kPerProducer - i); left > 0; --left, ++i) {
+                batch.push_back(Numbered(kBatches, i));
+                batch.back()->Write(left - 1);
+            }
+            queue.PushAll(batch);
+        }
+    });
+    std::thread quiet([&] {
+        for (uint32_t i = 0; i < kPerProducer; ++i) {
+            queue.PushQuiet(Numbered(kQuiet, i));
+            if (i % 5 == 4 || i + 1 == kPerProducer)
+                queue.Signal(i % 5 + 1);
+        }
+    });
+    std::vector<uint32_t> next(3, 0);
+    uint32_t batchLeft = 0;
+    for (uint32_t received = 0; received < 3 * kPerProducer;) {
+        std::unique_ptr<CMessage> msg(queue.Pop(true));
+        if (!msg)
+            continue;
+        uint32_t producer = 0;
+        uint32_t sequence = 0;
+        msg->Read(producer).Read(sequence);
+        ASSERT_LT(producer, 3u);
+        ASSERT_EQ(sequence, next[producer]) << "producer " << producer;
+        ASSERT_TRUE(batchLeft == 0 || producer == kBatches) << "a batch split at " << next[kBatches];
+        if (producer == kBatches)
+            msg->Read(batchLeft);
+        ASSERT_FALSE(msg->IsReadFailed());
+        ++next[producer];
+        ++received;
+    }
+    singles.join();
+    batches.join();
+    quiet.join();
+    EXPECT_EQ(next, (std::vector<uint32_t>(3, kPerProducer)));
+    EXPECT_EQ(queue.GetCount(), 0u);
+    EXPECT_EQ(queue.TryPop(), nullptr);
+}
 
 // Quiet pushes leave a blocked consumer asleep until their one signal, which then hands it all of
 // them in order; a consumer that took them early (a pop without wait) gets nothing made up from
