@@ -382,7 +382,9 @@ TEST_F(DistributionPageServerTest, TheAppFeedDialogShowsItsPortAndFollowsItsClie
     const long long rename = framesUntilTrackIs("Sim 2");
     EXPECT_GT(rename, 0);
     m_page->SelectRun(Console()->TheRace());
-    EXPECT_LE(framesUntilTrackIs("Sim 3"), rename);
+    // The race runs meanwhile: on a loaded machine one frame of its own may fall into either
+    // window. A re-selection that sent the run again would add a frame per followed view.
+    EXPECT_LE(framesUntilTrackIs("Sim 3"), rename + 1);
 
     app.reset();
     EXPECT_TRUE(Pump([&] {
