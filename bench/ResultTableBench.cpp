@@ -13,7 +13,8 @@
 // The package clock is the benchmark's own, at the time of the passings fed: the race runs
 // however long the machine has been up. A table that did not race (rows or laps missing) fails
 // the program.
-// A plain program: "ResultTableBench [--rounds N] [--only recalculate|passing]".
+// A plain program: "ResultTableBench [--rounds N] [--only recalculate|passing|passing50|passing200|passing800]"
+// (passingN: one passing at that many competitors only, for a profile).
 
 #include <malloc.h>
 
@@ -315,10 +316,12 @@ bool BenchRecalculate(CReport& report, int rounds)
     return Raced(table, kCompetitors, 2000);
 }
 
-bool BenchPassing(CReport& report, int rounds)
+bool BenchPassing(CReport& report, int rounds, int only)
 {
     constexpr int kPassings = 3000;
     for (int competitors : {50, 200, 800}) {
+        if (only != 0 && competitors != only)
+            continue;
         for (int round = 0; round < rounds; ++round) {
             // Ten minutes of laps of 60 s and more loaded, then the next passings one by one.
             const std::vector<SPassing> all = RacePassings(competitors, 60 * kSecond, kStart + 4200 * kSecond, 1);
@@ -394,7 +397,10 @@ int main(int argc, char** argv)
     if (arguments.Runs("recalculate"))
         raced = BenchRecalculate(report, arguments.rounds) && raced;
     if (arguments.Runs("passing"))
-        raced = BenchPassing(report, arguments.rounds) && raced;
+        raced = BenchPassing(report, arguments.rounds, 0) && raced;
+    for (const int competitors : {50, 200, 800})
+        if (arguments.only == "passing" + std::to_string(competitors))
+            raced = BenchPassing(report, arguments.rounds, competitors) && raced;
     report.Print();
     return raced ? 0 : 1;
 }

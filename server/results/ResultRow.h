@@ -281,9 +281,19 @@ private:
 
     CResultTable* m_table;                    // not owned
     CBaseCompetitor* m_competitor = nullptr;  // not owned
-    const CTheMatrix* m_matrix;               // not owned
-    CClientList* m_clients;                   // the table's lap-view clients; not owned
-    CBaseDataCommInterface* m_store;          // not owned
+    // What the walks of the gaps and the rankings read of every row behind a passing's row,
+    // side by side: a long field's walk touches two cache lines of each row, not six.
+    int64_t m_totalTime = kNoTime;
+    int m_laps = 0;
+    std::array<bool, kListKinds> m_gapToBehindKept{};
+    std::array<int64_t, kListKinds> m_gapToLeader{};
+    std::array<int64_t, kListKinds> m_gapToAhead{};
+    std::array<int64_t, kListKinds> m_gapToBehind{};
+    int64_t m_lastLineTime = kNoTime;
+    int64_t m_bestLapTime = kNoTime;
+    const CTheMatrix* m_matrix;       // not owned
+    CClientList* m_clients;           // the table's lap-view clients; not owned
+    CBaseDataCommInterface* m_store;  // not owned
     uint32_t m_competitorId = kNoId;
 
     // Chunks sized for a long race: laps and section results come one by one with its passings.
@@ -300,11 +310,6 @@ private:
     std::vector<BaseSectionResult*> m_bestSections;
     std::vector<BaseSectionResult*> m_viewSections;
     std::unordered_map<uint32_t, STimelineTime> m_timelineTimes;
-    // Copies of the track's section lists walked by a passing (the walk moves a list's cursor),
-    // kept so that their room is made once, not at every passing.
-    CObjectVector<CSection> m_startingWalk;
-    CObjectVector<CSection> m_endingWalk;
-    CObjectVector<CBaseSection> m_bestLapWalk;
     CTimeline* m_lastStoredTimeline = nullptr;
     std::vector<uint8_t> m_trackProgress;
     std::vector<uint8_t> m_pitProgress;
@@ -313,11 +318,7 @@ private:
     CLapRow* m_lastLapRow = nullptr;
     CLapRow* m_openLapRow = nullptr;
     CLapRow* m_lastTimedLapRow = nullptr;
-    int64_t m_totalTime = kNoTime;
-    int64_t m_lastLineTime = kNoTime;
-    int m_laps = 0;
     int m_leaderLap = 0;
-    int64_t m_bestLapTime = kNoTime;
     int64_t m_rawBestLapTime = kNoTime;
     double m_bestLapSpeed = 0.0;
     double m_bestLapMeasuredSpeed = 0.0;
@@ -363,11 +364,7 @@ private:
     BaseSectionResult* m_lastBestLapSection = nullptr;
     std::array<uint16_t, kListKinds> m_positions{};
     std::array<uint16_t, kListKinds> m_previousPositions{};
-    std::array<int64_t, kListKinds> m_gapToLeader{};
-    std::array<int64_t, kListKinds> m_gapToAhead{};
-    std::array<int64_t, kListKinds> m_gapToBehind{};
     std::array<uint8_t, kListKinds> m_state{};
-    std::array<bool, kListKinds> m_gapToBehindKept{};
     int m_markerExpired = 0;
     int m_classified = 1;
     int m_firstLapPending = 1;

@@ -41,6 +41,20 @@ bool IsInPitOnly(const CBaseTimeline* t)
 
 bool IsUncounted(const CBasePassing* p) { return (p->m_bits & CBasePassing::kBitDeleted) != 0; }
 
+// A walk of a track's section list in place, by index, not a copy per passing: nothing walks
+// these lists by their cursor across a passing. Ends at the first null, as a walk does.
+template <class T, class F>
+void ForEachSection(CObjectVector<T>& list, F each)
+{
+    const unsigned count = static_cast<unsigned>(list.GetCount());
+    for (unsigned i = 0; i < count; ++i) {
+        T* section = list.GetAt(i);
+        if (section == nullptr)
+            return;
+        each(section);
+    }
+}
+
 }  // namespace
 
 CLapRow* CResultRow::AddPassing(CBasePassing* p, CTimeline* t, uint32_t word, int* merged,
@@ -189,16 +203,14 @@ void CResultRow::PitExit(CBasePassing* p, CTimeline* t, bool& newStint)
     if (m_lastLapRow != nullptr && m_lastLapRow->IsTimed())
         newStint = true;
     if (CTrack* track = Track()) {
-        CObjectVector<CBaseSection> bestLap = track->m_bestLapSections;
-        for (CBaseSection* s = bestLap.GetFirst(); s != nullptr; s = bestLap.GetNext()) {
+        ForEachSection(track->m_bestLapSections, [&](CBaseSection* s) {
             SetSlot(m_viewSections, s->m_order, nullptr);
-            CObjectVector<CSection> ending = t->m_endingSections;
-            for (CSection* e = ending.GetFirst(); e != nullptr; e = ending.GetNext()) {
+            ForEachSection(t->m_endingSections, [&](CSection* e) {
                 BaseSectionResult* open = GetOpenSectionResult(e->m_order);
                 if (e->m_order == s->m_order && open != nullptr && open->m_time != kNoTime)
                     SetSlot(m_openSections, e->m_order, nullptr);
-            }
-        }
+            });
+        });
     }
     m_lastLapMark = kMarkNormal;
 }
@@ -236,11 +248,10 @@ void CResultRow::PitStep(CBasePassing* p, CTimeline* t)
 
 void CResultRow::OpenSections(CBasePassing* p, CTimeline* t)
 {
-    CObjectVector<CSection>& starting = m_startingWalk = t->m_startingSections;
-    for (CSection* s = starting.GetFirst(); s != nullptr; s = starting.GetNext()) {
+    ForEachSection(t->m_startingSections, [&](CSection* s) {
         const int i = s->m_order;
         if (i >= GetSectionSlotCount())
-            continue;
+            return;
         BaseSectionResult* r = m_openSections[static_cast<size_t>(i)];
         if (r == nullptr) {
             r = m_sectionResults.Emplace(s, m_competitorId);
@@ -254,7 +265,7 @@ void CResultRow::OpenSections(CBasePassing* p, CTimeline* t)
             m_openSections[static_cast<size_t>(i)] = r;
         }
         r->m_startPassing = p;
-    }
+    });
 }
 
 void CResultRow::CloseSections(CBasePassing* p, CTimeline* t, CTrack* track, uint32_t flagType,
@@ -266,12 +277,11 @@ void CResultRow::CloseSections(CBasePassing* p, CTimeline* t, CTrack* track, uin
         SetSlot(m_openSections, m_currentBestLapSection->m_section->m_order, nullptr);
         return;
     }
-    CObjectVector<CSection>& ending = m_endingWalk = t->m_endingSections;
-    for (CSection* s = ending.GetFirst(); s != nullptr; s = ending.GetNext()) {
+    ForEachSection(t->m_endingSections, [&](CSection* s) {
         const int i = s->m_order;
         BaseSectionResult* r = GetOpenSectionResult(i);
         if (r == nullptr || !r->CanClose(p))
-            continue;
+            return;
         m_openSections[static_cast<size_t>(i)] = nullptr;
         r->m_endPassing = p;
         const CLapRow* last = m_lastLapRow;
@@ -290,9 +300,8 @@ void CResultRow::CloseSections(CBasePassing* p, CTimeline* t, CTrack* track, uin
                 m_lastBestLapSection->m_mark = kMarkNormal;
             m_lastBestLapSection = r;
             if (Has(s->GetEntryTimeline(), CBaseTimeline::kFlagLapCounter) && track != nullptr) {
-                CObjectVector<CBaseSection>& bestLap = m_bestLapWalk = track->m_bestLapSections;
-                for (CBaseSection* b = bestLap.GetFirst(); b != nullptr; b = bestLap.GetNext())
-                    SetSlot(m_viewSections, b->m_order, nullptr);
+                ForEachSection(track->m_bestLapSections,
+                               [&](CBaseSection* b) { SetSlot(m_viewSections, b->m_order, nullptr); });
                 m_lastLapMark = kMarkNormal;
             }
         }
@@ -310,7 +319,7 @@ void CResultRow::CloseSections(CBasePassing* p, CTimeline* t, CTrack* track, uin
         }
         if (m_quiet == 0)
             SendSectionResult(*r);
-    }
+    });
 }
 
 void CResultRow::SendPassing(CTimeline* t, CBasePassing* p, uint32_t word)

@@ -1,5 +1,6 @@
 // The road of one passing through a built result table.
 #include <algorithm>
+#include <typeinfo>
 
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BasePassing.h"
@@ -20,6 +21,19 @@
 #include "server/results/SectionResult.h"
 
 namespace ravelo {
+
+namespace {
+
+// Once per passing: a track's timelines are CTimeline itself, told by one type compare; the
+// full cast only for anything else.
+CTimeline* AsTimeline(CBaseTimeline* timeline)
+{
+    if (timeline != nullptr && typeid(*timeline) == typeid(CTimeline))
+        return static_cast<CTimeline*>(timeline);
+    return dynamic_cast<CTimeline*>(timeline);
+}
+
+}  // namespace
 
 void CResultTable::ProcessPassings(CObjectVector<CBasePassing>& passings)
 {
@@ -144,7 +158,7 @@ CLapRow* CResultTable::ProcessPassing(CBasePassing* passing, uint32_t competitor
         return lap;
     }
 
-    auto* timeline = track != nullptr ? dynamic_cast<CTimeline*>(track->FindTimeline(passing->m_timelineId)) : nullptr;
+    CTimeline* timeline = track != nullptr ? AsTimeline(track->FindTimeline(passing->m_timelineId)) : nullptr;
     CLapRow* lap = nullptr;
     int merged = 0;
     CObjectVector<BaseSectionResult> newBest;

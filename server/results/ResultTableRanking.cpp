@@ -259,6 +259,23 @@ namespace {
 
 bool IsOneLap(int64_t d) { return LapsOf(d) == 1 && (d & CResultTable::kNoGap) == 0; }
 
+// A walk of the gaps reads rows lying apart and each row's competitor status: the rows are
+// asked for a few steps ahead, their competitors once those rows have come.
+void FetchAhead(const std::vector<CResultRow*>& list, size_t i)
+{
+    constexpr size_t kRowsAhead = 8;
+    constexpr size_t kCompetitorsAhead = 4;
+    if (i + kRowsAhead < list.size()) {
+        const auto* row = reinterpret_cast<const char*>(list[i + kRowsAhead]);
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + 64);
+        __builtin_prefetch(row + 128);
+    }
+    if (i + kCompetitorsAhead < list.size())
+        if (const CBaseCompetitor* competitor = list[i + kCompetitorsAhead]->GetCompetitor())
+            __builtin_prefetch(&competitor->m_status);
+}
+
 // The gap to the leader of the row behind: the base's laps kept when the difference is in laps.
 int64_t LeaderGap(int64_t base, int64_t d)
 {
@@ -350,6 +367,7 @@ void CResultTable::UpdateGaps(int from, RowList& list, int kind, Difference diff
     CResultRow* ahead = list[static_cast<size_t>(from)];
     int64_t aheadGapToBehind = ahead->GetGapToBehind(kind);
     for (size_t i = static_cast<size_t>(from) + 1; i < list.size(); ++i) {
+        FetchAhead(list, i);
         CResultRow* row = list[i];
         const int64_t d = (this->*difference)(ahead, row);
         if (static_cast<int64_t>(i) > through && GapStepChangesNothing(ahead, row, kind, d, aheadGapToBehind)) {
