@@ -91,8 +91,10 @@ void CClientList::Fanout(const CMessage& templateMessage, bool skipAddress, uint
 {
     // The subscribers are picked first and sent to afterwards: sending never runs inside the
     // walk, so nothing that the owner does while sending can disturb the list's cursor. The
-    // payload is held once for all of them.
-    std::vector<CClient> chosen;
+    // payload is held once for all of them. The picks reuse the room of the last fan-out (a
+    // fan-out from inside a send finds it taken and makes its own).
+    std::vector<CClient> chosen = std::move(m_chosen);
+    chosen.clear();
     for (CClient* c = m_entries.GetFirst(); c != nullptr; c = m_entries.GetNext()) {
         if (!c->HasKeys(key1, key2, key3))
             continue;
@@ -100,10 +102,10 @@ void CClientList::Fanout(const CMessage& templateMessage, bool skipAddress, uint
             continue;
         chosen.push_back(*c);
     }
-    if (m_owner == nullptr)
-        return;
-    for (const CClient& client : chosen)
-        m_owner->SendMessage(client.CreateMessage(templateMessage));
+    if (m_owner != nullptr)
+        for (const CClient& client : chosen)
+            m_owner->SendMessage(client.CreateMessage(templateMessage));
+    m_chosen = std::move(chosen);
 }
 
 void CClientList::WriteLog(const std::string& category, const std::string& text, uint8_t priority, uint32_t code)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/kernel/ObjectVector.h"
 
@@ -92,6 +93,7 @@ private:
 
     CObjectVector<CClient> m_entries;  // owns
     CBaseModule* m_owner;
+    std::vector<CClient> m_chosen;  // a fan-out's picks, kept for the room
 };
 
 }  // namespace ravelo

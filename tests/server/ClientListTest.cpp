@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -229,6 +230,55 @@ TEST_F(ClientListTest, AFailedSendDoesNotStopTheFanOut)
     lonely.AddClientByAddress(50, 1, 1, 0, 0, 0);
     lonely.SendToClients(CMessage(3, 0, 0, 0), 0, 0, 0);
     EXPECT_EQ(lonely.GetCount(), 1);
+}
+
+// The owner may fan out again, or drop a subscriber, while one fan-out's messages go; the
+// fan-out after it reaches only its own key set.
+TEST(ClientListFanOut, FanOutsInsideASendAndOneAfterAnotherReachTheirOwnSubscribers)
+{
+    using Sends = std::vector<std::pair<uint16_t, uint16_t>>;  // type, destination module
+    struct Case {
+        const char* what;
+        std::function<void(CClientList&)> duringFirstSend;
+        Sends expected;  // as the kernel took them: a send's own message after what it ran
+    };
+    const Case cases[] = {
+        {"nothing else", [](CClientList&) {}, {{1, 70}, {1, 71}, {3, 72}, {3, 73}}},
+        {"a fan-out to another key set",
+         [](CClientList& list) { list.SendToClients(CMessage(2, 0, 0, 0), 5, 0, 0); },
+         {{2, 72}, {2, 73}, {1, 70}, {1, 71}, {3, 72}, {3, 73}}},
+        {"a fan-out to the same key set",
+         [](CClientList& list) { list.SendToClients(CMessage(2, 0, 0, 0), 0, 0, 0); },
+         {{2, 70}, {2, 71}, {1, 70}, {1, 71}, {3, 72}, {3, 73}}},
+        {"the next subscriber leaves",
+         [](CClientList& list) { list.RemoveClientByAddress(71, 1, 1, 0, 0, 0); },
+         {{1, 70}, {1, 71}, {3, 72}, {3, 73}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnerModule owner;
+        SentMessages sent;
+        sent.Bind(owner, 4, kOwnKernel, kOwnComputer);
+        CClientList list(&owner);
+        list.AddClientByAddress(70, 1, 1, 0, 0, 0);
+        list.AddClientByAddress(71, 1, 1, 0, 0, 0);
+        list.AddClientByAddress(72, 1, 1, 5, 0, 0);
+        list.AddClientByAddress(73, 1, 1, 5, 0, 0);
+        bool ran = false;
+        sent.refuse = [&](const CMessage& m) {
+            if (m.GetType() == 1 && !ran) {
+                ran = true;
+                c.duringFirstSend(list);
+            }
+            return false;
+        };
+        list.SendToClients(CMessage(1, 0, 0, 0), 0, 0, 0);
+        list.SendToClients(CMessage(3, 0, 0, 0), 5, 0, 0);
+        Sends got;
+        for (CMessage* m : sent.Messages())
+            got.emplace_back(m->GetType(), m->GetDestModule());
+        EXPECT_EQ(got, c.expected);
+    }
 }
 
 TEST_F(ClientListTest, CreateMessageAddressesTheEntry)
