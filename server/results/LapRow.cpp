@@ -245,6 +245,12 @@ int64_t CLapRow::GetPassingTime(int order) const
 void CLapRow::Write(CTTBuffer& buffer) const
 {
     CPackedRecord<kRecordSize> record;
+    Pack(record);
+    buffer.WriteRaw(record.Bytes(), kRecordSize);
+}
+
+void CLapRow::Pack(CPackedRecord<kRecordSize>& record) const
+{
     record.Put<uint32_t>(m_passingId).Put<uint32_t>(m_competitorId).Put<uint32_t>(m_transponder);
     record.Put<uint8_t>(m_driver).Put<uint32_t>(m_secondTransponder).Put<uint32_t>(m_timelineId);
     record.Put<uint32_t>(m_status).Put<uint16_t>(m_lapCount).Put<uint16_t>(m_leaderLap).Put<int64_t>(m_lapTime);
@@ -252,7 +258,6 @@ void CLapRow::Write(CTTBuffer& buffer) const
     record.Put<int64_t>(m_photocellTime).Put<int64_t>(m_rtcTime).Put<int64_t>(m_utcTime);
     record.Put<uint32_t>(static_cast<uint32_t>(m_timeOffset)).Put<uint16_t>(m_hits).Put<uint16_t>(m_strength);
     record.Put<uint8_t>(m_noise);
-    buffer.WriteRaw(record.Bytes(), kRecordSize);
 }
 
 void CLapRow::Read(CTTBuffer& buffer)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "framework/kernel/LittleEndian.h"
+
 namespace ravelo {
 
 class BaseSectionResult;
@@ -73,6 +75,8 @@ public:
 
     // The lap-view record, fields 1 to 20.
     void Write(CTTBuffer& buffer) const;
+    // The same record put into a fresh packed record, for a list written many at a time.
+    void Pack(CPackedRecord<kRecordSize>& record) const;
     // Fields 3 to 20 (a client's row after its key); a short record changes nothing.
     void Read(CTTBuffer& buffer);
 

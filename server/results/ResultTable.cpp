@@ -1,6 +1,7 @@
 #include "server/results/ResultTable.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BasePassing.h"
@@ -33,6 +34,37 @@ void ReserveMore(CTTBuffer& buffer, uint64_t n)
     if (total <= 0xFFFFFFFFu)
         buffer.Reserve(static_cast<uint32_t>(total));
 }
+
+// A long list's records gathered a run at a time and written in one piece: one write per
+// record was a tenth of a recalculation. Written out when full, on Flush and when gone.
+template <uint32_t N>
+class CRecordRun {
+public:
+    explicit CRecordRun(CTTBuffer& buffer) : m_buffer(buffer) {}
+    ~CRecordRun() { Flush(); }
+    CRecordRun(const CRecordRun&) = delete;
+    CRecordRun& operator=(const CRecordRun&) = delete;
+
+    void Add(const CPackedRecord<N>& record)
+    {
+        if (m_used + N > sizeof m_bytes)
+            Flush();
+        std::memcpy(m_bytes + m_used, record.Bytes(), N);
+        m_used += N;
+    }
+    void Flush()
+    {
+        if (m_used != 0)
+            m_buffer.WriteRaw(m_bytes, m_used);
+        m_used = 0;
+    }
+
+private:
+    static constexpr uint32_t kRecords = 64;
+    CTTBuffer& m_buffer;
+    uint8_t m_bytes[N * kRecords];
+    uint32_t m_used = 0;
+};
 
 }  // namespace
 
@@ -92,9 +124,24 @@ bool CResultTable::IsHidden(const CResultRow* row) const
 
 CResultRow* CResultTable::GetRow(uint32_t competitorId) const
 {
+    if (competitorId < m_rowById.size())
+        return m_rowById[competitorId];
+    if (!m_rowById.empty())
+        return nullptr;
     auto found = std::lower_bound(m_rowIndex.begin(), m_rowIndex.end(), competitorId,
                                   [](const std::pair<uint32_t, CResultRow*>& e, uint32_t id) { return e.first < id; });
     return found != m_rowIndex.end() && found->first == competitorId ? found->second : nullptr;
+}
+
+void CResultTable::IndexRows()
+{
+    // Every passing looks its row up: a direct look-up while ids run to at most four a row.
+    m_rowById.clear();
+    if (m_rowIndex.empty() || m_rowIndex.back().first >= 4 * m_rowIndex.size() + 1024)
+        return;
+    m_rowById.assign(size_t{m_rowIndex.back().first} + 1, nullptr);
+    for (const auto& [id, row] : m_rowIndex)
+        m_rowById[id] = row;
 }
 
 void CResultTable::NoteChanged(CResultRow* row)
@@ -358,6 +405,7 @@ void CResultTable::OnCompetitorsDeleted(int ctx1, int ctx2)
             gone.push_back(std::move(found->second));
             m_rows.erase(found);
             std::erase_if(m_rowIndex, [row](const std::pair<uint32_t, CResultRow*>& e) { return e.second == row; });
+            IndexRows();
         }
     }
     NotifyRows(3);
@@ -438,10 +486,13 @@ void CResultTable::WriteAllLapRows(CMessage& message) const
     message.Write(static_cast<uint32_t>(m_lapRows.size()));
     // The rows lie in their competitors' stores, in the order of the passings: each is fetched
     // a few rows ahead of its writing.
+    CRecordRun<CLapRow::kRecordSize> run(message);
     for (size_t i = 0; i < m_lapRows.size(); ++i) {
         if (i + kFetchAhead < m_lapRows.size())
             __builtin_prefetch(m_lapRows[i + kFetchAhead]);
-        m_lapRows[i]->Write(message);
+        CPackedRecord<CLapRow::kRecordSize> record;
+        m_lapRows[i]->Pack(record);
+        run.Add(record);
     }
 }
 
@@ -452,6 +503,7 @@ void CResultTable::WriteSectionResults(CMessage& message)
         most += 4 + static_cast<uint64_t>(row->GetSectionResultCount()) * BaseSectionResult::kRecordSize;
     ReserveMore(message, most);
     message.Write(static_cast<uint32_t>(m_list0.size()));
+    CRecordRun<BaseSectionResult::kRecordSize> run(message);
     for (CResultRow* row : m_list0) {
         // One walk over the results: the count goes in front of them once they are written.
         const uint32_t countAt = message.GetPosition();
@@ -463,10 +515,13 @@ void CResultTable::WriteSectionResults(CMessage& message)
                 row->GetSectionResult(i + static_cast<int>(kFetchAhead))->Prefetch();
             BaseSectionResult* result = row->GetSectionResult(i);
             if (result != nullptr && result->m_time != kNoTime) {
-                result->Write(message);
+                CPackedRecord<BaseSectionResult::kRecordSize> record;
+                result->Pack(record);
+                run.Add(record);
                 ++count;
             }
         }
+        run.Flush();
         const uint32_t end = message.SetPosition(countAt);
         message.Write(count);
         message.SetPosition(end);

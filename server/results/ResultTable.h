@@ -141,6 +141,9 @@ public:
     // their neighbours, so their gaps stand (kept gaps to behind aside, which it replaces).
     static constexpr int kWalkAll = 0x7FFFFFFF;
     void UpdateGaps(int from, RowList& list, int kind, Difference difference, int through = kWalkAll);
+    // UpdateGaps with the difference as a callable, so that the common one is called directly.
+    template <class TDifference>
+    void WalkGaps(int from, RowList& list, int kind, TDifference step, Difference difference, int through);
     void UpdateGapsOnIntermediates(CResultRow* row, RowList& list, int kind, Difference difference);
     void UpdateAllGaps();
     void AddRowToLists(CResultRow* row);
@@ -338,6 +341,9 @@ private:
     std::map<uint32_t, std::unique_ptr<CResultRow>> m_rows;
     // The rows by competitor id for the passings' look-ups: sorted, small and close together.
     std::vector<std::pair<uint32_t, CResultRow*>> m_rowIndex;
+    // The same indexed by the id itself while the ids are few and dense, else empty (IndexRows).
+    std::vector<CResultRow*> m_rowById;
+    void IndexRows();
     std::vector<std::unique_ptr<CNewLeader>> m_newLeaders;
     std::vector<CLapRow*> m_activeFlags;
     std::vector<std::unique_ptr<CLapRow>> m_flagRows;

@@ -453,6 +453,7 @@ void CResultTable::Clear(bool resize)
     for (RowList& kept : m_keptGaps)
         kept.clear();
     m_rowIndex.clear();
+    IndexRows();
     m_rows.clear();
     m_competitorSnapshots.clear();
     Reset(resize);

@@ -361,6 +361,20 @@ void CResultTable::ReplaceKeptGaps(RowList& list, int kind, size_t from, Differe
 
 void CResultTable::UpdateGaps(int from, RowList& list, int kind, Difference difference, int through)
 {
+    // The results' walk is a passing's longest in a big field: its difference is called directly.
+    if (difference == &CResultTable::ResultDifference)
+        WalkGaps(
+            from, list, kind, [this](CResultRow* a, CResultRow* b) { return ResultDifference(a, b); }, difference,
+            through);
+    else
+        WalkGaps(
+            from, list, kind, [this, difference](CResultRow* a, CResultRow* b) { return (this->*difference)(a, b); },
+            difference, through);
+}
+
+template <class TDifference>
+void CResultTable::WalkGaps(int from, RowList& list, int kind, TDifference step, Difference difference, int through)
+{
     if (list.empty())
         return;
     from = std::clamp(from, 0, static_cast<int>(list.size()) - 1);
@@ -369,7 +383,7 @@ void CResultTable::UpdateGaps(int from, RowList& list, int kind, Difference diff
     for (size_t i = static_cast<size_t>(from) + 1; i < list.size(); ++i) {
         FetchAhead(list, i);
         CResultRow* row = list[i];
-        const int64_t d = (this->*difference)(ahead, row);
+        const int64_t d = step(ahead, row);
         if (static_cast<int64_t>(i) > through && GapStepChangesNothing(ahead, row, kind, d, aheadGapToBehind)) {
             // The step before cleared the row ahead's gap to behind; this one gives it back.
             ahead->SetGapToBehind(kind, aheadGapToBehind);

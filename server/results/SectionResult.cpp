@@ -19,6 +19,12 @@ constexpr double kShortestHours = 3e-10;
 void BaseSectionResult::Write(CTTBuffer& buffer) const
 {
     CPackedRecord<kRecordSize> record;
+    Pack(record);
+    buffer.WriteRaw(record.Bytes(), kRecordSize);
+}
+
+void BaseSectionResult::Pack(CPackedRecord<kRecordSize>& record) const
+{
     record.Put<uint32_t>(m_startPassing != nullptr ? m_startPassing->m_id : 0xFFFFFFFFu).Put<uint32_t>(m_competitorId);
     record.Put<uint32_t>(m_section != nullptr ? m_section->m_uniqueId : 0).Put<int64_t>(m_time);
     record.Put<uint64_t>(std::bit_cast<uint64_t>(m_speed));
@@ -26,7 +32,6 @@ void BaseSectionResult::Write(CTTBuffer& buffer) const
     record.Put<uint16_t>(m_lapRow != nullptr ? m_lapRow->m_leaderLap : 0).Put<int64_t>(m_relativeTime);
     record.Put<int64_t>(m_startPassing != nullptr ? m_startPassing->m_timeOfDay : kNoTime);
     record.Put<int64_t>(m_endPassing != nullptr ? m_endPassing->m_timeOfDay : kNoTime);
-    buffer.WriteRaw(record.Bytes(), kRecordSize);
 }
 
 void BaseSectionResult::Prefetch() const

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "framework/kernel/LittleEndian.h"
+
 namespace ravelo {
 
 class CBasePassing;
@@ -40,6 +42,8 @@ public:
 
     // The 56-byte record (messages 0x8006 and 0x8007).
     void Write(CTTBuffer& buffer) const;
+    // The same record put into a fresh packed record, for a list written many at a time.
+    void Pack(CPackedRecord<kRecordSize>& record) const;
     // Asks the cache for what Write reads besides the result: its passings and lap row lie apart.
     void Prefetch() const;
 

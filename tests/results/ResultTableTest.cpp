@@ -171,6 +171,50 @@ TEST_F(ResultTableTest, DifferencesEncodeLapsAndTimes)
     }
 }
 
+// A passing finds its competitor's row whatever the ids: few and dense, or far apart.
+TEST_F(ResultTableTest, PassingsFindTheirRowsUnderDenseAndSparseIds)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> ids;
+        std::vector<uint32_t> absent;
+    };
+    const Case cases[] = {
+        {"counting from one", {1, 2, 3}, {0, 4, 5}},
+        {"with holes", {2, 7, 40}, {0, 1, 3, 8, 39, 41}},
+        {"the densest far id", {1, 2, 1035}, {0, 3, 500, 1034, 1036}},
+        {"one beyond it", {1, 2, 1036}, {0, 3, 500, 1035, 1037}},
+        {"far apart", {5, 900000, 4000000000u}, {0, 6, 899999, 900001, 3999999999u, 0xFFFFFFFEu}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SEntrant> entrants;
+        std::vector<std::string> numbers;
+        for (uint32_t id : c.ids)
+            numbers.push_back(std::to_string(id));
+        for (size_t i = 0; i < c.ids.size(); ++i)
+            entrants.push_back({c.ids[i], numbers[i].c_str()});
+        Entrants(entrants);
+        RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+        std::vector<CBasePassing> all{Flag(kStart, 1)};
+        for (size_t i = 0; i < c.ids.size(); ++i)
+            for (int lap = 0; lap <= static_cast<int>(i) + 1; ++lap)
+                all.push_back(
+                    Make(c.ids[i], kSF, kStart + kSecond + static_cast<int64_t>(i) * kSecond + lap * 60 * kSecond));
+        m_clock.Set(kStart + 600 * kSecond);
+        Build(all);
+        for (size_t i = 0; i < c.ids.size(); ++i) {
+            CResultRow* row = m_table->GetRow(c.ids[i]);
+            ASSERT_NE(row, nullptr) << c.ids[i];
+            EXPECT_EQ(row->GetCompetitorId(), c.ids[i]);
+            EXPECT_EQ(row->GetLaps(), static_cast<int>(i) + 1) << c.ids[i];
+        }
+        for (uint32_t id : c.absent)
+            EXPECT_EQ(m_table->GetRow(id), nullptr) << id;
+        Deliver(FromClient(kClientA, RM_LAPVIEW_CLOSE, [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{0}); }));
+    }
+}
+
 // Gaps behind a row a lap down: the row on its lap shows the time to it, and its gap to the
 // leader is one lap plus that time.
 TEST_F(ResultTableTest, GapsBehindALapDownRow)
