@@ -1,5 +1,6 @@
 #include "server/views/CellCache.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace ravelo {
@@ -14,14 +15,14 @@ size_t CCellCache::SHash::operator()(const SKey& key) const
 CCellCache::SEntry& CCellCache::Find(const SKey& key, uint64_t walk)
 {
     if (walk != m_walk) {
-        if (m_entries.size() > 2 * m_inWalk + 1024)
+        if (m_entries.size() > 2 * m_mostInWalk + 1024)
             m_entries.clear();
         m_walk = walk;
         m_inWalk = 0;
     }
     SEntry& entry = m_entries[key];
     if (entry.walk != walk)
-        ++m_inWalk;
+        m_mostInWalk = std::max(m_mostInWalk, ++m_inWalk);
     return entry;
 }
 

@@ -43,13 +43,14 @@ private:
         uint64_t walk = 0;
         std::vector<uint8_t> bytes;
     };
-    // The entry to use in the walk; entries of earlier walks are let go once they outnumber the
-    // ones in use (rows made anew leave keys that never come back).
+    // The entry to use in the walk. Rows made anew leave keys that never come back: the entries
+    // are let go when they are more than twice the most a walk has used.
     SEntry& Find(const SKey& key, uint64_t walk);
 
     std::unordered_map<SKey, SEntry, SHash> m_entries;
     uint64_t m_walk = 0;
-    size_t m_inWalk = 0;  // entries made in m_walk
+    size_t m_inWalk = 0;    // entries made in m_walk
+    size_t m_mostInWalk = 0;
 };
 
 template <class F>
