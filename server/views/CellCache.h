@@ -49,7 +49,7 @@ private:
 
     std::unordered_map<SKey, SEntry, SHash> m_entries;
     uint64_t m_walk = 0;
-    size_t m_inWalk = 0;    // entries made in m_walk
+    size_t m_inWalk = 0;  // entries made in m_walk
     size_t m_mostInWalk = 0;
 };
 
