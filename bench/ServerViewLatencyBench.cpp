@@ -1,8 +1,8 @@
 // The delay from a passing sent to module 5 (113) to the updated row at a client process, through
 // the real RaveloServer (modules 4 and 5) on the loopback: a race of 200 competitors, ten views
 // open on it at the client (the five results views, run info, at the line, lap times, lap chart,
-// leader), one lap-counter crossing every 20 ms, or once the previous one is relayed when that
-// takes longer. The delay is to the first view update that shows the competitor's new lap; the
+// leader), one lap-counter crossing every 20 ms (--pace-ms), or once the previous one is relayed
+// when that takes longer. The delay is to the first view update that shows the competitor's new lap; the
 // baseline is the same 113's relay back to the client with no view open. Each round measures
 // both, the order alternating; beside the relay, module 4's disk sync (an append with fdatasync in
 // the same folder); and the CPU the data feed (module 32, no feed output on) takes while the views
@@ -11,7 +11,7 @@
 //
 // It runs in a network of its own (OwnNetwork).
 //
-//   ServerViewLatencyBench [--rounds N] [--sends N]
+//   ServerViewLatencyBench [--rounds N] [--sends N] [--pace-ms N]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +25,7 @@
 namespace ravelo::bench {
 namespace {
 
-constexpr auto kPace = 20ms;
+std::chrono::milliseconds g_pace = 20ms;
 
 // Sends the crossings (LatencyModule::RunCrossingCommand).
 class ViewLatencyModule : public LatencyModule {
@@ -51,7 +51,7 @@ SDelays Measure(CServerRace& race, int n, bool views)
     for (int i = 1; i <= n; ++i) {
         std::this_thread::sleep_until(next);
         race.Command("send");
-        next += kPace;
+        next += g_pace;
         // One 113 in flight: each delay is the server's, not a queue's behind a slow disk sync.
         if (!race.WaitFor([&] { return module.m_relayed.load() >= before + i; }, 30s))
             std::fprintf(stderr, "  crossing %d of %d was not relayed\n", i, n);
@@ -86,6 +86,8 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--sends")
             sends = std::max(50, std::atoi(argv[i + 1]));
+        else if (std::string(argv[i]) == "--pace-ms")
+            g_pace = std::chrono::milliseconds(std::max(1, std::atoi(argv[i + 1])));
     OwnNetwork();
     CServerRace race(&MakeModule<ViewLatencyModule>);
     if (!race.Ready())
@@ -103,7 +105,7 @@ int main(int argc, char** argv)
     std::printf(
         "ServerViewLatencyBench: %d competitors, one 113 of one crossing in flight, one every %lld ms at "
         "most, %d per phase\n",
-        kBenchCompetitors, static_cast<long long>(kPace.count()), sends);
+        kBenchCompetitors, static_cast<long long>(g_pace.count()), sends);
     CReport report("113 to the client through RaveloServer: 10 views beside the relay without views, us");
     bool complete = true;
     for (int round = 1; round <= arguments.rounds; ++round) {

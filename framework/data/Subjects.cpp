@@ -202,8 +202,21 @@ void CAnnouncementsSubject::Notify(int action, int value1, int value2)
 
 CResultsSubject::~CResultsSubject() { DetachAllObservers(this); }
 CResultsObserver::~CResultsObserver() { DetachAllSubjects(this); }
+namespace {
+thread_local uint64_t t_resultsWalks = 0;
+thread_local uint64_t t_resultsWalk = 0;
+}  // namespace
+
+uint64_t CResultsSubject::GetResultsWalk() { return t_resultsWalk; }
+
 void CResultsSubject::NotifyResultsChanged(int action, int value1, int value2)
 {
+    struct SWalk {
+        const uint64_t outer = t_resultsWalk;
+        SWalk() { t_resultsWalk = ++t_resultsWalks; }
+        // What the nested walk's change left is not what the outer walk began with.
+        ~SWalk() { t_resultsWalk = outer == 0 ? 0 : ++t_resultsWalks; }
+    } walk;
     Walk([&](CResultsObserver* o) { o->OnResultsChanged(action, this, value1, value2); });
 }
 void CResultsSubject::NotifyLapsChanged(int action, int value1, int value2)

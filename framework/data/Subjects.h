@@ -17,6 +17,7 @@
 //
 // Action codes: 0 everything reloaded, 1 added, 2 modified, 3 deleted.
 
+#include <cstdint>
 #include <string>
 
 #include "framework/kernel/ObjectVector.h"
@@ -648,6 +649,10 @@ public:
     virtual void AddObserver(CResultsObserver* observer) { LinkBoth(this, observer); }
     virtual void RemoveObserver(CResultsObserver* observer) { UnlinkBoth(this, observer); }
     void NotifyResultsChanged(int action, int value1, int value2);
+    // The walk of NotifyResultsChanged in progress on this thread, 0 outside any: each walk has
+    // a serial of its own, and a walk goes on under a new one after a walk nested in it, so that
+    // what its observers make from the same serial saw the same results and data.
+    static uint64_t GetResultsWalk();
     void NotifyLapsChanged(int action, int value1, int value2);
     void NotifyUnrelatedChanged(int action, int value1, int value2);
     void NotifyResultsSettingsChanged(int action, int value1, int value2);

@@ -1,6 +1,7 @@
 #include "server/views/BaseResultView.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseDataCommInterface.h"
@@ -280,6 +281,15 @@ CBaseResultViewRow::CBaseResultViewRow(uint32_t id, const CParameters& viewParam
 {
 }
 
+template <class F>
+void CBaseResultViewRow::WriteShared(CCellCache::EBlock block, const void* source, uint64_t detail, F&& write)
+{
+    if (CCellCache* cells = m_view->GetCellCache())
+        cells->Write(*this, {source, block, detail}, std::forward<F>(write));
+    else
+        write();
+}
+
 void WriteLaptimeCells(CBaseViewRow& row, const SLaptimeValues& v, uint8_t a)
 {
     row.WriteTimeCell(v.bestTime, a, CBaseViewRow::kDefaultDecimals);
@@ -296,10 +306,12 @@ void CBaseResultViewRow::FillLaptimeCells(uint8_t a)
     if (m_row == nullptr)
         return;
     const CResultRow& r = *m_row;
-    WriteLaptimeCells(*this,
-                      {r.GetBestLapTime(), r.GetBestLapSpeed(), r.GetBestLapNumber(), r.GetBestLapTimeOfDay(),
-                       r.GetSecondBestLapTime(), r.GetSecondBestLapSpeed(), r.GetSecondBestLapNumber()},
-                      a);
+    WriteShared(CCellCache::kLaptimeCells, m_row, a, [&] {
+        WriteLaptimeCells(*this,
+                          {r.GetBestLapTime(), r.GetBestLapSpeed(), r.GetBestLapNumber(), r.GetBestLapTimeOfDay(),
+                           r.GetSecondBestLapTime(), r.GetSecondBestLapSpeed(), r.GetSecondBestLapNumber()},
+                          a);
+    });
 }
 
 void CBaseResultViewRow::WriteSectionCells(const CBaseSection& section, const BaseSectionResult* r,
@@ -435,16 +447,33 @@ void CBaseResultViewRow::FillPitCells()
 {
     if (m_row == nullptr)
         return;
-    const int stops = m_row->GetPitStops();
-    WriteIntegerCell(stops, 0, stops == 0 ? "" : nullptr);
-    WriteIntegerCell(m_row->GetLapAtLastPitStop(), 0);
-    WriteIntegerCell(m_row->GetLaps() - m_row->GetLapAtLastPitStop(), 0);
-    int64_t now = kNoTime;
-    const int64_t stint = m_row->GetStintTime(now);
-    WriteRunningTimeCell(stint, now, 1, 0, 0);
-    now = kNoTime;
-    const int64_t onTrack = m_row->GetTimeOnTrack(now);
-    WriteRunningTimeCell(onTrack, now, 1, 0, 0);
+    // The running times' clock is read once for every view of the walk.
+    WriteShared(CCellCache::kPitCells, m_row, 0, [&] {
+        const int stops = m_row->GetPitStops();
+        WriteIntegerCell(stops, 0, stops == 0 ? "" : nullptr);
+        WriteIntegerCell(m_row->GetLapAtLastPitStop(), 0);
+        WriteIntegerCell(m_row->GetLaps() - m_row->GetLapAtLastPitStop(), 0);
+        int64_t now = kNoTime;
+        const int64_t stint = m_row->GetStintTime(now);
+        WriteRunningTimeCell(stint, now, 1, 0, 0);
+        now = kNoTime;
+        const int64_t onTrack = m_row->GetTimeOnTrack(now);
+        WriteRunningTimeCell(onTrack, now, 1, 0, 0);
+    });
+}
+
+void CBaseResultViewRow::FillCompetitorCells(CBaseDataCommInterface& data, const CBaseCompetitor& competitor,
+                                             bool fullSet, uint8_t driverIndex, uint8_t attribute, bool upperCase,
+                                             int labelForm)
+{
+    // Everything else the bytes read is the competitor's and the data store's, fixed in a walk.
+    const uint64_t detail = uint64_t{driverIndex} | uint64_t{attribute} << 8 | uint64_t{fullSet} << 16 |
+                            uint64_t{upperCase} << 17 | uint64_t{IsFullTransponderNumbers()} << 18 |
+                            static_cast<uint64_t>(static_cast<uint32_t>(labelForm)) << 32;
+    WriteShared(CCellCache::kCompetitorCells, &competitor, detail, [&] {
+        WriteCompetitorCells(data, competitor, fullSet, driverIndex, attribute, upperCase,
+                             CResultRow::GetStatusLabel(competitor.m_status, labelForm));
+    });
 }
 
 void CBaseResultViewRow::FillPitSectionCells(CPitResult* pit, uint8_t speedAttribute, uint8_t timeAttribute)

@@ -8,6 +8,7 @@
 #include "framework/data/Subjects.h"
 #include "server/views/BaseView.h"
 #include "server/views/BaseViewRow.h"
+#include "server/views/CellCache.h"
 
 namespace ravelo {
 
@@ -145,6 +146,11 @@ public:
     void FillPitSectionCells(CPitResult* pit, uint8_t speedAttribute, uint8_t timeAttribute);
     void FillTrackSectionCells(CLapRow* lap, uint8_t speedAttribute, uint8_t timeAttribute);
     void FillDriverCells();
+    // WriteCompetitorCells with the status label of the competitor's status code in the form
+    // (CResultRow::GetStatusLabel), the bytes shared with the other rows that show the competitor
+    // alike.
+    void FillCompetitorCells(CBaseDataCommInterface& data, const CBaseCompetitor& competitor, bool fullSet,
+                             uint8_t driverIndex, uint8_t attribute, bool upperCase, int labelForm);
 
 protected:
     // The cells of one section column pair for result r (null: empty cells). pitText, when given,
@@ -154,6 +160,11 @@ protected:
 
     CBaseResultView* m_view;  // the view that owns the row
     CResultRow* m_row;        // the table's, not owned
+
+private:
+    // The block through the view's cell cache, or written here without one.
+    template <class F>
+    void WriteShared(CCellCache::EBlock block, const void* source, uint64_t detail, F&& write);
 };
 
 }  // namespace ravelo

@@ -18,6 +18,7 @@ namespace ravelo {
 
 class CBaseDataCommInterface;
 class CBaseModule;
+class CCellCache;
 
 // View message types of module 5.
 inline constexpr uint16_t kViewNames = 0x8020;
@@ -166,6 +167,11 @@ public:
     static constexpr uint64_t kDeferredPieceBytes = 256u << 10;
     bool HasDeferredRows() const { return !m_deferred.empty(); }
 
+    // The cells its rows share with other views' rows (the generator's); null: every row writes
+    // its own.
+    void SetCellCache(CCellCache* cells) { m_cells = cells; }
+    CCellCache* GetCellCache() const { return m_cells; }
+
 protected:
     // One slice of a fill: makes rows until slice says stop; true when the fill is complete.
     // StartFill has emptied the rows; the view keeps its own place between slices.
@@ -229,7 +235,8 @@ private:
     void WatchDeferred() const;
     // Every message of the view to a client: counted toward the client's link on its way there.
     void Send(std::unique_ptr<CMessage> message);
-    bool m_fills = false;  // the view has filled in slices
+    bool m_fills = false;           // the view has filled in slices
+    CCellCache* m_cells = nullptr;  // outlives the view
 
     bool m_resumePosted = false;  // a kViewFillResumed is on its way
     // The 0x8024 template written as the fill goes, with the info texts it was begun with and

@@ -370,8 +370,7 @@ void CResultViewRow::FillCells(CBaseDataCommInterface& data)
     WriteIntegerCell(marker, 0);
 
     // 2. Competitor, 3. lap times.
-    WriteCompetitorCells(data, competitor, true, running ? row.GetDriver() : 255, a, IsNamesInUppercase(),
-                         CResultRow::GetStatusLabel(competitor.m_status, 0));
+    FillCompetitorCells(data, competitor, true, running ? row.GetDriver() : 255, a, IsNamesInUppercase(), 0);
     FillLaptimeCells(r == 2 ? a : (classified ? CResultRow::kMarkNew : CResultRow::kMarkNormal));
 
     // 4. Last lap.

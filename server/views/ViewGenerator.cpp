@@ -170,6 +170,7 @@ void CViewGenerator::OpenView(CMessage& request)
             return;
         if (auto* practiceView = dynamic_cast<CPracticeTableClient*>(made.get()))
             practiceView->SetPracticeTable(m_practice);
+        made->SetCellCache(&m_cells);
         made->Initialize(parameters, name);
         view = made.get();
         m_views.push_back(std::move(made));

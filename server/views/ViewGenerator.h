@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/views/BaseView.h"
+#include "server/views/CellCache.h"
 
 namespace ravelo {
 
@@ -65,6 +66,8 @@ private:
     CPracticeTable* m_practice;  // the module's, outlives every view
     // std::string orders by unsigned bytes, a prefix first.
     std::map<std::string, ViewFactory> m_factories;
+    // Shared by the rows of every view; goes after them.
+    CCellCache m_cells;
     std::vector<std::unique_ptr<CBaseView>> m_views;  // in creation order
 };
 

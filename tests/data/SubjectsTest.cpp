@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -353,6 +354,54 @@ TEST(SubjectsTest, OneObserverOfSeveralKinds)
     EXPECT_EQ(watcher.calls, (std::vector<std::string>{"timeline 3", "setting maxpriority", "laps 0"}));
     EXPECT_EQ(watcher.timelineSubject, &timelines2);
     EXPECT_EQ(watcher.CTimelinesObserver::GetSubjectCount(), 2);
+}
+
+// Records the results walk each call sees and may notify another subject from inside.
+class WalkWatcher : public CResultsObserver {
+public:
+    void OnResultsChanged(int, CResultsSubject*, int, int) override
+    {
+        seen.push_back(CResultsSubject::GetResultsWalk());
+        if (nested != nullptr) {
+            CResultsSubject* inner = nested;
+            nested = nullptr;
+            inner->NotifyResultsChanged(2, 0, 0);
+        }
+    }
+    std::vector<uint64_t> seen;
+    CResultsSubject* nested = nullptr;
+};
+
+// Observers of one walk see one serial; the next walk, a walk nested in it and the rest of the
+// outer walk after it each see a new one; outside any walk it is 0.
+TEST(SubjectsTest, EachResultsWalkAndWhatFollowsANestedOneHaveTheirOwnSerial)
+{
+    CResultsSubject outer, inner;
+    WalkWatcher first, second, third, nestedWatcher;
+    for (WalkWatcher* w : {&first, &second, &third})
+        w->AttachSubject(&outer);
+    nestedWatcher.AttachSubject(&inner);
+    EXPECT_EQ(CResultsSubject::GetResultsWalk(), 0u);
+    outer.NotifyResultsChanged(2, 0, 0);
+    second.nested = &inner;
+    outer.NotifyResultsChanged(2, 0, 0);
+    EXPECT_EQ(CResultsSubject::GetResultsWalk(), 0u);
+
+    ASSERT_EQ(first.seen.size(), 2u);
+    ASSERT_EQ(second.seen.size(), 2u);
+    ASSERT_EQ(third.seen.size(), 2u);
+    ASSERT_EQ(nestedWatcher.seen.size(), 1u);
+    const uint64_t walk1 = first.seen[0], walk2 = first.seen[1];
+    EXPECT_NE(walk1, 0u);
+    EXPECT_EQ(second.seen[0], walk1);
+    EXPECT_EQ(third.seen[0], walk1);
+    EXPECT_NE(walk2, walk1);
+    EXPECT_EQ(second.seen[1], walk2);
+    const uint64_t nestedWalk = nestedWatcher.seen[0], after = third.seen[1];
+    const std::vector<uint64_t> serials = {walk1, walk2, nestedWalk, after};
+    for (size_t i = 0; i < serials.size(); ++i)
+        for (size_t j = i + 1; j < serials.size(); ++j)
+            EXPECT_NE(serials[i], serials[j]) << i << " " << j;
 }
 
 TEST(SubjectsTest, CopiedSubjectStartsWithoutObservers)
