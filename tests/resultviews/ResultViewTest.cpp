@@ -404,5 +404,96 @@ TEST_F(ResultViewTest, StatusTextsInTheCells)
     }
 }
 
+// The timer step sends a row only when the clock changed what it shows: steps with nothing due
+// send nothing, a passed stop time-out of the best-lap section (90 s) sends that row alone, so does
+// the end of a new lap's highlight outside a race, and the row sent is byte for byte what a view
+// opened at that moment holds.
+TEST_F(ResultViewTest, TimerStepsSendOnlyTheRowsTheClockChanged)
+{
+    struct SPhase {
+        const char* name;
+        int64_t until;                   // the clock stepped a second at a time up to here
+        std::vector<uint32_t> crossing;  // then these cross the line
+        std::vector<uint32_t> sent;      // the rows the steps sent
+    };
+    struct SCase {
+        const char* name;
+        uint8_t runType;
+        std::vector<SPhase> phases;
+    };
+    // 11 crossed last at +61 s, 22 and 33 at +62 s.
+    const SCase cases[] = {
+        {"race",
+         CBaseRun::kTypeRace,
+         {{"nothing due", 120 * kSecond, {2, 3}, {}},
+          {"the stop time-out of 11 passes", 160 * kSecond, {}, {1}},
+          {"nothing due after it", 200 * kSecond, {}, {}},
+          {"the stop time-outs of 22 and 33 pass", 215 * kSecond, {}, {2, 3}}}},
+        {"qualifying",
+         CBaseRun::kTypeQualifying,
+         {{"the highlights of the loaded laps end", 120 * kSecond, {2}, {1, 2, 3}},
+          {"11, passed by 22, loses its mark", 140 * kSecond, {}, {1}},
+          {"the highlights of 22's lap and of 11's loss end", 148 * kSecond, {}, {1, 2}},
+          {"the stop time-outs of 11 and 33 pass", 200 * kSecond, {}, {1, 3}}}},
+    };
+    uint32_t key = 1;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_clock.Set(kStart);
+        RunSettings(c.runType, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+        Entrants({{1, "11"}, {2, "22"}, {3, "33"}});
+        std::vector<CBasePassing> passings = {Flag(kStart, 1)};
+        for (uint32_t id : {1u, 2u, 3u})
+            for (int64_t t : {kSecond, kMinute + kSecond})
+                passings.push_back(Make(id, kSF, kStart + t + (id > 1 ? kSecond : 0)));
+        std::sort(passings.begin(), passings.end(),
+                  [](const CBasePassing& a, const CBasePassing& b) { return a.m_timeOfDay < b.m_timeOfDay; });
+        std::unique_ptr<SViewCopy> copy = OpenRun("lgView_Results", RunParams(), passings, key);
+        const uint32_t viewKey = key++;
+        CBaseView& view = LastView();
+        Step(63 * kSecond);
+        Follow(*copy);
+        for (const SPhase& phase : c.phases) {
+            SCOPED_TRACE(phase.name);
+            std::vector<uint32_t> sent;
+            while (m_clock.Get() < kStart + phase.until) {
+                Step(kSecond);
+                const std::vector<uint32_t> ids = RowIds(kViewRowsChanged);
+                Follow(*copy);
+                if (ids.empty())
+                    continue;
+                sent.insert(sent.end(), ids.begin(), ids.end());
+                // What a full fill at the same moment gives: a second view of the run.
+                Open("lgView_Results", RunParams(), key);
+                CBaseView& full = LastView();
+                for (uint32_t id : ids) {
+                    const CBaseViewRow* stepped = view.FindRow(id);
+                    const CBaseViewRow* filled = full.FindRow(id);
+                    ASSERT_TRUE(stepped != nullptr && filled != nullptr) << id;
+                    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stepped->GetData()), stepped->GetLength()),
+                              std::string(reinterpret_cast<const char*>(filled->GetData()), filled->GetLength()))
+                        << id;
+                }
+                Deliver(
+                    FromClient(kClientA, kViewClosed, [&](CMessage& m) { m.WriteText("lgView_Results").Write(key); }));
+                Clear();
+                ++key;
+            }
+            std::sort(sent.begin(), sent.end());
+            EXPECT_EQ(sent, phase.sent);
+            if (!phase.crossing.empty()) {
+                std::vector<CBasePassing> now;
+                for (uint32_t id : phase.crossing)
+                    now.push_back(Make(id, kSF, m_clock.Get()));
+                Add(now);
+                Step(kSecond);  // the gaps the crossing changed go on the step after
+                Follow(*copy);
+            }
+        }
+        Deliver(FromClient(kClientA, kViewClosed, [&](CMessage& m) { m.WriteText("lgView_Results").Write(viewKey); }));
+        Clear();
+    }
+}
+
 }  // namespace
 }  // namespace ravelo::test
