@@ -10,9 +10,12 @@
 //   -  beside a bare many-producer queue with as many producers;
 //   paced traffic at 10 k msgs/s from outside into a module: CPU per message
 //   (without and with the pacing thread's)  -  beside the same pace through
-//   two bare hand-offs.
+//   two bare hand-offs;
+//   many small writes into a buffer (a view row's fields and cells), into one buffer refilled and
+//   into a fresh message body per fill  -  beside the same bytes appended to a plain byte vector
+//   reserved once.
 //
-//   KernelRoutingBench [--rounds N] [--only hop|stream|paced]
+//   KernelRoutingBench [--rounds N] [--only hop|stream|paced|writes]
 
 #include <atomic>
 #include <condition_variable>
@@ -25,6 +28,8 @@
 #include "bench/BareBaselines.h"
 #include "bench/BenchSupport.h"
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/LittleEndian.h"
+#include "framework/kernel/Message.h"
 #include "tests/support/KernelTestHost.h"
 
 namespace ravelo::test {
@@ -449,6 +454,86 @@ void PacedFigures(CReport& report, CKernelRig& rig)
                bareSpin.beyondPacer * 1e6, bareBlocking.beyondPacer * 1e6);
 }
 
+// Rows of a view as their fills write them: id, value, position and ten short cell texts.
+constexpr int kRowsPerFill = 200;
+constexpr int kCellsPerRow = 10;
+constexpr int kFills = 2000;
+constexpr int kWritesPerFill = kRowsPerFill * (3 + kCellsPerRow);
+
+const std::vector<std::string>& CellTexts()
+{
+    static const std::vector<std::string> texts = {"1",  "42",       "Smith", "1:23.456", "+0.789",
+                                                   "12", "Team Red", "DNF",   "3",        "58.901"};
+    return texts;
+}
+
+template <typename Fill>
+double NanosPerWrite(Fill fill)
+{
+    const int64_t start = NowNs();
+    for (int i = 0; i < kFills; ++i)
+        fill(i);
+    return static_cast<double>(NowNs() - start) / (static_cast<double>(kFills) * kWritesPerFill);
+}
+
+void FillRows(CTTBuffer& buffer, int fill)
+{
+    const std::vector<std::string>& texts = CellTexts();
+    for (int row = 0; row < kRowsPerFill; ++row) {
+        buffer.Write(static_cast<uint32_t>(row)).Write(static_cast<int32_t>(fill)).Write(static_cast<uint16_t>(row));
+        for (int cell = 0; cell < kCellsPerRow; ++cell)
+            buffer.WriteText(texts[cell]);
+    }
+}
+
+void Append(std::vector<uint8_t>& out, const void* data, size_t n)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), bytes, bytes + n);
+}
+
+template <typename T>
+void AppendLittle(std::vector<uint8_t>& out, T value)
+{
+    uint8_t bytes[sizeof(T)];
+    PutLittleEndian<T>(bytes, value);
+    Append(out, bytes, sizeof(T));
+}
+
+void WriteFigures(CReport& report)
+{
+    std::vector<uint8_t> plain;
+    plain.reserve(static_cast<size_t>(kRowsPerFill) * 128);
+    const std::vector<std::string>& texts = CellTexts();
+    const double vector = NanosPerWrite([&](int fill) {
+        plain.clear();
+        for (int row = 0; row < kRowsPerFill; ++row) {
+            AppendLittle<uint32_t>(plain, static_cast<uint32_t>(row));
+            AppendLittle<int32_t>(plain, fill);
+            AppendLittle<uint16_t>(plain, static_cast<uint16_t>(row));
+            for (int cell = 0; cell < kCellsPerRow; ++cell) {
+                AppendLittle<uint32_t>(plain, static_cast<uint32_t>(texts[cell].size()));
+                Append(plain, texts[cell].data(), texts[cell].size());
+            }
+        }
+        g_sink = g_sink + plain.size() + plain[plain.size() / 2];
+    });
+    CTTBuffer refilled(CTTBuffer::kCachedBodySize);
+    const double reused = NanosPerWrite([&](int fill) {
+        refilled.Truncate();
+        FillRows(refilled, fill);
+        g_sink = g_sink + refilled.GetLength() + refilled.GetData()[refilled.GetLength() / 2];
+    });
+    const double fresh = NanosPerWrite([&](int fill) {
+        CMessage message(kBall, kFirstModule, 0, 0);
+        FillRows(message, fill);
+        g_sink = g_sink + message.GetLength() + message.GetData()[message.GetLength() / 2];
+    });
+    report.Add("small writes, one buffer refilled", "ns", EBetter::kLower, "byte vector reserved once", reused, vector);
+    report.Add("small writes, a new message per fill", "ns", EBetter::kLower, "byte vector reserved once", fresh,
+               vector);
+}
+
 int Main(int argc, char** argv)
 {
     const bench::SArguments arguments(argc, argv);
@@ -463,6 +548,8 @@ int Main(int argc, char** argv)
                 StreamFigures(report, rig);
             if (arguments.Runs("paced"))
                 PacedFigures(report, rig);
+            if (arguments.Runs("writes"))
+                WriteFigures(report);
         }
     }
     SetDebugPrintCapture(nullptr);

@@ -9,9 +9,7 @@ namespace ravelo {
 
 CMessage* CClient::CreateMessage(const CMessage& templateMessage) const
 {
-    auto* msg = new CMessage(templateMessage.GetType(), m_moduleId, m_kernelId, m_computerId);
-    msg->ShareBody(templateMessage);
-    return msg;
+    return new CMessage(templateMessage, m_moduleId, m_kernelId, m_computerId);
 }
 
 CClientList::~CClientList() { m_entries.RemoveAll(); }

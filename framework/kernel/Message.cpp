@@ -188,6 +188,15 @@ CMessage::CMessage(uint16_t type, const CMessage& request)
 {
 }
 
+CMessage::CMessage(const CMessage& other, uint16_t destModule, uint32_t destKernel, int64_t destComputer)
+    : CTTBuffer(SSharingBodyOf{other}),
+      m_type(other.m_type),
+      m_destination{destModule, destKernel, destComputer},
+      m_context(other.m_context),
+      m_origin(other.m_origin)
+{
+}
+
 void CMessage::SetSource(uint16_t module, uint32_t kernel, int64_t computer)
 {
     m_source = {module, kernel, computer};

@@ -45,6 +45,10 @@ public:
     CMessage(uint16_t type, uint16_t destModule, uint32_t destKernel, int64_t destComputer);
     // A reply routed back to the request's source.
     CMessage(uint16_t type, const CMessage& request);
+    // other sent on to another destination: its type, context and origin, and its payload held
+    // with it (see ShareBody) without a body of this message's own ever taken; the rest as a new
+    // message's.
+    CMessage(const CMessage& other, uint16_t destModule, uint32_t destKernel, int64_t destComputer);
     ~CMessage() override = default;
 
     // Also stamps this program's version (the package's; 0 without one).

@@ -63,6 +63,8 @@ CTTBuffer::CTTBuffer(uint32_t initialSize)
     m_step = size;
 }
 
+CTTBuffer::CTTBuffer(SSharingBodyOf sharing) : m_step(sharing.other.m_step) { ShareBody(sharing.other); }
+
 CTTBuffer::~CTTBuffer() { ReleaseBody(); }
 
 void CTTBuffer::ReleaseBody()
@@ -281,13 +283,10 @@ void CTTBuffer::GetBytes(void* data, uint32_t n)
     }
 }
 
-template <typename T>
-CTTBuffer& CTTBuffer::WriteLittle(T value)
+CTTBuffer& CTTBuffer::WriteOutOfRoom(const void* data, uint32_t n)
 {
-    uint8_t bytes[sizeof(T)];
-    PutLittleEndian<T>(bytes, value);
-    if (PrepareWrite(sizeof(T))) {
-        PutBytes(bytes, sizeof(T));
+    if (PrepareWrite(n)) {
+        PutBytes(data, n);
     }
     return *this;
 }
@@ -304,17 +303,6 @@ CTTBuffer& CTTBuffer::ReadLittle(T& value)
     value = GetLittleEndian<T>(bytes);
     return *this;
 }
-
-CTTBuffer& CTTBuffer::Write(uint8_t value) { return WriteLittle(value); }
-CTTBuffer& CTTBuffer::Write(int8_t value) { return WriteLittle(value); }
-CTTBuffer& CTTBuffer::Write(char value) { return WriteLittle(static_cast<uint8_t>(value)); }
-CTTBuffer& CTTBuffer::Write(bool value) { return WriteLittle(static_cast<uint8_t>(value ? 1 : 0)); }
-CTTBuffer& CTTBuffer::Write(int16_t value) { return WriteLittle(value); }
-CTTBuffer& CTTBuffer::Write(uint16_t value) { return WriteLittle(value); }
-CTTBuffer& CTTBuffer::Write(int32_t value) { return WriteLittle(value); }
-CTTBuffer& CTTBuffer::Write(uint32_t value) { return WriteLittle(value); }
-CTTBuffer& CTTBuffer::Write(int64_t value) { return WriteLittle(value); }
-CTTBuffer& CTTBuffer::Write(uint64_t value) { return WriteLittle(value); }
 
 CTTBuffer& CTTBuffer::Read(uint8_t& value) { return ReadLittle(value); }
 CTTBuffer& CTTBuffer::Read(int8_t& value) { return ReadLittle(value); }
@@ -347,6 +335,12 @@ CTTBuffer& CTTBuffer::WriteCounted(const void* data, size_t n)
         m_writeFailed = true;
         return *this;
     }
+    if (uint8_t* at = TakeRoom(static_cast<uint32_t>(n + 4))) {
+        PutLittleEndian<uint32_t>(at, static_cast<uint32_t>(n));
+        if (n > 0)
+            std::memcpy(at + 4, data, n);
+        return *this;
+    }
     // Prefix and bytes are one field: either both fit or neither is written.
     if (PrepareWrite(static_cast<uint32_t>(n + 4))) {
         uint8_t prefix[4];
@@ -375,10 +369,12 @@ CTTBuffer& CTTBuffer::WriteRaw(const void* data, uint32_t n)
         m_writeFailed = true;
         return *this;
     }
-    if (PrepareWrite(n)) {
-        PutBytes(data, n);
+    if (uint8_t* at = TakeRoom(n)) {
+        if (n > 0)
+            std::memcpy(at, data, n);
+        return *this;
     }
-    return *this;
+    return WriteOutOfRoom(data, n);
 }
 
 CTTBuffer& CTTBuffer::ReadText(std::string& text)

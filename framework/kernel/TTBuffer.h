@@ -3,8 +3,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "framework/kernel/LittleEndian.h"
 
 namespace ravelo {
 
@@ -42,16 +45,16 @@ public:
 
     // Integer forms. char and bool get their own one-byte overloads so that
     // they are never promoted to a four-byte int.
-    CTTBuffer& Write(uint8_t value);
-    CTTBuffer& Write(int8_t value);
-    CTTBuffer& Write(char value);
-    CTTBuffer& Write(bool value);
-    CTTBuffer& Write(int16_t value);
-    CTTBuffer& Write(uint16_t value);
-    CTTBuffer& Write(int32_t value);
-    CTTBuffer& Write(uint32_t value);
-    CTTBuffer& Write(int64_t value);
-    CTTBuffer& Write(uint64_t value);
+    CTTBuffer& Write(uint8_t value) { return WriteLittle(value); }
+    CTTBuffer& Write(int8_t value) { return WriteLittle(value); }
+    CTTBuffer& Write(char value) { return WriteLittle(static_cast<uint8_t>(value)); }
+    CTTBuffer& Write(bool value) { return WriteLittle(static_cast<uint8_t>(value ? 1 : 0)); }
+    CTTBuffer& Write(int16_t value) { return WriteLittle(value); }
+    CTTBuffer& Write(uint16_t value) { return WriteLittle(value); }
+    CTTBuffer& Write(int32_t value) { return WriteLittle(value); }
+    CTTBuffer& Write(uint32_t value) { return WriteLittle(value); }
+    CTTBuffer& Write(int64_t value) { return WriteLittle(value); }
+    CTTBuffer& Write(uint64_t value) { return WriteLittle(value); }
 
     // u32 byte count of the UTF-8 text, then the bytes; no terminator.
     CTTBuffer& WriteText(const char* text);
@@ -141,6 +144,13 @@ public:
     void ClearWriteFailed() { m_writeFailed = false; }
 
 protected:
+    // A buffer that holds other's used bytes from the start (as ShareBody), never taking a body
+    // of its own for them.
+    struct SSharingBodyOf {
+        const CTTBuffer& other;
+    };
+    explicit CTTBuffer(SSharingBodyOf sharing);
+
     // Replaces the body with a copy of n bytes; capacity and step become n
     // (at least 1), the buffer stays growable and the position is rewound.
     void AssignBody(const uint8_t* data, uint32_t n);
@@ -163,6 +173,20 @@ private:
     // Frees the body, or leaves it to its other holders.
     void ReleaseBody();
 
+    // Where n bytes go at the position, which moves past them, when the room is there already, the
+    // body is this buffer's own and no gap is left past the used bytes (so nothing needs zeroing);
+    // null otherwise, and nothing changed: the caller takes the general way (PrepareWrite).
+    uint8_t* TakeRoom(uint32_t n)
+    {
+        const uint64_t end = static_cast<uint64_t>(m_position) + n;
+        if (m_shared != nullptr || !m_growable || m_position > m_used || end > m_capacity)
+            return nullptr;
+        uint8_t* at = m_body + m_position;
+        m_position = static_cast<uint32_t>(end);
+        if (m_position > m_used)
+            m_used = m_position;
+        return at;
+    }
     bool PrepareWrite(uint32_t n);
     bool PrepareRead(uint32_t n);
     void PutBytes(const void* data, uint32_t n);
@@ -170,7 +194,18 @@ private:
     // u32 n, then the n bytes at data, as one field.
     CTTBuffer& WriteCounted(const void* data, size_t n);
     template <typename T>
-    CTTBuffer& WriteLittle(T value);
+    CTTBuffer& WriteLittle(T value)
+    {
+        if (uint8_t* at = TakeRoom(sizeof(T))) {
+            PutLittleEndian<T>(at, value);
+            return *this;
+        }
+        uint8_t bytes[sizeof(T)];
+        PutLittleEndian<T>(bytes, value);
+        return WriteOutOfRoom(bytes, sizeof(T));
+    }
+    // A write the room at hand does not take: grows, copies a shared body or zeroes a gap first.
+    CTTBuffer& WriteOutOfRoom(const void* data, uint32_t n);
     template <typename T>
     CTTBuffer& ReadLittle(T& value);
 

@@ -483,6 +483,145 @@ TEST(BufferPosition, ReusedBodiesShowNoStaleBytes)
     }
 }
 
+// ---- writes into the room at hand ----
+
+// Every write form, with the bytes it must leave.
+struct SWriteForm {
+    const char* name;
+    void (*write)(CTTBuffer&);
+    std::vector<uint8_t> bytes;
+};
+
+const std::vector<SWriteForm>& WriteForms()
+{
+    static const std::vector<SWriteForm> forms = {
+        {"u8", [](CTTBuffer& b) { b.Write(uint8_t{0xA1}); }, {0xA1}},
+        {"bool", [](CTTBuffer& b) { b.Write(true); }, {0x01}},
+        {"char", [](CTTBuffer& b) { b.Write('z'); }, {'z'}},
+        {"i16", [](CTTBuffer& b) { b.Write(int16_t{-2}); }, {0xFE, 0xFF}},
+        {"u32", [](CTTBuffer& b) { b.Write(uint32_t{0xA1B2C3D4}); }, {0xD4, 0xC3, 0xB2, 0xA1}},
+        {"u64",
+         [](CTTBuffer& b) { b.Write(uint64_t{0x0102030405060708}); },
+         {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}},
+        {"text", [](CTTBuffer& b) { b.WriteText(std::string("ab")); }, {2, 0, 0, 0, 'a', 'b'}},
+        {"empty text", [](CTTBuffer& b) { b.WriteText(""); }, {0, 0, 0, 0}},
+        {"block",
+         [](CTTBuffer& b) {
+             b.WriteBlock({'\x01', '\x02'});
+         },
+         {2, 0, 0, 0, 1, 2}},
+        {"raw", [](CTTBuffer& b) { b.WriteRaw("xyz", 3); }, {'x', 'y', 'z'}},
+    };
+    return forms;
+}
+
+std::vector<uint8_t> Joined(std::vector<uint8_t> front, const std::vector<uint8_t>& back)
+{
+    front.insert(front.end(), back.begin(), back.end());
+    return front;
+}
+
+// A heap body (where the address sanitizer sees a byte past it) and a cached one; the room ends
+// exactly at the write, then one byte short of it.
+TEST(BufferWriteInPlace, EachFormFillsTheRoomToItsEndThenGrows)
+{
+    for (const SWriteForm& form : WriteForms()) {
+        for (const uint32_t capacity : {uint32_t{100}, CTTBuffer::kCachedBodySize}) {
+            for (const uint32_t shortBy : {0u, 1u}) {
+                SCOPED_TRACE(std::string(form.name) + ", capacity " + std::to_string(capacity) + ", room short by " +
+                             std::to_string(shortBy));
+                const auto size = static_cast<uint32_t>(form.bytes.size());
+                const std::vector<char> fill = Pattern(capacity - size + shortBy, 3);
+                const std::vector<uint8_t> filled(fill.begin(), fill.end());
+                CTTBuffer buffer(capacity);
+                buffer.WriteRaw(fill.data(), static_cast<uint32_t>(fill.size()));
+                const uint8_t* body = std::as_const(buffer).GetData();
+                form.write(buffer);
+                EXPECT_EQ(Bytes(buffer), Joined(filled, form.bytes));
+                EXPECT_EQ(buffer.GetPosition(), buffer.GetLength());
+                if (shortBy == 0) {
+                    EXPECT_EQ(buffer.GetCapacity(), capacity) << "the room was there";
+                    EXPECT_EQ(std::as_const(buffer).GetData(), body);
+                } else {
+                    EXPECT_GT(buffer.GetCapacity(), capacity);
+                }
+                form.write(buffer);
+                EXPECT_EQ(Bytes(buffer), Joined(Joined(filled, form.bytes), form.bytes));
+                EXPECT_FALSE(buffer.IsWriteFailed());
+            }
+        }
+    }
+}
+
+// A write right after sharing, by either holder, while the other still holds the body and after
+// it has let go.
+TEST(BufferWriteInPlace, EachFormCopiesASharedBodyBeforeItsFirstWrite)
+{
+    const std::vector<uint8_t> payload = {5, 0, 0, 0, 'h', 'e', 'l', 'l', 'o'};
+    for (const SWriteForm& form : WriteForms()) {
+        for (const bool holderWrites : {true, false}) {
+            for (const bool otherLetGo : {false, true}) {
+                SCOPED_TRACE(std::string(form.name) + (holderWrites ? ", the holder writes" : ", the source writes") +
+                             (otherLetGo ? ", the other let go" : ""));
+                auto source = std::make_unique<CTTBuffer>(CTTBuffer::kCachedBodySize);
+                source->WriteText("hello");
+                auto holder = std::make_unique<CTTBuffer>(CTTBuffer::kCachedBodySize);
+                holder->ShareBody(*source);
+                std::unique_ptr<CTTBuffer>& writer = holderWrites ? holder : source;
+                std::unique_ptr<CTTBuffer>& other = holderWrites ? source : holder;
+                const uint8_t* shared = std::as_const(*writer).GetData();
+                if (otherLetGo)
+                    other.reset();
+                writer->SetPosition(writer->GetLength());
+                form.write(*writer);
+                EXPECT_EQ(Bytes(*writer), Joined(payload, form.bytes));
+                EXPECT_FALSE(writer->IsShared());
+                if (otherLetGo) {
+                    EXPECT_EQ(std::as_const(*writer).GetData(), shared) << "the body was its alone: no copy";
+                } else {
+                    EXPECT_EQ(Bytes(*other), payload);
+                    EXPECT_NE(std::as_const(*writer).GetData(), shared);
+                }
+            }
+        }
+    }
+}
+
+// Writes that leave no gap go in place; one past the used bytes still zeroes the gap, also on a
+// body last written by another buffer or by this one before Truncate.
+TEST(BufferWriteInPlace, AGapJustPastTheUsedBytesReadsAsZero)
+{
+    const std::vector<char> dirt(CTTBuffer::kCachedBodySize, '\x5A');
+    const struct {
+        const char* name;
+        void (*prepare)(CTTBuffer&);
+        std::vector<uint8_t> before;  // the used bytes before the gap
+    } cases[] = {
+        {"after a write", [](CTTBuffer& b) { b.Write(uint8_t{1}); }, {1}},
+        {"after Truncate", [](CTTBuffer& b) { b.WriteRaw("\x5A\x5A\x5A\x5A", 4), b.Truncate(); }, {}},
+        {"after a rewrite inside",
+         [](CTTBuffer& b) { b.Write(uint16_t{0x0201}), b.SetPosition(0), b.Write('a'); },
+         {'a', 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::vector<std::unique_ptr<CTTBuffer>> dirty;
+            for (int i = 0; i < 4; ++i) {
+                dirty.push_back(std::make_unique<CTTBuffer>(CTTBuffer::kCachedBodySize));
+                dirty.back()->WriteRaw(dirt.data(), static_cast<uint32_t>(dirt.size()));
+            }
+        }
+        CTTBuffer buffer(CTTBuffer::kCachedBodySize);
+        c.prepare(buffer);
+        buffer.SetPosition(buffer.GetLength() + 1);
+        buffer.Write(uint16_t{0x0403}).Write(uint8_t{5});
+        std::vector<uint8_t> expected = c.before;
+        expected.insert(expected.end(), {0, 3, 4, 5});
+        EXPECT_EQ(Bytes(buffer), expected);
+    }
+}
+
 // ---- reads of truncated data ----
 
 struct TruncatedCase {

@@ -172,6 +172,96 @@ TEST(MessageShareBody, HoldsThePayloadWithoutACopyUntilEitherSideWrites)
     }
 }
 
+// A message sent on to another destination is the message the two-step way made (a new message
+// of the type, its payload shared) in every header field a link or handler reads, and holds the
+// payload without a body of its own.
+TEST(MessageSentOn, HeaderAsAMessageOfItsOwnAndThePayloadShared)
+{
+    CMessage other(77, 4, 0x11, kComputerX);
+    other.SetSource(1, 2, 3);
+    other.SetFlags(true, true, 9, 456);
+    other.SetOrigin(18, 0x33, 99);
+    other.SetContext(-5);
+    other.SetArrivalLink(7);
+    other.WriteText("payload").Write(uint64_t{0x1122334455667788});
+
+    CMessage twoStep(other.GetType(), 56, 0x44, kComputerY);
+    twoStep.ShareBody(other);
+    const CMessage sent(other, 56, 0x44, kComputerY);
+
+    const struct {
+        const char* field;
+        bool (*same)(const CMessage&, const CMessage&);
+    } fields[] = {
+        {"type", [](const CMessage& a, const CMessage& b) { return a.GetType() == b.GetType(); }},
+        {"destination", [](const CMessage& a, const CMessage& b) { return a.GetDestination() == b.GetDestination(); }},
+        {"source", [](const CMessage& a, const CMessage& b) { return a.GetSource() == b.GetSource(); }},
+        {"origin", [](const CMessage& a, const CMessage& b) { return a.GetOrigin() == b.GetOrigin(); }},
+        {"version", [](const CMessage& a, const CMessage& b) { return a.GetVersion() == b.GetVersion(); }},
+        {"context", [](const CMessage& a, const CMessage& b) { return a.GetContext() == b.GetContext(); }},
+        {"request", [](const CMessage& a, const CMessage& b) { return a.IsRequest() == b.IsRequest(); }},
+        {"no answer", [](const CMessage& a, const CMessage& b) { return a.IsNoAnswer() == b.IsNoAnswer(); }},
+        {"reserved", [](const CMessage& a, const CMessage& b) { return a.GetReserved() == b.GetReserved(); }},
+        {"arrival link", [](const CMessage& a, const CMessage& b) { return a.GetArrivalLink() == b.GetArrivalLink(); }},
+        {"length", [](const CMessage& a, const CMessage& b) { return a.GetLength() == b.GetLength(); }},
+        {"position", [](const CMessage& a, const CMessage& b) { return a.GetPosition() == b.GetPosition(); }},
+        {"growable", [](const CMessage& a, const CMessage& b) { return a.IsGrowable() == b.IsGrowable(); }},
+        {"payload", [](const CMessage& a, const CMessage& b) { return a.GetData() == b.GetData(); }},
+    };
+    for (const auto& f : fields)
+        EXPECT_TRUE(f.same(sent, twoStep)) << f.field;
+    EXPECT_EQ(sent.GetDestination(), (SMessageAddress{56, 0x44, kComputerY}));
+    EXPECT_EQ(sent.GetContext(), -5);
+    EXPECT_EQ(sent.GetOrigin(), (SMessageAddress{18, 0x33, 99}));
+    EXPECT_TRUE(sent.IsShared());
+    EXPECT_EQ(sent.GetData(), std::as_const(other).GetData()) << "no body of its own";
+}
+
+// Sent on from the source or from another holder, then changed by either side or left alone
+// while the others let go: each keeps its own bytes, and the last holder frees the body (the
+// sanitizer passes see a leak or a use after free).
+TEST(MessageSentOn, ChangesByEitherSideStayTheirOwn)
+{
+    const struct {
+        const char* what;
+        void (*change)(CMessage&);
+    } changes[] = {
+        {"write", [](CMessage& m) { m.SetPosition(0), m.Write(uint8_t{0xEE}); }},
+        {"text appended",
+         [](CMessage& m) { m.SetPosition(m.GetLength()), m.WriteText("more"), m.GetData()[0] = 0xEE; }},
+        {"fixed length", [](CMessage& m) { m.SetLength(m.GetLength() + 1), m.GetData()[0] = 0xEE; }},
+        {"others let go", nullptr},
+    };
+    for (const auto& c : changes) {
+        for (const bool fromAHolder : {false, true}) {
+            for (const bool sentOnChanges : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + (fromAHolder ? ", from a holder" : ", from the source") +
+                             (sentOnChanges ? ", the message sent on changes" : ", the source changes"));
+                auto source = std::make_unique<CMessage>(1, 0, 0, 0);
+                source->WriteText("payload");
+                auto holder = std::make_unique<CMessage>(1, 0, 0, 0);
+                holder->ShareBody(*source);
+                auto sent = std::make_unique<CMessage>(fromAHolder ? *holder : *source, 5, 0, 0);
+                if (c.change == nullptr) {
+                    source.reset();
+                    holder.reset();
+                    std::string text;
+                    sent->ReadText(text);
+                    EXPECT_EQ(text, "payload");
+                    continue;
+                }
+                CMessage& changed = sentOnChanges ? *sent : *source;
+                const CMessage& kept = sentOnChanges ? *source : *sent;
+                c.change(changed);
+                EXPECT_EQ(std::as_const(changed).GetData()[0], 0xEE);
+                EXPECT_EQ(kept.GetData()[0], 7) << "the length byte of \"payload\"";
+                EXPECT_EQ(holder->GetData()[0], 7);
+                EXPECT_FALSE(changed.IsShared());
+            }
+        }
+    }
+}
+
 // Receivers on other threads read and drop their shares while the sender writes again: the
 // last holder frees the body (the sanitizer passes see a race or a leak).
 TEST(MessageShareBody, SharesReadAndDroppedOnOtherThreads)
