@@ -144,6 +144,18 @@ void CResultTable::IndexRows()
         m_rowById[id] = row;
 }
 
+void CResultTable::IndexRow(uint32_t id, CResultRow* row)
+{
+    // A table is built a row at a time: a dense index grows by the new id, not rebuilt per row.
+    if (m_rowById.empty() || id >= 4 * m_rowIndex.size() + 1024) {
+        IndexRows();
+        return;
+    }
+    if (id >= m_rowById.size())
+        m_rowById.resize(size_t{id} + 1, nullptr);
+    m_rowById[id] = row;
+}
+
 void CResultTable::NoteChanged(CResultRow* row)
 {
     if (row->IsNotedChanged())

@@ -344,6 +344,8 @@ private:
     // The same indexed by the id itself while the ids are few and dense, else empty (IndexRows).
     std::vector<CResultRow*> m_rowById;
     void IndexRows();
+    // The row just added to m_rowIndex into the direct index.
+    void IndexRow(uint32_t id, CResultRow* row);
     std::vector<std::unique_ptr<CNewLeader>> m_newLeaders;
     std::vector<CLapRow*> m_activeFlags;
     std::vector<std::unique_ptr<CLapRow>> m_flagRows;

@@ -402,7 +402,7 @@ CResultRow* CResultTable::CreateRow(CBaseCompetitor* competitor)
         std::lower_bound(m_rowIndex.begin(), m_rowIndex.end(), competitor->m_id,
                          [](const std::pair<uint32_t, CResultRow*>& e, uint32_t id) { return e.first < id; });
     m_rowIndex.insert(at, {competitor->m_id, row});
-    IndexRows();
+    IndexRow(competitor->m_id, row);
     m_competitorSnapshots[competitor->m_id] = CalculationSnapshot(*competitor);
     if (!IsHidden(row)) {
         AddRowToLists(row);
