@@ -129,10 +129,10 @@ bool SConnectRequest::Read(CTTBuffer& buffer)
     });
 }
 
-void SConnectRequest::KeepStoredPassword(const std::string& storedHost, const std::string& storedUser,
-                                         const std::string& storedPassword)
+void SConnectRequest::KeepStoredPassword(const std::string& storedHost, const std::string& storedAddress,
+                                         const std::string& storedUser, const std::string& storedPassword)
 {
-    if (password.empty() && hostName == storedHost && userName == storedUser)
+    if (password.empty() && hostName == storedHost && hostAddress == storedAddress && userName == storedUser)
         password = storedPassword;
 }
 

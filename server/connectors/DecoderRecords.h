@@ -51,9 +51,10 @@ struct SConnectRequest {
     bool Read(CTTBuffer& buffer);
     void Write(CTTBuffer& buffer) const;
     // The connection record never hands the password out, so a console connects again with an
-    // empty one: to the same host as the same user that means the stored password.
-    void KeepStoredPassword(const std::string& storedHost, const std::string& storedUser,
-                            const std::string& storedPassword);
+    // empty one: to the same host at the same address as the same user that means the stored
+    // password. A host name is only a label: the password goes to no other address.
+    void KeepStoredPassword(const std::string& storedHost, const std::string& storedAddress,
+                            const std::string& storedUser, const std::string& storedPassword);
 };
 
 // Message 80 with one passing: u32 0xFFFFFFFF, u32 1, the passing in its buffer form.

@@ -478,7 +478,7 @@ void CKORConnector::Connect(CTTBuffer& request)
     SConnectRequest connect;
     if (m_kor == nullptr || !connect.Read(request))
         return;
-    connect.KeepStoredPassword(m_hostName, m_userName, m_password);
+    connect.KeepStoredPassword(m_hostName, m_hostAddress, m_userName, m_password);
     m_hostName = connect.hostName;
     m_hostAddress = connect.hostAddress;
     m_userName = connect.userName;
@@ -587,6 +587,11 @@ void CKORConnector::OnConnect(bool connected)
             m_roleRequest = 2;
         m_applianceVersion = kor_get_version(m_kor);
         m_applianceMac = static_cast<uint32_t>(kor_get_macaddress(m_kor));
+        if (m_applianceMac != m_forwardedMac) {
+            m_forwardedPassings.clear();
+            m_forwardedIOPassings.clear();
+            m_forwardedMac = m_applianceMac;
+        }
         m_firstSyncPending = 1;
         if (m_eventData != nullptr)
             kor_eventdata_handle_dealloc(m_kor, m_eventData);
@@ -672,7 +677,8 @@ void CKORConnector::Supervise()
         }
         return;
     }
-    DeleteStaleLoops();
+    // Nothing is deleted on the appliance before its setup has settled: a loop may still be
+    // coming with the setup's loads.
     if (m_lastSetupChangeTick == 0xFFFFFFFF)
         return;
     const uint32_t since = Now() - m_lastSetupChangeTick;
@@ -682,6 +688,7 @@ void CKORConnector::Supervise()
         UpdateConnections(false);
         m_lastSetupChangeTick = Now();
     }
+    DeleteStaleLoops();
     if (kor_time_get_utcsyncsource(m_kor) == 0)
         m_owner->LogItem("timesyncerror",
                          "Error: N6 server synchronization source is RTC. Is there a GPS antenna connected to the N6 "
@@ -1181,13 +1188,21 @@ void CKORConnector::OnPassings(uint32_t kind, const kor_passing** passings, uint
         CMessage message(DM_PASSINGS, 0, 0, 0);
         WriteSinglePassing(message, passing);
         m_owner->BroadcastMessage(message);
+        Forwarded(passing, false);
     }
     if (stored)
         CountHistoricalPassings();
 }
 
+void CKORConnector::Forwarded(const CSDKPassing& passing, bool io)
+{
+    (io ? m_forwardedIOPassings : m_forwardedPassings).insert(passing.m_decoderPassingId);
+}
+
 void CKORConnector::StoreHistoricalPassing(const kor_passing& item)
 {
+    if (m_forwardedPassings.count(item.id) != 0)
+        return;
     auto& held = m_historicalPassings[item.id];
     held = std::make_unique<CSDKPassing>(item);
     auto configured = m_configuredDecoders.find(item.loopid);
@@ -1201,19 +1216,31 @@ void CKORConnector::StoreHistoricalPassing(const kor_passing& item)
             held->m_transponder = d->driverid;
 }
 
-void CKORConnector::CountHistoricalPassings()
+void CKORConnector::CountHistoricalPassings(bool always)
 {
-    uint32_t count = 0;
-    for (const auto* held : {&m_historicalPassings, &m_historicalIOPassings})
-        for (const auto& [id, passing] : *held)
-            if (m_configuredDecoders.count(passing->m_loopId) != 0)
-                ++count;
-    if (count == 0)
-        return;
-    m_owner->LogItem("restorepassings", "Found " + std::to_string(count) + " historical passings.", 100, 0);
     CMessage message(DM_RESTORE_LIST, 0, 0, 0);
-    message.Write(count);
-    m_owner->BroadcastMessage(message);
+    const uint32_t count = WriteRestoreList(message);
+    if (count != 0)
+        m_owner->LogItem("restorepassings", "Found " + std::to_string(count) + " historical passings.", 100, 0);
+    if (count != 0 || always)
+        m_owner->BroadcastMessage(message);
+}
+
+uint32_t CKORConnector::WriteRestoreList(CTTBuffer& buffer)
+{
+    std::vector<CSDKPassing*> listed;
+    for (auto* held : {&m_historicalPassings, &m_historicalIOPassings})
+        for (auto& [id, passing] : *held) {
+            auto configured = m_configuredDecoders.find(passing->m_loopId);
+            if (configured == m_configuredDecoders.end())
+                continue;
+            passing->ApplyDecoder(*configured->second, 0);
+            listed.push_back(passing.get());
+        }
+    buffer.Write(static_cast<uint32_t>(listed.size()));
+    for (CSDKPassing* passing : listed)
+        passing->Serialize(buffer, false);
+    return static_cast<uint32_t>(listed.size());
 }
 
 void CKORConnector::RestoreHistoricalPassings(CTTBuffer& request)
@@ -1238,20 +1265,25 @@ void CKORConnector::RestoreHistoricalPassings(CTTBuffer& request)
             passing.ApplyDecoder(*configured->second, 0);
         passing.Serialize(passings, false);
         ++appended;
+        Forwarded(passing, selector == 0);
         held.erase(found);
     }
     CMessage message(DM_PASSINGS, 0, 0, 0);
     message.Write(static_cast<uint32_t>(0xFFFFFFFF)).Write(appended);
     message.WriteRaw(passings.GetData(), passings.GetLength());
     m_owner->BroadcastMessage(message);
-    CountHistoricalPassings();
+    // Every console's list loses the restored ones, also when none are left.
+    CountHistoricalPassings(true);
     m_owner->BroadcastMessage(CMessage(DM_RESTORE_DONE, 0, 0, 0));
 }
 
 void CKORConnector::ForgetHistoricalPassings()
 {
+    const bool held = !m_historicalPassings.empty() || !m_historicalIOPassings.empty();
     m_historicalPassings.clear();
     m_historicalIOPassings.clear();
+    if (held)
+        CountHistoricalPassings(true);
 }
 
 // --- inputs and flags -----------------------------------------------------------------------
@@ -1356,7 +1388,7 @@ void CKORConnector::OnIOEvents(uint32_t kind, const kor_ioevent** events, uint32
         const bool resent = kind == 0 || (event.flags & CSDKPassing::kFlagResent) != 0;
         std::unique_ptr<CSDKPassing> passing = MakeIOPassing(event, resent);
         if (resent) {
-            if (passing != nullptr) {
+            if (passing != nullptr && m_forwardedIOPassings.count(event.id) == 0) {
                 m_historicalIOPassings[event.id] = std::move(passing);
                 stored = true;
             }
@@ -1369,6 +1401,7 @@ void CKORConnector::OnIOEvents(uint32_t kind, const kor_ioevent** events, uint32
         CMessage message(DM_PASSINGS, 0, 0, 0);
         WriteSinglePassing(message, *passing);
         m_owner->BroadcastMessage(message);
+        Forwarded(*passing, true);
     }
     if (kind == 0 || stored)
         CountHistoricalPassings();
@@ -1393,14 +1426,6 @@ void CKORConnector::WriteFlagSettings(CTTBuffer& buffer) const
     buffer.Write(static_cast<uint32_t>(m_ioTerminalId)).Write(m_restrictAutomaticFlags);
     for (int32_t flag : m_channelFlags)
         buffer.Write(static_cast<uint32_t>(flag));
-}
-
-void CKORConnector::SendManualPassing()
-{
-    CMessage message(DM_PASSING, 0, 0, 0);
-    CSDKPassing empty;
-    empty.Serialize(message, false);
-    m_owner->BroadcastMessage(message);
 }
 
 void CKORConnector::OnPassingTriggers(uint32_t kind, const kor_passingtrigger** triggers, uint32_t count)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "QueltoSDK.h"
@@ -105,8 +106,13 @@ public:
     void Supervise();
     // Request 83: the chosen historical passings as one 80, then 82 and 341.
     void RestoreHistoricalPassings(CTTBuffer& request);
-    // Request 94.
+    // Request 94; every client hears the empty list.
     void ForgetHistoricalPassings();
+    // The list of 82, as the decoder-manager clients read it: u32 count, then each held passing
+    // of a configured decoder (passings, then I/O passings, each by appliance id) as its id and
+    // buffer form. Request 82 is answered with it; it is broadcast whenever the held ones change.
+    // Returns the count.
+    uint32_t WriteRestoreList(CTTBuffer& buffer);
     // Request 324 (false when it did not read; nothing changes then) and reply 325.
     bool SetFlagSettings(CTTBuffer& request);
     void WriteFlagSettings(CTTBuffer& buffer) const;
@@ -132,8 +138,6 @@ public:
     static constexpr uint16_t kTranslationAdd = 128;
     static constexpr uint16_t kTranslationModify = 129;
     static constexpr uint32_t kTransponderIncompatible = 1u << 9;
-    // Request 321: 92 with an empty passing.
-    void SendManualPassing();
     // Requests 338 and 339: a manual event made or changed on the appliance; it comes back as 340.
     void InsertManualEvent(CTTBuffer& request);
     void UpdateManualEvent(CTTBuffer& request);
@@ -164,6 +168,9 @@ public:
     void CheckTimelineLoops();
     CSDKDecoder& AddDecoderForTest(std::unique_ptr<CSDKDecoder> decoder);
     void SetConnectedForTest(bool connected, uint32_t lastSetupChange);
+    // A manual decoder's loop whose device was asked for at the tick, and how many wait.
+    void AddUnconnectedLoopForTest(uint32_t loopId, uint32_t askedTick) { m_unconnectedLoops[loopId] = askedTick; }
+    size_t GetUnconnectedLoopCount() const { return m_unconnectedLoops.size(); }
 
 private:
     void SubscribeEventData();
@@ -188,7 +195,11 @@ private:
     void StoreConnectionSettings();
     uint32_t Now() const { return m_ticks(); }
     void StoreHistoricalPassing(const kor_passing& passing);
-    void CountHistoricalPassings();
+    // Logs the count and broadcasts the list (82) when passings are held; with always, also an
+    // empty list.
+    void CountHistoricalPassings(bool always = false);
+    // A live or restored passing went out as 80: a resend of it is not held again.
+    void Forwarded(const CSDKPassing& passing, bool io);
     // The configured decoder of a loop; without one the event is dropped and the drop counted.
     CSDKDecoder* DecoderForEvent(uint32_t loopId);
     void ReportDrops();
@@ -240,6 +251,12 @@ private:
     // Resent passings and I/O passings held until an operator restores them, by appliance id.
     std::map<uint32_t, std::unique_ptr<CSDKPassing>> m_historicalPassings;
     std::map<uint32_t, std::unique_ptr<CSDKPassing>> m_historicalIOPassings;
+    // The appliance ids of the passings and I/O events that went out as 80, and the appliance
+    // (its MAC) they belong to: every reconnect resends the whole window, and what the data
+    // manager has already stored must not be offered for restoring a second time.
+    std::set<uint32_t> m_forwardedPassings;
+    std::set<uint32_t> m_forwardedIOPassings;
+    uint32_t m_forwardedMac = 0xFFFFFFFF;
     // Events dropped per loop without a configured decoder, and the count last logged.
     std::map<uint32_t, uint64_t> m_drops;
     std::map<uint32_t, uint64_t> m_dropsLogged;

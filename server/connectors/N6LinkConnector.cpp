@@ -95,7 +95,7 @@ void N6LinkConnector::Connect(SConnectRequest request)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        request.KeepStoredPassword(m_hostName, m_userName, m_password);
+        request.KeepStoredPassword(m_hostName, m_hostAddress, m_userName, m_password);
         m_hostName = request.hostName;
         m_hostAddress = request.hostAddress;
         m_userName = request.userName;

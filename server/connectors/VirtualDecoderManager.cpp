@@ -78,9 +78,12 @@ CMessage* CVirtualDecoderManager::HandleMessage(CMessage* msg)
         {DM_APPLIANCE_DISCONNECT, &CVirtualDecoderManager::OnDisconnect},
         {DM_TRACK_DATA_REQUEST, &CVirtualDecoderManager::Accept},
         {322, &CVirtualDecoderManager::Accept},
+        {DM_RESTORE_LIST, &CVirtualDecoderManager::OnRestoreList},
         {DM_RESTORE, &CVirtualDecoderManager::OnRestorePassings},
         {DM_RESTORE_PASSINGS, &CVirtualDecoderManager::OnForgetPassings},
-        {DM_MANUAL_PASSING, &CVirtualDecoderManager::OnManualPassing},
+        // A console's manual or replayed crossing is its own passing already: an empty 92 for
+        // it is counted and beeped for by every passing monitor as if a decoder had seen it.
+        {DM_MANUAL_PASSING, &CVirtualDecoderManager::Accept},
         {DM_INSERT_MANUAL_EVENT, &CVirtualDecoderManager::OnInsertManualEvent},
         {DM_DECODER_CONNECT, &CVirtualDecoderManager::OnCreateManualDecoder},
         {DM_APPLIANCE_COMPETITORS_REQUEST, &CVirtualDecoderManager::OnCompetitorList},
@@ -174,6 +177,13 @@ CMessage* CVirtualDecoderManager::OnSdkMessages(CMessage&)
     return nullptr;
 }
 
+CMessage* CVirtualDecoderManager::OnRestoreList(CMessage& request)
+{
+    auto* reply = new CMessage(DM_RESTORE_LIST, request);
+    m_connector->WriteRestoreList(*reply);
+    return reply;
+}
+
 CMessage* CVirtualDecoderManager::OnRestorePassings(CMessage& request)
 {
     m_connector->RestoreHistoricalPassings(request);
@@ -183,12 +193,6 @@ CMessage* CVirtualDecoderManager::OnRestorePassings(CMessage& request)
 CMessage* CVirtualDecoderManager::OnForgetPassings(CMessage&)
 {
     m_connector->ForgetHistoricalPassings();
-    return nullptr;
-}
-
-CMessage* CVirtualDecoderManager::OnManualPassing(CMessage&)
-{
-    m_connector->SendManualPassing();
     return nullptr;
 }
 

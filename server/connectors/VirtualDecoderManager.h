@@ -55,9 +55,9 @@ private:
     CMessage* OnConnect(CMessage& request);
     CMessage* OnDisconnect(CMessage& request);
     CMessage* OnSdkMessages(CMessage& request);
+    CMessage* OnRestoreList(CMessage& request);
     CMessage* OnRestorePassings(CMessage& request);
     CMessage* OnForgetPassings(CMessage& request);
-    CMessage* OnManualPassing(CMessage& request);
     CMessage* OnCompetitorList(CMessage& request);
     CMessage* OnExportCompetitor(CMessage& request);
     CMessage* OnImportTranslations(CMessage& request);

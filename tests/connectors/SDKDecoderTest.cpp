@@ -1,12 +1,14 @@
 // The appliance's records as decoders and status of module 3, in process: the status record from
 // device, loop and their status, the log texts of status changes, decoders from devices without a
-// loop, timelines with two loops, the supervision's gate, and the protected password.
+// loop, timelines with two loops, the supervision's gates, the stored password's address, and the
+// protected password.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMMessages.h"
 #include "platform/DataProtection.h"
+#include "server/connectors/DecoderRecords.h"
 #include "server/connectors/KORConnector.h"
 #include "tests/connectors/RecordingKOROwner.h"
 #include "tests/support/Files.h"
@@ -276,6 +279,53 @@ TEST(KORConnector, SupervisionWaitsTwoSecondsAfterASetupChange)
         }
     }
     EXPECT_TRUE(owner.broadcast.empty());
+}
+
+// Two things the connector does only inside their bounds: loops on the appliance are deleted only
+// once its setup has settled (two seconds after a change, as the rest of the supervision), and a
+// stored password goes only to the address it was stored for.
+TEST(KORConnector, StaleLoopsWaitForTheSettledSetupAndTheStoredPasswordStaysWithItsAddress)
+{
+    constexpr uint32_t kNow = 0x00001000;  // the ticks wrap below it
+    const auto loopsAfterTick = [](uint32_t sinceChange, uint32_t sinceAsked) {
+        RecordingKOROwner owner;
+        CKORConnector connector(&owner);
+        connector.SetTickSource([] { return kNow; });
+        connector.AddUnconnectedLoopForTest(1000, kNow - sinceAsked);
+        connector.SetConnectedForTest(true, kNow - sinceChange);
+        connector.Supervise();
+        return "loops " + std::to_string(connector.GetUnconnectedLoopCount());
+    };
+    const auto passingOn = [](const char* host, const char* address, const char* user, const char* password) {
+        SConnectRequest request;
+        request.hostName = host;
+        request.hostAddress = address;
+        request.userName = user;
+        request.password = password;
+        request.KeepStoredPassword("appliance", "10.0.0.5", "operator", "Stored-Pw1");
+        return "password " + request.password;
+    };
+    struct SCase {
+        const char* name;
+        std::function<std::string()> run;
+        const char* expected;
+    };
+    const SCase cases[] = {
+        {"loop past 20 s, setup changed just now", [&] { return loopsAfterTick(0, 25000); }, "loops 1"},
+        {"loop past 20 s, setup changed 1999 ms ago", [&] { return loopsAfterTick(1999, 25000); }, "loops 1"},
+        {"loop past 20 s, setup settled", [&] { return loopsAfterTick(2000, 25000); }, "loops 0"},
+        {"loop of 20 s, setup settled", [&] { return loopsAfterTick(30000, 20000); }, "loops 1"},
+        {"empty password, same host, address and user",
+         [&] { return passingOn("appliance", "10.0.0.5", "operator", ""); }, "password Stored-Pw1"},
+        {"empty password, same name and user at another address",
+         [&] { return passingOn("appliance", "10.0.0.6", "operator", ""); }, "password "},
+        {"empty password, same address as another user",
+         [&] { return passingOn("appliance", "10.0.0.5", "guest", ""); }, "password "},
+        {"a typed password", [&] { return passingOn("appliance", "10.0.0.5", "operator", "Typed"); },
+         "password Typed"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.run(), c.expected) << c.name;
 }
 
 TEST(DataProtection, PasswordsAreSealedUnderTheInstallKey)

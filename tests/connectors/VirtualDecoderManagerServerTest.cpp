@@ -245,6 +245,25 @@ protected:
         EXPECT_FALSE(b.IsReadFailed()) << hex;
         return passings;
     }
+    // The transponders of an 82 the client printed (its list form: count, then each passing's
+    // id and buffer form), in list order.
+    static std::vector<uint32_t> RestoreListOf(const std::string& hex)
+    {
+        CTTBuffer b(4096);
+        WriteHex(b, hex);
+        uint32_t count = 0;
+        b.Read(count);
+        std::vector<uint32_t> transponders;
+        for (uint32_t i = 0; i < count && !b.IsReadFailed(); ++i) {
+            CBasePassing passing;
+            b.Read(passing.m_id);
+            passing.Serialize(b, true);
+            EXPECT_EQ(passing.m_id, passing.m_decoderPassingId) << "the appliance's id";
+            transponders.push_back(passing.m_transponder);
+        }
+        EXPECT_FALSE(b.IsReadFailed()) << hex;
+        return transponders;
+    }
     // Loop 1 on timeline 1 through request 66.
     void ConfigureLoop1(uint32_t photocell1Input = 1)
     {
@@ -688,11 +707,15 @@ TEST_F(VirtualDecoderManagerServerTest, AppliancePassingsReachTheClientsAndThePa
     // Loop 2 has no configured decoder: its passings are dropped, the first one logged.
     live({item(21, 2, 201, 0, 0), item(22, 2, 202, 0, 0)});
 
-    // Five resent passings (bit 10) are held and counted; two of them are restored as one 80,
-    // then the count of the rest and 341; 94 forgets the rest.
-    live({item(31, 1, 301, 0x400, 0), item(32, 1, 302, 0x400, 0), item(33, 1, 303, 0x400, 0),
-          item(34, 1, 304, 0x400, 0), item(35, 1, 305, 0x400, 0)});
-    EXPECT_EQ(Got(DM_RESTORE_LIST), U32Hex(5)) << Seen();
+    // Five resent passings (bit 10) are held and listed; a resend of one that went out live (11)
+    // is not held again. Two are restored as one 80, then the list of the rest and 341; 94
+    // forgets the rest, and every client hears the empty list.
+    live({item(31, 1, 301, 0x400, 0), item(32, 1, 302, 0x400, 0), item(11, 1, 101, 0x40400, 60536),
+          item(33, 1, 303, 0x400, 0), item(34, 1, 304, 0x400, 0), item(35, 1, 305, 0x400, 0)});
+    EXPECT_EQ(RestoreListOf(Got(DM_RESTORE_LIST)), (std::vector<uint32_t>{301, 302, 303, 304, 305})) << Seen();
+    // A client that registers asks for the list: the same five.
+    Send(DM_RESTORE_LIST);
+    EXPECT_EQ(RestoreListOf(Got(DM_RESTORE_LIST)), (std::vector<uint32_t>{301, 302, 303, 304, 305}));
     CTTBuffer restore(64);
     restore.Write(uint32_t{3}).Write(uint32_t{1}).Write(uint32_t{32}).Write(uint32_t{1}).Write(uint32_t{99});
     restore.Write(uint32_t{1}).Write(uint32_t{34});
@@ -703,9 +726,10 @@ TEST_F(VirtualDecoderManagerServerTest, AppliancePassingsReachTheClientsAndThePa
     EXPECT_EQ(restored[0].m_transponder, 302u);
     EXPECT_EQ(restored[1].m_transponder, 304u);
     EXPECT_EQ(restored[1].m_timelineId, 1u);
-    EXPECT_EQ(Got(DM_RESTORE_LIST), U32Hex(3));
+    EXPECT_EQ(RestoreListOf(Got(DM_RESTORE_LIST)), (std::vector<uint32_t>{301, 303, 305}));
     EXPECT_NE(Got(DM_RESTORE_DONE), "<none>");
     Send(DM_RESTORE_PASSINGS);
+    EXPECT_EQ(Got(DM_RESTORE_LIST), U32Hex(0));
     CTTBuffer again(16);
     again.Write(uint32_t{1}).Write(uint32_t{1}).Write(uint32_t{31});
     Send(DM_RESTORE, again);
@@ -883,13 +907,13 @@ TEST_F(VirtualDecoderManagerServerTest, LoopTriggersAndManualPassingsReachTheCli
     EXPECT_EQ(trigger.m_offsetTime, 3600000000LL);
     EXPECT_EQ(trigger.m_utcOffsetTime, 3600000000LL);
 
-    // 321: a 92 with an empty passing.
+    // 321 (a console's manual or replayed crossing) brings no empty passing: the next 92 is the
+    // trigger that follows it.
     Send(DM_MANUAL_PASSING);
-    const CBasePassing passing = passingOf(Got(DM_PASSING));
-    EXPECT_EQ(passing.m_id, 0u);
-    EXPECT_EQ(passing.m_transponder, 0u);
-    EXPECT_EQ(passing.m_utcTime, 0);
-    EXPECT_EQ(passing.m_competitorId, CBasePassing::kNoCompetitor);
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_live", "kind": "passingtrigger", "items": [{"id": 73,
+        "systemsetupid": 5, "loopid": 1, "transponderid": 904, "utctime": )" +
+                                  std::to_string(now + 73) + R"(, "flags": 262144}]})"));
+    EXPECT_EQ(passingOf(Got(DM_PASSING)).m_transponder, 904u) << Seen();
 }
 
 // What module 3 sends of a manual event: time, event id, value, change kind, three flags.
