@@ -135,7 +135,7 @@ bool CKORConnectionDialog::OnInitDialog()
     auto* mode = GetDlgItem<CUTF8ComboBox>(kMode);
     for (const char* name : kModes)
         mode->AddStringUTF8(name);
-    m_mode = g_pPackage != nullptr && g_pPackage->IsKORConnectionEnabled() ? 0 : 1;
+    m_mode = ServerMode();
     mode->SetCurSel(m_mode);
     connect(mode, &QComboBox::activated, this, [this] { OnModeChanged(); });
     connect(GetDlgItem<QPushButton>(kConnect), &QPushButton::clicked, this, [this] { OnConnectButton(); });
@@ -145,6 +145,25 @@ bool CKORConnectionDialog::OnInitDialog()
     UpdateConnectionState();
     UpdateConnectButton();
     return true;
+}
+
+int CKORConnectionDialog::ServerMode() const
+{
+    const bool appliance =
+        m_comm->IsApplianceSource() || (g_pPackage != nullptr && g_pPackage->IsKORConnectionEnabled());
+    return appliance ? 0 : 1;
+}
+
+void CKORConnectionDialog::OnRegistered()
+{
+    // The server's modules are known by its decoder manager's answer: the list shows its source.
+    const int mode = ServerMode();
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    GetDlgItem<CUTF8ComboBox>(kMode)->SetCurSel(m_mode);
+    UpdateKORSettings();
+    UpdateConnectButton();
 }
 
 bool CKORConnectionDialog::IsConnected() const

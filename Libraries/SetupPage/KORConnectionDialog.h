@@ -3,7 +3,8 @@
 // manager to connect to or disconnect from a timing server of the N6 line (294, 295, 309 through
 // the decoder-manager client), switches the server's decoder source between "N6 Rezoze" and
 // "N6 Link" (kernel commands 4130, 4128, 4112: console and server end, the new mode applies at the
-// next start), and shows the connection state the client reports. The password the server keeps
+// next start; the list shows the source the server runs now, as its decoder manager's client
+// knows it), and shows the connection state the client reports. The password the server keeps
 // is never handed out: an empty password field connects with the stored one. GUI thread only.
 
 #include <cstdint>
@@ -71,6 +72,9 @@ public:
     void OnApplianceChanged(CKORAppliance*) override { RefreshServerList(false); }
     void OnApplianceRemoved(CKORAppliance* appliance) override;
     void OnManagerValue(uint32_t role) override { OnServerRole(role); }
+    void OnRegistered() override;
+    // 0 ("N6 Rezoze") when the server drives a timing appliance, else 1 ("N6 Link").
+    int ServerMode() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -35,6 +35,13 @@ CDMComm::~CDMComm()
 
 void CDMComm::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t up)
 {
+    if (moduleId == N6_DATA_MANAGER_MODULE) {
+        if (up != 0)
+            m_applianceKernels.insert({computerId, kernelId});
+        else
+            m_applianceKernels.erase({computerId, kernelId});
+        return;
+    }
     if (moduleId != DECODER_MANAGER_MODULE)
         return;
     if (up == 0) {
@@ -56,6 +63,11 @@ void CDMComm::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t comp
     }
     if (!IsBound())
         Bind(kernelId, computerId);
+}
+
+bool CDMComm::IsApplianceSource() const
+{
+    return IsBound() && m_applianceKernels.count({m_boundComputer, m_boundKernel}) != 0;
 }
 
 void CDMComm::Bind(uint32_t kernelId, int64_t computerId)

@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/data/Subjects.h"
@@ -75,7 +77,8 @@ public:
     CDMComm& operator=(const CDMComm&) = delete;
 
     // --- Binding and messages ------------------------------------------------
-    // A module appeared (up not 0) or went away; only module 3 counts.
+    // A module appeared (up not 0) or went away; module 3 binds the client, module 19 tells
+    // which decoder source a server uses.
     void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t up);
     // A message whose source is module 3; the caller keeps it. Messages of
     // another instance than the bound one are ignored.
@@ -91,6 +94,10 @@ public:
     int64_t GetBoundComputer() const { return m_boundComputer; }
     // The value of the registration reply.
     uint32_t GetManagerValue() const { return m_managerValue; }
+    // The bound decoder manager drives a timing appliance: its server hosts the N6 data manager
+    // (module 19), which runs only beside the appliance connection. A console never reads the
+    // server's own setting, so this is how it knows the source; false while unbound.
+    bool IsApplianceSource() const;
 
     // --- Observers -----------------------------------------------------------
     void AddObserver(CDMCommObserver* observer) { LinkBoth(this, observer); }
@@ -285,6 +292,7 @@ private:
     int64_t m_boundComputer = kUnboundComputer;
     uint32_t m_registered = 0;
     uint32_t m_managerValue = 0;
+    std::set<std::pair<int64_t, uint32_t>> m_applianceKernels;  // (computer, kernel) with module 19 up
     SDMTimeBase m_timeBase;
     CObjectMap<std::string, CDMPingBox> m_pingBoxes;    // owning; name + MAC text of the decoder
     CObjectMap<uint32_t, CDMIOTerminal> m_ioTerminals;  // owning

@@ -128,6 +128,9 @@ TEST_F(KORConnectionXvfbTest, AModeChangeEndsConsoleAndServerAndTheServerStartsW
     } rounds[] = {
         // A fresh server reads the N6 link: "N6 Link" is chosen; "N6 Rezoze" lies above it.
         {"Up Return", "N6 Link Manager", "enabled"},
+        // Now the server drives the appliance and the list shows "N6 Rezoze": "N6 Link" below it
+        // switches back.
+        {"Down Return", "Virtual Decoder Manager", "disabled"},
     };
     int round = 0;
     for (const auto& r : rounds) {
@@ -162,8 +165,8 @@ TEST_F(KORConnectionXvfbTest, AModeChangeEndsConsoleAndServerAndTheServerStartsW
         ASSERT_NE(settings.find(std::string("<KORConnection>") + r.setting + "</KORConnection>"), std::string::npos)
             << settings;
     }
-    // The change holds at the next start: the appliance connection's decoder manager.
-    StartServer("Virtual Decoder Manager");
+    // The last change holds at the next start: the N6 link's decoder manager.
+    StartServer("N6 Link Manager");
     ASSERT_FALSE(HasFatalFailure());
     EndProgram(m_server);
 }

@@ -26,6 +26,8 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
     flood        count frames of id with a body of size bytes, written in large pieces (benchmarks)
     close        ends the TCP connection;  silence on (nothing more is answered or sent)
     restart      closes everything and listens again on the same port;  quit
+    down         an outage: every connection ends and nothing listens (commands still run);  up  listens
+                 again on the same port
     os           the operating-system manager's commands (os_manager.py)
     hm_...       the hardware manager's commands (hm.py)
     am_...       the application manager's commands (am.py); frames to module 0x10 go there too
@@ -353,6 +355,14 @@ class Appliance:
                 self.writer.transport.abort()
             self.server.close()
             await self.server.wait_closed()
+            await self.listen()
+        elif name == "down":
+            for link in list(self.links):
+                if link.writer is not None:
+                    link.writer.transport.abort()
+            self.server.close()
+            await self.server.wait_closed()
+        elif name == "up":
             await self.listen()
         elif name == "os":
             await self.os.command(command)
