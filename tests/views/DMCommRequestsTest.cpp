@@ -155,26 +155,54 @@ TEST_F(DMRequestsTest, CommitSendsEachChangeSetOnceInOrder)
 }
 
 // With the appliance connector the first value says whether the passing
-// carries a transponder.
+// carries a transponder; otherwise it is the decoder id. A console knows the
+// appliance connector by the N6 data manager (module 19) beside the bound
+// module 3; the server's own modules know it by the package's flag.
 TEST_F(DMRequestsTest, RestoreByTransponderWithTheApplianceConnection)
 {
-    Mirror();
-    m_env.Package().SetKORConnectionEnabled(true);
-    Candidates({{7, 0x20000000}, {7, 0x20000001}, {7, 0xFFFFFFFF}});
-    for (int i = 0; i < 3; ++i)
-        m_comm.QueueRestorePassing(m_comm.GetRestoreCandidates().GetAt(0));
-    m_comm.Commit();
-    ASSERT_EQ(Types(), std::vector<uint16_t>{DM_RESTORE});
-    CMessage& m = *m_sent.Messages()[0];
-    EXPECT_EQ(Hex(m.GetData(), m.GetLength()),
-              "03000000"
-              "00000000"
-              "4d040000"
-              "01000000"
-              "4e040000"
-              "01000000"
-              "4f040000");
-    m_env.Package().SetKORConnectionEnabled(false);
+    const std::string byTransponder = "03000000"
+                                      "00000000"
+                                      "4d040000"
+                                      "01000000"
+                                      "4e040000"
+                                      "01000000"
+                                      "4f040000";
+    const std::string byDecoder = "03000000"
+                                  "07000000"
+                                  "4d040000"
+                                  "07000000"
+                                  "4e040000"
+                                  "07000000"
+                                  "4f040000";
+    const struct {
+        const char* name;
+        bool packageFlag;
+        uint32_t module19Kernel;  // 0: none
+        const std::string& sent;
+    } cases[] = {
+        {"the package's flag", true, 0, byTransponder},
+        {"module 19 beside the bound module 3", false, kManagerKernel, byTransponder},
+        {"module 19 in another process", false, kManagerKernel + 1, byDecoder},
+        {"neither", false, 0, byDecoder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_comm.Reset(false);
+        Mirror();
+        m_env.Package().SetKORConnectionEnabled(c.packageFlag);
+        if (c.module19Kernel != 0)
+            m_comm.OnModuleChanged(N6_DATA_MANAGER_MODULE, c.module19Kernel, kElsewhere, 1);
+        Candidates({{7, 0x20000000}, {7, 0x20000001}, {7, 0xFFFFFFFF}});
+        for (int i = 0; i < 3; ++i)
+            m_comm.QueueRestorePassing(m_comm.GetRestoreCandidates().GetAt(0));
+        m_comm.Commit();
+        ASSERT_EQ(Types(), std::vector<uint16_t>{DM_RESTORE});
+        CMessage& m = *m_sent.Messages()[0];
+        EXPECT_EQ(Hex(m.GetData(), m.GetLength()), c.sent);
+        m_env.Package().SetKORConnectionEnabled(false);
+        if (c.module19Kernel != 0)
+            m_comm.OnModuleChanged(N6_DATA_MANAGER_MODULE, c.module19Kernel, kElsewhere, 0);
+    }
 }
 
 // A restore that could not be sent stays queued for the next Commit.
