@@ -1,8 +1,10 @@
-// A race timed by the test appliance through the real RaveloServer (module 3 over QueltoSDK) into a
-// console of this process: the appliance is cut off for ten seconds while it goes on timing, then
-// comes back and resends its memory. The console's restore dialog offers exactly the passings the
-// data manager lacks; restoring them all gives every appliance passing once in "Passings.data" and
-// the standings the appliance's passings give.
+// The test appliance through the real RaveloServer (module 3 over QueltoSDK) into a console of this
+// process with a race of three. The appliance is cut off for ten seconds while it goes on timing,
+// then comes back and resends its memory: the console's restore dialog offers exactly the passings
+// the data manager lacks, and restoring them all gives every appliance passing once in
+// "Passings.data" and the standings the appliance's passings give. The timing page's monitor
+// windows read module 3: transponders the appliance finds incompatible with its sport are listed
+// during the run, and a console's manual passing request is no passing to count.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -16,6 +18,10 @@
 #include <vector>
 
 #include "Libraries/SetupPage/RestoreDialog.h"
+#include "Libraries/TimingPage/IncompatibleTransponderDialog.h"
+#include "Libraries/TimingPage/PassingCounterDialog.h"
+#include "Libraries/TimingPage/TimingLanguageTexts.h"
+#include "console/controls/ZTLListCtrl.h"
 #include "framework/data/DataMessages.h"
 #include "framework/data/PassingList.h"
 #include "framework/data/Run.h"
@@ -31,6 +37,7 @@
 #include "tests/sdk/support/TestAppliance.h"
 #include "tests/setuppage/SetupConsoleFixture.h"
 #include "tests/support/Command.h"
+#include "tests/support/EnvironmentGuard.h"
 
 namespace ravelo::test {
 namespace {
@@ -82,7 +89,7 @@ struct SCrossing {
     int64_t utc;
 };
 
-class ApplianceOutageRestoreTest : public SetupConsoleServerTest {
+class ApplianceConsoleServerTest : public SetupConsoleServerTest {
 protected:
     void SetUp() override
     {
@@ -96,7 +103,8 @@ protected:
         ASSERT_TRUE(m_appliance.Command(R"({"cmd": "hm_tables", "tables": {
             "device": [{"id": 4097, "systemsetupid": 5, "loopid": 1, "type": 51, "statusflags": 3,
                         "syncmethod": 1, "connectionip": 167772170, "name": "Line"}],
-            "loop": [{"id": 1, "systemsetupid": 5, "statusflags": 1, "name": "L1", "description": "Line"}]}})"));
+            "loop": [{"id": 1, "systemsetupid": 5, "statusflags": 1, "name": "L1", "description": "Line"}],
+            "transponder": [{"id": 1001, "systemsetupid": 5}, {"id": 1002, "systemsetupid": 5, "flags": 512}]}})"));
         std::filesystem::create_directories(m_environment.DataFolder() + "Config");
         WriteWholeFile(m_environment.DataFolder() + "Config/Server.xml",
                        "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
@@ -163,6 +171,22 @@ protected:
         return text;
     }
     uint32_t ConnectionState() { return Module()->DM()->GetConnectionState(); }
+    // Module 3 connected to the appliance through the console's client, the appliance's decoder
+    // on the race's start/finish line.
+    void ConnectLine()
+    {
+        CDMComm& dm = *Module()->DM();
+        dm.ConnectAppliance("appliance", "127.0.0.1:" + std::to_string(m_appliance.Port()), "operator", "Race-Pw1",
+                            255, 0);
+        ASSERT_TRUE(Pump([&] { return dm.GetDecoder(1) != nullptr; })) << m_server->Err();
+        // The console learns from the server's modules that its decoders are an appliance's.
+        EXPECT_TRUE(dm.IsApplianceSource());
+        CModifyDecoder* line = dm.ModifyDecoder(1);
+        ASSERT_NE(line, nullptr);
+        line->m_timelineId = kTimelineStartFinish;
+        dm.Commit();
+        ASSERT_TRUE(Pump([&] { return dm.GetDecoder(1)->m_timelineId == kTimelineStartFinish; }));
+    }
 
     TestCertificates m_certificates;
     TestAppliance m_appliance{m_certificates};
@@ -170,19 +194,11 @@ protected:
     std::vector<SCrossing> m_crossings;
 };
 
-TEST_F(ApplianceOutageRestoreTest, PassingsMadeWhileTheApplianceWasAwayAreRestoredOnceIntoTheStandings)
+TEST_F(ApplianceConsoleServerTest, PassingsMadeWhileTheApplianceWasAwayAreRestoredOnceIntoTheStandings)
 {
     CDMComm& dm = *Module()->DM();
-    dm.ConnectAppliance("appliance", "127.0.0.1:" + std::to_string(m_appliance.Port()), "operator", "Race-Pw1", 255,
-                        0);
-    ASSERT_TRUE(Pump([&] { return dm.GetDecoder(1) != nullptr; })) << m_server->Err();
-    // The console learns from the server's modules that its decoders are an appliance's.
-    EXPECT_TRUE(dm.IsApplianceSource());
-    CModifyDecoder* line = dm.ModifyDecoder(1);
-    ASSERT_NE(line, nullptr);
-    line->m_timelineId = kTimelineStartFinish;
-    dm.Commit();
-    ASSERT_TRUE(Pump([&] { return dm.GetDecoder(1)->m_timelineId == kTimelineStartFinish; }));
+    ConnectLine();
+    ASSERT_FALSE(HasFatalFailure());
     Module()->FollowPassings();
     ASSERT_TRUE(Module()->Green(m_base - 10 * kSecond));
 
@@ -295,6 +311,50 @@ TEST_F(ApplianceOutageRestoreTest, PassingsMadeWhileTheApplianceWasAwayAreRestor
         EXPECT_NE(first, std::string::npos) << c.id;
         EXPECT_EQ(dump.find(id, first + 1), std::string::npos) << c.id << " twice";
     }
+}
+
+// The incompatible transponders window and the passing counter of a timing page, on the
+// console's client of module 3, during the running race.
+TEST_F(ApplianceConsoleServerTest, TheTimingWindowsHearTheAppliancesTranspondersAndNoEmptyPassing)
+{
+    EnvironmentGuard sound("RAVELO_SOUND_OUTPUT", "none");
+    static const bool texts = RegisterLanguageTable(TimingLanguageTable());
+    ASSERT_TRUE(texts);
+    m_languages.Init("/nonexistent/");
+    CIncompatibleTransponderDialog incompatible(Module(), Module()->DM(), Module()->RMComm());
+    ASSERT_TRUE(incompatible.Create());
+    CPassingCounterDialog counter(Module(), Module()->DM(), Module()->RMComm());
+    ASSERT_TRUE(counter.Create());
+    const auto rows = [&] {
+        std::vector<std::string> shown;
+        CZTLListCtrl& list = *incompatible.GetList();
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            shown.push_back(list.GetItemTextUTF8(row, 0) + "|" + list.GetItemTextUTF8(row, 1));
+        return shown;
+    };
+    // The complete load at the connect names 1002, competitor 2's: the window shows itself.
+    ConnectLine();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Pump([&] { return incompatible.isVisible(); })) << rows().size() << " rows";
+    EXPECT_EQ(rows(), std::vector<std::string>{"1002|2"});
+    incompatible.hide();
+    // A new transponder the appliance takes in as compatible changes nothing; then it finds 1001
+    // incompatible too (a change): newest on top.
+    ASSERT_TRUE(m_appliance.Command(R"({"cmd": "hm_batch", "kind": "transponder", "op": 1, "items": [
+        {"id": 1003, "systemsetupid": 5, "flags": 0}]})"));
+    ASSERT_TRUE(m_appliance.Command(R"({"cmd": "hm_batch", "kind": "transponder", "op": 2, "items": [
+        {"id": 1001, "systemsetupid": 5, "flags": 512}]})"));
+    ASSERT_TRUE(Pump([&] { return incompatible.isVisible(); })) << rows().size() << " rows";
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1001|1", "1002|2"}));
+    SaveScreenshot(incompatible, "appliance_incompatible_transponders");
+
+    // A manual or replayed crossing asks module 3 (321): nothing comes back to count; the
+    // appliance's next crossing counts once.
+    Module()->DM()->RequestManualPassing();
+    ASSERT_TRUE(Live(0, 1));
+    ASSERT_TRUE(Pump([&] { return counter.GetCount() >= kCompetitors; }));
+    Pump([] { return false; }, 300);
+    EXPECT_EQ(counter.GetCount(), kCompetitors);
 }
 
 }  // namespace
