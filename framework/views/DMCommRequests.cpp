@@ -267,8 +267,7 @@ void CDMComm::SendRestoreQueue()
         return;
     // The appliance connector keeps held-back passings apart by whether they
     // carry a transponder, not by decoder.
-    const bool byTransponder =
-        IsApplianceSource() || (g_pPackage != nullptr && g_pPackage->IsKORConnectionEnabled());
+    const bool byTransponder = IsApplianceSource() || (g_pPackage != nullptr && g_pPackage->IsKORConnectionEnabled());
     std::unique_ptr<CMessage> message = NewRequest(DM_RESTORE);
     message->Write(static_cast<uint32_t>(count));
     for (int i = 0; i < count; ++i) {

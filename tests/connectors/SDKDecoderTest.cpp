@@ -321,8 +321,7 @@ TEST(KORConnector, StaleLoopsWaitForTheSettledSetupAndTheStoredPasswordStaysWith
          [&] { return passingOn("appliance", "10.0.0.6", "operator", ""); }, "password "},
         {"empty password, same address as another user",
          [&] { return passingOn("appliance", "10.0.0.5", "guest", ""); }, "password "},
-        {"a typed password", [&] { return passingOn("appliance", "10.0.0.5", "operator", "Typed"); },
-         "password Typed"},
+        {"a typed password", [&] { return passingOn("appliance", "10.0.0.5", "operator", "Typed"); }, "password Typed"},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(c.run(), c.expected) << c.name;

@@ -122,16 +122,16 @@ protected:
         uint32_t id = 100;
         for (int lap = 0; lap < kLaps; ++lap)
             for (int c = 1; c <= kCompetitors; ++c)
-                m_crossings.push_back({++id, kFirstTransponder - 1 + static_cast<uint32_t>(c),
-                                       m_base + lap * kLapUs + c * kSecond});
+                m_crossings.push_back(
+                    {++id, kFirstTransponder - 1 + static_cast<uint32_t>(c), m_base + lap * kLapUs + c * kSecond});
     }
     static OutageModule* Module() { return static_cast<OutageModule*>(SetupConsoleModule::Made()); }
 
     std::string Item(const SCrossing& c) const
     {
-        return "{\"id\": " + std::to_string(c.id) + ", \"systemsetupid\": 5, \"loopid\": 1, \"transponderid\": " +
-               std::to_string(c.transponder) + ", \"utctime\": " + std::to_string(c.utc) +
-               ", \"flags\": 0, \"strength\": 100, \"hits\": 5}";
+        return "{\"id\": " + std::to_string(c.id) +
+               ", \"systemsetupid\": 5, \"loopid\": 1, \"transponderid\": " + std::to_string(c.transponder) +
+               ", \"utctime\": " + std::to_string(c.utc) + ", \"flags\": 0, \"strength\": 100, \"hits\": 5}";
     }
     std::string Items(size_t from, size_t to) const
     {
@@ -176,8 +176,8 @@ protected:
     void ConnectLine()
     {
         CDMComm& dm = *Module()->DM();
-        dm.ConnectAppliance("appliance", "127.0.0.1:" + std::to_string(m_appliance.Port()), "operator", "Race-Pw1",
-                            255, 0);
+        dm.ConnectAppliance("appliance", "127.0.0.1:" + std::to_string(m_appliance.Port()), "operator", "Race-Pw1", 255,
+                            0);
         ASSERT_TRUE(Pump([&] { return dm.GetDecoder(1) != nullptr; })) << m_server->Err();
         // The console learns from the server's modules that its decoders are an appliance's.
         EXPECT_TRUE(dm.IsApplianceSource());
@@ -241,14 +241,14 @@ TEST_F(ApplianceConsoleServerTest, PassingsMadeWhileTheApplianceWasAwayAreRestor
         << dm.GetRestoreCandidates().GetCount() << " candidates";
     ASSERT_TRUE(Live(kLiveLaps + kAwayLaps, kLaps));
     ASSERT_TRUE(Pump([&] {
-        return RacePassings() ==
-               [&] {
-                   auto held = Expected(0, kLiveLaps * kCompetitors);
-                   for (const auto& p : Expected(away, m_crossings.size()))
-                       held.insert(p);
-                   return held;
-               }();
-    })) << Held() << "\ncandidates " << dm.GetRestoreCandidates().GetCount();
+        return RacePassings() == [&] {
+            auto held = Expected(0, kLiveLaps * kCompetitors);
+            for (const auto& p : Expected(away, m_crossings.size()))
+                held.insert(p);
+            return held;
+        }();
+    })) << Held()
+        << "\ncandidates " << dm.GetRestoreCandidates().GetCount();
 
     // The dialog popped up by itself a moment after the list came, and offers exactly the
     // crossings of the outage: the data manager holds the others.
@@ -289,15 +289,16 @@ TEST_F(ApplianceConsoleServerTest, PassingsMadeWhileTheApplianceWasAwayAreRestor
                 shown[number->GetText()] = {laps->GetInt(), time->GetInt64()};
         }
         return shown == expected;
-    })) << [&] {
-        std::string text = std::to_string(results->GetRowCount()) + " rows, columns";
-        for (int i = 0; i < results->GetColumnCount(); ++i)
-            text += " " + results->GetColumn(i)->GetKey();
-        text += "\n";
-        for (const auto& [number, value] : shown)
-            text += number + ": " + std::to_string(value.first) + " laps " + std::to_string(value.second) + "\n";
-        return text;
-    }();
+    })) <<
+        [&] {
+            std::string text = std::to_string(results->GetRowCount()) + " rows, columns";
+            for (int i = 0; i < results->GetColumnCount(); ++i)
+                text += " " + results->GetColumn(i)->GetKey();
+            text += "\n";
+            for (const auto& [number, value] : shown)
+                text += number + ": " + std::to_string(value.first) + " laps " + std::to_string(value.second) + "\n";
+            return text;
+        }();
 
     // The passing file holds each of the appliance's passings once, and the green flag.
     StopServer();

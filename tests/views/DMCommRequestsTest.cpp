@@ -160,20 +160,22 @@ TEST_F(DMRequestsTest, CommitSendsEachChangeSetOnceInOrder)
 // module 3; the server's own modules know it by the package's flag.
 TEST_F(DMRequestsTest, RestoreByTransponderWithTheApplianceConnection)
 {
-    const std::string byTransponder = "03000000"
-                                      "00000000"
-                                      "4d040000"
-                                      "01000000"
-                                      "4e040000"
-                                      "01000000"
-                                      "4f040000";
-    const std::string byDecoder = "03000000"
-                                  "07000000"
-                                  "4d040000"
-                                  "07000000"
-                                  "4e040000"
-                                  "07000000"
-                                  "4f040000";
+    const std::string byTransponder =
+        "03000000"
+        "00000000"
+        "4d040000"
+        "01000000"
+        "4e040000"
+        "01000000"
+        "4f040000";
+    const std::string byDecoder =
+        "03000000"
+        "07000000"
+        "4d040000"
+        "07000000"
+        "4e040000"
+        "07000000"
+        "4f040000";
     const struct {
         const char* name;
         bool packageFlag;
