@@ -1870,6 +1870,20 @@ void CKORConnector::OnTransponders(uint32_t kind, const kor_transponder** transp
     m_owner->BroadcastMessage(message);
 }
 
+uint32_t CKORConnector::WriteIncompatibleTransponders(CTTBuffer& buffer)
+{
+    std::vector<uint32_t> incompatible;
+    if (m_kor != nullptr && m_connected != 0)
+        for (const kor_transponder* t = kor_transponder_get_head(m_kor); t != nullptr;
+             t = kor_transponder_get_next(m_kor))
+            if ((t->flags & kTransponderIncompatible) != 0)
+                incompatible.push_back(t->id);
+    buffer.Write(static_cast<uint32_t>(incompatible.size()));
+    for (uint32_t id : incompatible)
+        buffer.Write(id);
+    return static_cast<uint32_t>(incompatible.size());
+}
+
 bool CKORConnector::IsValidIOTerminal(const kor_ioterminal& terminal, uint32_t mode) const
 {
     if (static_cast<int32_t>(terminal.id) >= 0)

@@ -133,6 +133,9 @@ public:
     void ImportTransponderTranslations(CTTBuffer& request);
     // Request 305: every translated transponder as 128 and 129.
     void ExportTransponderTranslations();
+    // The payload of 93 with every transponder of the appliance that is incompatible with its
+    // sport (none while not connected); returns the count.
+    uint32_t WriteIncompatibleTransponders(CTTBuffer& buffer);
     // Request 327 and the complete loads: the valid I/O terminals.
     void WriteIOTerminalList(CTTBuffer& buffer, uint32_t mode);
     static constexpr uint16_t kTranslationAdd = 128;

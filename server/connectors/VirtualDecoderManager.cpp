@@ -64,7 +64,7 @@ CMessage* CVirtualDecoderManager::HandleMessage(CMessage* msg)
         return nullptr;
     // clang-format off
     static constexpr SRoute kRoutes[] = {
-        {DM_REGISTER, &CVirtualDecoderManager::OnRegister},
+        {DM_REGISTER, &CVirtualDecoderManager::OnRegisterClient},
         {DM_UNREGISTER, &CVirtualDecoderManager::OnUnregister},
         {DM_PORT_LIST, &CVirtualDecoderManager::OnPortList},
         {DM_PORT_ADD, &CVirtualDecoderManager::OnPortAdd},
@@ -104,6 +104,19 @@ CMessage* CVirtualDecoderManager::HandleMessage(CMessage* msg)
         if (route.type == msg->GetType())
             return (this->*route.handler)(*msg);
     return OnUnknown(*msg);
+}
+
+CMessage* CVirtualDecoderManager::OnRegisterClient(CMessage& request)
+{
+    CMessage* reply = OnRegister(request);
+    // The appliance reports incompatible transponders with its transponder loads, which a client
+    // that comes later never hears: it gets the report of those the appliance holds now.
+    if (reply->GetType() == DM_REGISTER) {
+        auto report = std::make_unique<CMessage>(DM_INCOMPATIBLE_TRANSPONDERS, request);
+        if (m_connector->WriteIncompatibleTransponders(*report) != 0)
+            SendMessage(report.release());
+    }
+    return reply;
 }
 
 CMessage* CVirtualDecoderManager::OnPortList(CMessage& request)

@@ -44,6 +44,8 @@ public:
     std::string SdkName() override;
 
 private:
+    // 16, and for a client taken in, the incompatible transponders the appliance holds (93).
+    CMessage* OnRegisterClient(CMessage& request);
     CMessage* OnPortList(CMessage& request);
     CMessage* OnPortAdd(CMessage& request);
     CMessage* OnPortDelete(CMessage& request);

@@ -1348,6 +1348,17 @@ TEST_F(VirtualDecoderManagerServerTest, CompetitorsTranspondersAndTerminalsGoBet
                         {"id": 78, "systemsetupid": 5}]}})"));
     ConnectWithDecoders();
     EXPECT_EQ(Got(DM_INCOMPATIBLE_TRANSPONDERS), U32Hex(1) + U32Hex(77));
+    // A client that subscribes later hears of the incompatible transponders the appliance holds.
+    std::unique_ptr<ScriptPeer> late = StartDecoderClient(environment);
+    ASSERT_NE(late, nullptr);
+    ASSERT_FALSE(late->WaitLine("MODULE3 UP", kProgramWait).empty());
+    EXPECT_EQ(Subscribe(*late).substr(0, 8), "00000000");
+    const std::vector<std::string>& heard = late->Seen();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(),
+                         "got " + std::to_string(DM_INCOMPATIBLE_TRANSPONDERS) + " " + U32Hex(1) + U32Hex(77)),
+              1)
+        << "with its subscription";
+    late.reset();
     CTTBuffer terminal(64);
     terminal.Write(uint32_t{1}).WriteText("Flags").WriteText("Flag panel");
     // The complete load of the terminals comes before the transponders'.
