@@ -1196,12 +1196,25 @@ void CKORConnector::OnPassings(uint32_t kind, const kor_passing** passings, uint
 
 void CKORConnector::Forwarded(const CSDKPassing& passing, bool io)
 {
-    (io ? m_forwardedIOPassings : m_forwardedPassings).insert(passing.m_decoderPassingId);
+    std::vector<uint32_t>& forwarded = io ? m_forwardedIOPassings : m_forwardedPassings;
+    const uint32_t id = passing.m_decoderPassingId;
+    if (forwarded.empty() || forwarded.back() < id) {
+        forwarded.push_back(id);
+        return;
+    }
+    const auto at = std::lower_bound(forwarded.begin(), forwarded.end(), id);
+    if (at == forwarded.end() || *at != id)
+        forwarded.insert(at, id);
+}
+
+bool CKORConnector::WasForwarded(const std::vector<uint32_t>& forwarded, uint32_t id)
+{
+    return std::binary_search(forwarded.begin(), forwarded.end(), id);
 }
 
 void CKORConnector::StoreHistoricalPassing(const kor_passing& item)
 {
-    if (m_forwardedPassings.count(item.id) != 0)
+    if (WasForwarded(m_forwardedPassings, item.id))
         return;
     auto& held = m_historicalPassings[item.id];
     held = std::make_unique<CSDKPassing>(item);
@@ -1388,7 +1401,7 @@ void CKORConnector::OnIOEvents(uint32_t kind, const kor_ioevent** events, uint32
         const bool resent = kind == 0 || (event.flags & CSDKPassing::kFlagResent) != 0;
         std::unique_ptr<CSDKPassing> passing = MakeIOPassing(event, resent);
         if (resent) {
-            if (passing != nullptr && m_forwardedIOPassings.count(event.id) == 0) {
+            if (passing != nullptr && !WasForwarded(m_forwardedIOPassings, event.id)) {
                 m_historicalIOPassings[event.id] = std::move(passing);
                 stored = true;
             }

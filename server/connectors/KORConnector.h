@@ -12,8 +12,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "QueltoSDK.h"
 #include "server/connectors/SDKDecoder.h"
@@ -203,6 +203,7 @@ private:
     void CountHistoricalPassings(bool always = false);
     // A live or restored passing went out as 80: a resend of it is not held again.
     void Forwarded(const CSDKPassing& passing, bool io);
+    static bool WasForwarded(const std::vector<uint32_t>& forwarded, uint32_t id);
     // The configured decoder of a loop; without one the event is dropped and the drop counted.
     CSDKDecoder* DecoderForEvent(uint32_t loopId);
     void ReportDrops();
@@ -257,8 +258,10 @@ private:
     // The appliance ids of the passings and I/O events that went out as 80, and the appliance
     // (its MAC) they belong to: every reconnect resends the whole window, and what the data
     // manager has already stored must not be offered for restoring a second time.
-    std::set<uint32_t> m_forwardedPassings;
-    std::set<uint32_t> m_forwardedIOPassings;
+    // Sorted; the appliance numbers its events upwards, so an id goes on at the end nearly
+    // always, and a day's race takes 4 bytes a passing.
+    std::vector<uint32_t> m_forwardedPassings;
+    std::vector<uint32_t> m_forwardedIOPassings;
     uint32_t m_forwardedMac = 0xFFFFFFFF;
     // Events dropped per loop without a configured decoder, and the count last logged.
     std::map<uint32_t, uint64_t> m_drops;

@@ -246,8 +246,8 @@ protected:
         return passings;
     }
     // The transponders of an 82 the client printed (its list form: count, then each passing's
-    // id and buffer form), in list order.
-    static std::vector<uint32_t> RestoreListOf(const std::string& hex)
+    // id and buffer form), in list order; with ids, the appliance's ids instead.
+    static std::vector<uint32_t> RestoreListOf(const std::string& hex, bool ids = false)
     {
         CTTBuffer b(4096);
         WriteHex(b, hex);
@@ -259,7 +259,7 @@ protected:
             b.Read(passing.m_id);
             passing.Serialize(b, true);
             EXPECT_EQ(passing.m_id, passing.m_decoderPassingId) << "the appliance's id";
-            transponders.push_back(passing.m_transponder);
+            transponders.push_back(ids ? passing.m_id : passing.m_transponder);
         }
         EXPECT_FALSE(b.IsReadFailed()) << hex;
         return transponders;
@@ -834,6 +834,20 @@ TEST_F(VirtualDecoderManagerServerTest, DecoderInputsAndTerminalFlagsBecomePassi
         EXPECT_EQ(got[0].m_decoderPassingId, id);
         EXPECT_EQ(got[0].m_utcTime, now + id);
     }
+    // Resent (bit 10): the photocell passing that went out live (41) is not held again, one that
+    // did not (50) is.
+    for (uint32_t resent : {41u, 50u}) {
+        ASSERT_TRUE(appliance.Post(R"({"cmd": "hm_live", "kind": "ioevent", "items": [{"id": )" +
+                                   std::to_string(resent) +
+                                   R"(, "systemsetupid": 5, "deviceid": 4097, "ioterminalid": 7, "utctime": )" +
+                                   std::to_string(now + resent) + R"(, "flags": 1026}]})"));
+        ASSERT_TRUE(appliance.WaitNamed("hm_live_sent").has_value());
+    }
+    Send(DM_RESTORE_LIST);
+    std::string list = Got(DM_RESTORE_LIST);
+    while (list != "<none>" && RestoreListOf(list, true) != std::vector<uint32_t>{50})
+        list = Got(DM_RESTORE_LIST);
+    EXPECT_NE(list, "<none>") << Seen();
     StopServer();
     EXPECT_NE(LogText().find("Flag 3 not allowed after flag 1"), std::string::npos) << LogText();
 }
