@@ -58,6 +58,9 @@ using records::U32Hex;
 constexpr const char* kPassword = "Appl1ance-Pw";
 // Its bytes as the client prints payloads.
 constexpr const char* kPasswordHex = "4170706c31616e63652d5077";
+// The appliance's request ids of two event streams.
+constexpr uint32_t kLoopTriggers = 0x3002A;
+constexpr uint32_t kPassingTriggers = 0x30108;
 
 std::string HexOf(const CTTBuffer& buffer)
 {
@@ -160,7 +163,12 @@ protected:
     static std::string Got(ScriptPeer& from, uint16_t type)
     {
         const std::string line = from.WaitLine("got " + std::to_string(type) + " ", kProgramWait);
-        return line.empty() ? "<none>" : line.substr(line.find(' ', 4) + 1);
+        if (line.empty()) {
+            ADD_FAILURE() << "no message " << type << " within " << kProgramWait.count() << " ms; the last lines:\n"
+                          << from.Tail();
+            return "<none>";
+        }
+        return line.substr(line.find(' ', 4) + 1);
     }
     std::string Got(uint16_t type) { return Got(*client, type); }
     static std::string Subscribe(ScriptPeer& to)
@@ -209,10 +217,12 @@ protected:
                 return line.substr(prefix.size());
         return {};
     }
+    // What Got printed as bytes; nothing (so that every read fails) for an answer that is no hex.
     static void WriteHex(CTTBuffer& b, const std::string& hex)
     {
-        for (size_t i = 0; i + 1 < hex.size(); i += 2)
-            b.Write(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        if (hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                b.Write(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
         b.Rewind();
     }
     static CDMDecoder DecoderOf(const std::string& hex)
@@ -823,6 +833,10 @@ TEST_F(VirtualDecoderManagerServerTest, LoopTriggersAndManualPassingsReachTheCli
         uint32_t loop;
         uint32_t timeline;
     };
+    // The first configured decoder restarts the live data: module 3 asks for every stream again, and
+    // an item the appliance sends before the new streams are open reaches no handle.
+    ASSERT_TRUE(appliance.WaitStreamRequests(kLoopTriggers, 2));
+    ASSERT_TRUE(appliance.WaitStreamRequests(kPassingTriggers, 2));
     for (const SCase c : {SCase{1, 1}, SCase{3, 0xFFFFFFFF}}) {
         SCOPED_TRACE(c.loop);
         ASSERT_TRUE(

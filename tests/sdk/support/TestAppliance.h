@@ -130,6 +130,27 @@ public:
         }
         return sent;
     }
+    // Whether the appliance has been asked for the stream of the event kind (by its request id) at
+    // least count times since it started, within the time; events taken before count too.
+    bool WaitStreamRequests(uint32_t requestId, size_t count, std::chrono::milliseconds timeout = kWait)
+    {
+        const auto asked = [&] {
+            size_t found = 0;
+            for (const std::string& line : m_peer.Seen())
+                if (auto value = ParseJson(line);
+                    value && (*value)["event"].asString() == "hm_request" && (*value)["id"].asUInt() == requestId)
+                    ++found;
+            return found >= count;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!asked()) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || m_peer.WaitLine("", left).empty())
+                return asked();
+        }
+        return true;
+    }
     // After a restart the port is announced again.
     bool WaitListening() { return WaitNamed("listening").has_value(); }
 
