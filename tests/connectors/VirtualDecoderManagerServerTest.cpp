@@ -58,9 +58,9 @@ using records::U32Hex;
 constexpr const char* kPassword = "Appl1ance-Pw";
 // Its bytes as the client prints payloads.
 constexpr const char* kPasswordHex = "4170706c31616e63652d5077";
-// The appliance's request ids of two event streams.
-constexpr uint32_t kLoopTriggers = 0x3002A;
-constexpr uint32_t kPassingTriggers = 0x30108;
+// The appliance's request ids of the event streams the cases feed: passings, loop triggers,
+// passing triggers, I/O events, manual events.
+constexpr uint32_t kEventStreams[] = {0x30032, 0x3002A, 0x30108, 0x3000A, 0x3002E};
 
 std::string HexOf(const CTTBuffer& buffer)
 {
@@ -265,6 +265,11 @@ protected:
         settings.WriteSettings(b);
         Send(DM_DECODER_MODIFY, b);
         ASSERT_EQ(DecoderOf(Got(DM_DECODER_MODIFY)).m_connected, 1u);
+        // The first configured decoder restarts the live data: module 3 asks for every stream again.
+        // An item the appliance sends before the new streams are open reaches no handle (a trigger
+        // is lost, a passing comes back as resent), so the cases send theirs after.
+        for (const uint32_t stream : kEventStreams)
+            ASSERT_TRUE(appliance.WaitStreamRequests(stream, 2)) << std::hex << stream;
     }
     void ConnectWithDecoders()
     {
@@ -833,10 +838,6 @@ TEST_F(VirtualDecoderManagerServerTest, LoopTriggersAndManualPassingsReachTheCli
         uint32_t loop;
         uint32_t timeline;
     };
-    // The first configured decoder restarts the live data: module 3 asks for every stream again, and
-    // an item the appliance sends before the new streams are open reaches no handle.
-    ASSERT_TRUE(appliance.WaitStreamRequests(kLoopTriggers, 2));
-    ASSERT_TRUE(appliance.WaitStreamRequests(kPassingTriggers, 2));
     for (const SCase c : {SCase{1, 1}, SCase{3, 0xFFFFFFFF}}) {
         SCOPED_TRACE(c.loop);
         ASSERT_TRUE(
@@ -1136,10 +1137,17 @@ TEST_F(VirtualDecoderManagerServerTest, TwoServersElectOneMasterAndTheOtherTakes
     const std::string masterLog = LogText();
     EXPECT_NE(masterLog.find("This Ravelo is the master"), std::string::npos) << masterLog;
     EXPECT_EQ(masterLog.find("This Ravelo is a slave"), std::string::npos) << masterLog;
-    const std::string backupLog = backup->LogText();
-    const size_t slave = backupLog.find("This Ravelo is a slave");
-    EXPECT_NE(slave, std::string::npos) << backupLog;
-    EXPECT_NE(backupLog.find("This Ravelo is the master", slave), std::string::npos) << backupLog;
+    // The backup's logging thread writes the take-over after its clients heard of it.
+    std::string backupLog;
+    const bool tookOver = WaitUntil(
+        [&] {
+            backupLog = backup->LogText();
+            const size_t slave = backupLog.find("This Ravelo is a slave");
+            return slave != std::string::npos &&
+                   backupLog.find("This Ravelo is the master", slave) != std::string::npos;
+        },
+        kProgramWait);
+    EXPECT_TRUE(tookOver) << backupLog;
 }
 
 // A master that vanishes without a word (SIGKILL) keeps its entry until it is a minute old on the
