@@ -264,22 +264,32 @@ KOR_FAMILY_READ_BY(timezone, quelto::STimezoneRow, get_count, const char*)
 
 ZEV_API uint32_t kor_sector_sequencesegmentid_get_head(kor_handle* h, uint32_t id)
 {
-    return IdListStep(CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id), true);
+    return IdListStep(
+        CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id),
+        true);
 }
 
 ZEV_API uint32_t kor_sector_sequencesegmentid_get_next(kor_handle* h, uint32_t id)
 {
-    return IdListStep(CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id), false);
+    return IdListStep(
+        CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id),
+        false);
 }
 
 ZEV_API uint32_t kor_sequence_sequencesegmentid_get_head(kor_handle* h, uint32_t id)
 {
-    return IdListStep(CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSequence(id), true);
+    return IdListStep(CKORClientObserver::FromHandle(h) == nullptr
+                          ? nullptr
+                          : CKORClientObserver::FromHandle(h)->TM().FindSequence(id),
+                      true);
 }
 
 ZEV_API uint32_t kor_sequence_sequencesegmentid_get_next(kor_handle* h, uint32_t id)
 {
-    return IdListStep(CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSequence(id), false);
+    return IdListStep(CKORClientObserver::FromHandle(h) == nullptr
+                          ? nullptr
+                          : CKORClientObserver::FromHandle(h)->TM().FindSequence(id),
+                      false);
 }
 
 ZEV_API const kor_sequencesegment* kor_sequencesegment_get_at_point(kor_handle* h, const kor_tracksolution* solution,
@@ -309,7 +319,8 @@ ZEV_API bool kor_sequencesegment_set_state_at_point(kor_handle* h, const kor_tra
 ZEV_API void kor_segment_bitmask_create(kor_handle* h, const kor_segment* record, uint32_t x, uint32_t y,
                                         uint32_t width, uint32_t height)
 {
-    if (quelto::CTMModifySegment* segment = CKORClientObserver::FromHandle(h) == nullptr ? nullptr : SegmentEdit(h, record))
+    if (quelto::CTMModifySegment* segment =
+            CKORClientObserver::FromHandle(h) == nullptr ? nullptr : SegmentEdit(h, record))
         segment->CreateBitmask(x, y, width, height);
 }
 
@@ -405,7 +416,9 @@ ZEV_API bool kor_device_identify(kor_handle* h, int64_t id)
 ZEV_API bool kor_device_connect_to_json(kor_handle* h, int64_t id, char* buffer, uint32_t length)
 {
     return Guarded("kor_device_connect_to_json", false, [&] {
-        quelto::CHMDevice* device = CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->HM().FindDevice(id);
+        quelto::CHMDevice* device = CKORClientObserver::FromHandle(h) == nullptr
+                                        ? nullptr
+                                        : CKORClientObserver::FromHandle(h)->HM().FindDevice(id);
         bool cut = false;
         return device != nullptr && quelto::ObjectToJson(*device, kConnectMask, buffer, length, &cut) && !cut;
     });
@@ -443,25 +456,30 @@ ZEV_API bool kor_ioterminal_analogoutput_set_dac(kor_handle* h, uint32_t id, uin
 ZEV_API const kor_competitor* kor_competitor_find_transponder_owner(kor_handle* h, uint32_t transponder)
 {
     const quelto::CAMCompetitor* owner =
-        CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->AM().FindTransponderOwner(transponder);
+        CKORClientObserver::FromHandle(h) == nullptr
+            ? nullptr
+            : CKORClientObserver::FromHandle(h)->AM().FindTransponderOwner(transponder);
     return owner == nullptr ? nullptr : &owner->m_block;
 }
 
 ZEV_API const kor_systemsetup* kor_systemsetup_in_use(kor_handle* h)
 {
-    const quelto::CAMSystemSetup* setup =
-        CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->AM().GetSystemSetupInUse();
+    const quelto::CAMSystemSetup* setup = CKORClientObserver::FromHandle(h) == nullptr
+                                              ? nullptr
+                                              : CKORClientObserver::FromHandle(h)->AM().GetSystemSetupInUse();
     return setup == nullptr ? nullptr : &setup->m_block;
 }
 
 ZEV_API bool kor_beacondownload_cancel(kor_handle* h)
 {
-    return CKORClientObserver::FromHandle(h) != nullptr && CKORClientObserver::FromHandle(h)->BM().CancelBeaconDownload();
+    return CKORClientObserver::FromHandle(h) != nullptr &&
+           CKORClientObserver::FromHandle(h)->BM().CancelBeaconDownload();
 }
 
 ZEV_API bool kor_beacondownload_manual(kor_handle* h, uint32_t value, int64_t value2)
 {
-    return CKORClientObserver::FromHandle(h) != nullptr && CKORClientObserver::FromHandle(h)->BM().StartManualBeaconDownload(value, value2);
+    return CKORClientObserver::FromHandle(h) != nullptr &&
+           CKORClientObserver::FromHandle(h)->BM().StartManualBeaconDownload(value, value2);
 }
 
 }  // extern "C"

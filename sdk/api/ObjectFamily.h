@@ -23,8 +23,14 @@ struct CObjectFamily {
     static CKORClientObserver* Of(kor_handle* handle) { return CKORClientObserver::FromHandle(handle); }
     static const Record* Public(const Object* object) { return object == nullptr ? nullptr : &object->m_block; }
 
-    static const Record* Head(kor_handle* h) { return Of(h) == nullptr ? nullptr : Public(Row::Table(*Of(h)).GetHead()); }
-    static const Record* Next(kor_handle* h) { return Of(h) == nullptr ? nullptr : Public(Row::Table(*Of(h)).GetNext()); }
+    static const Record* Head(kor_handle* h)
+    {
+        return Of(h) == nullptr ? nullptr : Public(Row::Table(*Of(h)).GetHead());
+    }
+    static const Record* Next(kor_handle* h)
+    {
+        return Of(h) == nullptr ? nullptr : Public(Row::Table(*Of(h)).GetNext());
+    }
     // A row may look its kind up by another key (the device id, a GUID, a zone's name).
     template <class Key>
     static const Record* Find(kor_handle* h, Key key)
