@@ -5,9 +5,9 @@
 #include <functional>
 #include <regex>
 
+#include "sdk/core/Clocks.h"
 #include "sdk/core/EDSStreamClient.h"
 #include "sdk/core/LoginScramble.h"
-#include "sdk/core/Clocks.h"
 #include "sdk/core/SdkLog.h"
 #include "sdk/core/StreamTimeouts.h"
 #include "tests/sdk/support/StreamEvents.h"
@@ -236,18 +236,34 @@ TEST(SdkStreamClient, StepsEndOnTheirTimeAndOnAMalformedHello)
         {"a login answer still to come", [](Harness& h) { h.Hello(); }, 2500000, {1, 3}, 0, 2},
         {"a silent stream is closed as lost", [](Harness& h) { h.Hello(), h.Login(10); }, 4100000, {1, 3, 5, 7}, 1, 4},
         // The tick within the silence sends a status report and a time request.
-        {"a clock answer keeps it", [&](Harness& h) { h.Hello(), h.Login(10), h.Feed(Frame(STREAM_TIME, reply)); },
-         3500000, {1, 3, 5}, 0, 6},
-        {"a hello cut short", [](Harness& h) { h.Feed(Frame(STREAM_HELLO, Text("Box") + "\x01\x02")); }, 0, {1, 2}, 1, 1},
+        {"a clock answer keeps it",
+         [&](Harness& h) { h.Hello(), h.Login(10), h.Feed(Frame(STREAM_TIME, reply)); },
+         3500000,
+         {1, 3, 5},
+         0,
+         6},
+        {"a hello cut short",
+         [](Harness& h) { h.Feed(Frame(STREAM_HELLO, Text("Box") + "\x01\x02")); },
+         0,
+         {1, 2},
+         1,
+         1},
         {"a hello with a name longer than its body",
-         [](Harness& h) { h.Feed(Frame(STREAM_HELLO, Le32(4000) + "Box")); }, 0, {1, 2}, 1, 1},
+         [](Harness& h) { h.Feed(Frame(STREAM_HELLO, Le32(4000) + "Box")); },
+         0,
+         {1, 2},
+         1,
+         1},
         {"a second hello logs in no second time",
          [](Harness& h) {
              h.Hello();
              for (int i = 0; i < 50; ++i)
                  h.Hello();
          },
-         0, {1, 3}, 0, 2},
+         0,
+         {1, 3},
+         0,
+         2},
     };
     for (const Case& c : cases) {
         Harness h;
@@ -265,7 +281,8 @@ TEST(SdkStreamClient, StepsEndOnTheirTimeAndOnAMalformedHello)
 TEST(SdkStreamClient, TimeOutsComeFromTheEnvironmentsText)
 {
     const SStreamTimeouts base;
-    const SStreamTimeouts set = ParseStreamTimeouts("hello=1500,silence=3000,bogus=7,login=-4,verify=x,reconnect=2000", base);
+    const SStreamTimeouts set =
+        ParseStreamTimeouts("hello=1500,silence=3000,bogus=7,login=-4,verify=x,reconnect=2000", base);
     EXPECT_EQ(set.hello, 1500000);
     EXPECT_EQ(set.silence, 3000000);
     EXPECT_EQ(set.reconnect, 2000000);
