@@ -93,7 +93,8 @@ static void r_connect(kor_handle* h, bool connected, void* c) { maybe_release(c,
 static void r_state(kor_handle* h, uint32_t state, void* c)
 {
     struct releaser* r = c;
-    maybe_release(r, h, r->where == IN_REFUSED_STATE ? IN_REFUSED_STATE : IN_STATE, state == (r->where == IN_REFUSED_STATE ? 4u : 3u));
+    maybe_release(r, h, r->where == IN_REFUSED_STATE ? IN_REFUSED_STATE : IN_STATE,
+                  state == (r->where == IN_REFUSED_STATE ? 4u : 3u));
 }
 static void r_timesync(kor_handle* h, bool synced, void* c) { maybe_release(c, h, IN_TIMESYNC, synced); }
 static void r_switched(kor_handle* h, uint32_t setup, void* c)
@@ -122,7 +123,7 @@ static void check_release_in_callbacks(void)
         enum release_in where;
         const char* name;
     } rows[] = {
-        {IN_CONNECT, "connect"},   {IN_STATE, "connection-state"}, {IN_REFUSED_STATE, "refused login's state"},
+        {IN_CONNECT, "connect"},    {IN_STATE, "connection-state"},  {IN_REFUSED_STATE, "refused login's state"},
         {IN_TIMESYNC, "time-sync"}, {IN_SWITCHED, "setup-switched"}, {IN_LOOPS, "loop"},
         {IN_PASSINGS, "passing"},
     };
@@ -166,9 +167,9 @@ enum cleared_act { ACT_NONE, ACT_ALLOC_AND_RELEASE, ACT_RELEASE_APPLIANCE, ACT_R
 struct clearing {
     zev_sdk* sdk;
     kor_handle* handle;
-    kor_eventdata_handle* spare;   /* released from the callback */
-    kor_eventdata_handle* made;    /* allocated in the callback */
-    kor_handle* other;             /* an appliance handle made and released in the callback */
+    kor_eventdata_handle* spare; /* released from the callback */
+    kor_eventdata_handle* made;  /* allocated in the callback */
+    kor_handle* other;           /* an appliance handle made and released in the callback */
     enum cleared_act act;
     int cleared;
     int spare_released;
@@ -458,32 +459,52 @@ static void check_stale_handles(void)
     stale_row("kor_connect(freed handle)", (long long)(kor_connect(freed, address, "operator", "secret", 1)), 0);
     stale_row("kor_loop_get_count(freed handle)", (long long)(kor_loop_get_count(freed)), 0);
     stale_row("kor_loop_get_head(freed handle) is null", (long long)(kor_loop_get_head(freed) == NULL), 1);
-    stale_row("kor_eventdata_handle_alloc_live(freed handle) is null", (long long)(kor_eventdata_handle_alloc_live(freed, NULL) == NULL), 1);
-    stale_row("kor_resend_handle_alloc(freed handle) is null", (long long)(kor_resend_handle_alloc(freed, 1, 2, 3) == NULL), 1);
+    stale_row("kor_eventdata_handle_alloc_live(freed handle) is null",
+              (long long)(kor_eventdata_handle_alloc_live(freed, NULL) == NULL), 1);
+    stale_row("kor_resend_handle_alloc(freed handle) is null",
+              (long long)(kor_resend_handle_alloc(freed, 1, 2, 3) == NULL), 1);
     stale_row("kor_time_get_utc(freed handle)", (long long)(kor_time_get_utc(freed)), 0);
-    stale_row("kor_eventdata_handle_dealloc(freed owner, its event data)", (long long)(kor_eventdata_handle_dealloc(freed, orphaned_events)), 0);
-    stale_row("kor_eventdata_handle_dealloc(live handle, event data of a freed owner)", (long long)(kor_eventdata_handle_dealloc(handle, orphaned_events)), 0);
-    stale_row("kor_passing_get_count(event data of a freed owner)", (long long)(kor_passing_get_count(orphaned_events)), 0);
-    stale_row("kor_eventdata_subscribe(event data of a freed owner)", (long long)(kor_eventdata_subscribe(orphaned_events, 6, 0, true)), 0);
-    stale_row("kor_eventdata_get_begintime(event data of a freed owner)", (long long)(kor_eventdata_get_begintime(orphaned_events)), INT64_MAX);
-    stale_row("kor_eventdata_get_appliance_handle(event data of a freed owner) is null", (long long)(kor_eventdata_get_appliance_handle(orphaned_events) == NULL), 1);
-    stale_row("kor_resend_handle_dealloc(live handle, resend of a freed owner)", (long long)(kor_resend_handle_dealloc(handle, orphaned_resend)), 0);
-    stale_row("kor_eventdata_handle_alloc_live_with_resend_handle(resend of a freed owner) is null", (long long)(kor_eventdata_handle_alloc_live_with_resend_handle(handle, orphaned_resend, NULL) == NULL), 1);
-    stale_row("kor_eventdata_handle_dealloc(another appliance's event data)", (long long)(kor_eventdata_handle_dealloc(handle, foreign_events)), 0);
-    stale_row("kor_resend_handle_dealloc(another appliance's resend)", (long long)(kor_resend_handle_dealloc(handle, foreign_resend)), 0);
-    stale_row("kor_passing_get_count(an appliance handle taken for event data)", (long long)(kor_passing_get_count((kor_eventdata_handle*)(void*)handle)), 0);
-    stale_row("kor_is_connected(an event-data handle taken for an appliance handle)", (long long)(kor_is_connected((kor_handle*)(void*)events)), 0);
+    stale_row("kor_eventdata_handle_dealloc(freed owner, its event data)",
+              (long long)(kor_eventdata_handle_dealloc(freed, orphaned_events)), 0);
+    stale_row("kor_eventdata_handle_dealloc(live handle, event data of a freed owner)",
+              (long long)(kor_eventdata_handle_dealloc(handle, orphaned_events)), 0);
+    stale_row("kor_passing_get_count(event data of a freed owner)", (long long)(kor_passing_get_count(orphaned_events)),
+              0);
+    stale_row("kor_eventdata_subscribe(event data of a freed owner)",
+              (long long)(kor_eventdata_subscribe(orphaned_events, 6, 0, true)), 0);
+    stale_row("kor_eventdata_get_begintime(event data of a freed owner)",
+              (long long)(kor_eventdata_get_begintime(orphaned_events)), INT64_MAX);
+    stale_row("kor_eventdata_get_appliance_handle(event data of a freed owner) is null",
+              (long long)(kor_eventdata_get_appliance_handle(orphaned_events) == NULL), 1);
+    stale_row("kor_resend_handle_dealloc(live handle, resend of a freed owner)",
+              (long long)(kor_resend_handle_dealloc(handle, orphaned_resend)), 0);
+    stale_row("kor_eventdata_handle_alloc_live_with_resend_handle(resend of a freed owner) is null",
+              (long long)(kor_eventdata_handle_alloc_live_with_resend_handle(handle, orphaned_resend, NULL) == NULL),
+              1);
+    stale_row("kor_eventdata_handle_dealloc(another appliance's event data)",
+              (long long)(kor_eventdata_handle_dealloc(handle, foreign_events)), 0);
+    stale_row("kor_resend_handle_dealloc(another appliance's resend)",
+              (long long)(kor_resend_handle_dealloc(handle, foreign_resend)), 0);
+    stale_row("kor_passing_get_count(an appliance handle taken for event data)",
+              (long long)(kor_passing_get_count((kor_eventdata_handle*)(void*)handle)), 0);
+    stale_row("kor_is_connected(an event-data handle taken for an appliance handle)",
+              (long long)(kor_is_connected((kor_handle*)(void*)events)), 0);
     stale_row("kor_is_connected(handle of a freed SDK object)", (long long)(kor_is_connected(orphan)), 0);
     stale_row("kor_loop_get_count(handle of a freed SDK object)", (long long)(kor_loop_get_count(orphan)), 0);
     stale_row("zev_sdk_appliance_get_count(freed SDK object)", (long long)(zev_sdk_appliance_get_count(gone.sdk)), 0);
     stale_row("zev_sdk_get_version(freed SDK object) is null", (long long)(zev_sdk_get_version(gone.sdk) == NULL), 1);
     stale_row("kor_handle_alloc(freed SDK object) is null", (long long)(kor_handle_alloc(gone.sdk, NULL) == NULL), 1);
-    stale_row("zev_sdk_appliance_verify(freed SDK object)", (long long)(zev_sdk_appliance_verify(gone.sdk, address)), 0);
-    stale_row("kor_eventdata_get_appliance_handle(live event data) is its owner", (long long)(kor_eventdata_get_appliance_handle(events) == handle), 1);
+    stale_row("zev_sdk_appliance_verify(freed SDK object)", (long long)(zev_sdk_appliance_verify(gone.sdk, address)),
+              0);
+    stale_row("kor_eventdata_get_appliance_handle(live event data) is its owner",
+              (long long)(kor_eventdata_get_appliance_handle(events) == handle), 1);
     stale_row("kor_resend_handle_dealloc(live resend)", (long long)(kor_resend_handle_dealloc(handle, resend)), 1);
-    stale_row("kor_resend_handle_dealloc(the same resend again)", (long long)(kor_resend_handle_dealloc(handle, resend)), 0);
-    stale_row("kor_eventdata_handle_dealloc(live event data)", (long long)(kor_eventdata_handle_dealloc(handle, events)), 1);
-    stale_row("kor_eventdata_handle_dealloc(the same event data again)", (long long)(kor_eventdata_handle_dealloc(handle, events)), 0);
+    stale_row("kor_resend_handle_dealloc(the same resend again)",
+              (long long)(kor_resend_handle_dealloc(handle, resend)), 0);
+    stale_row("kor_eventdata_handle_dealloc(live event data)",
+              (long long)(kor_eventdata_handle_dealloc(handle, events)), 1);
+    stale_row("kor_eventdata_handle_dealloc(the same event data again)",
+              (long long)(kor_eventdata_handle_dealloc(handle, events)), 0);
     zev_sdk_messagequeue_process(gone.sdk, true, 1000);
     zev_sdk_notify_messagequeue(gone.sdk, on_message_queued);
     kor_handle_dealloc(rig.sdk, handle);
