@@ -40,15 +40,15 @@ TEST(SdkC11Lifetimes, HandlesReleasedInCallbacksStaleHandlesAndMisbehavingApplia
         history += (id == 1 ? "" : ",") + std::string(R"({"id": )") + std::to_string(id) +
                    R"(, "systemsetupid": 4, "utctime": )" + std::to_string(hourAgo + id) + "}";
     ASSERT_TRUE(appliance.Command(history + "]}"));
-    ASSERT_TRUE(mute.Command(R"({"cmd": "config", "ignore": [2424842]})"));      // the hello, 0x25000A
+    ASSERT_TRUE(mute.Command(R"({"cmd": "config", "ignore": [2424842]})"));       // the hello, 0x25000A
     ASSERT_TRUE(closing.Command(R"({"cmd": "config", "close_on": [2424844]})"));  // the description, 0x25000C
 
     std::string output;
-    const int result = ravelo::test::RunCommand(std::string("'") + QUELTO_C_LIFETIMES + "' " +
-                                                    std::to_string(appliance.Port()) + " 4 " +
-                                                    std::to_string(mute.Port()) + " " + std::to_string(closing.Port()) +
-                                                    " " + std::to_string(kVerifyMs) + " </dev/null",
-                                                output);
+    const int result =
+        ravelo::test::RunCommand(std::string("'") + QUELTO_C_LIFETIMES + "' " + std::to_string(appliance.Port()) +
+                                     " 4 " + std::to_string(mute.Port()) + " " + std::to_string(closing.Port()) + " " +
+                                     std::to_string(kVerifyMs) + " </dev/null",
+                                 output);
     EXPECT_EQ(result, 0) << output;
     const std::string last = "QueltoSDK outlived its handles from C (";
     const size_t at = output.find(last);

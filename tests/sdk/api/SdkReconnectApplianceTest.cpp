@@ -133,8 +133,8 @@ TEST_F(SdkReconnect, ASilentStreamIsClosedAndConnectedAgain)
     // Not even the clock's answers come; a new stream is a new link the appliance answers on.
     const auto lost = [&] { return std::count(rig.heard.states.begin(), rig.heard.states.end(), 7u) > 0; };
     ASSERT_TRUE(rig.Pump(lost, std::chrono::seconds(8)));
-    const size_t at = static_cast<size_t>(
-        std::find(rig.heard.states.begin(), rig.heard.states.end(), 7u) - rig.heard.states.begin());
+    const size_t at =
+        static_cast<size_t>(std::find(rig.heard.states.begin(), rig.heard.states.end(), 7u) - rig.heard.states.begin());
     ASSERT_TRUE(rig.Pump([&] { return kor_is_authenticated(rig.handle); }, std::chrono::seconds(8)));
     EXPECT_EQ(std::vector<uint32_t>(rig.heard.states.begin() + static_cast<long>(at), rig.heard.states.end()),
               (std::vector<uint32_t>{7, 1, 3, 5}));
