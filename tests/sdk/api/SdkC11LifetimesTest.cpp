@@ -32,14 +32,7 @@ TEST(SdkC11Lifetimes, HandlesReleasedInCallbacksStaleHandlesAndMisbehavingApplia
                                   R"(, "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})"));
     ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_tables", "tables": {"loop": [{"id": 7, "systemsetupid": 4}]}})"));
     ASSERT_TRUE(appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 3}, {"id": 4}], "active": 4})"));
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const int64_t hourAgo = int64_t{now.tv_sec} * 1000000 - 3600000000;
-    std::string history = R"({"cmd": "hm_events", "kind": "passing", "items": [)";
-    for (int id = 1; id <= 20; ++id)
-        history += (id == 1 ? "" : ",") + std::string(R"({"id": )") + std::to_string(id) +
-                   R"(, "systemsetupid": 4, "utctime": )" + std::to_string(hourAgo + id) + "}";
-    ASSERT_TRUE(appliance.Command(history + "]}"));
+    ASSERT_TRUE(appliance.Command(ravelo::test::TestAppliance::PassingsOfTheLastHour(20, 4)));
     ASSERT_TRUE(mute.Command(R"({"cmd": "config", "ignore": [2424842]})"));       // the hello, 0x25000A
     ASSERT_TRUE(closing.Command(R"({"cmd": "config", "close_on": [2424844]})"));  // the description, 0x25000C
 

@@ -37,14 +37,7 @@ protected:
                                       std::to_string(ravelo::test::TestAppliance::RealClockOffsetUs()) +
                                       R"(, "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})"));
         ASSERT_TRUE(appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 4}], "active": 4})"));
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        const int64_t hourAgo = int64_t{now.tv_sec} * 1000000 - 3600000000;
-        std::string history = R"({"cmd": "hm_events", "kind": "passing", "items": [)";
-        for (int id = 1; id <= 10; ++id)
-            history += (id == 1 ? "" : ",") + std::string(R"({"id": )") + std::to_string(id) +
-                       R"(, "systemsetupid": 4, "utctime": )" + std::to_string(hourAgo + id) + "}";
-        ASSERT_TRUE(appliance.Command(history + "]}"));
+        ASSERT_TRUE(appliance.Command(ravelo::test::TestAppliance::PassingsOfTheLastHour(10, 4)));
     }
 
     quelto::SStreamTimeouts m_before = quelto::GetStreamTimeouts();
