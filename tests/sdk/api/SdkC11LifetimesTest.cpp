@@ -31,7 +31,12 @@ TEST(SdkC11Lifetimes, HandlesReleasedInCallbacksStaleHandlesAndMisbehavingApplia
     ASSERT_TRUE(appliance.Command(R"({"cmd": "config", "multiple": true, "time_offset_us": )" + std::to_string(offset) +
                                   R"(, "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})"));
     ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_tables", "tables": {"loop": [{"id": 7, "systemsetupid": 4}]}})"));
-    ASSERT_TRUE(appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 3}, {"id": 4}], "active": 4})"));
+    // Setup 4's picture is the block "pic", held by the appliance until asked for.
+    ASSERT_TRUE(appliance.Command(
+        R"({"cmd": "am_setups", "setups": [{"id": 3}, {"id": 4, "imagehash": "ed09636a6ea24a292460866afdd7a89a"}],
+            "active": 4})"));
+    ASSERT_TRUE(
+        appliance.Command(R"({"cmd": "am_blocks", "blocks": [{"name": "pic", "data": "706963"}], "push": false})"));
     ASSERT_TRUE(appliance.Command(ravelo::test::TestAppliance::PassingsOfTheLastHour(20, 4)));
     ASSERT_TRUE(mute.Command(R"({"cmd": "config", "ignore": [2424842]})"));       // the hello, 0x25000A
     ASSERT_TRUE(closing.Command(R"({"cmd": "config", "close_on": [2424844]})"));  // the description, 0x25000C

@@ -58,7 +58,7 @@ static int connect_as(kor_handle* handle, const char* password)
 
 /* -- the handle released from inside each kind of callback ------------------------------------- */
 
-enum release_in { IN_CONNECT, IN_STATE, IN_REFUSED_STATE, IN_TIMESYNC, IN_SWITCHED, IN_LOOPS, IN_PASSINGS };
+enum release_in { IN_CONNECT, IN_STATE, IN_REFUSED_STATE, IN_TIMESYNC, IN_SWITCHED, IN_PICTURE, IN_LOOPS, IN_PASSINGS };
 
 struct releaser {
     zev_sdk* sdk;
@@ -99,7 +99,15 @@ static void r_state(kor_handle* h, uint32_t state, void* c)
 static void r_timesync(kor_handle* h, bool synced, void* c) { maybe_release(c, h, IN_TIMESYNC, synced); }
 static void r_switched(kor_handle* h, uint32_t setup, void* c)
 {
-    maybe_release(c, h, IN_SWITCHED, setup == active_setup);
+    struct releaser* r = c;
+    /* The setup's picture is not held yet: asking for it fetches it. */
+    if (r->where == IN_PICTURE && !r->released)
+        check(kor_systemsetuppicture_get_data(h) == NULL, "the picture is not held before it is fetched");
+    maybe_release(r, h, IN_SWITCHED, setup == active_setup);
+}
+static void r_picture(kor_handle* h, uint32_t kind, const kor_systemsetuppicture* picture, void* c)
+{
+    maybe_release(c, h, IN_PICTURE, kind == 1 && picture != NULL && picture->systemsetupid == active_setup);
 }
 static void r_loops(kor_handle* h, uint32_t kind, const kor_loop** l, uint32_t n, void* c)
 {
@@ -124,8 +132,8 @@ static void check_release_in_callbacks(void)
         const char* name;
     } rows[] = {
         {IN_CONNECT, "connect"},    {IN_STATE, "connection-state"},  {IN_REFUSED_STATE, "refused login's state"},
-        {IN_TIMESYNC, "time-sync"}, {IN_SWITCHED, "setup-switched"}, {IN_LOOPS, "loop"},
-        {IN_PASSINGS, "passing"},
+        {IN_TIMESYNC, "time-sync"}, {IN_SWITCHED, "setup-switched"}, {IN_PICTURE, "setup-picture"},
+        {IN_LOOPS, "loop"},         {IN_PASSINGS, "passing"},
     };
     size_t i;
     char what[160];
@@ -141,6 +149,7 @@ static void check_release_in_callbacks(void)
         kor_notify_connectionstate(r.handle, r_state);
         kor_notify_timesync(r.handle, r_timesync);
         kor_notify_systemsetup_switched(r.handle, r_switched);
+        kor_notify_systemsetuppicture(r.handle, r_picture);
         kor_notify_loop(r.handle, r_loops);
         kor_objectdata_subscribe(r.handle, 2);
         r.events = kor_eventdata_handle_alloc_live_with_resend(r.handle, realtime_microseconds() - 86400000000LL, &r);
