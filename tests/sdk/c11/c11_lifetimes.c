@@ -369,6 +369,9 @@ static void check_verifications(const char* mute_port, const char* closing_port,
     check(k >= 0 && !verify_log.success[k] && !verify_log.with_record[k], "the appliance that closes early fails");
     check(k >= 0 && verify_log.at[k] - start < limit, "the early close fails at once, before the time is up");
     check(ok >= 0 && verify_log.success[ok] && verify_log.with_record[ok], "the sound appliance is verified");
+    if (m >= 0 && k >= 0)
+        fprintf(stderr, "verifications ended after %.2f s (silent) and %.2f s (early close), time %.2f s\n",
+                verify_log.at[m] - start, verify_log.at[k] - start, limit);
     /* Nothing more comes of them. */
     pump_for(&rig, 1.0);
     check(verify_log.count == 3, "no verification calls back twice");

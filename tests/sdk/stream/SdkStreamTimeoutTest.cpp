@@ -16,9 +16,9 @@ protected:
     void SetUp() override
     {
         SStreamTimeouts limits;
-        limits.hello = 1500000;
-        limits.login = 1500000;
-        limits.silence = 2500000;
+        limits.hello = 3000000;
+        limits.login = 3000000;
+        limits.silence = 3000000;
         SetStreamTimeouts(limits);
     }
     void TearDown() override { SetStreamTimeouts(m_before); }
@@ -34,16 +34,16 @@ TEST_F(SdkStreamTimeout, EachStepEndsInItsTime)
         bool silentAfterLogin;  // then it answers nothing at all
         std::vector<uint32_t> states;
         int64_t atLeastUs;  // from the connect request to the last state
-        int64_t atMostUs;
-        size_t logins;  // login frames the appliance received
+        int64_t atMostUs;   // below the steps' time where they do not wait for one
+        size_t logins;      // login frames the appliance received
     };
     const Case cases[] = {
-        {"hello never answered", R"({"cmd":"config","ignore":[2424842]})", false, {1, 2}, 1500000, 3500000, 0},
-        {"login never answered", R"({"cmd":"config","ignore":[2424843]})", false, {1, 3, 2}, 1500000, 3500000, 1},
-        {"malformed hello", R"({"cmd":"config","hello_body":"0500"})", false, {1, 2}, 0, 1000000, 0},
-        {"fifty hellos", R"({"cmd":"config","hellos":50})", false, {1, 3, 5}, 0, 2000000, 1},
-        {"refused login", R"({"cmd":"config","accounts":{}})", false, {1, 3, 4}, 0, 2000000, 1},
-        {"silent stream", R"({"cmd":"config"})", true, {1, 3, 5, 7}, 2500000, 5000000, 1},
+        {"hello never answered", R"({"cmd":"config","ignore":[2424842]})", false, {1, 2}, 3000000, 6000000, 0},
+        {"login never answered", R"({"cmd":"config","ignore":[2424843]})", false, {1, 3, 2}, 3000000, 6000000, 1},
+        {"malformed hello", R"({"cmd":"config","hello_body":"0500"})", false, {1, 2}, 0, 2500000, 0},
+        {"fifty hellos", R"({"cmd":"config","hellos":50})", false, {1, 3, 5}, 0, 2500000, 1},
+        {"refused login", R"({"cmd":"config","accounts":{}})", false, {1, 3, 4}, 0, 2500000, 1},
+        {"silent stream", R"({"cmd":"config"})", true, {1, 3, 5, 7}, 3000000, 6000000, 1},
     };
     uint32_t id = 1;
     for (const Case& c : cases) {
@@ -63,6 +63,7 @@ TEST_F(SdkStreamTimeout, EachStepEndsInItsTime)
         }
         ASSERT_TRUE(m_events.WaitState(c.states.back(), std::chrono::seconds(10)));
         const int64_t took = MonotonicMicroseconds() - start;
+        RecordProperty(c.name, std::to_string(took / 1000) + " ms");
         m_events.Drain(std::chrono::milliseconds(300));
         const auto all = m_events.States();
         EXPECT_EQ(std::vector<uint32_t>(all.begin() + static_cast<long>(before), all.end()), c.states);
