@@ -571,10 +571,9 @@ std::string FirstOutOfOrder(const std::string& text, const std::vector<std::stri
     return {};
 }
 
-// The SDK's lines on stderr show the connect path step by step. A refused login leaves the
-// appliance's link open, so the SDK skips the next connect and reports no state at all: only the
-// supervision tick tells the clients 4 again, and only once.
-TEST_F(VirtualDecoderManagerServerTest, TheSdkLinesShowTheConnectPathAndARefusedLoginIsToldAgainOnce)
+// The SDK's lines on stderr show the connect path step by step. A refused login ends its attempt,
+// so the next connect (294) goes through the whole path again, and 295 after it is not ignored.
+TEST_F(VirtualDecoderManagerServerTest, TheSdkLinesShowTheConnectPathAndARefusedLoginEndsItsAttempt)
 {
     StopServer();
     StartServer({{"RAVELO_DEBUG", "stderr"}, {"RAVELO_DEBUG_LOG", ""}});
@@ -585,38 +584,35 @@ TEST_F(VirtualDecoderManagerServerTest, TheSdkLinesShowTheConnectPathAndARefused
     States({8});
     Connect("wrong");
     States({1, 3, 4});
-
     Connect("wrong");
-    // The tick's broadcast is the next state the clients get (no 1 or 3 before it); the tick
-    // after it adds none.
-    const std::string stateLine = "got " + std::to_string(DM_CONNECTION_STATE) + " ";
-    const std::chrono::milliseconds tick(CVirtualDecoderManager::kTimerMs);
-    EXPECT_EQ(client->WaitLine(stateLine, 3 * tick), stateLine + U32Hex(4)) << Seen();
-    EXPECT_EQ(client->WaitLine(stateLine, tick + std::chrono::seconds(1)), "");
+    States({1, 3, 4});
+    Connect(kPassword);
+    States({1, 3, 5});
 
     const std::string err = server->Err();
     const std::string connect = "[SDK] Connect(operator, 127.0.0.1:" + std::to_string(appliance.Port()) + ") called [";
+    const std::string refused[] = {connect, "[SDK] connection-state: trying to connect",
+                                   "[SDK] connection-state: trying to authenticate",
+                                   "[SDK] connection-state: authentication failed", "User authentication failed"};
     EXPECT_EQ(
-        FirstOutOfOrder(
-            err,
-            {// The library is set up before the server starts.
-             "[SDK] QueltoSDK.dll Initializing...", "successfully started",
-             // 294 with the right login.
-             connect, "[SDK] connection-state: trying to connect", "[SDK] connection-state: trying to authenticate",
-             "[SDK] EDS-connection established [", "[SDK] connection-state: streaming",
-             "User successfully authenticated", "Now streaming data",
-             // 295.
-             "[SDK] Disconnect() called [", "[SDK] connection-state: disconnect forced",
-             // 294 with a wrong password.
-             connect, "[SDK] connection-state: trying to connect", "[SDK] connection-state: trying to authenticate",
-             "[SDK] connection-state: authentication failed", "User authentication failed",
-             // 294 once more: skipped while the link is open.
-             connect, "called, but there's already a connection in progress. Skipping..."}),
+        FirstOutOfOrder(err,
+                        {// The library is set up before the server starts.
+                         "[SDK] QueltoSDK.dll Initializing...", "successfully started",
+                         // 294 with the right login.
+                         connect, "[SDK] connection-state: trying to connect",
+                         "[SDK] connection-state: trying to authenticate", "[SDK] EDS-connection established [",
+                         "[SDK] connection-state: streaming", "User successfully authenticated", "Now streaming data",
+                         // 295.
+                         "[SDK] Disconnect() called [", "[SDK] connection-state: disconnect forced",
+                         // 294 with a wrong password, twice: each a whole attempt.
+                         refused[0], refused[1], refused[2], refused[3], refused[4], refused[0], refused[1], refused[2],
+                         refused[3], refused[4],
+                         // 294 with the right one after them.
+                         connect, "[SDK] connection-state: trying to connect",
+                         "[SDK] connection-state: trying to authenticate", "[SDK] connection-state: streaming"}),
         "")
         << err;
-    const size_t skipped = err.rfind("Skipping...");
-    ASSERT_NE(skipped, std::string::npos);
-    EXPECT_EQ(err.find("connection-state:", skipped), std::string::npos) << err.substr(skipped);
+    EXPECT_EQ(err.find("already a connection in progress"), std::string::npos);
     EXPECT_EQ(err.find(kPassword), std::string::npos);
 }
 

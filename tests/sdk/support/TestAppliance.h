@@ -67,6 +67,20 @@ public:
         return gps - (int64_t{steady.tv_sec} * 1000000 + steady.tv_nsec / 1000) + aheadUs;
     }
 
+    // The command that stores passings 1 to count of the setup, from an hour ago a microsecond apart.
+    static std::string PassingsOfTheLastHour(int count, uint32_t setupId)
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const int64_t hourAgo = int64_t{now.tv_sec} * 1000000 - 3600000000;
+        std::string command = R"({"cmd": "hm_events", "kind": "passing", "items": [)";
+        for (int id = 1; id <= count; ++id)
+            command += (id == 1 ? "" : ",") + std::string(R"({"id": )") + std::to_string(id) +
+                       R"(, "systemsetupid": )" + std::to_string(setupId) + R"(, "utctime": )" +
+                       std::to_string(hourAgo + id) + "}";
+        return command + "]}";
+    }
+
     // Sends a command and waits until it is done; false when it was not within the time.
     bool Command(const Json::Value& command)
     {
