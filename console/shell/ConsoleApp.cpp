@@ -137,6 +137,7 @@ bool CConsoleApp::InitInstance()
     if (!m_package->InitNetwork())
         return false;
 
+    const std::string typedName = m_consoleName;
     if (m_consoleName == "debug")
         m_consoleName = "timing";
 
@@ -157,8 +158,11 @@ bool CConsoleApp::InitInstance()
         for (const ModuleDescriptor& descriptor : preset->m_modules)
             m_kernel->AddModule(descriptor);
     m_currentPreset = ChoosePreset(m_presets, m_consoleName);
-    if (m_currentPreset == nullptr)
+    if (m_currentPreset == nullptr) {
+        std::fprintf(stderr, "Unknown console \"%s\"; %s\n", typedName.c_str(), ConsoleUsage(m_presets).c_str());
+        m_exitCode = 2;
         return false;
+    }
     CMain::CommandSink() = [this](unsigned command) {
         if (command == kCmdToggleFullScreen)
             QTimer::singleShot(0, m_frame.get(), [this] { OnCommand(kCmdToggleFullScreen); });
@@ -250,7 +254,7 @@ bool CConsoleApp::StartLocalServer()
 int CConsoleApp::Run()
 {
     if (!InitInstance())
-        return 0;
+        return m_exitCode;
     while (true) {
         try {
             QApplication::exec();

@@ -110,6 +110,8 @@ private:
     PresetList m_presets;
     CConsolePreset* m_currentPreset = nullptr;
     int m_startMode = 0;
+    // What Run returns when InitInstance fails.
+    int m_exitCode = 0;
     std::string m_host;
     std::string m_consoleName;
     std::string m_serverProgram;

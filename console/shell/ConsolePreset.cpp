@@ -76,4 +76,18 @@ CConsolePreset* ChoosePreset(const PresetList& presets, const std::string& conso
     return nullptr;
 }
 
+std::string ConsoleUsage(const PresetList& presets)
+{
+    std::string names;
+    for (const auto& preset : presets) {
+        if (preset->m_name.empty())
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += preset->m_name;
+    }
+    return "usage: RaveloConsole [<host> [<console>]], <console> one of: " + names +
+           " (the host alone starts the administration console)";
+}
+
 }  // namespace ravelo

@@ -60,4 +60,7 @@ PresetList MakeConsolePresets();
 // than two characters that no preset has; null for any other name.
 CConsolePreset* ChoosePreset(const PresetList& presets, const std::string& consoleName);
 
+// One line of usage naming the presets' console names, for --help and an unknown name.
+std::string ConsoleUsage(const PresetList& presets);
+
 }  // namespace ravelo

@@ -1,10 +1,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <unistd.h>
 
 #include "console/shell/ConsoleApp.h"
+#include "console/shell/ConsolePreset.h"
 #include "console/shell/ConsoleProgram.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/ErrorReport.h"
@@ -12,6 +14,10 @@
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("%s\n", ravelo::ConsoleUsage(ravelo::MakeConsolePresets()).c_str());
+        return 0;
+    }
     // Before any thread exists, so that every thread inherits the blocked signals: SIGTERM and
     // SIGINT then ask for the normal shutdown.
     ravelo::platform::CTerminationSignals signals;

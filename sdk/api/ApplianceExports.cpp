@@ -15,12 +15,14 @@ using quelto::Guarded;
 
 namespace {
 
+// Null for a handle that names no live appliance handle.
 CKORClientObserver* Handle(kor_handle* handle) { return CKORClientObserver::FromHandle(handle); }
 
 // The handle's connection, or null.
 CKORClientConnection* Connection(kor_handle* handle)
 {
-    return handle == nullptr ? nullptr : Handle(handle)->GetClientConnection();
+    CKORClientObserver* object = Handle(handle);
+    return object == nullptr ? nullptr : object->GetClientConnection();
 }
 
 template <typename Result, typename Body>
@@ -38,10 +40,10 @@ extern "C" {
 
 ZEV_API kor_handle* kor_handle_alloc(zev_sdk* sdk, void* context)
 {
-    if (sdk == nullptr)
+    CQueltoClientSDK* object = CQueltoClientSDK::FromHandle(sdk);
+    if (object == nullptr)
         return nullptr;
     return Guarded("kor_handle_alloc", static_cast<kor_handle*>(nullptr), [&]() -> kor_handle* {
-        CQueltoClientSDK* object = CQueltoClientSDK::FromHandle(sdk);
         auto* connection =
             static_cast<CKORClientConnection*>(object->AddConnection(std::make_unique<CKORClientConnection>(context)));
         if (connection == nullptr)
@@ -57,8 +59,10 @@ ZEV_API kor_handle* kor_handle_alloc(zev_sdk* sdk, void* context)
 
 ZEV_API void kor_handle_dealloc(zev_sdk*, kor_handle* handle)
 {
-    if (CKORClientConnection* connection = Connection(handle))
-        Guarded("kor_handle_dealloc", [&] { connection->RemoveContext(Handle(handle)); });
+    CKORClientObserver* object = Handle(handle);
+    CKORClientConnection* connection = object == nullptr ? nullptr : object->GetClientConnection();
+    if (connection != nullptr)
+        Guarded("kor_handle_dealloc", [&] { connection->ReleaseHandle(*object); });
 }
 
 ZEV_API bool kor_connect(kor_handle* handle, const char* address, const char* user, const char* password, uint32_t)
@@ -134,29 +138,40 @@ ZEV_API uint32_t kor_get_version(kor_handle* handle)
                           [](CKORClientConnection& c) { return c.GetApplianceVersion(); });
 }
 
-ZEV_API bool kor_time_is_synced(kor_handle* handle) { return handle != nullptr && Handle(handle)->IsSynced(); }
+ZEV_API bool kor_time_is_synced(kor_handle* handle)
+{
+    CKORClientObserver* object = Handle(handle);
+    return object != nullptr && object->IsSynced();
+}
 
-ZEV_API int64_t kor_time_get_utc(kor_handle* handle) { return handle == nullptr ? 0 : Handle(handle)->GetUTC(); }
+ZEV_API int64_t kor_time_get_utc(kor_handle* handle)
+{
+    CKORClientObserver* object = Handle(handle);
+    return object == nullptr ? 0 : object->GetUTC();
+}
 
 ZEV_API uint32_t kor_time_get_utcsyncsource(kor_handle* handle)
 {
-    return handle == nullptr ? 0 : Handle(handle)->GetUTCSyncSource();
+    CKORClientObserver* object = Handle(handle);
+    return object == nullptr ? 0 : object->GetUTCSyncSource();
 }
 
 ZEV_API bool kor_time_set_utcsyncsource(kor_handle* handle, uint32_t source, uint32_t argument)
 {
-    if (handle == nullptr)
+    CKORClientObserver* object = Handle(handle);
+    if (object == nullptr)
         return false;
     return Guarded("kor_time_set_utcsyncsource", false,
-                   [&] { return Handle(handle)->OS().SetUTCSyncSource(static_cast<uint8_t>(source), argument); });
+                   [&] { return object->OS().SetUTCSyncSource(static_cast<uint8_t>(source), argument); });
 }
 
 ZEV_API int64_t kor_time_get_timezone_correction(kor_handle* handle, int64_t utc)
 {
-    if (handle == nullptr)
+    CKORClientObserver* object = Handle(handle);
+    if (object == nullptr)
         return 0;
     return Guarded("kor_time_get_timezone_correction", int64_t{0},
-                   [&] { return Handle(handle)->AM().GetTimezoneCorrection(utc); });
+                   [&] { return object->AM().GetTimezoneCorrection(utc); });
 }
 
 ZEV_API int64_t kor_time_get_local(kor_handle* handle, int64_t utc)
@@ -166,29 +181,32 @@ ZEV_API int64_t kor_time_get_local(kor_handle* handle, int64_t utc)
 
 ZEV_API const kor_systemsetuppicture* kor_systemsetuppicture_get(kor_handle* handle)
 {
-    return handle == nullptr ? nullptr : Handle(handle)->GetPicture();
+    CKORClientObserver* object = Handle(handle);
+    return object == nullptr ? nullptr : object->GetPicture();
 }
 
 ZEV_API const uint8_t* kor_systemsetuppicture_get_data(kor_handle* handle)
 {
-    if (handle == nullptr)
+    CKORClientObserver* object = Handle(handle);
+    if (object == nullptr)
         return nullptr;
-    const quelto::CDataBlock* block = Handle(handle)->GetPictureBlock();
+    const quelto::CDataBlock* block = object->GetPictureBlock();
     return block == nullptr ? nullptr : block->GetData();
 }
 
 ZEV_API uint32_t kor_systemsetuppicture_get_data_length(kor_handle* handle)
 {
-    if (handle == nullptr)
+    CKORClientObserver* object = Handle(handle);
+    if (object == nullptr)
         return 0;
-    const quelto::CDataBlock* block = Handle(handle)->GetPictureBlock();
+    const quelto::CDataBlock* block = object->GetPictureBlock();
     return block == nullptr ? 0 : block->GetLength();
 }
 
 ZEV_API void kor_systemsetuppicture_set_data(kor_handle* handle, uint32_t, const void* data, uint32_t length)
 {
-    if (handle != nullptr)
-        Guarded("kor_systemsetuppicture_set_data", [&] { Handle(handle)->SetPictureData(data, length); });
+    if (CKORClientObserver* object = Handle(handle))
+        Guarded("kor_systemsetuppicture_set_data", [&] { object->SetPictureData(data, length); });
 }
 
 ZEV_API void* kor_systemsetuppicture_update(kor_handle*) { return nullptr; }
@@ -199,32 +217,32 @@ ZEV_API bool kor_systemsetuppicture_from_json(kor_handle*, uint32_t, uint32_t, u
 
 ZEV_API void kor_notify_connect(kor_handle* handle, kor_connect_callback callback)
 {
-    if (handle != nullptr)
-        Handle(handle)->connectCallback = callback;
+    if (CKORClientObserver* object = Handle(handle))
+        object->connectCallback = callback;
 }
 
 ZEV_API void kor_notify_connectionstate(kor_handle* handle, kor_connectionstate_callback callback)
 {
-    if (handle != nullptr)
-        Handle(handle)->stateCallback = callback;
+    if (CKORClientObserver* object = Handle(handle))
+        object->stateCallback = callback;
 }
 
 ZEV_API void kor_notify_timesync(kor_handle* handle, kor_timesync_callback callback)
 {
-    if (handle != nullptr)
-        Handle(handle)->timeSyncCallback = callback;
+    if (CKORClientObserver* object = Handle(handle))
+        object->timeSyncCallback = callback;
 }
 
 ZEV_API void kor_notify_systemsetup_switched(kor_handle* handle, kor_systemsetup_switched_callback callback)
 {
-    if (handle != nullptr)
-        Handle(handle)->switchedCallback = callback;
+    if (CKORClientObserver* object = Handle(handle))
+        object->switchedCallback = callback;
 }
 
 ZEV_API void kor_notify_systemsetuppicture(kor_handle* handle, kor_systemsetuppicture_callback callback)
 {
-    if (handle != nullptr)
-        Handle(handle)->pictureCallback = callback;
+    if (CKORClientObserver* object = Handle(handle))
+        object->pictureCallback = callback;
 }
 
 }  // extern "C"

@@ -23,7 +23,10 @@ bool CApplianceVerifyConnection::Start()
 
 void CApplianceVerifyConnection::OnStateChanged()
 {
-    if (GetState() != STREAM_STATE_CONNECT_FAILED || m_done)
+    // 4: the appliance closed before it described itself (a connection without account has no
+    // login to refuse).
+    const int32_t state = GetState();
+    if ((state != STREAM_STATE_CONNECT_FAILED && state != STREAM_STATE_AUTHENTICATION_FAILED) || m_done)
         return;
     m_delegate.OnVerifyResult(*this, m_hostText, false, std::string(), nullptr);
     WriteSdkLog("[SDK] Verify host failed [%s].\n", m_hostText.c_str());

@@ -1,7 +1,8 @@
 #pragma once
 // A connection that only verifies an appliance: it connects without an account, which makes the
-// appliance send its description, hands that (or the failed connect) to the SDK object's delegate
-// and disconnects. It registers no context.
+// appliance send its description, hands that (or the failed connect, or a close before the
+// description) to the SDK object's delegate and disconnects. It registers no context. The SDK
+// object ends one that takes too long.
 //
 // Threads: the thread that pumps the SDK object.
 

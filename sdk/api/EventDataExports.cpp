@@ -6,6 +6,7 @@
 #include "sdk/api/ExportFrame.h"
 #include "sdk/api/KORClient.h"
 #include "sdk/api/KOREventDataObserver.h"
+#include "sdk/core/BaseSDK.h"
 #include "sdk/hardware/KORResendDataContainer.h"
 
 using quelto::CKORClientObserver;
@@ -18,19 +19,17 @@ namespace {
 
 constexpr int64_t kNotSet = CKOREventDataObserver::kNotSet;
 
+// Null for a handle that names no live event-data handle.
 CKOREventDataObserver* EventData(kor_eventdata_handle* handle) { return CKOREventDataObserver::FromHandle(handle); }
-CKORResendDataContainer* Resend(kor_resend_handle* handle)
-{
-    return reinterpret_cast<CKORResendDataContainer*>(handle);
-}
+CKORClientObserver* Owner(kor_handle* handle) { return CKORClientObserver::FromHandle(handle); }
 
 kor_eventdata_handle* Alloc(const char* name, kor_handle* handle, int64_t begin, int64_t end, const CParameters& keys,
                             void* context)
 {
-    if (handle == nullptr)
+    CKORClientObserver* owner = Owner(handle);
+    if (owner == nullptr)
         return nullptr;
     return Guarded(name, static_cast<kor_eventdata_handle*>(nullptr), [&] {
-        CKORClientObserver* owner = CKORClientObserver::FromHandle(handle);
         // keys: empty name, every field, the variant's integer keys.
         return owner->AddEventDataHandle(std::make_unique<CKOREventDataObserver>(owner, begin, end, keys, context))
             ->GetHandle();
@@ -40,9 +39,10 @@ kor_eventdata_handle* Alloc(const char* name, kor_handle* handle, int64_t begin,
 template <typename Result, typename Body>
 Result WithEventData(kor_eventdata_handle* handle, const char* name, Result neutral, Body&& body)
 {
-    if (handle == nullptr)
+    CKOREventDataObserver* eventData = EventData(handle);
+    if (eventData == nullptr)
         return neutral;
-    return Guarded(name, neutral, [&] { return body(*EventData(handle)); });
+    return Guarded(name, neutral, [&] { return body(*eventData); });
 }
 
 }  // namespace
@@ -79,18 +79,28 @@ ZEV_API kor_eventdata_handle* kor_eventdata_handle_alloc_live_with_resend_handle
                                                                                  kor_resend_handle* resend,
                                                                                  void* context)
 {
-    if (resend == nullptr)
+    // Any appliance handle's resend handle will do.
+    const auto* held = quelto::CHandleTable::Find<CKORResendDataContainer>(resend, quelto::EHandleKind::RESEND);
+    if (held == nullptr)
         return nullptr;
     return Alloc("kor_eventdata_handle_alloc_live_with_resend_handle", handle, CKORResendDataContainer::kResumeBegin,
-                 kNotSet, Resend(resend)->GetResumeParameters(), context);
+                 kNotSet, held->GetResumeParameters(), context);
 }
 
 ZEV_API bool kor_eventdata_handle_dealloc(kor_handle* handle, kor_eventdata_handle* eventdata)
 {
-    if (handle == nullptr || eventdata == nullptr)
+    CKORClientObserver* owner = Owner(handle);
+    CKOREventDataObserver* released = EventData(eventdata);
+    if (owner == nullptr || released == nullptr)
         return false;
-    return Guarded("kor_eventdata_handle_dealloc", false,
-                   [&] { return CKORClientObserver::FromHandle(handle)->RemoveEventDataHandle(EventData(eventdata)); });
+    // From inside one of its own callbacks: the process ends, before any look-up in the owner.
+    if (released->IsNotifying())
+        released->ReleaseEventData();
+    return Guarded("kor_eventdata_handle_dealloc", false, [&] {
+        // Its cancel may call back: what those callbacks release is deleted once this returns.
+        quelto::CBaseSDK::CCallScope scope(owner->Sdk());
+        return owner->RemoveEventDataHandle(released);
+    });
 }
 
 ZEV_API bool kor_eventdata_subscribe(kor_eventdata_handle* eventdata, uint32_t kind, uint32_t request, bool caching)
@@ -101,8 +111,11 @@ ZEV_API bool kor_eventdata_subscribe(kor_eventdata_handle* eventdata, uint32_t k
 
 ZEV_API bool kor_eventdata_unsubscribe(kor_eventdata_handle* eventdata, uint32_t kind)
 {
-    return WithEventData(eventdata, "kor_eventdata_unsubscribe", false,
-                         [&](CKOREventDataObserver& e) { return e.Subscribe(kind, false, 0, false); });
+    return WithEventData(eventdata, "kor_eventdata_unsubscribe", false, [&](CKOREventDataObserver& e) {
+        // The cancel may call back: what those callbacks release is deleted once this returns.
+        quelto::CBaseSDK::CCallScope scope(e.GetOwner()->Sdk());
+        return e.Subscribe(kind, false, 0, false);
+    });
 }
 
 ZEV_API bool kor_eventdata_is_allowed(kor_eventdata_handle* eventdata, uint32_t kind, uint32_t access)
@@ -119,49 +132,52 @@ ZEV_API bool kor_eventdata_is_data_available(kor_eventdata_handle* eventdata, ui
 
 ZEV_API int64_t kor_eventdata_get_begintime(kor_eventdata_handle* eventdata)
 {
-    return eventdata == nullptr ? kNotSet : EventData(eventdata)->GetBeginTime();
+    const CKOREventDataObserver* e = EventData(eventdata);
+    return e == nullptr ? kNotSet : e->GetBeginTime();
 }
 
 ZEV_API int64_t kor_eventdata_get_endtime(kor_eventdata_handle* eventdata)
 {
-    return eventdata == nullptr ? kNotSet : EventData(eventdata)->GetEndTime();
+    const CKOREventDataObserver* e = EventData(eventdata);
+    return e == nullptr ? kNotSet : e->GetEndTime();
 }
 
 ZEV_API kor_handle* kor_eventdata_get_appliance_handle(kor_eventdata_handle* eventdata)
 {
-    return eventdata == nullptr ? nullptr : EventData(eventdata)->GetOwner()->GetHandle();
+    const CKOREventDataObserver* e = EventData(eventdata);
+    return e == nullptr ? nullptr : e->GetOwner()->GetHandle();
 }
 
 ZEV_API void kor_eventdata_changes_commit(kor_eventdata_handle* eventdata)
 {
-    if (eventdata != nullptr)
-        Guarded("kor_eventdata_changes_commit", [&] { EventData(eventdata)->Commit(0); });
+    if (CKOREventDataObserver* e = EventData(eventdata))
+        Guarded("kor_eventdata_changes_commit", [&] { e->Commit(0); });
 }
 
 ZEV_API void kor_eventdata_changes_rollback(kor_eventdata_handle* eventdata)
 {
-    if (eventdata != nullptr)
-        Guarded("kor_eventdata_changes_rollback", [&] { EventData(eventdata)->Rollback(); });
+    if (CKOREventDataObserver* e = EventData(eventdata))
+        Guarded("kor_eventdata_changes_rollback", [&] { e->Rollback(); });
 }
 
 ZEV_API kor_resend_handle* kor_resend_handle_alloc(kor_handle* handle, uint32_t lastpassingid, uint32_t lastioeventid,
                                                    uint32_t lastmanualeventid)
 {
-    if (handle == nullptr)
+    CKORClientObserver* owner = Owner(handle);
+    if (owner == nullptr)
         return nullptr;
     return Guarded("kor_resend_handle_alloc", static_cast<kor_resend_handle*>(nullptr), [&] {
-        CKORClientObserver* owner = CKORClientObserver::FromHandle(handle);
-        return reinterpret_cast<kor_resend_handle*>(owner->AddResendHandle(
-            std::make_unique<CKORResendDataContainer>(owner, lastpassingid, lastioeventid, lastmanualeventid)));
+        return owner->AddResendHandle(
+            std::make_unique<CKORResendDataContainer>(owner, lastpassingid, lastioeventid, lastmanualeventid));
     });
 }
 
 ZEV_API bool kor_resend_handle_dealloc(kor_handle* handle, kor_resend_handle* resend)
 {
-    if (handle == nullptr || resend == nullptr)
+    CKORClientObserver* owner = Owner(handle);
+    if (owner == nullptr || resend == nullptr)
         return false;
-    return Guarded("kor_resend_handle_dealloc", false,
-                   [&] { return CKORClientObserver::FromHandle(handle)->RemoveResendHandle(Resend(resend)); });
+    return Guarded("kor_resend_handle_dealloc", false, [&] { return owner->RemoveResendHandle(resend); });
 }
 
 }  // extern "C"
@@ -200,9 +216,10 @@ struct CEventFamily {
     static auto With(kor_eventdata_handle* handle, Body&& body)
         -> decltype(body(Row::Table(*static_cast<CKOREventDataObserver*>(nullptr))))
     {
-        if (handle == nullptr)
+        CKOREventDataObserver* eventData = EventData(handle);
+        if (eventData == nullptr)
             return {};
-        return body(Row::Table(*EventData(handle)));
+        return body(Row::Table(*eventData));
     }
     template <class Object>
     static const Record* Public(const Object* object)
@@ -264,8 +281,8 @@ auto PublicOf(Object* object) -> const decltype(object->m_block)*
 
 void Register(kor_eventdata_handle* handle, uint32_t kind, void* callback)
 {
-    if (handle != nullptr)
-        EventData(handle)->SetCallback(kind, callback);
+    if (CKOREventDataObserver* eventData = EventData(handle))
+        eventData->SetCallback(kind, callback);
 }
 
 // An edit of the handle's HM client, as its public record.
@@ -273,7 +290,8 @@ template <class Open>
 auto Edit(kor_eventdata_handle* handle, const char* name, Open&& open)
     -> decltype(open(*static_cast<quelto::CHMEventData*>(nullptr)))
 {
-    quelto::CHMEventData* hm = handle == nullptr ? nullptr : EventData(handle)->HMEventData();
+    CKOREventDataObserver* eventData = EventData(handle);
+    quelto::CHMEventData* hm = eventData == nullptr ? nullptr : eventData->HMEventData();
     if (hm == nullptr)
         return nullptr;
     return Guarded(name, static_cast<decltype(open(*hm))>(nullptr), [&] { return open(*hm); });

@@ -21,7 +21,7 @@ bool Verify(CQueltoClientSDK& sdk, const char* text)
         sdk.AddConnection(std::make_unique<quelto::CApplianceVerifyConnection>(sdk, text, to.host, to.port)));
     if (connection == nullptr)
         return false;
-    sdk.AddVerification(connection->GetConnectionId(), to.host, to.port);
+    sdk.AddVerification(connection->GetConnectionId(), text, to.host, to.port);
     return connection->Start();
 }
 
@@ -37,9 +37,9 @@ ZEV_API zev_sdk* zev_sdk_alloc(const char* name, void* context)
 
 ZEV_API void zev_sdk_dealloc(zev_sdk* sdk)
 {
-    if (sdk == nullptr)
-        return;
     CQueltoClientSDK* object = CQueltoClientSDK::FromHandle(sdk);
+    if (object == nullptr)
+        return;
     if (object->IsBusy()) {
         quelto::WriteSdkLog(
             "[SDK] Attempt to deallocate SDK while handling notifications in message queue. This is a "
@@ -51,63 +51,64 @@ ZEV_API void zev_sdk_dealloc(zev_sdk* sdk)
 
 ZEV_API void zev_sdk_messagequeue_process(zev_sdk* sdk, bool wait, int64_t timeout)
 {
-    if (sdk != nullptr)
-        Guarded("zev_sdk_messagequeue_process", [&] { CQueltoClientSDK::FromHandle(sdk)->Process(wait, timeout); });
+    if (CQueltoClientSDK* object = CQueltoClientSDK::FromHandle(sdk))
+        Guarded("zev_sdk_messagequeue_process", [&] { object->Process(wait, timeout); });
 }
 
 ZEV_API void zev_sdk_notify_messagequeue(zev_sdk* sdk, zev_messagequeue_callback callback)
 {
-    if (sdk != nullptr)
-        CQueltoClientSDK::FromHandle(sdk)->SetMessageQueueCallback(callback);
+    if (CQueltoClientSDK* object = CQueltoClientSDK::FromHandle(sdk))
+        object->SetMessageQueueCallback(callback);
 }
 
 ZEV_API void zev_sdk_notify_appliance(zev_sdk* sdk, zev_appliance_callback callback)
 {
-    if (sdk != nullptr)
-        CQueltoClientSDK::FromHandle(sdk)->SetApplianceCallback(callback);
+    if (CQueltoClientSDK* object = CQueltoClientSDK::FromHandle(sdk))
+        object->SetApplianceCallback(callback);
 }
 
 ZEV_API void zev_sdk_notify_verify_appliance(zev_sdk* sdk, zev_verify_appliance_callback callback)
 {
-    if (sdk != nullptr)
-        CQueltoClientSDK::FromHandle(sdk)->SetVerifyApplianceCallback(callback);
+    if (CQueltoClientSDK* object = CQueltoClientSDK::FromHandle(sdk))
+        object->SetVerifyApplianceCallback(callback);
 }
 
 ZEV_API const zev_version* zev_sdk_get_version(zev_sdk* sdk)
 {
-    if (sdk == nullptr)
-        return nullptr;
-    return reinterpret_cast<const zev_version*>(&CQueltoClientSDK::FromHandle(sdk)->GetVersionRecord());
+    CQueltoClientSDK* object = CQueltoClientSDK::FromHandle(sdk);
+    return object == nullptr ? nullptr : reinterpret_cast<const zev_version*>(&object->GetVersionRecord());
 }
 
 ZEV_API const zev_available_appliance* zev_sdk_appliance_get_head(zev_sdk* sdk)
 {
-    return sdk == nullptr ? nullptr
-                          : CQueltoClientSDK::PublicRecord(CQueltoClientSDK::FromHandle(sdk)->GetApplianceHead());
+    CQueltoClientSDK* object = CQueltoClientSDK::FromHandle(sdk);
+    return object == nullptr ? nullptr : CQueltoClientSDK::PublicRecord(object->GetApplianceHead());
 }
 
 ZEV_API const zev_available_appliance* zev_sdk_appliance_get_next(zev_sdk* sdk)
 {
-    return sdk == nullptr ? nullptr
-                          : CQueltoClientSDK::PublicRecord(CQueltoClientSDK::FromHandle(sdk)->GetApplianceNext());
+    CQueltoClientSDK* object = CQueltoClientSDK::FromHandle(sdk);
+    return object == nullptr ? nullptr : CQueltoClientSDK::PublicRecord(object->GetApplianceNext());
 }
 
 ZEV_API const zev_available_appliance* zev_sdk_appliance_find(zev_sdk* sdk, uint64_t key)
 {
-    return sdk == nullptr ? nullptr
-                          : CQueltoClientSDK::PublicRecord(CQueltoClientSDK::FromHandle(sdk)->FindAppliance(key));
+    CQueltoClientSDK* object = CQueltoClientSDK::FromHandle(sdk);
+    return object == nullptr ? nullptr : CQueltoClientSDK::PublicRecord(object->FindAppliance(key));
 }
 
 ZEV_API uint32_t zev_sdk_appliance_get_count(zev_sdk* sdk)
 {
-    return sdk == nullptr ? 0 : CQueltoClientSDK::FromHandle(sdk)->GetApplianceCount();
+    CQueltoClientSDK* object = CQueltoClientSDK::FromHandle(sdk);
+    return object == nullptr ? 0 : object->GetApplianceCount();
 }
 
 ZEV_API bool zev_sdk_appliance_verify(zev_sdk* sdk, const char* host)
 {
-    if (sdk == nullptr || host == nullptr)
+    CQueltoClientSDK* object = CQueltoClientSDK::FromHandle(sdk);
+    if (object == nullptr || host == nullptr)
         return false;
-    return Guarded("zev_sdk_appliance_verify", false, [&] { return Verify(*CQueltoClientSDK::FromHandle(sdk), host); });
+    return Guarded("zev_sdk_appliance_verify", false, [&] { return Verify(*object, host); });
 }
 
 ZEV_API void zev_sdk_redirect_to_stderr(zev_sdk*, bool on) { quelto::SetSdkLogToStderr(on); }

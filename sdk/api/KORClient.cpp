@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "sdk/core/BaseSDK.h"
 #include "sdk/core/SdkLog.h"
 
 namespace quelto {
@@ -28,14 +29,25 @@ CKORClientConnection::~CKORClientConnection() = default;
 
 void CKORClientConnection::OnConnectedChanged(bool online)
 {
-    for (auto& [id, context] : Contexts())
-        context->NotifyConnect(online);
+    ForEachContext([&](CKORContext& context) { context.NotifyConnect(online); });
 }
 
 void CKORClientConnection::OnConnectionStateChanged(int32_t state)
 {
-    for (auto& [id, context] : Contexts())
-        context->NotifyConnectionState(state);
+    ForEachContext([&](CKORContext& context) { context.NotifyConnectionState(state); });
+}
+
+void CKORClientConnection::ReleaseHandle(CKORClientObserver& handle)
+{
+    handle.Retire();
+    std::unique_ptr<CKORContext> gone = TakeContext(&handle);
+    if (gone == nullptr)
+        return;
+    // With no handle left nothing could stop its re-connecting.
+    if (!HasContexts())
+        Close();
+    if (CBaseSDK* sdk = GetSdk())
+        sdk->Dispose(std::move(gone));
 }
 
 // -- the adapters the handle-level callbacks need --------------------------------------------
@@ -221,6 +233,8 @@ CKORClientObserver::CKORClientObserver(uint32_t contextId, CKORClientConnection*
 
 CKORClientObserver::~CKORClientObserver()
 {
+    // Nothing is told to the caller while it goes.
+    Retire();
     // Their clients leave the managers this context still owns.
     while (!m_eventDataHandles.empty())
         RemoveEventDataHandle(m_eventDataHandles.back().get());
@@ -232,6 +246,24 @@ CKORClientObserver::~CKORClientObserver()
     m_mmAdapter.reset();
     m_osAdapter.reset();
     m_tmAdapter.reset();
+}
+
+void CKORClientObserver::Retire()
+{
+    if (m_retired)
+        return;
+    m_retired = true;
+    CHandleTable::Remove(m_handle);
+    for (const auto& eventData : m_eventDataHandles)
+        eventData->Retire();
+    for (const SResend& held : m_resendHandles)
+        CHandleTable::Remove(held.handle);
+    connectCallback = nullptr;
+    stateCallback = nullptr;
+    timeSyncCallback = nullptr;
+    switchedCallback = nullptr;
+    pictureCallback = nullptr;
+    m_kindCallbacks.fill(nullptr);
 }
 
 CKOREventDataObserver* CKORClientObserver::AddEventDataHandle(std::unique_ptr<CKOREventDataObserver> eventData)
@@ -246,25 +278,39 @@ bool CKORClientObserver::RemoveEventDataHandle(CKOREventDataObserver* eventData)
                                     [&](const auto& held) { return held.get() == eventData; });
     if (found == m_eventDataHandles.end())
         return false;
-    // Released in the list first: a cancel that reports a clear finds the handle whole.
-    (*found)->ReleaseEventData();
+    // Out of the list before its cancel: the "cleared" callbacks that the cancel makes may
+    // allocate and release handles of this list.
     std::unique_ptr<CKOREventDataObserver> gone = std::move(*found);
-    m_eventDataHandles.erase(std::find(m_eventDataHandles.begin(), m_eventDataHandles.end(), nullptr));
+    m_eventDataHandles.erase(found);
+    gone->ReleaseEventData();
+    gone->Retire();
     return true;
 }
 
-CKORResendDataContainer* CKORClientObserver::AddResendHandle(std::unique_ptr<CKORResendDataContainer> resend)
+kor_resend_handle* CKORClientObserver::AddResendHandle(std::unique_ptr<CKORResendDataContainer> resend)
 {
-    m_resendHandles.push_back(std::move(resend));
-    return m_resendHandles.back().get();
+    const uintptr_t handle = CHandleTable::Add(EHandleKind::RESEND, resend.get());
+    m_resendHandles.push_back({handle, std::move(resend)});
+    return reinterpret_cast<kor_resend_handle*>(handle);
 }
 
-bool CKORClientObserver::RemoveResendHandle(CKORResendDataContainer* resend)
+CKORResendDataContainer* CKORClientObserver::FindResendHandle(kor_resend_handle* resend) const
 {
-    const auto found = std::find_if(m_resendHandles.begin(), m_resendHandles.end(),
-                                    [&](const auto& held) { return held.get() == resend; });
+    auto* object = CHandleTable::Find<CKORResendDataContainer>(resend, EHandleKind::RESEND);
+    for (const SResend& held : m_resendHandles)
+        if (object != nullptr && held.resend.get() == object)
+            return object;
+    return nullptr;
+}
+
+bool CKORClientObserver::RemoveResendHandle(kor_resend_handle* resend)
+{
+    const auto found = std::find_if(m_resendHandles.begin(), m_resendHandles.end(), [&](const SResend& held) {
+        return held.handle == reinterpret_cast<uintptr_t>(resend);
+    });
     if (found == m_resendHandles.end())
         return false;
+    CHandleTable::Remove(found->handle);
     m_resendHandles.erase(found);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "QueltoSDK.h"
+#include "sdk/api/HandleTable.h"
 #include "sdk/api/KORConnection.h"
 #include "sdk/api/KOREventDataObserver.h"
 #include "sdk/hardware/KORResendDataContainer.h"
@@ -36,6 +37,10 @@ public:
 
     uint32_t TakeContextId() { return m_nextContextId++; }
     void* GetCallerContext() const { return m_callerContext; }
+    // kor_handle_dealloc: the handle and what hangs on it name nothing from now on and hear
+    // nothing more; it leaves the table (unbound when online) and is deleted once no callback
+    // is on the stack. The last handle gone closes the stream for good.
+    void ReleaseHandle(CKORClientObserver& handle);
 
 protected:
     void OnConnectedChanged(bool online) override;
@@ -55,9 +60,18 @@ public:
                        void* callerContext);
     ~CKORClientObserver() override;
 
-    static CKORClientObserver* FromHandle(kor_handle* handle) { return reinterpret_cast<CKORClientObserver*>(handle); }
-    kor_handle* GetHandle() { return reinterpret_cast<kor_handle*>(this); }
+    // Null for a handle that names no live appliance handle.
+    static CKORClientObserver* FromHandle(kor_handle* handle)
+    {
+        return CHandleTable::Find<CKORClientObserver>(handle, EHandleKind::APPLIANCE);
+    }
+    kor_handle* GetHandle() const { return reinterpret_cast<kor_handle*>(m_handle); }
+    // Its handle and those of its event-data and resend handles name nothing from now on, and no
+    // callback of theirs is called again.
+    void Retire();
     CKORClientConnection* GetClientConnection() const { return m_connection; }
+    // The SDK object its connection is registered with; null before.
+    CBaseSDK* Sdk() const { return m_connection == nullptr ? nullptr : m_connection->GetSdk(); }
 
     void NotifyConnect(bool online) override;
     void NotifyConnectionState(int32_t state) override;
@@ -97,8 +111,10 @@ public:
     // False when it is not in the list; otherwise released and destroyed (the process ends when
     // it is notifying: the caller freed it from inside its own callback).
     bool RemoveEventDataHandle(CKOREventDataObserver* eventData);
-    CKORResendDataContainer* AddResendHandle(std::unique_ptr<CKORResendDataContainer> resend);
-    bool RemoveResendHandle(CKORResendDataContainer* resend);
+    kor_resend_handle* AddResendHandle(std::unique_ptr<CKORResendDataContainer> resend);
+    // Null for a handle that names no resend handle of this one's.
+    CKORResendDataContainer* FindResendHandle(kor_resend_handle* resend) const;
+    bool RemoveResendHandle(kor_resend_handle* resend);
 
     kor_connect_callback connectCallback = nullptr;
     kor_connectionstate_callback stateCallback = nullptr;
@@ -117,6 +133,13 @@ private:
     // The current setup's record with a picture hash of 32 characters, or null.
     const CAMSystemSetup* PictureSetup() const;
 
+    struct SResend {
+        uintptr_t handle;
+        std::unique_ptr<CKORResendDataContainer> resend;
+    };
+
+    const uintptr_t m_handle = CHandleTable::Add(EHandleKind::APPLIANCE, this);
+    bool m_retired = false;
     void* m_callerContext;
     CKORClientConnection* m_connection;  // not owned
     std::unique_ptr<CAMAdapter> m_amAdapter;
@@ -127,7 +150,7 @@ private:
     std::unique_ptr<COSAdapter> m_osAdapter;
     std::unique_ptr<CTMAdapter> m_tmAdapter;
     std::vector<std::unique_ptr<CKOREventDataObserver>> m_eventDataHandles;
-    std::vector<std::unique_ptr<CKORResendDataContainer>> m_resendHandles;
+    std::vector<SResend> m_resendHandles;
     bool m_pictureSubscribed = false;
     std::array<void*, kKinds + 1> m_kindCallbacks{};
     // Kept per handle: two SDK objects pumped on two threads never share them.

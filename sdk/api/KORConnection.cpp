@@ -41,18 +41,21 @@ CKORContext* CKORConnection::AddContext(std::unique_ptr<CKORContext> context)
     return added;
 }
 
-bool CKORConnection::RemoveContext(CKORContext* context)
+bool CKORConnection::RemoveContext(CKORContext* context) { return TakeContext(context) != nullptr; }
+
+std::unique_ptr<CKORContext> CKORConnection::TakeContext(CKORContext* context)
 {
     const auto found = context == nullptr ? m_contexts.end() : m_contexts.find(context->GetContextId());
     if (found == m_contexts.end() || found->second.get() != context) {
         WriteSdkLog("[SDK] warning, context not found: %u\n", context == nullptr ? 0u : context->GetContextId());
-        return false;
+        return nullptr;
     }
     if (IsOnline())
         BindService(false, *context);
     m_lastFound = nullptr;
+    std::unique_ptr<CKORContext> taken = std::move(found->second);
     m_contexts.erase(found);
-    return true;
+    return taken;
 }
 
 CKORContext* CKORConnection::FindContext(uint32_t contextId)
@@ -85,32 +88,39 @@ void CKORConnection::CServiceQueue::Push(CMessage* message)
 void CKORConnection::CommitChanges(uint32_t requestId)
 {
     m_serviceComm.CommitChanges(requestId);
-    for (auto& [id, context] : m_contexts)
-        context->CommitChanges(requestId);
+    ForEachContext([&](CKORContext& context) { context.CommitChanges(requestId); });
 }
 
 void CKORConnection::RollbackChanges()
 {
     m_serviceComm.DiscardChanges();
-    for (auto& [id, context] : m_contexts)
-        context->RollbackChanges();
+    ForEachContext([](CKORContext& context) { context.RollbackChanges(); });
 }
 
 void CKORConnection::ResetLogin()
 {
     CSDKConnection::ResetLogin();
     m_serviceComm.Reset();
-    for (auto& [id, context] : m_contexts)
-        context->Reset();
+    ForEachContext([](CKORContext& context) { context.Reset(); });
 }
 
 void CKORConnection::OnLoggedIn()
 {
     m_errorNumber = 0;
     m_errorText.clear();
-    for (auto& [id, context] : m_contexts)
-        if (context->IsBound())
-            BindService(true, *context);
+    ForEachContext([&](CKORContext& context) {
+        if (context.IsBound())
+            BindService(true, context);
+    });
+}
+
+void CKORConnection::OnOnlineChanged()
+{
+    // A request made before the modules greet on the next stream would go before its setup is
+    // confirmed there, and again after.
+    if (!IsStreaming())
+        ForEachContext([](CKORContext& context) { context.OnLinkLost(); });
+    OnConnectedChanged(IsOnline());
 }
 
 void CKORConnection::OnStateChanged()
@@ -123,14 +133,16 @@ void CKORConnection::OnStateChanged()
 
 void CKORConnection::OnClockSync(int64_t)
 {
-    for (auto& [id, context] : m_contexts)
-        context->NotifyTimeSync(CEDSStreamConnection::IsSynced(), GetClockOffset(), GetSyncSource());
+    ForEachContext([&](CKORContext& context) {
+        context.NotifyTimeSync(CEDSStreamConnection::IsSynced(), GetClockOffset(), GetSyncSource());
+    });
 }
 
 void CKORConnection::OnLeapSeconds()
 {
-    for (auto& [id, context] : m_contexts)
-        context->NotifyLeapSeconds(GetLeapSwitchTime(), GetLeapSecondsBefore(), GetLeapSecondsAfter());
+    ForEachContext([&](CKORContext& context) {
+        context.NotifyLeapSeconds(GetLeapSwitchTime(), GetLeapSecondsBefore(), GetLeapSecondsAfter());
+    });
 }
 
 void CKORConnection::OnServerClose(uint32_t reason, uint32_t, const std::string& text)

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sdk/api/ServerContext.h"
 #include "sdk/appliance/ServiceComm.h"
@@ -31,8 +32,24 @@ public:
     CKORContext* AddContext(std::unique_ptr<CKORContext> context);
     // Unbinds (when online) and deletes the context; false when it is not registered.
     bool RemoveContext(CKORContext* context);
+    // Unbinds (when online) and unregisters the context, which the caller then owns; null when it
+    // is not registered.
+    std::unique_ptr<CKORContext> TakeContext(CKORContext* context);
     CKORContext* FindContext(uint32_t contextId);
-    const std::map<uint32_t, std::unique_ptr<CKORContext>>& Contexts() const { return m_contexts; }
+    bool HasContexts() const { return !m_contexts.empty(); }
+    // Calls f for every context in id order. The callbacks f leads to may add or release
+    // contexts: the walk goes over the ids as they were and looks each up again.
+    template <class F>
+    void ForEachContext(F&& f)
+    {
+        std::vector<uint32_t> ids;
+        ids.reserve(m_contexts.size());
+        for (const auto& entry : m_contexts)
+            ids.push_back(entry.first);
+        for (uint32_t id : ids)
+            if (CKORContext* context = FindContext(id))
+                f(*context);
+    }
     CServiceComm& ServiceComm() { return m_serviceComm; }
     CBaseMessageQueue& ServiceQueue() { return m_serviceQueue; }
 
@@ -48,7 +65,7 @@ public:
 protected:
     void ResetLogin() override;
     void OnLoggedIn() override;
-    void OnOnlineChanged() override { OnConnectedChanged(IsOnline()); }
+    void OnOnlineChanged() override;
     void OnStateChanged() override;
     void OnClockSync(int64_t roundTrip) override;
     void OnLeapSeconds() override;

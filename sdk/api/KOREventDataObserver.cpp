@@ -65,11 +65,32 @@ CKOREventDataObserver::CKOREventDataObserver(CKORClientObserver* owner, int64_t 
     AttachEventData(m_hmEventData);
 }
 
-CKOREventDataObserver::~CKOREventDataObserver() { ReleaseEventData(); }
+CKOREventDataObserver::~CKOREventDataObserver()
+{
+    Retire();
+    ReleaseEventData();
+}
+
+void CKOREventDataObserver::Retire()
+{
+    CHandleTable::Remove(m_handle);
+    m_callbacks.fill(nullptr);
+}
+
+class CKOREventDataObserver::CDelivering {
+public:
+    explicit CDelivering(CKOREventDataObserver& handle) : m_handle(handle) { ++m_handle.m_delivering; }
+    ~CDelivering() { --m_handle.m_delivering; }
+    CDelivering(const CDelivering&) = delete;
+    CDelivering& operator=(const CDelivering&) = delete;
+
+private:
+    CKOREventDataObserver& m_handle;
+};
 
 bool CKOREventDataObserver::IsNotifying() const
 {
-    return (m_amEventData != nullptr && m_amEventData->IsBusy()) ||
+    return m_delivering > 0 || (m_amEventData != nullptr && m_amEventData->IsBusy()) ||
            (m_bmEventData != nullptr && m_bmEventData->IsNotifying()) ||
            (m_hmEventData != nullptr && m_hmEventData->m_dispatching);
 }
@@ -113,6 +134,7 @@ void CKOREventDataObserver::DeliverList(uint32_t slot, uint32_t kind, const List
             records.push_back(&object->m_block);
     if (records.empty() && !callEmpty)
         return;
+    CDelivering delivering(*this);
     callback(GetHandle(), kind, records.data(), static_cast<uint32_t>(records.size()), m_context);
 }
 
@@ -121,8 +143,10 @@ void CKOREventDataObserver::DeliverOne(uint32_t slot, uint32_t kind, Object* rec
 {
     using Record = std::remove_reference_t<decltype(record->m_block)>;
     using Callback = void (*)(kor_eventdata_handle*, uint32_t, const Record*, void*);
-    if (auto callback = reinterpret_cast<Callback>(m_callbacks[slot]))
+    if (auto callback = reinterpret_cast<Callback>(m_callbacks[slot])) {
+        CDelivering delivering(*this);
         callback(GetHandle(), kind, record == nullptr ? nullptr : &record->m_block, m_context);
+    }
 }
 
 namespace {
@@ -200,10 +224,12 @@ void CKOREventDataObserver::OnBeaconLogs(uint32_t kind, uint32_t, const CCursorV
 {
     using Callback =
         void (*)(kor_eventdata_handle*, uint32_t, const kor_beaconlog*, const kor_beacondata**, uint32_t, void*);
-    auto callback = reinterpret_cast<Callback>(m_callbacks[kBeaconLogSlot]);
-    if (callback == nullptr)
-        return;
+    CDelivering delivering(*this);
     for (CBMBeaconLog* log : list) {
+        // Looked up for each log: a callback may release the appliance handle.
+        auto callback = reinterpret_cast<Callback>(m_callbacks[kBeaconLogSlot]);
+        if (callback == nullptr)
+            return;
         std::vector<const kor_beacondata*> data;
         data.reserve(log->GetDataCount());
         for (CBMBeaconData* reading = log->GetHeadData(); reading != nullptr; reading = log->GetNextData())

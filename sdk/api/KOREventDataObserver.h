@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "QueltoSDK.h"
+#include "sdk/api/HandleTable.h"
 #include "sdk/appliance/AMEventData.h"
 #include "sdk/appliance/BMEventData.h"
 #include "sdk/core/Parameters.h"
@@ -37,11 +38,14 @@ public:
     CKOREventDataObserver(const CKOREventDataObserver&) = delete;
     CKOREventDataObserver& operator=(const CKOREventDataObserver&) = delete;
 
+    // Null for a handle that names no live event-data handle.
     static CKOREventDataObserver* FromHandle(kor_eventdata_handle* handle)
     {
-        return reinterpret_cast<CKOREventDataObserver*>(handle);
+        return CHandleTable::Find<CKOREventDataObserver>(handle, EHandleKind::EVENT_DATA);
     }
-    kor_eventdata_handle* GetHandle() { return reinterpret_cast<kor_eventdata_handle*>(this); }
+    kor_eventdata_handle* GetHandle() const { return reinterpret_cast<kor_eventdata_handle*>(m_handle); }
+    // The handle names nothing from now on and its callbacks are not called again.
+    void Retire();
 
     bool Subscribe(uint32_t kind, bool on, uint32_t requestWord, bool caching);
     bool IsAllowed(uint32_t kind, uint32_t access) const;
@@ -76,7 +80,8 @@ public:
     void OnCurrentLoopTrigger(uint32_t kind, CHMLoopTrigger* record) override;
     void OnCurrentTransponderStatus(uint32_t kind, CHMTransponderStatus* record) override;
 
-    // True while one of the three clients delivers a notification.
+    // True while one of the three clients delivers a notification, or one of the callbacks runs
+    // (a "cleared" callback of an unsubscribe among them).
     bool IsNotifying() const;
     // The clients removed from their managers (cancelling what they asked for) and destroyed.
     void ReleaseEventData();
@@ -97,6 +102,11 @@ private:
     template <class Object>
     void DeliverOne(uint32_t slot, uint32_t kind, Object* record);
 
+    // Counts the callbacks on the stack while one runs.
+    class CDelivering;
+
+    const uintptr_t m_handle = CHandleTable::Add(EHandleKind::EVENT_DATA, this);
+    int m_delivering = 0;
     CKORClientObserver* m_owner;
     int64_t m_begin;
     int64_t m_end;

@@ -32,7 +32,7 @@ const SKind* KindOf(uint32_t kind) { return kind < CKORClientObserver::kKinds ? 
 bool Subscribe(kor_handle* handle, uint32_t kind, bool on)
 {
     const SKind* row = KindOf(kind);
-    if (handle == nullptr || row == nullptr)
+    if (CKORClientObserver::FromHandle(handle) == nullptr || row == nullptr)
         return false;
     CKORClientObserver& h = *CKORClientObserver::FromHandle(handle);
     switch (row->module) {
@@ -80,7 +80,7 @@ quelto::CTMModifySegment* SegmentEdit(kor_handle* h, const kor_segment* record)
 // The handle when its application manager is bound; null otherwise.
 CKORClientObserver* BoundHandle(kor_handle* h)
 {
-    CKORClientObserver* handle = h == nullptr ? nullptr : CKORClientObserver::FromHandle(h);
+    CKORClientObserver* handle = CKORClientObserver::FromHandle(h);
     return handle != nullptr && handle->IsApplicationManagerBound() ? handle : nullptr;
 }
 
@@ -114,7 +114,7 @@ ZEV_API bool kor_objectdata_unsubscribe(kor_handle* handle, uint32_t kind)
 ZEV_API bool kor_objectdata_is_allowed(kor_handle* handle, uint32_t kind, uint32_t access)
 {
     const SKind* row = KindOf(kind);
-    if (handle == nullptr || row == nullptr || access > 3)
+    if (CKORClientObserver::FromHandle(handle) == nullptr || row == nullptr || access > 3)
         return false;
     CKORClientObserver& h = *CKORClientObserver::FromHandle(handle);
     if (!h.IsApplicationManagerBound())
@@ -136,7 +136,7 @@ ZEV_API bool kor_objectdata_is_allowed(kor_handle* handle, uint32_t kind, uint32
 ZEV_API bool kor_objectdata_is_available(kor_handle* handle, uint32_t kind)
 {
     const SKind* row = KindOf(kind);
-    if (handle == nullptr || row == nullptr)
+    if (CKORClientObserver::FromHandle(handle) == nullptr || row == nullptr)
         return false;
     CKORClientObserver& h = *CKORClientObserver::FromHandle(handle);
     switch (row->module) {
@@ -156,13 +156,13 @@ ZEV_API bool kor_objectdata_is_available(kor_handle* handle, uint32_t kind)
 
 ZEV_API void kor_changes_commit(kor_handle* handle)
 {
-    if (handle != nullptr)
+    if (CKORClientObserver::FromHandle(handle) != nullptr)
         Guarded("kor_changes_commit", [&] { CKORClientObserver::FromHandle(handle)->CommitChanges(0); });
 }
 
 ZEV_API void kor_changes_rollback(kor_handle* handle)
 {
-    if (handle != nullptr)
+    if (CKORClientObserver::FromHandle(handle) != nullptr)
         Guarded("kor_changes_rollback", [&] { CKORClientObserver::FromHandle(handle)->RollbackChanges(); });
 }
 
@@ -264,28 +264,38 @@ KOR_FAMILY_READ_BY(timezone, quelto::STimezoneRow, get_count, const char*)
 
 ZEV_API uint32_t kor_sector_sequencesegmentid_get_head(kor_handle* h, uint32_t id)
 {
-    return IdListStep(h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id), true);
+    return IdListStep(
+        CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id),
+        true);
 }
 
 ZEV_API uint32_t kor_sector_sequencesegmentid_get_next(kor_handle* h, uint32_t id)
 {
-    return IdListStep(h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id), false);
+    return IdListStep(
+        CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id),
+        false);
 }
 
 ZEV_API uint32_t kor_sequence_sequencesegmentid_get_head(kor_handle* h, uint32_t id)
 {
-    return IdListStep(h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSequence(id), true);
+    return IdListStep(CKORClientObserver::FromHandle(h) == nullptr
+                          ? nullptr
+                          : CKORClientObserver::FromHandle(h)->TM().FindSequence(id),
+                      true);
 }
 
 ZEV_API uint32_t kor_sequence_sequencesegmentid_get_next(kor_handle* h, uint32_t id)
 {
-    return IdListStep(h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSequence(id), false);
+    return IdListStep(CKORClientObserver::FromHandle(h) == nullptr
+                          ? nullptr
+                          : CKORClientObserver::FromHandle(h)->TM().FindSequence(id),
+                      false);
 }
 
 ZEV_API const kor_sequencesegment* kor_sequencesegment_get_at_point(kor_handle* h, const kor_tracksolution* solution,
                                                                     uint32_t x, uint32_t y)
 {
-    if (h == nullptr || solution == nullptr)
+    if (CKORClientObserver::FromHandle(h) == nullptr || solution == nullptr)
         return nullptr;
     quelto::CTMSequenceSegment* part = CKORClientObserver::FromHandle(h)->SequenceSegmentAt(solution->id, x, y);
     return part == nullptr ? nullptr : &part->m_block;
@@ -294,7 +304,7 @@ ZEV_API const kor_sequencesegment* kor_sequencesegment_get_at_point(kor_handle* 
 ZEV_API bool kor_sequencesegment_set_state_at_point(kor_handle* h, const kor_tracksolution* solution, uint32_t x,
                                                     uint32_t y, uint8_t state)
 {
-    if (h == nullptr || solution == nullptr)
+    if (CKORClientObserver::FromHandle(h) == nullptr || solution == nullptr)
         return false;
     CKORClientObserver& handle = *CKORClientObserver::FromHandle(h);
     quelto::CTMSequenceSegment* part = handle.SequenceSegmentAt(solution->id, x, y);
@@ -309,19 +319,20 @@ ZEV_API bool kor_sequencesegment_set_state_at_point(kor_handle* h, const kor_tra
 ZEV_API void kor_segment_bitmask_create(kor_handle* h, const kor_segment* record, uint32_t x, uint32_t y,
                                         uint32_t width, uint32_t height)
 {
-    if (quelto::CTMModifySegment* segment = h == nullptr ? nullptr : SegmentEdit(h, record))
+    if (quelto::CTMModifySegment* segment =
+            CKORClientObserver::FromHandle(h) == nullptr ? nullptr : SegmentEdit(h, record))
         segment->CreateBitmask(x, y, width, height);
 }
 
 ZEV_API bool kor_segment_bitmask_set_bit(kor_handle* h, const kor_segment* record, uint32_t x, uint32_t y)
 {
-    quelto::CTMModifySegment* segment = h == nullptr ? nullptr : SegmentEdit(h, record);
+    quelto::CTMModifySegment* segment = CKORClientObserver::FromHandle(h) == nullptr ? nullptr : SegmentEdit(h, record);
     return segment != nullptr && segment->SetBit(x, y);
 }
 
 ZEV_API bool kor_segment_bitmask_bit_is_set(kor_handle* h, uint32_t id, uint32_t x, uint32_t y)
 {
-    if (h == nullptr)
+    if (CKORClientObserver::FromHandle(h) == nullptr)
         return false;
     const quelto::CTMSegment* segment = CKORClientObserver::FromHandle(h)->TM().FindSegment(id);
     if (segment == nullptr) {
@@ -333,7 +344,7 @@ ZEV_API bool kor_segment_bitmask_bit_is_set(kor_handle* h, uint32_t id, uint32_t
 
 ZEV_API int64_t kor_sector_get_length(kor_handle* h, uint32_t id)
 {
-    return h == nullptr ? 0 : CKORClientObserver::FromHandle(h)->GetSectorLength(id);
+    return CKORClientObserver::FromHandle(h) == nullptr ? 0 : CKORClientObserver::FromHandle(h)->GetSectorLength(id);
 }
 
 // -- device commands and the other specials ----------------------------------------------------
@@ -405,7 +416,9 @@ ZEV_API bool kor_device_identify(kor_handle* h, int64_t id)
 ZEV_API bool kor_device_connect_to_json(kor_handle* h, int64_t id, char* buffer, uint32_t length)
 {
     return Guarded("kor_device_connect_to_json", false, [&] {
-        quelto::CHMDevice* device = h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->HM().FindDevice(id);
+        quelto::CHMDevice* device = CKORClientObserver::FromHandle(h) == nullptr
+                                        ? nullptr
+                                        : CKORClientObserver::FromHandle(h)->HM().FindDevice(id);
         bool cut = false;
         return device != nullptr && quelto::ObjectToJson(*device, kConnectMask, buffer, length, &cut) && !cut;
     });
@@ -443,25 +456,30 @@ ZEV_API bool kor_ioterminal_analogoutput_set_dac(kor_handle* h, uint32_t id, uin
 ZEV_API const kor_competitor* kor_competitor_find_transponder_owner(kor_handle* h, uint32_t transponder)
 {
     const quelto::CAMCompetitor* owner =
-        h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->AM().FindTransponderOwner(transponder);
+        CKORClientObserver::FromHandle(h) == nullptr
+            ? nullptr
+            : CKORClientObserver::FromHandle(h)->AM().FindTransponderOwner(transponder);
     return owner == nullptr ? nullptr : &owner->m_block;
 }
 
 ZEV_API const kor_systemsetup* kor_systemsetup_in_use(kor_handle* h)
 {
-    const quelto::CAMSystemSetup* setup =
-        h == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->AM().GetSystemSetupInUse();
+    const quelto::CAMSystemSetup* setup = CKORClientObserver::FromHandle(h) == nullptr
+                                              ? nullptr
+                                              : CKORClientObserver::FromHandle(h)->AM().GetSystemSetupInUse();
     return setup == nullptr ? nullptr : &setup->m_block;
 }
 
 ZEV_API bool kor_beacondownload_cancel(kor_handle* h)
 {
-    return h != nullptr && CKORClientObserver::FromHandle(h)->BM().CancelBeaconDownload();
+    return CKORClientObserver::FromHandle(h) != nullptr &&
+           CKORClientObserver::FromHandle(h)->BM().CancelBeaconDownload();
 }
 
 ZEV_API bool kor_beacondownload_manual(kor_handle* h, uint32_t value, int64_t value2)
 {
-    return h != nullptr && CKORClientObserver::FromHandle(h)->BM().StartManualBeaconDownload(value, value2);
+    return CKORClientObserver::FromHandle(h) != nullptr &&
+           CKORClientObserver::FromHandle(h)->BM().StartManualBeaconDownload(value, value2);
 }
 
 }  // extern "C"

@@ -23,37 +23,43 @@ struct CObjectFamily {
     static CKORClientObserver* Of(kor_handle* handle) { return CKORClientObserver::FromHandle(handle); }
     static const Record* Public(const Object* object) { return object == nullptr ? nullptr : &object->m_block; }
 
-    static const Record* Head(kor_handle* h) { return h == nullptr ? nullptr : Public(Row::Table(*Of(h)).GetHead()); }
-    static const Record* Next(kor_handle* h) { return h == nullptr ? nullptr : Public(Row::Table(*Of(h)).GetNext()); }
+    static const Record* Head(kor_handle* h)
+    {
+        return Of(h) == nullptr ? nullptr : Public(Row::Table(*Of(h)).GetHead());
+    }
+    static const Record* Next(kor_handle* h)
+    {
+        return Of(h) == nullptr ? nullptr : Public(Row::Table(*Of(h)).GetNext());
+    }
     // A row may look its kind up by another key (the device id, a GUID, a zone's name).
     template <class Key>
     static const Record* Find(kor_handle* h, Key key)
     {
-        if (h == nullptr)
+        if (Of(h) == nullptr)
             return nullptr;
         if constexpr (requires { Row::Find(*Of(h), key); })
             return Public(Row::Find(*Of(h), key));
         else
             return Public(Row::Table(*Of(h)).Find(key));
     }
-    static uint32_t Count(kor_handle* h) { return h == nullptr ? 0 : Row::Table(*Of(h)).GetCount(); }
+    static uint32_t Count(kor_handle* h) { return Of(h) == nullptr ? 0 : Row::Table(*Of(h)).GetCount(); }
 
     template <class Key>
     static Record* Insert(kor_handle* h, Key key)
     {
-        auto* modify = h == nullptr ? nullptr : Row::Insert(*Of(h), key);
+        auto* modify = Of(h) == nullptr ? nullptr : Row::Insert(*Of(h), key);
         return modify == nullptr ? nullptr : modify->m_block;
     }
     template <class Key>
     static Record* Update(kor_handle* h, Key key)
     {
-        auto* modify = h == nullptr ? nullptr : Row::Update(*Of(h), key);
+        auto* modify = Of(h) == nullptr ? nullptr : Row::Update(*Of(h), key);
         return modify == nullptr ? nullptr : modify->m_block;
     }
     template <class Key>
     static bool Delete(kor_handle* h, Key key)
     {
-        return h != nullptr && Row::Delete(*Of(h), key);
+        return Of(h) != nullptr && Row::Delete(*Of(h), key);
     }
 
     // The open insert or update handle whose public record this is; null, with the table's line
@@ -75,7 +81,7 @@ struct CObjectFamily {
     }
     static bool AddUserData(kor_handle* h, const Record* record, const char* key, const char* value)
     {
-        auto* modify = h == nullptr || key == nullptr || value == nullptr ? nullptr : ModifyOf(h, record);
+        auto* modify = Of(h) == nullptr || key == nullptr || value == nullptr ? nullptr : ModifyOf(h, record);
         if (modify == nullptr)
             return false;
         modify->GetObject().Extras().AddUserData(key, value);
@@ -83,18 +89,18 @@ struct CObjectFamily {
     }
     static bool RemoveUserData(kor_handle* h, const Record* record, const char* key)
     {
-        auto* modify = h == nullptr || key == nullptr ? nullptr : ModifyOf(h, record);
+        auto* modify = Of(h) == nullptr || key == nullptr ? nullptr : ModifyOf(h, record);
         return modify != nullptr && modify->GetObject().Extras().RemoveUserData(key);
     }
     static bool GetUserData(kor_handle* h, uint32_t id, const char* key, char* buffer, uint32_t length)
     {
-        const Object* object = h == nullptr ? nullptr : Row::Table(*Of(h)).Find(id);
+        const Object* object = Of(h) == nullptr ? nullptr : Row::Table(*Of(h)).Find(id);
         return object != nullptr && object->Extras().GetUserData(key, buffer, length);
     }
     // A text cut to the buffer stays there, terminated, and the answer is false.
     static bool ToJson(kor_handle* h, uint32_t id, char* buffer, uint32_t length)
     {
-        Object* object = h == nullptr ? nullptr : Row::Table(*Of(h)).Find(id);
+        Object* object = Of(h) == nullptr ? nullptr : Row::Table(*Of(h)).Find(id);
         bool cut = false;
         return object != nullptr && ObjectToJson(*object, JsonMask(*object), buffer, length, &cut) && !cut;
     }
@@ -110,18 +116,18 @@ struct CObjectFamily {
     template <class Owner>
     static Record* InsertOwned(kor_handle* h, const Owner* owner, uint32_t id)
     {
-        auto* modify = h == nullptr || owner == nullptr ? nullptr : Row::Insert(*Of(h), owner->id, id);
+        auto* modify = Of(h) == nullptr || owner == nullptr ? nullptr : Row::Insert(*Of(h), owner->id, id);
         return modify == nullptr ? nullptr : modify->m_block;
     }
     static bool FromJson(kor_handle* h, const Record* record, const char* text, uint32_t length)
     {
-        auto* modify = h == nullptr ? nullptr : ModifyOf(h, record);
+        auto* modify = Of(h) == nullptr ? nullptr : ModifyOf(h, record);
         return modify != nullptr && ObjectFromJson(modify->GetObject(), text, length);
     }
 
     static void SetCallback(kor_handle* h, Callback callback)
     {
-        if (h != nullptr)
+        if (Of(h) != nullptr)
             Of(h)->SetKindCallback(Row::kKind, reinterpret_cast<void*>(callback));
     }
     // The kind's notification: change kind and the public records of the list.

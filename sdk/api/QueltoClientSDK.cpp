@@ -9,6 +9,7 @@ CQueltoClientSDK::CQueltoClientSDK(const char* name, void* userContext) : CBaseS
 
 CQueltoClientSDK::~CQueltoClientSDK()
 {
+    CHandleTable::Remove(m_handle);
     m_messageQueueCallback = nullptr;
     m_applianceCallback = nullptr;
     m_verifyCallback = nullptr;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "QueltoSDK.h"
+#include "sdk/api/HandleTable.h"
 #include "sdk/core/BaseSDK.h"
 
 namespace quelto {
@@ -15,8 +16,12 @@ public:
     CQueltoClientSDK(const char* name, void* userContext);
     ~CQueltoClientSDK() override;
 
-    static CQueltoClientSDK* FromHandle(zev_sdk* sdk) { return reinterpret_cast<CQueltoClientSDK*>(sdk); }
-    zev_sdk* GetHandle() { return reinterpret_cast<zev_sdk*>(this); }
+    // Null for a handle that names no live SDK object.
+    static CQueltoClientSDK* FromHandle(zev_sdk* sdk)
+    {
+        return CHandleTable::Find<CQueltoClientSDK>(sdk, EHandleKind::SDK);
+    }
+    zev_sdk* GetHandle() const { return reinterpret_cast<zev_sdk*>(m_handle); }
     // What the application sees of a list entry: its 288-byte record (null for null).
     static const zev_available_appliance* PublicRecord(const CSDKAvailableAppliance* appliance);
 
@@ -29,6 +34,7 @@ public:
     void OnApplianceVerified(const char* host, bool success, CSDKAvailableAppliance* appliance) override;
 
 private:
+    const uintptr_t m_handle = CHandleTable::Add(EHandleKind::SDK, this);
     std::atomic<zev_messagequeue_callback> m_messageQueueCallback{nullptr};
     zev_appliance_callback m_applianceCallback = nullptr;
     zev_verify_appliance_callback m_verifyCallback = nullptr;

@@ -282,6 +282,8 @@ void CKORContext::Reset()
     m_tm->Reset(true);
 }
 
+void CKORContext::OnLinkLost() { m_hm->ForgetModule(); }
+
 void CKORContext::OnServiceBound(const std::string& userName, uint16_t level, int32_t serviceId, uint32_t serverVersion,
                                  int64_t boundStamp)
 {

@@ -121,6 +121,8 @@ public:
     ~CKORContext() override;
 
     void Reset() override;
+    // The stream went: the modules are asked for nothing until they greet on the next one.
+    void OnLinkLost();
     void OnServiceBound(const std::string& userName, uint16_t level, int32_t serviceId, uint32_t serverVersion,
                         int64_t boundStamp) override;
     void OnModuleStopped(uint16_t module) override;

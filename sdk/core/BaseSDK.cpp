@@ -8,6 +8,7 @@
 #include "sdk/core/Parameters.h"
 #include "sdk/core/SdkLog.h"
 #include "sdk/core/StreamProtocol.h"
+#include "sdk/core/StreamTimeouts.h"
 
 namespace quelto {
 
@@ -41,6 +42,8 @@ void CBaseSDK::StartThreads()
 CBaseSDK::~CBaseSDK()
 {
     Shutdown();
+    // What was disposed of still refers to its connection.
+    m_disposed.clear();
     m_lastFound = nullptr;
     m_connections.clear();
     m_blockCache.reset();
@@ -67,19 +70,47 @@ void CBaseSDK::Push(CMessage* message)
 
 void CBaseSDK::Process(bool wait, int64_t timeout)
 {
-    if (m_busy) {
+    if (IsBusy()) {
         WriteSdkLog(
             "[SDK] warning: message-queue is not processed, since the application is busy with a "
             "notification\n");
         return;
     }
-    m_busy = true;
-    const int64_t now = MonotonicMicroseconds();
-    const int64_t deadline = timeout >= kNoTime - now ? kNoTime : now + timeout;
-    for (CMessage* message = Pop(wait, deadline); message != nullptr; message = Pop(false, 0))
-        Dispatch(message);
-    m_busy = false;
+    {
+        CCallScope scope(this);
+        const int64_t now = MonotonicMicroseconds();
+        const int64_t deadline = timeout >= kNoTime - now ? kNoTime : now + timeout;
+        for (CMessage* message = Pop(wait, deadline); message != nullptr; message = Pop(false, 0)) {
+            Dispatch(message);
+            // Between two messages no callback is on the stack.
+            DeleteDisposed();
+        }
+        ExpireVerifications();
+    }
     CleanUpVerifications();
+}
+
+CBaseSDK::CCallScope::~CCallScope()
+{
+    if (m_sdk != nullptr && --m_sdk->m_callDepth == 0)
+        m_sdk->DeleteDisposed();
+}
+
+void CBaseSDK::Dispose(std::unique_ptr<CTTObject> object)
+{
+    if (m_callDepth == 0)
+        object.reset();
+    else if (object != nullptr)
+        m_disposed.push_back(std::move(object));
+}
+
+void CBaseSDK::DeleteDisposed()
+{
+    // Deleting one may dispose of more.
+    while (!m_disposed.empty()) {
+        std::vector<std::unique_ptr<CTTObject>> now;
+        now.swap(m_disposed);
+    }
 }
 
 void CBaseSDK::Dispatch(CMessage* message)
@@ -132,7 +163,8 @@ void CBaseSDK::Dispatch(CMessage* message)
 
 CSDKConnection* CBaseSDK::AddConnection(std::unique_ptr<CSDKConnection> connection)
 {
-    if (connection == nullptr)
+    // While the object goes its registry is being emptied.
+    if (connection == nullptr || IsShuttingDown())
         return nullptr;
     const auto registered = m_connections.find(connection->GetConnectionId());
     if (registered != m_connections.end() && registered->second != nullptr)
@@ -144,6 +176,7 @@ CSDKConnection* CBaseSDK::AddConnection(std::unique_ptr<CSDKConnection> connecti
     const uint32_t id = connection->Attach(*layer);
     connection->SetBlockCache(m_blockCache.get());
     connection->SetSdkQueue(this);
+    connection->SetSdk(this);
     CSDKConnection* added = connection.get();
     m_connections[id] = std::move(connection);
     return added;
@@ -217,9 +250,15 @@ void CBaseSDK::OnServiceRemoved(CAvailableService& service)
 void CBaseSDK::OnVerifyResult(CSDKConnection& connection, const std::string& host, bool success,
                               const std::string& versionText, const CSMAvailableAppliance* appliance)
 {
+    // Each verification ends once: after a time-out the stream's late reports say nothing more.
+    bool open = false;
     for (SVerification& verification : m_verifications)
-        if (verification.connectionId == connection.GetConnectionId())
+        if (verification.connectionId == connection.GetConnectionId()) {
+            open = !verification.done;
             verification.done = true;
+        }
+    if (!open)
+        return;
     if (!success || appliance == nullptr) {
         if (!IsShuttingDown())
             OnApplianceVerified(host.c_str(), false, nullptr);
@@ -265,9 +304,31 @@ bool CBaseSDK::IsVerifying(const std::string& host, uint16_t port) const
     return false;
 }
 
-void CBaseSDK::AddVerification(uint32_t connectionId, const std::string& host, uint16_t port)
+void CBaseSDK::AddVerification(uint32_t connectionId, const std::string& hostText, const std::string& host,
+                               uint16_t port)
 {
-    m_verifications.push_back({connectionId, host, port, false});
+    m_verifications.push_back({connectionId, hostText, host, port, MonotonicMicroseconds(), false});
+}
+
+void CBaseSDK::ExpireVerifications()
+{
+    const int64_t now = MonotonicMicroseconds();
+    const int64_t limit = GetStreamTimeouts().verify;
+    // By index: the callback may start another verification.
+    for (size_t i = 0; i < m_verifications.size(); ++i) {
+        if (m_verifications[i].done || now - m_verifications[i].started < limit)
+            continue;
+        const uint32_t id = m_verifications[i].connectionId;
+        const std::string hostText = m_verifications[i].hostText;
+        CSDKConnection* connection = FindConnection(id);
+        if (connection == nullptr) {
+            m_verifications[i].done = true;
+            continue;
+        }
+        WriteSdkLog("[SDK] Verify host timed out [%s].\n", hostText.c_str());
+        connection->Close();
+        OnVerifyResult(*connection, hostText, false, std::string(), nullptr);
+    }
 }
 
 void CBaseSDK::CleanUpVerifications()

@@ -65,6 +65,27 @@ public:
     // The pump: one pop that may wait until the timeout (microseconds) ends, then everything queued.
     void Process(bool wait, int64_t timeout);
 
+    // Marks a call that may run the caller's callbacks (the pump is one): what is disposed of
+    // meanwhile is deleted once the outermost of them has returned.
+    class CCallScope {
+    public:
+        // Null: no scope.
+        explicit CCallScope(CBaseSDK* sdk) : m_sdk(sdk)
+        {
+            if (m_sdk != nullptr)
+                ++m_sdk->m_callDepth;
+        }
+        ~CCallScope();
+        CCallScope(const CCallScope&) = delete;
+        CCallScope& operator=(const CCallScope&) = delete;
+
+    private:
+        CBaseSDK* m_sdk;
+    };
+    // Deletes the object now, or, inside a call scope, when the outermost scope ends: a callback
+    // may release what the code that called it still uses.
+    void Dispose(std::unique_ptr<CTTObject> object);
+
     // Gives the connection the socket layer, a connection id and the block cache, and registers it.
     // Null (the connection deleted) when it cannot be registered.
     CSDKConnection* AddConnection(std::unique_ptr<CSDKConnection> connection);
@@ -90,14 +111,17 @@ public:
     // -- verifications: their connections live in the registry until the clean-up after a pump --
     // False when a verification of the host and port is in the list.
     bool IsVerifying(const std::string& host, uint16_t port) const;
-    void AddVerification(uint32_t connectionId, const std::string& host, uint16_t port);
+    // hostText as the application gave it: a verification that has not ended within its time
+    // (StreamTimeouts.h) is reported failed with it, and its stream is closed.
+    void AddVerification(uint32_t connectionId, const std::string& hostText, const std::string& host, uint16_t port);
     size_t GetVerificationCount() const { return m_verifications.size(); }
 
     const SSdkVersion& GetVersionRecord() const { return m_version; }
     const char* GetName() const { return m_name; }
     void* GetUserContext() const { return m_userContext; }
     uint32_t GetKind() const { return m_kind; }
-    bool IsBusy() const { return m_busy; }
+    // Inside the pump or another call scope.
+    bool IsBusy() const { return m_callDepth > 0; }
     bool IsShuttingDown() const { return m_shuttingDown.load(); }
     CDataBlockDiskCache& GetBlockCache() { return *m_blockCache; }
 
@@ -121,7 +145,8 @@ private:
     void* m_userContext;
     uint32_t m_kind = 1;
     char m_name[64] = {};
-    bool m_busy = false;
+    int m_callDepth = 0;
+    std::vector<std::unique_ptr<CTTObject>> m_disposed;
     std::atomic<bool> m_shuttingDown{false};
     SSdkVersion m_version;
     std::unique_ptr<CDataBlockDiskCache> m_blockCache;
@@ -131,12 +156,17 @@ private:
 
     // At most once every 5 s: the finished verifications leave the list and the registry.
     void CleanUpVerifications();
+    // The verifications past their time end as failed.
+    void ExpireVerifications();
+    void DeleteDisposed();
     static constexpr int64_t kCleanUpInterval = 5000000;
 
     struct SVerification {
         uint32_t connectionId;
+        std::string hostText;
         std::string host;
         uint16_t port;
+        int64_t started;
         bool done;
     };
     std::map<uint64_t, std::unique_ptr<CSDKAvailableAppliance>> m_appliances;

@@ -33,6 +33,13 @@ void CEDSSocketLayer::PostDisconnect(uint32_t connectionId)
     Post(request);
 }
 
+void CEDSSocketLayer::PostClose(uint32_t connectionId)
+{
+    auto* request = new CMessage(STREAM_REQUEST_CLOSE);
+    request->SetConnectionId(connectionId);
+    Post(request);
+}
+
 void CEDSSocketLayer::PostBind(uint32_t connectionId, bool bind, CTTObject& client)
 {
     auto* request = new CMessage(STREAM_REQUEST_BIND);

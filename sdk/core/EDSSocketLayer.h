@@ -10,7 +10,7 @@
 
 namespace quelto {
 
-// The socket layer with the appliance stream's delegate, and the four requests by which a stream
+// The socket layer with the appliance stream's delegate, and the requests by which a stream
 // connection drives its stream. Threads: the SDK's own thread; the requests only push.
 class CEDSSocketLayer : public CZTLSocketLayer {
 public:
@@ -23,6 +23,7 @@ public:
     void PostConnect(uint32_t connectionId, const std::string& host, uint16_t port, const std::string& user,
                      const std::string& password);
     void PostDisconnect(uint32_t connectionId);
+    void PostClose(uint32_t connectionId);
     // The client record in its written form (u32 context id and the 24-byte client block).
     void PostBind(uint32_t connectionId, bool bind, CTTObject& client);
     // Takes the message: wrapped for the socket thread, which restores its header and sends it.

@@ -5,8 +5,10 @@
 
 #include <netinet/in.h>
 
+#include "sdk/core/Clocks.h"
 #include "sdk/core/Package.h"
 #include "sdk/core/SdkLog.h"
+#include "sdk/core/StreamTimeouts.h"
 
 namespace quelto {
 
@@ -28,6 +30,8 @@ void CEDSStreamClient::Post(CMessage* event) { m_socket->PostToOwner(event); }
 
 void CEDSStreamClient::SetState(int32_t state, bool post)
 {
+    if (state != m_state)
+        m_stateSince = MonotonicMicroseconds();
     m_state = state;
     if (!post)
         return;
@@ -51,6 +55,10 @@ void CEDSStreamClient::OnOpened(CZTLSocketInterface& socket)
 void CEDSStreamClient::OnFailed(CZTLSocketInterface& socket)
 {
     WriteSdkLog("[SDK] EDS connection failed [%u].\n", socket.GetSocketId());
+    if (m_aborted) {
+        Reset();
+        return;
+    }
     if (m_state == STREAM_STATE_INITIAL || m_state == STREAM_STATE_CONNECTING) {
         SetState(STREAM_STATE_CONNECT_FAILED, true);
         SetState(STREAM_STATE_INITIAL, false);
@@ -61,6 +69,10 @@ void CEDSStreamClient::OnFailed(CZTLSocketInterface& socket)
 void CEDSStreamClient::OnClosed(CZTLSocketInterface& socket)
 {
     WriteSdkLog("[SDK] EDS connection closed [%u].\n", socket.GetSocketId());
+    if (m_aborted) {
+        Reset();
+        return;
+    }
     switch (m_state) {
     case STREAM_STATE_CONNECTING:
         SetState(STREAM_STATE_CONNECT_FAILED, true);
@@ -121,7 +133,7 @@ void CEDSStreamClient::OnData(CZTLSocketInterface&, CMessage* chunk)
     std::unique_ptr<CMessage> owned(chunk);
     const uint8_t* bytes = owned->GetBody();
     uint32_t left = owned->GetBodyLength();
-    while (left > 0) {
+    while (left > 0 && !m_aborted) {
         if (!m_inProgress) {
             m_inProgress = std::make_unique<CMessage>();
             m_inProgress->SetTimestamp(owned->GetTimestamp());
@@ -178,6 +190,7 @@ bool CEDSStreamClient::FinishBody()
 void CEDSStreamClient::Dispatch(CMessage* message)
 {
     std::unique_ptr<CMessage> owned(message);
+    m_lastReceived = MonotonicMicroseconds();
     if (m_state == STREAM_STATE_STALLED)
         SetState(STREAM_STATE_STREAMING, true);
     m_unansweredTime = 0;
@@ -231,8 +244,37 @@ void CEDSStreamClient::SendBind(CMessage& request)
     Write(message);
 }
 
+void CEDSStreamClient::AbortQuietly()
+{
+    m_aborted = true;
+    m_socket->Abort();
+}
+
+void CEDSStreamClient::EndAttempt(const char* why)
+{
+    WriteSdkLog("[SDK] %s, connection aborted [%u].\n", why, m_socket->GetSocketId());
+    SetState(STREAM_STATE_CONNECT_FAILED, true);
+    SetState(STREAM_STATE_INITIAL, false);
+    AbortQuietly();
+}
+
 void CEDSStreamClient::Tick(int64_t now, uint64_t queuedBytes)
 {
+    if (m_aborted)
+        return;
+    const SStreamTimeouts limits = GetStreamTimeouts();
+    if (m_state == STREAM_STATE_CONNECTING && now - m_stateSince >= limits.hello)
+        return EndAttempt("No hello from the appliance in time");
+    if (m_state == STREAM_STATE_AUTHENTICATING && now - m_stateSince >= limits.login)
+        return EndAttempt("No answer to the login in time");
+    if ((m_state == STREAM_STATE_STREAMING || m_state == STREAM_STATE_STALLED) &&
+        now - m_lastReceived >= limits.silence) {
+        // Closed like a lost stream: state 7, and the stream layer connects again.
+        WriteSdkLog("[SDK] Nothing received for %lld ms, connection aborted [%u].\n",
+                    static_cast<long long>((now - m_lastReceived) / 1000), m_socket->GetSocketId());
+        m_socket->Abort();
+        return;
+    }
     m_largestQueued = std::max(m_largestQueued, queuedBytes);
     const int64_t since = now - m_lastCycle;
     if (since < 5000000 && since > -5000000)

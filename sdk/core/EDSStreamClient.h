@@ -14,7 +14,10 @@ namespace quelto {
 // The client end of one appliance stream: reassembles messages from the socket's bytes, runs the
 // control protocol of module 0x25 (hello, login, clock, status) and reports everything to the SDK
 // as stream events; application messages pass both ways. A received body beyond 64 MiB, or one
-// that does not expand, aborts the connection.
+// that does not expand, aborts the connection. Each step has its time (StreamTimeouts.h): no hello
+// in time, no answer to the login in time or a stream that brings no message for the silence time
+// ends the connection; so do a malformed hello and a refused login. One hello counts per
+// connection.
 //
 // Threads: the socket-server thread only. Owned by the stream server delegate; never owns its
 // socket, whose delegate pointer names it while both live.
@@ -31,7 +34,8 @@ public:
     void OnData(CZTLSocketInterface& socket, CMessage* message) override;
 
     bool Setup(int64_t clockOffset, const std::string& host, const std::string& user, const std::string& password);
-    // Once a second: the 5-second cycle of status reports and time requests.
+    // Once a second: the steps' time-outs, then the 5-second cycle of status reports and time
+    // requests. now is MonotonicMicroseconds.
     void Tick(int64_t now, uint64_t queuedBytes);
     // Drops a message in progress and clears session, clock and backlog; state and hello stay.
     void Reset();
@@ -79,6 +83,10 @@ private:
     void OnModuleStopped(CMessage& message);
     void OnValueList(CMessage& message);
     bool OldAppliance() const;
+    // Reports the attempt failed (2, then a silent 0) and aborts the socket.
+    void EndAttempt(const char* why);
+    // Aborts the socket; the close that follows changes no state.
+    void AbortQuietly();
 
     CZTLSocketInterface* m_socket;
     uint32_t m_clientKind;
@@ -100,6 +108,13 @@ private:
     uint64_t m_largestQueued = 0;
     int64_t m_lastCycle = 0;
     int32_t m_unansweredTime = 0;
+    // When the state last changed and when the last whole message came (MonotonicMicroseconds).
+    int64_t m_stateSince = 0;
+    int64_t m_lastReceived = 0;
+    bool m_helloSeen = false;
+    bool m_extraHelloLogged = false;
+    // Set once this client ended its socket itself: the close that follows is not a state change.
+    bool m_aborted = false;
     // Reassembly: the message in progress, whether its header is being read, where the next bytes
     // go and how many are missing.
     std::unique_ptr<CMessage> m_inProgress;

@@ -105,6 +105,7 @@ bool CEDSStreamConnection::Connect(const char* host, uint16_t port, const char* 
     m_port = port;
     m_user = user != nullptr ? user : "";
     m_password = password != nullptr ? password : "";
+    m_closed = false;
     if (!m_user.empty())
         WriteSdkLog("[SDK] Connect(%s, %s:%u) called [%u].\n", m_user.c_str(), m_host.c_str(), m_port, m_connectionId);
     else
@@ -115,7 +116,7 @@ bool CEDSStreamConnection::Connect(const char* host, uint16_t port, const char* 
 
 void CEDSStreamConnection::Reconnect()
 {
-    if (m_layer == nullptr)
+    if (m_layer == nullptr || m_closed)
         return;
     WriteSdkLog("[SDK] Re-connect(%s:%u) called [%u].\n", m_host.c_str(), m_port, m_connectionId);
     m_layer->PostConnect(m_connectionId, m_host, m_port, m_user, m_password);
@@ -128,6 +129,15 @@ bool CEDSStreamConnection::Disconnect()
         m_layer->PostDisconnect(m_connectionId);
     WriteSdkLog("[SDK] Disconnect() called [%u].\n", m_connectionId);
     return true;
+}
+
+void CEDSStreamConnection::Close()
+{
+    m_autoReconnect = false;
+    m_closed = true;
+    if (m_layer != nullptr)
+        m_layer->PostClose(m_connectionId);
+    WriteSdkLog("[SDK] Close() called [%u].\n", m_connectionId);
 }
 
 bool CEDSStreamConnection::BindService(bool bind, CEDSClient& client)
@@ -265,7 +275,7 @@ void CEDSStreamConnection::OnStateEvent(CMessage& message)
     }
     OnStateChanged();
     if (m_state == STREAM_STATE_LOST) {
-        m_autoReconnect = true;
+        m_autoReconnect = !m_closed;
     } else if (m_autoReconnect && m_state == STREAM_STATE_CONNECT_FAILED) {
         // A failed re-connect attempt waits for the next pass.
         m_state = STREAM_STATE_LOST;

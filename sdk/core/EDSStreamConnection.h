@@ -34,6 +34,10 @@ public:
     void Reconnect();
     // Ends the re-connecting; the stream reports 8 when it was logged in or logging in.
     bool Disconnect();
+    // Ends the stream in whatever state it is, for good: no re-connect follows until the next
+    // Connect. For a connection that nobody holds any more.
+    void Close();
+    bool IsClosed() const { return m_closed; }
     bool BindService(bool bind, CEDSClient& client);
     // Take the message (deleted without a socket layer).
     void SendToContext(CEDSClient& client, CMessage* message);
@@ -123,6 +127,7 @@ private:
     int32_t m_state = STREAM_STATE_INITIAL;
     bool m_streaming = false;
     bool m_autoReconnect = false;
+    bool m_closed = false;
     bool m_synced = false;
     int64_t m_clockOffset = 0;
     uint32_t m_syncSource = 0;

@@ -164,25 +164,46 @@ void CEDSStreamClient::HandleControl(CMessage& message)
 
 void CEDSStreamClient::OnHello(CMessage& message)
 {
+    // One hello opens one login; later ones would log in again each time.
+    if (m_helloSeen) {
+        if (!m_extraHelloLogged)
+            WriteSdkLog("[SDK] Unexpected hello ignored [%u].\n", m_socket->GetSocketId());
+        m_extraHelloLogged = true;
+        return;
+    }
+    m_helloSeen = true;
+    std::string name;
+    uint64_t mac = 0;
+    uint32_t version = 0;
+    uint8_t flag = 0;
+    message.Read(name).Read(mac);
+    if (!message.AtEnd())
+        message.Read(version);
+    if (!message.AtEnd())
+        message.Read(flag);
+    if (message.IsReadFailed())
+        return EndAttempt("Malformed hello");
     m_sessionId = message.GetSessionId();
-    message.Read(m_applianceName).Read(m_applianceMac);
-    m_applianceVersion = 0;
-    m_applianceFlag = 0;
-    if (!message.AtEnd())
-        message.Read(m_applianceVersion);
-    if (!message.AtEnd())
-        message.Read(m_applianceFlag);
+    m_applianceName = std::move(name);
+    m_applianceMac = mac;
+    m_applianceVersion = version;
+    m_applianceFlag = flag;
     SendLogin();
 }
 
 void CEDSStreamClient::OnLoginResult(CMessage& message)
 {
+    // Only the login sent on this connection is answered; a description-only connection has none.
+    if (m_state != STREAM_STATE_AUTHENTICATING || m_user.empty())
+        return;
     uint8_t result = 0;
     uint32_t unused = 0;
     message.Read(result).Read(unused);
     if (result != 1) {
+        // The attempt ends here, so that the next connect or disconnect finds no socket in the way.
         SetState(STREAM_STATE_AUTHENTICATION_FAILED, true);
         SetState(STREAM_STATE_INITIAL, false);
+        AbortQuietly();
         return;
     }
     m_sessionId = message.GetSessionId();

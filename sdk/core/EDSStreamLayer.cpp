@@ -2,6 +2,7 @@
 
 #include "sdk/core/Clocks.h"
 #include "sdk/core/SdkLog.h"
+#include "sdk/core/StreamTimeouts.h"
 
 namespace quelto {
 
@@ -32,13 +33,13 @@ void CEDSStreamLayer::OnStreamEvent(CMessage& message)
         int64_t now = 0;
         message.Read(now);
         // A tick from before the last pass (negative difference) does nothing either.
-        if (now < m_lastReconnectPass || now - m_lastReconnectPass < kReconnectInterval)
+        if (now < m_lastReconnectPass || now - m_lastReconnectPass < GetStreamTimeouts().reconnect)
             return;
         m_lastReconnectPass = now;
         // A lost connection whose stream is gone reports no 8 after Disconnect: the cleared flag
         // alone ends its retries.
         for (CEDSStreamConnection* c = FirstConnection(); c != nullptr; c = NextConnection())
-            if (c->GetState() == STREAM_STATE_LOST && c->IsAutoReconnect())
+            if (c->GetState() == STREAM_STATE_LOST && c->IsAutoReconnect() && !c->IsClosed())
                 c->Reconnect();
         return;
     }

@@ -11,12 +11,12 @@ namespace quelto {
 
 // The stream part of the SDK object: owns the socket layer, hands the stream events and data the
 // socket thread posts to the connection whose id they carry, and re-connects the connections that
-// wait in state 7 every 15 s, on the socket thread's once-a-second tick, until Disconnect.
+// wait in state 7 every 15 s (StreamTimeouts.h), on the socket thread's once-a-second tick, until
+// Disconnect or Close.
 //
 // Threads: the thread that pumps the SDK; the socket thread only posts to the owner queue.
 class CEDSStreamLayer {
 public:
-    static constexpr int64_t kReconnectInterval = 15000000;
     static constexpr uint32_t kEventBase = kStreamEventBase;
 
     CEDSStreamLayer();

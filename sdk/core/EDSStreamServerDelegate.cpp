@@ -67,6 +67,9 @@ void CEDSStreamServerDelegate::HandleRequest(CZTLSocketServer& server, CMessage*
     case STREAM_REQUEST_DISCONNECT:
         Disconnect(server, request->GetConnectionId());
         return;
+    case STREAM_REQUEST_CLOSE:
+        server.CloseConnection(request->GetConnectionId());
+        return;
     case STREAM_REQUEST_BIND:
         if (CEDSStreamClient* client = FindClient(request->GetConnectionId()))
             client->SendBind(*request);

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include <yajl/yajl_gen.h>
 #include <yajl/yajl_parse.h>
@@ -289,8 +290,16 @@ bool CParameters::ToJSON(std::string& out) const
     return ok;
 }
 
+// One parse: the set it fills and, since the last '{', each kept key with the key it came from,
+// so that two long keys cut to one are refused instead of merged.
+struct SParametersJsonParse {
+    CParameters& set;
+    std::map<std::string, std::string> keys;
+};
+
 struct SParametersJsonEvents {
-    static CParameters& Set(void* context) { return *static_cast<CParameters*>(context); }
+    static SParametersJsonParse& Parse(void* context) { return *static_cast<SParametersJsonParse*>(context); }
+    static CParameters& Set(void* context) { return Parse(context).set; }
     static void Store(void* context, const char* text, size_t length)
     {
         CParameters& p = Set(context);
@@ -315,15 +324,23 @@ struct SParametersJsonEvents {
     static int StartMap(void* context)
     {
         Set(context).Reset();
+        Parse(context).keys.clear();
         return 1;
     }
+    // A key beyond the room is cut at the last whole UTF-8 character that fits; one that would
+    // then equal a key from another name ends the parse.
     static int MapKey(void* context, const unsigned char* key, size_t length)
     {
         CParameters& p = Set(context);
-        const size_t kept = length < sizeof p.m_jsonKey - 1 ? length : sizeof p.m_jsonKey - 1;
+        size_t kept = length < sizeof p.m_jsonKey - 1 ? length : sizeof p.m_jsonKey - 1;
+        if (kept < length)
+            while (kept > 0 && (key[kept] & 0xC0) == 0x80)
+                --kept;
         std::memcpy(p.m_jsonKey, key, kept);
         p.m_jsonKey[kept] = '\0';
-        return 1;
+        const std::string whole(reinterpret_cast<const char*>(key), length);
+        const auto [entry, added] = Parse(context).keys.emplace(p.m_jsonKey, whole);
+        return added || entry->second == whole ? 1 : 0;
     }
     static int Ignore(void*) { return 1; }
 };
@@ -344,7 +361,8 @@ bool CParameters::FromJSON(const std::string& text)
         SParametersJsonEvents::Ignore,
     };
     m_jsonKey[0] = '\0';
-    yajl_handle parser = yajl_alloc(&callbacks, nullptr, this);
+    SParametersJsonParse parse{*this, {}};
+    yajl_handle parser = yajl_alloc(&callbacks, nullptr, &parse);
     if (parser == nullptr)
         return false;
     yajl_config(parser, yajl_allow_comments, 1);

@@ -7,6 +7,7 @@
 namespace quelto {
 
 class CBaseMessageQueue;
+class CBaseSDK;
 class CDataBlockDiskCache;
 
 // A stream connection registered with an SDK object, which attaches it to its socket layer (the
@@ -23,6 +24,9 @@ public:
     // to the connection its header names; null until registered.
     CBaseMessageQueue* GetSdkQueue() const { return m_sdkQueue; }
     void SetSdkQueue(CBaseMessageQueue* queue) { m_sdkQueue = queue; }
+    // The SDK object that registered it; null until then.
+    CBaseSDK* GetSdk() const { return m_sdk; }
+    void SetSdk(CBaseSDK* sdk) { m_sdk = sdk; }
 
     // Application data without a context, and messages the SDK's queue routes back to this
     // connection (destination module 0xFFFF): takes it.
@@ -36,6 +40,7 @@ protected:
 private:
     CDataBlockDiskCache* m_blockCache = nullptr;  // the SDK object's, not owned
     CBaseMessageQueue* m_sdkQueue = nullptr;      // not owned
+    CBaseSDK* m_sdk = nullptr;                    // not owned
 };
 
 }  // namespace quelto

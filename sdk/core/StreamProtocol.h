@@ -10,6 +10,7 @@ namespace quelto {
 enum EStreamRequest : uint32_t {
     STREAM_REQUEST_CONNECT = 16,
     STREAM_REQUEST_DISCONNECT = 17,
+    STREAM_REQUEST_CLOSE = 18,  // ends the stream in any state; nothing is posted
     STREAM_REQUEST_BIND = 21,
     STREAM_REQUEST_SEND = 28,
 };

@@ -67,6 +67,14 @@ void CHMComm::Reset(bool forgetSetup)
     m_onlineDevices.clear();
 }
 
+void CHMComm::ForgetModule()
+{
+    m_instance = kNoInstance;
+    m_setupId = kNoSetup;
+    m_setupRequest.Reset();
+    ForEachEventData([](CHMEventData& client) { client.ForgetSetup(); });
+}
+
 // -- messages ------------------------------------------------------------------------------------
 
 void CHMComm::OnMessage(CMessage* message)

@@ -48,6 +48,10 @@ public:
     // Forgets the module (instance word, version, setup, a pending setup request), clears every
     // table and event-data client and empties the online devices.
     void Reset(bool forgetSetup);
+    // The stream to the module went: no instance and no setup until it greets again, so that
+    // nothing is requested on the next stream before the setup is confirmed there. Tables and
+    // wishes stay.
+    void ForgetModule();
     // The module stopped: every observer hears it, then the data go.
     void HandleModuleStopped();
 

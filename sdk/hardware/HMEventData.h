@@ -97,6 +97,8 @@ public:
     // Takes the message and destroys it before returning.
     void OnMessage(CMessage* message);
     void Clear(bool forgetSetup);
+    // Nothing is requested until a setup is given again; what is held and wished stays.
+    void ForgetSetup() { m_setupId = kNoSetup; }
     void SetConnection(uint32_t connectionId, uint32_t moduleVersion);
     // The re-subscription pass; a pass with on false also forgets what was wanted.
     void SetSystemSetup(uint32_t setupId, bool on);

@@ -36,9 +36,12 @@ constexpr const char* kPassword = "s3cret-Pw";
 
 std::string HexOf(const CTTBuffer& buffer) { return HexBytes(buffer.GetData(), buffer.GetLength()); }
 
+// No bytes for an answer that is no hex ("<none>" when nothing came), so the reads after it fail.
 std::vector<uint8_t> BytesOfHex(const std::string& hex)
 {
     std::vector<uint8_t> bytes;
+    if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
     return bytes;

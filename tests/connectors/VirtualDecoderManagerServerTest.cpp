@@ -58,6 +58,9 @@ using records::U32Hex;
 constexpr const char* kPassword = "Appl1ance-Pw";
 // Its bytes as the client prints payloads.
 constexpr const char* kPasswordHex = "4170706c31616e63652d5077";
+// The appliance's request ids of the event streams the cases feed: passings, loop triggers,
+// passing triggers, I/O events, manual events.
+constexpr uint32_t kEventStreams[] = {0x30032, 0x3002A, 0x30108, 0x3000A, 0x3002E};
 
 std::string HexOf(const CTTBuffer& buffer)
 {
@@ -160,7 +163,12 @@ protected:
     static std::string Got(ScriptPeer& from, uint16_t type)
     {
         const std::string line = from.WaitLine("got " + std::to_string(type) + " ", kProgramWait);
-        return line.empty() ? "<none>" : line.substr(line.find(' ', 4) + 1);
+        if (line.empty()) {
+            ADD_FAILURE() << "no message " << type << " within " << kProgramWait.count() << " ms; the last lines:\n"
+                          << from.Tail();
+            return "<none>";
+        }
+        return line.substr(line.find(' ', 4) + 1);
     }
     std::string Got(uint16_t type) { return Got(*client, type); }
     static std::string Subscribe(ScriptPeer& to)
@@ -209,10 +217,12 @@ protected:
                 return line.substr(prefix.size());
         return {};
     }
+    // What Got printed as bytes; nothing (so that every read fails) for an answer that is no hex.
     static void WriteHex(CTTBuffer& b, const std::string& hex)
     {
-        for (size_t i = 0; i + 1 < hex.size(); i += 2)
-            b.Write(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        if (hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                b.Write(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
         b.Rewind();
     }
     static CDMDecoder DecoderOf(const std::string& hex)
@@ -274,6 +284,11 @@ protected:
         settings.WriteSettings(b);
         Send(DM_DECODER_MODIFY, b);
         ASSERT_EQ(DecoderOf(Got(DM_DECODER_MODIFY)).m_connected, 1u);
+        // The first configured decoder restarts the live data: module 3 asks for every stream again.
+        // An item the appliance sends before the new streams are open reaches no handle (a trigger
+        // is lost, a passing comes back as resent), so the cases send theirs after.
+        for (const uint32_t stream : kEventStreams)
+            ASSERT_TRUE(appliance.WaitStreamRequests(stream, 2)) << std::hex << stream;
     }
     void ConnectWithDecoders()
     {
@@ -575,10 +590,9 @@ std::string FirstOutOfOrder(const std::string& text, const std::vector<std::stri
     return {};
 }
 
-// The SDK's lines on stderr show the connect path step by step. A refused login leaves the
-// appliance's link open, so the SDK skips the next connect and reports no state at all: only the
-// supervision tick tells the clients 4 again, and only once.
-TEST_F(VirtualDecoderManagerServerTest, TheSdkLinesShowTheConnectPathAndARefusedLoginIsToldAgainOnce)
+// The SDK's lines on stderr show the connect path step by step. A refused login ends its attempt,
+// so the next connect (294) goes through the whole path again, and 295 after it is not ignored.
+TEST_F(VirtualDecoderManagerServerTest, TheSdkLinesShowTheConnectPathAndARefusedLoginEndsItsAttempt)
 {
     StopServer();
     StartServer({{"RAVELO_DEBUG", "stderr"}, {"RAVELO_DEBUG_LOG", ""}});
@@ -589,38 +603,35 @@ TEST_F(VirtualDecoderManagerServerTest, TheSdkLinesShowTheConnectPathAndARefused
     States({8});
     Connect("wrong");
     States({1, 3, 4});
-
     Connect("wrong");
-    // The tick's broadcast is the next state the clients get (no 1 or 3 before it); the tick
-    // after it adds none.
-    const std::string stateLine = "got " + std::to_string(DM_CONNECTION_STATE) + " ";
-    const std::chrono::milliseconds tick(CVirtualDecoderManager::kTimerMs);
-    EXPECT_EQ(client->WaitLine(stateLine, 3 * tick), stateLine + U32Hex(4)) << Seen();
-    EXPECT_EQ(client->WaitLine(stateLine, tick + std::chrono::seconds(1)), "");
+    States({1, 3, 4});
+    Connect(kPassword);
+    States({1, 3, 5});
 
     const std::string err = server->Err();
     const std::string connect = "[SDK] Connect(operator, 127.0.0.1:" + std::to_string(appliance.Port()) + ") called [";
+    const std::string refused[] = {connect, "[SDK] connection-state: trying to connect",
+                                   "[SDK] connection-state: trying to authenticate",
+                                   "[SDK] connection-state: authentication failed", "User authentication failed"};
     EXPECT_EQ(
-        FirstOutOfOrder(
-            err,
-            {// The library is set up before the server starts.
-             "[SDK] QueltoSDK.dll Initializing...", "successfully started",
-             // 294 with the right login.
-             connect, "[SDK] connection-state: trying to connect", "[SDK] connection-state: trying to authenticate",
-             "[SDK] EDS-connection established [", "[SDK] connection-state: streaming",
-             "User successfully authenticated", "Now streaming data",
-             // 295.
-             "[SDK] Disconnect() called [", "[SDK] connection-state: disconnect forced",
-             // 294 with a wrong password.
-             connect, "[SDK] connection-state: trying to connect", "[SDK] connection-state: trying to authenticate",
-             "[SDK] connection-state: authentication failed", "User authentication failed",
-             // 294 once more: skipped while the link is open.
-             connect, "called, but there's already a connection in progress. Skipping..."}),
+        FirstOutOfOrder(err,
+                        {// The library is set up before the server starts.
+                         "[SDK] QueltoSDK.dll Initializing...", "successfully started",
+                         // 294 with the right login.
+                         connect, "[SDK] connection-state: trying to connect",
+                         "[SDK] connection-state: trying to authenticate", "[SDK] EDS-connection established [",
+                         "[SDK] connection-state: streaming", "User successfully authenticated", "Now streaming data",
+                         // 295.
+                         "[SDK] Disconnect() called [", "[SDK] connection-state: disconnect forced",
+                         // 294 with a wrong password, twice: each a whole attempt.
+                         refused[0], refused[1], refused[2], refused[3], refused[4], refused[0], refused[1], refused[2],
+                         refused[3], refused[4],
+                         // 294 with the right one after them.
+                         connect, "[SDK] connection-state: trying to connect",
+                         "[SDK] connection-state: trying to authenticate", "[SDK] connection-state: streaming"}),
         "")
         << err;
-    const size_t skipped = err.rfind("Skipping...");
-    ASSERT_NE(skipped, std::string::npos);
-    EXPECT_EQ(err.find("connection-state:", skipped), std::string::npos) << err.substr(skipped);
+    EXPECT_EQ(err.find("already a connection in progress"), std::string::npos);
     EXPECT_EQ(err.find(kPassword), std::string::npos);
 }
 
@@ -1160,10 +1171,17 @@ TEST_F(VirtualDecoderManagerServerTest, TwoServersElectOneMasterAndTheOtherTakes
     const std::string masterLog = LogText();
     EXPECT_NE(masterLog.find("This Ravelo is the master"), std::string::npos) << masterLog;
     EXPECT_EQ(masterLog.find("This Ravelo is a slave"), std::string::npos) << masterLog;
-    const std::string backupLog = backup->LogText();
-    const size_t slave = backupLog.find("This Ravelo is a slave");
-    EXPECT_NE(slave, std::string::npos) << backupLog;
-    EXPECT_NE(backupLog.find("This Ravelo is the master", slave), std::string::npos) << backupLog;
+    // The backup's logging thread writes the take-over after its clients heard of it.
+    std::string backupLog;
+    const bool tookOver = WaitUntil(
+        [&] {
+            backupLog = backup->LogText();
+            const size_t slave = backupLog.find("This Ravelo is a slave");
+            return slave != std::string::npos &&
+                   backupLog.find("This Ravelo is the master", slave) != std::string::npos;
+        },
+        kProgramWait);
+    EXPECT_TRUE(tookOver) << backupLog;
 }
 
 // A master that vanishes without a word (SIGKILL) keeps its entry until it is a minute old on the

@@ -118,12 +118,21 @@ TEST_F(ConsoleProgramTest, ConsoleNamesChooseThePresetOrEndTheProgram)
     ASSERT_TRUE(hostOnly->WaitOut("Started the preset (first)")) << hostOnly->Out() << hostOnly->Err();
     EXPECT_TRUE(hostOnly->Signal(SIGTERM));
     EXPECT_EQ(hostOnly->WaitExit(kProgramWait), 0);
-    // Names of two or more characters that no preset has end the program at once.
+    // Names of two or more characters that no preset has end the program at once, with the usage
+    // on stderr and a failing status; --help prints the same usage and succeeds.
+    const std::string usage =
+        "usage: RaveloConsole [<host> [<console>]], <console> one of: announcer, simulation, "
+        "resultmonitor, diagnostics (the host alone starts the administration console)";
     for (const char* name : {"timing", "debug", "xy"}) {
         auto console = StartConsole(std::string("name-") + name, {"127.0.0.1", name});
-        EXPECT_EQ(console->WaitExit(kProgramWait), 0) << name;
+        EXPECT_EQ(console->WaitExit(kProgramWait), 2) << name;
         EXPECT_EQ(console->Out().find("Started the preset"), std::string::npos) << name;
+        EXPECT_NE(console->Err().find("Unknown console \"" + std::string(name) + "\"; " + usage), std::string::npos)
+            << name << ": " << console->Err();
     }
+    auto help = StartConsole("help", {"--help"});
+    EXPECT_EQ(help->WaitExit(kProgramWait), 0);
+    EXPECT_EQ(help->Out(), usage + "\n");
     // A host text that is no host is refused before any lookup.
     auto shell = StartConsole("bad-host", {"127.0.0.1;touch x", "announcer"});
     EXPECT_EQ(shell->WaitExit(kProgramWait), 0);

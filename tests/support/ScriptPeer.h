@@ -131,6 +131,14 @@ public:
 
     // Every line read so far, in order.
     const std::vector<std::string>& Seen() const { return m_seen; }
+    // The last lines read, one a line, for a failure's message: what came instead.
+    std::string Tail(size_t lines = 8) const
+    {
+        std::string text;
+        for (size_t i = m_seen.size() > lines ? m_seen.size() - lines : 0; i < m_seen.size(); ++i)
+            text += m_seen[i] + "\n";
+        return text.empty() ? std::string("(nothing)\n") : text;
+    }
 
     // Closes the child's standard input and waits for its end (killed when it does not end).
     void Stop()

@@ -64,12 +64,7 @@ TEST(SdkLibrary, PlainCProgramDrivesAnApplianceHandle)
         {"id": 7, "systemsetupid": 4, "name": "Finish"}, {"id": 8, "systemsetupid": 4}]}})"));
     ASSERT_TRUE(appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 3}, {"id": 4}], "active": 4})"));
     // A thousand passings of the last hour, then ten thousand live ones once they are asked for.
-    std::string history = R"({"cmd": "hm_events", "kind": "passing", "items": [)";
-    const int64_t hourAgo = int64_t{now.tv_sec} * 1000000 - 3600000000;
-    for (int id = 1; id <= 1000; ++id)
-        history += (id == 1 ? "" : ",") + std::string(R"({"id": )") + std::to_string(id) +
-                   R"(, "systemsetupid": 4, "utctime": )" + std::to_string(hourAgo + id) + "}";
-    ASSERT_TRUE(appliance.Command(history + "]}"));
+    ASSERT_TRUE(appliance.Command(ravelo::test::TestAppliance::PassingsOfTheLastHour(1000, 4)));
     std::string output;
     int result = -1;
     const std::string command =

@@ -16,7 +16,9 @@ unscrambled record), and takes one JSON command per line on stdin (answered with
                  (module commands such as am_greet run after each service-bound reply, without
                  a "done" of their own), multiple (serves more than one connection at a time: what
                  a connection sends is answered on it, commands go to the first one still open,
-                 setup commits reach all)
+                 setup commits reach all); misbehaving: ignore (ids of module 0x25 left without
+                 an answer), close_on (ids whose arrival ends the connection), hellos (how many
+                 hello replies), hello_body (hex sent as the hello reply instead)
     send         id, body (hex), version, session, context (word 36), module (source), compress, flags, cut (body bytes
                  sent before the connection closes), length (announced instead), mode ("whole" or
                  "bytes": one byte a write)
@@ -221,6 +223,12 @@ class Appliance:
             return
         if await self.hm.received(fields, body) or fields["version"] != wire.STREAM_VERSION:
             return
+        if fields["id"] in self.config.get("close_on", []):
+            if self.writer is not None:
+                self.writer.transport.abort()
+            return
+        if fields["id"] in self.config.get("ignore", []):
+            return
         handler = {0x25000A: self.on_hello, 0x25000B: self.on_login, 0x25000C: self.on_description,
                    0x25000E: self.on_time, 0x25000F: self.on_leap, 0x250013: self.on_bind}.get(fields["id"])
         if handler is not None:
@@ -233,7 +241,9 @@ class Appliance:
             reply += struct.pack("<I", c["hello_version"])
             if c["hello_flag"] is not None:
                 reply += struct.pack("<B", c["hello_flag"])
-        await self.write(self.control(0x25000A, reply))
+        if "hello_body" in c:
+            reply = bytes.fromhex(c["hello_body"])
+        await self.write(self.control(0x25000A, reply) * c.get("hellos", 1))
 
     def account_block(self, user, account):
         block = bytearray(wire_account_size())

@@ -172,6 +172,19 @@ TEST(SdkParameters, JsonBothWays)
         {R"({"list":["p",2,"r"]})", true, {{"list", "r"}}},
         {R"({"a":"1",)", false, {{"a", "1"}}},
         {R"({"0123456789012345678901234567890123":"long"})", true, {{"0123456789012345678901234567890", "long"}}},
+        // A cut never splits a character: "é" at bytes 30 and 31 goes whole.
+        {"{\"" + std::string(30, 'k') + "\xC3\xA9x\":\"v\"}", true, {{std::string(30, 'k'), "v"}}},
+        {"{\"" + std::string(29, 'k') + "\xE2\x82\xAC\":\"euro\"}", true, {{std::string(29, 'k'), "euro"}}},
+        // Keys that would be cut to one are refused, not merged; the same key twice keeps the last.
+        {"{\"" + std::string(31, 'k') + "b\":\"1\",\"" + std::string(31, 'k') + "c\":\"2\"}",
+         false,
+         {{std::string(31, 'k'), "1"}}},
+        {"{\"" + std::string(31, 'k') + "\":\"1\",\"" + std::string(31, 'k') + "c\":\"2\"}",
+         false,
+         {{std::string(31, 'k'), "1"}}},
+        {"{\"" + std::string(40, 'k') + "\":\"1\",\"" + std::string(40, 'k') + "\":\"2\"}",
+         true,
+         {{std::string(31, 'k'), "2"}}},
     };
     for (const auto& c : cases) {
         CParameters back;

@@ -2,11 +2,14 @@
 // control protocol's handlers, byte for byte.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
+#include "sdk/core/Clocks.h"
 #include "sdk/core/EDSStreamClient.h"
 #include "sdk/core/LoginScramble.h"
 #include "sdk/core/SdkLog.h"
+#include "sdk/core/StreamTimeouts.h"
 #include "tests/sdk/support/StreamEvents.h"
 #include "tests/sdk/support/WireScript.h"
 
@@ -200,9 +203,91 @@ TEST(SdkStreamClient, RefusedLoginPostsFourThenRestsAtZero)
     h.Login(10, 0);
     EXPECT_TRUE(h.events.WaitState(STREAM_STATE_AUTHENTICATION_FAILED, std::chrono::milliseconds(10)));
     EXPECT_EQ(h.client.GetState(), STREAM_STATE_INITIAL);
-    h.client.OnClosed(h.socket);
+    // The attempt ends with it: the socket is closed at once, without a state of its own.
+    EXPECT_EQ(h.socket.aborts, 1);
     h.events.Drain(std::chrono::milliseconds(10));
     EXPECT_EQ(h.events.States(), (std::vector<uint32_t>{1, 3, 4}));
+}
+
+// Each step has its time; what the appliance sends out of turn or malformed ends the attempt. The
+// ticks come with the time the test gives them.
+TEST(SdkStreamClient, StepsEndOnTheirTimeAndOnAMalformedHello)
+{
+    SStreamTimeouts limits;
+    limits.hello = 2000000;
+    limits.login = 3000000;
+    limits.silence = 4000000;
+    const SStreamTimeouts before = GetStreamTimeouts();
+    SetStreamTimeouts(limits);
+    std::string reply(24, '\0');
+    reply += Le32(1);
+    struct Case {
+        const char* name;
+        std::function<void(Harness&)> steps;
+        int64_t tickAfter;  // µs after the last step
+        std::vector<uint32_t> states;
+        int aborts;
+        size_t sent;  // frames written, the client's hello included
+    };
+    const Case cases[] = {
+        {"no hello in time", [](Harness&) {}, 2100000, {1, 2}, 1, 1},
+        {"a hello still to come", [](Harness&) {}, 1500000, {1}, 0, 1},
+        {"no login answer in time", [](Harness& h) { h.Hello(); }, 3100000, {1, 3, 2}, 1, 2},
+        {"a login answer still to come", [](Harness& h) { h.Hello(); }, 2500000, {1, 3}, 0, 2},
+        {"a silent stream is closed as lost", [](Harness& h) { h.Hello(), h.Login(10); }, 4100000, {1, 3, 5, 7}, 1, 4},
+        // The tick within the silence sends a status report and a time request.
+        {"a clock answer keeps it",
+         [&](Harness& h) { h.Hello(), h.Login(10), h.Feed(Frame(STREAM_TIME, reply)); },
+         3500000,
+         {1, 3, 5},
+         0,
+         6},
+        {"a hello cut short",
+         [](Harness& h) { h.Feed(Frame(STREAM_HELLO, Text("Box") + "\x01\x02")); },
+         0,
+         {1, 2},
+         1,
+         1},
+        {"a hello with a name longer than its body",
+         [](Harness& h) { h.Feed(Frame(STREAM_HELLO, Le32(4000) + "Box")); },
+         0,
+         {1, 2},
+         1,
+         1},
+        {"a second hello logs in no second time",
+         [](Harness& h) {
+             h.Hello();
+             for (int i = 0; i < 50; ++i)
+                 h.Hello();
+         },
+         0,
+         {1, 3},
+         0,
+         2},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        c.steps(h);
+        if (c.tickAfter > 0)
+            h.client.Tick(MonotonicMicroseconds() + c.tickAfter, 0);
+        h.events.Drain(std::chrono::milliseconds(10));
+        EXPECT_EQ(h.events.States(), c.states) << c.name;
+        EXPECT_EQ(h.socket.aborts, c.aborts) << c.name;
+        EXPECT_EQ(h.socket.sent.size(), c.sent) << c.name;
+    }
+    SetStreamTimeouts(before);
+}
+
+TEST(SdkStreamClient, TimeOutsComeFromTheEnvironmentsText)
+{
+    const SStreamTimeouts base;
+    const SStreamTimeouts set =
+        ParseStreamTimeouts("hello=1500,silence=3000,bogus=7,login=-4,verify=x,reconnect=2000", base);
+    EXPECT_EQ(set.hello, 1500000);
+    EXPECT_EQ(set.silence, 3000000);
+    EXPECT_EQ(set.reconnect, 2000000);
+    EXPECT_EQ(set.login, base.login);
+    EXPECT_EQ(set.verify, base.verify);
 }
 
 TEST(SdkStreamClient, ClockAndLeapSecondReplies)

@@ -67,6 +67,20 @@ public:
         return gps - (int64_t{steady.tv_sec} * 1000000 + steady.tv_nsec / 1000) + aheadUs;
     }
 
+    // The command that stores passings 1 to count of the setup, from an hour ago a microsecond apart.
+    static std::string PassingsOfTheLastHour(int count, uint32_t setupId)
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const int64_t hourAgo = int64_t{now.tv_sec} * 1000000 - 3600000000;
+        std::string command = R"({"cmd": "hm_events", "kind": "passing", "items": [)";
+        for (int id = 1; id <= count; ++id)
+            command += (id == 1 ? "" : ",") + std::string(R"({"id": )") + std::to_string(id) +
+                       R"(, "systemsetupid": )" + std::to_string(setupId) + R"(, "utctime": )" +
+                       std::to_string(hourAgo + id) + "}";
+        return command + "]}";
+    }
+
     // Sends a command and waits until it is done; false when it was not within the time.
     bool Command(const Json::Value& command)
     {
@@ -129,6 +143,27 @@ public:
             sent.push_back((*event)["ns"].asInt64());
         }
         return sent;
+    }
+    // Whether the appliance has been asked for the stream of the event kind (by its request id) at
+    // least count times since it started, within the time; events taken before count too.
+    bool WaitStreamRequests(uint32_t requestId, size_t count, std::chrono::milliseconds timeout = kWait)
+    {
+        const auto asked = [&] {
+            size_t found = 0;
+            for (const std::string& line : m_peer.Seen())
+                if (auto value = ParseJson(line);
+                    value && (*value)["event"].asString() == "hm_request" && (*value)["id"].asUInt() == requestId)
+                    ++found;
+            return found >= count;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!asked()) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || m_peer.WaitLine("", left).empty())
+                return asked();
+        }
+        return true;
     }
     // After a restart the port is announced again.
     bool WaitListening() { return WaitNamed("listening").has_value(); }
