@@ -151,6 +151,7 @@ void CResultSequence::LoadFile(const std::string& path)
 int SaveDocumentWhole(CXmlDocument& document, const std::string& path, CRMComm* comm, const std::string& what)
 {
     // Written beside the old file and moved over it: a failure or a crash keeps the old content.
+    MakeFoldersOf(path);
     std::u16string report;
     const int error = ReplaceFileAtomically(path, 0644, [&](const std::string& temporaryPath) {
         if (document.SaveFile(Utf8StringToWide(temporaryPath).c_str()))

@@ -222,7 +222,7 @@ TEST_F(ResultSequenceTest, AttributesAndPanesAreReadAsTheFileHasThem)
     EXPECT_TRUE(list.gone);
 }
 
-TEST_F(ResultSequenceTest, SaveReplacesTheFileWholeOrFails)
+TEST_F(ResultSequenceTest, SaveReplacesTheFileWholeMakingItsFoldersOrFails)
 {
     CResultSequence& sequence = Load(kThreePanes);
     const std::string path = m_folder.Path() + "/finals.xseq";
@@ -237,7 +237,12 @@ TEST_F(ResultSequenceTest, SaveReplacesTheFileWholeOrFails)
     EXPECT_FALSE(sequence.SaveFile(blocked));
     EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
     EXPECT_EQ(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {})), before);
-    EXPECT_FALSE(sequence.SaveFile(m_folder.Path() + "/no/such/folder.xseq"));
+    // A folder of its own that a fresh data folder lacks is made.
+    const std::string fresh = m_folder.Path() + "/ResultMonitor/Sequences/finals.xseq";
+    EXPECT_TRUE(sequence.SaveFile(fresh));
+    EXPECT_EQ(ReadAll(fresh).find("<sequence name=\"Finals\""), 0u);
+    // Under a file no folder can be made.
+    EXPECT_FALSE(sequence.SaveFile(path + "/below.xseq"));
 }
 
 TEST_F(ResultSequenceTest, FullScreenSwitchesPanesOverDisabledOnesAndStopsAtTimeoutZero)
