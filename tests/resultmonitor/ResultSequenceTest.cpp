@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -295,6 +297,18 @@ TEST_F(ResultSequenceTest, FullScreenSwitchesPanesOverDisabledOnesAndStopsAtTime
     EXPECT_EQ(CurrentName(), "one") << "an index past the end shows the first pane";
     sequence.SelectPane(0, true, &m_parent);
     EXPECT_EQ(sequence.GetMode(), CResultControl::kModePreview) << "the current index again does nothing";
+
+    // Escape leaves the full screen as the menu does; shown in its parent it means nothing.
+    sequence.ShowOnMonitor(1);
+    ASSERT_TRUE(sequence.isVisible());
+    QTest::keyClick(&sequence, Qt::Key_Escape);
+    EXPECT_FALSE(sequence.isVisible());
+    QCoreApplication::sendPostedEvents(&m_parent);
+    EXPECT_EQ(m_parent.closed, 2);
+    sequence.SelectPane(0, false, &m_parent);
+    sequence.show();
+    QTest::keyClick(&sequence, Qt::Key_Escape);
+    EXPECT_TRUE(sequence.isVisible());
 }
 
 TEST_F(ResultSequenceTest, DesignersFullScreenClosesBackIntoDesignMode)

@@ -320,9 +320,7 @@ TEST_F(SequenceEditorTest, ClosingAsksToSaveOnlyWhatChangedSinceTheLastSave)
          },
          false},
         {"changed",
-         [](CSequenceEditorDialog* editor) {
-             editor->Item<QLineEdit>(CSequenceEditorDialog::kTimeout)->setText("13");
-         },
+         [](CSequenceEditorDialog* editor) { editor->Item<QLineEdit>(CSequenceEditorDialog::kTimeout)->setText("13"); },
          true},
         {"changed after saving",
          [&](CSequenceEditorDialog* editor) {

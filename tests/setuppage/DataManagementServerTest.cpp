@@ -19,12 +19,12 @@
 #include <unistd.h>
 
 #include "Libraries/SetupPage/settings/DataManagementDialog.h"
-#include "platform/Folders.h"
 #include "console/controls/Profile.h"
 #include "console/shell/FrameLibraryPage.h"
 #include "console/shell/PageFactories.h"
 #include "framework/data/ModifyNotification.h"
 #include "framework/data/ModifyTrack.h"
+#include "platform/Folders.h"
 #include "tests/setuppage/SettingsFixture.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
@@ -216,7 +216,7 @@ TEST_F(DataManagementServerTest, ABackupIsProposedOutsideTheDataFolder)
                 files->reject();
             });
             QTest::mouseClick(d->GetDlgItem<QWidget>(D::kBrowseId), Qt::LeftButton);
-            d->reject();
+            d->OnCancel();
         });
         EXPECT_EQ(proposed.rfind(std::filesystem::path(c.folder).lexically_normal().string() + "Backup ", 0), 0u)
             << proposed;
@@ -315,8 +315,8 @@ TEST_F(DataManagementServerTest, AConfigurationRestoreWaitsForThePagesToCloseAnd
     EXPECT_EQ(SClientConsole::Count("page closed"), 1);
     EXPECT_EQ(Read(config), "page settings as backed up");
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_shown, std::vector<std::string>{Restored(
-                           archive, {"the events, runs and competitors", "the configuration"})});
+    EXPECT_EQ(m_shown,
+              std::vector<std::string>{Restored(archive, {"the events, runs and competitors", "the configuration"})});
     m_shown.clear();
 
     // A restore that fails after the pages closed restores nothing and brings the pages back.

@@ -159,17 +159,16 @@ std::string CDataManagementDialog::OutsideDataFolder(const std::string& path) co
 void CDataManagementDialog::ReportRestored()
 {
     std::string text = FillPlaceholder(Translate("lgMsgGeneral_Backup_Restored"), m_lastRestore);
-    for (const auto& [id, key] : {std::pair{kEventsId, "lgLabel_Restored_Events"},
-                                  std::pair{kPrintId, "lgLabel_Restored_Printouts"},
-                                  std::pair{kConfigId, "lgLabel_Restored_Configuration"}})
+    for (const auto& [id, key] :
+         {std::pair{kEventsId, "lgLabel_Restored_Events"}, std::pair{kPrintId, "lgLabel_Restored_Printouts"},
+          std::pair{kConfigId, "lgLabel_Restored_Configuration"}})
         if (GetDlgItem<QCheckBox>(id)->isChecked())
             text += "\n- " + Translate(key);
     const std::string title = Translate("lgTitle_Restore_Backup");
     // Said once the dialog's own loop has ended: the restore resets the data, and what the
     // dialog was opened from may be gone by then. Only copies go along.
-    QTimer::singleShot(0, QCoreApplication::instance(), [text, title] {
-        platform::ShowMessageBox(nullptr, text, title, MB_OK | MB_ICONINFORMATION);
-    });
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [text, title] { platform::ShowMessageBox(nullptr, text, title, MB_OK | MB_ICONINFORMATION); });
 }
 
 std::string CDataManagementDialog::Path() const { return GetDlgItem<QLineEdit>(kFileId)->text().toStdString(); }
