@@ -29,6 +29,7 @@
 #include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLStatic.h"
 #include "console/resources/Resources.h"
+#include "framework/kernel/XmlDocument.h"
 
 namespace ravelo {
 

@@ -308,7 +308,8 @@ TEST_F(ResultSequenceTest, FullScreenSwitchesPanesOverDisabledOnesAndStopsAtTime
     sequence.SelectPane(0, false, &m_parent);
     sequence.show();
     QTest::keyClick(&sequence, Qt::Key_Escape);
-    EXPECT_TRUE(sequence.isVisible());
+    EXPECT_FALSE(sequence.isHidden());
+    EXPECT_EQ(sequence.GetMode(), CResultControl::kModePreview);
 }
 
 TEST_F(ResultSequenceTest, DesignersFullScreenClosesBackIntoDesignMode)

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -314,7 +315,11 @@ TEST_F(SequenceEditorTest, ClosingAsksToSaveOnlyWhatChangedSinceTheLastSave)
         {"saved as",
          [&](CSequenceEditorDialog* editor) {
              editor->Item<QLineEdit>(CSequenceEditorDialog::kTimeout)->setText("12");
-             WhenOpen<QFileDialog>([&](QFileDialog* files) { ChooseFile(files, copy); });
+             WhenOpen<QFileDialog>([&](QFileDialog* files) {
+                 // Another name over the current file's, which the dialog proposes.
+                 files->selectFile(QString::fromStdString(copy));
+                 static_cast<QDialog*>(files)->accept();
+             });
              editor->Item<QPushButton>(CSequenceEditorDialog::kSaveAs)->click();
              ASSERT_EQ(editor->GetSequence()->GetFileName(), copy);
          },

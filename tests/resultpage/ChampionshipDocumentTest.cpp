@@ -82,7 +82,7 @@ CChampionship Season()
 // results after it; a round whose name is its own shows the name alone.
 TEST(ChampionshipDocumentTest, RoundsOfOneEventAreListedWithTheirResults)
 {
-    CChampionship championship;
+    CChampionship championship(nullptr, nullptr, 1, -1);
     const auto add = [&](const char* name, std::vector<const char*> results) {
         CRound* round = championship.AddRound();
         round->name = name;
