@@ -52,6 +52,18 @@ std::vector<std::string> RaceWithResults(uint32_t lapCounters = 1)
     return steps;
 }
 
+// The green flag at t0, both across the line, a lap each (7 ahead), then the passings after.
+std::vector<SRacePassing> FirstLap(int64_t t0, const std::vector<SRacePassing>& after)
+{
+    std::vector<SRacePassing> passings = {{0, t0},
+                                          {kSeven, t0 + kSecond},
+                                          {kEight, t0 + 2 * kSecond},
+                                          {kSeven, t0 + 61 * kSecond},
+                                          {kEight, t0 + 65 * kSecond}};
+    passings.insert(passings.end(), after.begin(), after.end());
+    return passings;
+}
+
 class RunViewsProgramTest : public ClientProgramFixture {};
 
 TEST_F(RunViewsProgramTest, RunInfoAndAtTheLineFollowARaceFedByAPassingClient)
@@ -62,14 +74,7 @@ TEST_F(RunViewsProgramTest, RunInfoAndAtTheLineFollowARaceFedByAPassingClient)
     ASSERT_EQ(lines.back(), "DONE");
 
     const int64_t t0 = WholeSecondsNow() - 600 * kSecond;
-    const std::vector<SRacePassing> passings = {
-        {0, t0},
-        {kSeven, t0 + kSecond},
-        {kEight, t0 + 2 * kSecond},
-        {kSeven, t0 + 61 * kSecond},
-        {kEight, t0 + 65 * kSecond},
-        {kSeven, t0 + 120 * kSecond},
-    };
+    const std::vector<SRacePassing> passings = FirstLap(t0, {{kSeven, t0 + 120 * kSecond}});
     lines = RunClient({
         SendTo("B", kResultManager, kViewLayout, ViewRequest("lgView_RunInfo", kRunInfoKey, OnTheRace())),
         Wait("B", kViewLayout),
@@ -142,15 +147,8 @@ TEST_F(RunViewsProgramTest, AnUnwatchedRaceFinishesByItselfAndKeepsItsElapsedAnd
     ASSERT_EQ(lines.back(), "DONE");
 
     const int64_t t0 = WholeSecondsNow() - 600 * kSecond;
-    const std::vector<SRacePassing> passings = {
-        {0, t0},
-        {kSeven, t0 + kSecond},
-        {kEight, t0 + 2 * kSecond},
-        {kSeven, t0 + 61 * kSecond},
-        {kEight, t0 + 65 * kSecond},
-        {kSeven, t0 + 121 * kSecond},
-        {kEight, t0 + 130 * kSecond},
-    };
+    const std::vector<SRacePassing> passings =
+        FirstLap(t0, {{kSeven, t0 + 121 * kSecond}, {kEight, t0 + 130 * kSecond}});
     // A round trip to the file server after them: the passings have left when the client ends.
     lines = RunClient({SendTo("A", kResultManager, PASSINGS_ADDED, RacePassingsHex(passings)), "A:sync"}, "feed");
     ASSERT_EQ(lines.back(), "DONE");
