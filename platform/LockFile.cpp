@@ -35,13 +35,19 @@ bool CLockFile::Open(const std::string& objectName, std::string& error)
     std::string path;
     if (!LockFilePath(objectName, path, error))
         return false;
+    return OpenPath(path, error);
+}
+
+bool CLockFile::OpenPath(const std::string& path, std::string& error)
+{
+    Close();
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
     m_fd = fd;
-    m_path = std::move(path);
+    m_path = path;
     return true;
 }
 

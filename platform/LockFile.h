@@ -24,6 +24,9 @@ public:
 
     // Opens (creating) the lock file of an object name; false with error set on failure.
     bool Open(const std::string& objectName, std::string& error);
+    // Opens (creating) a lock file at a path of its own, beside the file it guards, for the
+    // programs that share that file whatever runtime folder each has.
+    bool OpenPath(const std::string& path, std::string& error);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Folders.h"
 
@@ -130,6 +132,32 @@ SServedPath ResolveServedPath(const std::string& folder, const std::vector<std::
     out.exists = true;
     out.result = SServedPath::kInside;
     return out;
+}
+
+bool MakeServedFolders(const std::string& folder, const std::vector<std::string>& parts, std::string& reason)
+{
+    int level = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (level < 0) {
+        reason = "the folder does not exist";
+        return false;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        if (::mkdirat(level, parts[i].c_str(), 0755) != 0 && errno != EEXIST) {
+            reason = std::string("a folder cannot be made (") + std::strerror(errno) + ")";
+            ::close(level);
+            return false;
+        }
+        // O_NOFOLLOW: a link in the way is left to the checks of ResolveServedPath.
+        const int next = ::openat(level, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(level);
+        if (next < 0) {
+            reason = "a part of the name is no folder";
+            return false;
+        }
+        level = next;
+    }
+    ::close(level);
+    return true;
 }
 
 }  // namespace ravelo

@@ -39,4 +39,10 @@ struct SServedPath {
 // SplitRelativeName.
 SServedPath ResolveServedPath(const std::string& folder, const std::vector<std::string>& parts);
 
+// Makes the folders that would hold the name (all parts but the last) where they are missing,
+// one level at a time below folder and never through a symbolic link, so that a store into a
+// folder nobody made yet succeeds. False, with the reason, when a level cannot be made or is not
+// a plain folder. The parts must come from SplitRelativeName.
+bool MakeServedFolders(const std::string& folder, const std::vector<std::string>& parts, std::string& reason);
+
 }  // namespace ravelo

@@ -453,6 +453,25 @@ CMessage* CWebFileManager::ReceiveFile(CMessage& request)
     SServedPath path;
     if (!ResolveFileName(request, "the store", complete, kind, folder, name, true, path))
         return fail(kUnableToOpen);
+    if (path.result == SServedPath::kNoFolder) {
+        // A folder the consoles write into (points schemes, templates, pictures) is made on the
+        // first store; the name is checked again on what was made.
+        std::vector<std::string> parts;
+        std::string reason;
+        SplitRelativeName(name, parts, reason);
+        if (!IsLocalPeer(request)) {
+            std::string target = path.base;
+            for (const std::string& part : parts)
+                target = platform::JoinPath(target, part);
+            reason = ServerAreaReason(target, true);
+        }
+        if (!reason.empty() || !MakeServedFolders(path.base, parts, reason)) {
+            LogRefusal(request, "the store", kind, name, reason);
+            return fail(kUnableToOpen);
+        }
+        if (!ResolveFileName(request, "the store", complete, kind, folder, name, true, path))
+            return fail(kUnableToOpen);
+    }
     if (path.result != SServedPath::kInside)
         return fail(kUnableToOpen);
 

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
@@ -111,6 +112,13 @@ CResultSequence::CResultSequence(CResultMonitorCatalog* catalog, CRMComm* comm, 
         connect(shortcut, &QShortcut::activated, this, [this, command = accelerator.command] { OnCommand(command); });
         m_shortcuts.push_back(shortcut);
     }
+    // Escape leaves the full screen, as the menu's "Exit full screen" does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_nMode == CResultControl::kModeFullScreen)
+            OnCommand(kExitFullScreen);
+    });
     m_pTimers->Start(CSequenceTimers::kTickTimer, kTickMs, false);
     m_pTimers->Start(CSequenceTimers::kThumbnailTimer, kThumbnailMs, false);
     m_pTimers->Start(CSequenceTimers::kRedrawTimer, kRedrawMs, false);
@@ -151,6 +159,7 @@ void CResultSequence::LoadFile(const std::string& path)
 int SaveDocumentWhole(CXmlDocument& document, const std::string& path, CRMComm* comm, const std::string& what)
 {
     // Written beside the old file and moved over it: a failure or a crash keeps the old content.
+    MakeFoldersOf(path);
     std::u16string report;
     const int error = ReplaceFileAtomically(path, 0644, [&](const std::string& temporaryPath) {
         if (document.SaveFile(Utf8StringToWide(temporaryPath).c_str()))
@@ -433,6 +442,8 @@ void CResultSequence::ShowOnMonitor(int32_t monitorNumber)
     PlaceOverMonitor();
     show();
     raise();
+    // Its keys (Escape) come to it.
+    activateWindow();
     NextPane();
     LayoutPanes();
 }
@@ -572,6 +583,15 @@ void CResultSequence::OnCommand(unsigned command)
     default:
         break;
     }
+}
+
+void CResultSequence::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && m_nMode == CResultControl::kModeFullScreen) {
+        OnCommand(kExitFullScreen);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(e);
 }
 
 bool CResultSequence::event(QEvent* e)

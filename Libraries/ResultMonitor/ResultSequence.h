@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <QAbstractScrollArea>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QRect>
 
@@ -129,6 +130,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent* e) override;

@@ -11,6 +11,7 @@
 #include "Libraries/ResultMonitor/ResultTexts.h"
 #include "console/controls/DC.h"
 #include "console/controls/FontConversion.h"
+#include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
@@ -203,6 +204,7 @@ void CResultTheme::Save(const std::string& path)
 {
     CXmlDocument document;
     Serialize(document, false);
+    MakeFoldersOf(path);
     document.SaveFile(Utf8StringToWide(path).c_str());
 }
 

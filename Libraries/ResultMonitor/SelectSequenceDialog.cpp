@@ -195,8 +195,11 @@ void CSelectSequenceDialog::FillSequences()
         else if (sequence->m_nWidth == static_cast<int32_t>(selected >> 16) &&
                  sequence->m_nHeight == static_cast<int32_t>(selected & 0xFFFFu))
             listed = true;
+        // One that adjusts to the screen fits every resolution, and is what "All" stands for.
+        else if (sequence->m_bAdjustToScreen)
+            listed = true;
         else if (m_pMonitor == nullptr)
-            listed = selected == 0 || sequence->m_bAdjustToScreen;
+            listed = selected == 0;
         if (listed)
             list->AddItem(new CSequenceListItem(sequence.get(), order++));
     }

@@ -29,6 +29,7 @@
 #include "console/controls/ZTLMenu.h"
 #include "console/controls/ZTLStatic.h"
 #include "console/resources/Resources.h"
+#include "framework/kernel/XmlDocument.h"
 
 namespace ravelo {
 
@@ -127,6 +128,10 @@ void BuildSequenceEditor(CZTLDialog& d)
     monitorRow->addWidget(Button(d, CSequenceEditorDialog::kExitPlay));
     row->addWidget(monitor);
     row->addStretch(1);
+    // A way out that needs no title bar (a full-screen editor, a desktop without a window manager).
+    auto* close = DialogControl<CZTLButton>(d, IDCANCEL, "lgButton_Close");
+    QObject::connect(close, &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
+    row->addWidget(close, 0, Qt::AlignTop);
 
     QGroupBox* screen = Group("lgLabel_Screen_Settings", band);
     auto* screenColumn = new QVBoxLayout(screen);
@@ -481,6 +486,7 @@ void CSequenceEditorDialog::LoadSequenceFile(const std::string& path)
     UpdateScreenControls();
     LayoutEditor();
     SetControlText(Item<QWidget>(kFileLabel), Utf8ToQString(path));
+    m_savedText = path.empty() ? std::u16string() : SequenceText();
 }
 
 void CSequenceEditorDialog::NewSequence()
@@ -490,6 +496,7 @@ void CSequenceEditorDialog::NewSequence()
             return;
         CloseSequence();
     }
+    m_savedText.clear();
     Bind(CResultSequence::Create(m_pCatalog, m_pComm, this, false));
     EnableSequenceControls(true);
     if (!m_pSequence->NewSequence()) {
@@ -532,9 +539,19 @@ bool CSequenceEditorDialog::SaveTo(bool ask, const char* titleKey)
             return false;
         path = WithExtension(dialog.GetPathName(), "xseq");
     }
-    m_pSequence->SaveFile(path);
+    if (m_pSequence->SaveFile(path))
+        m_savedText = SequenceText();
     SetControlText(Item<QWidget>(kFileLabel), Utf8ToQString(path));
     return true;
+}
+
+std::u16string CSequenceEditorDialog::SequenceText() const
+{
+    if (m_pSequence == nullptr)
+        return {};
+    CXmlDocument document;
+    m_pSequence->Serialize(document, false);
+    return document.GetText();
 }
 
 bool CSequenceEditorDialog::SaveSequence() { return SaveTo(false, "lgTitle_Save_Sequence"); }
@@ -543,6 +560,8 @@ bool CSequenceEditorDialog::SaveSequenceAs() { return SaveTo(true, "lgTitle_Save
 
 bool CSequenceEditorDialog::AskToSave()
 {
+    if (!m_savedText.empty() && SequenceText() == m_savedText)
+        return true;
     switch (MessageBoxUTF8(TranslateKey("lgMsgGeneral_Save_Sequence").c_str(),
                            TranslateKey("lgTitle_Save_Sequence").c_str(),
                            MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2)) {

@@ -143,8 +143,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    // The save question: true to go on (saved, or No), false to stop.
+    // The save question: true to go on (saved, or No), false to stop. Not asked for a sequence
+    // that is as it was last saved or opened.
     bool AskToSave();
+    // The sequence as its file would hold it now.
+    std::u16string SequenceText() const;
     bool SaveTo(bool ask, const char* titleKey);
     void ApplySelection(CResultSequence* sequence) const;
     // Exit full screen in the place of Play while the player shows.
@@ -162,6 +165,8 @@ private:
     CResultSequence* m_pPlayer = nullptr;    // child window, owned
     CResultPane* m_pCurrentPane = nullptr;
     QTimer* m_pRefresh = nullptr;
+    // SequenceText as last saved or opened; empty for a new sequence.
+    std::u16string m_savedText;
 };
 
 // Modal on the file (empty: a new sequence without panes), showing the run or merge of the

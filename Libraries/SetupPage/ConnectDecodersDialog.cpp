@@ -44,7 +44,11 @@ void BuildTemplate(CZTLDialog& d)
     Place(d, separator, 0, 45, 457, 2);
     Place(d, DialogControl<CDMDecoderListCtrl>(d, D::kList), 7, 52, 443, 266);
     Place(d, DialogControl<QPushButton>(d, D::kNotInList, "lgButton_Not_In_List"), 7, 324, 90, 16);
-    Place(d, DialogControl<QPushButton>(d, D::kRefresh, "lgButton_Refresh"), 380, 324, 70, 16);
+    Place(d, DialogControl<QPushButton>(d, D::kRefresh, "lgButton_Refresh"), 306, 324, 70, 16);
+    // A way out that needs no title bar; Escape ends the dialog the same way.
+    auto* close = DialogControl<QPushButton>(d, IDCANCEL, "lgButton_Close");
+    QObject::connect(close, &QPushButton::clicked, &d, [&d] { d.OnCancel(); });
+    Place(d, close, 380, 324, 70, 16);
     d.resize(DialogUnits(d, 0, 0, 457, 345).size());
 }
 
@@ -80,11 +84,13 @@ bool CConnectDecodersDialog::OnInitDialog()
 void CConnectDecodersDialog::Layout(int width, int height)
 {
     auto* refresh = GetDlgItem<QWidget>(kRefresh);
+    auto* close = GetDlgItem<QWidget>(IDCANCEL);
     auto* notInList = GetDlgItem<QWidget>(kNotInList);
     auto* list = GetDlgItem<QWidget>(kList);
-    if (refresh == nullptr || notInList == nullptr || list == nullptr)
+    if (refresh == nullptr || close == nullptr || notInList == nullptr || list == nullptr)
         return;
-    refresh->move(width - 5 - refresh->width(), height - 5 - refresh->height());
+    close->move(width - 5 - close->width(), height - 5 - close->height());
+    refresh->move(close->x() - 5 - refresh->width(), height - 5 - refresh->height());
     const int bottomMargin = refresh->height() + 10;
     notInList->move(notInList->x(), height - 5 - notInList->height());
     list->setGeometry(list->x(), list->y(), width - 2 * list->x(), height - bottomMargin - list->y());

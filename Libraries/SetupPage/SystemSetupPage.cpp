@@ -457,6 +457,9 @@ void CSystemSetupPage::OnCommand(int command)
     case kConnectDecoders:
         m_connect->show();
         m_connect->move(screen()->availableGeometry().center() - m_connect->rect().center());
+        // Its keys (Escape) go to it, not to the page below.
+        m_connect->raise();
+        m_connect->activateWindow();
         break;
     case kChangeDecoder:
         timelines->OnCommand(32007);

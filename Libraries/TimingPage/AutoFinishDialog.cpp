@@ -192,6 +192,17 @@ void CAutoFinishDialog::OnViewUpdate(int, CTTView& view)
         m_onlyCountdown->setChecked((run->m_flags & CBaseRun::kFlagOnlyCountdown) != 0);
 }
 
+QWidget* CAutoFinishDialog::FullScreenCover(const QScreen* screen) const
+{
+    if (screen == nullptr)
+        return nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible() && (window->windowFlags() & Qt::WindowStaysOnTopHint) != 0 &&
+            window->frameGeometry().contains(screen->geometry()))
+            return window;
+    return nullptr;
+}
+
 void CAutoFinishDialog::ShowWindow(const std::string& captionKey, const std::string& labelKey)
 {
     const QString caption = QString::fromStdString(Text(captionKey));
@@ -208,10 +219,21 @@ void CAutoFinishDialog::ShowWindow(const std::string& captionKey, const std::str
         GetDlgItem<QLabel>(kRunTextId)->setText(QString::fromStdString(event + "\n" + run->GetName()));
     }
     adjustSize();
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Not over a result screen that this console shows full screen: on a screen none covers, or
+    // else under the result screen, which the audience watches.
+    QScreen* target = QApplication::primaryScreen();
+    QWidget* cover = FullScreenCover(target);
+    for (QScreen* other : QApplication::screens())
+        if (cover != nullptr && FullScreenCover(other) == nullptr) {
+            target = other;
+            cover = nullptr;
+        }
+    if (target != nullptr)
+        move(target->availableGeometry().center() - rect().center());
     QWidget* before = QApplication::activeWindow();
     show();
+    if (cover != nullptr)
+        cover->raise();
     GetDlgItem<QWidget>(kCancelAutoFinishId)->show();
     // Under an open modal dialog the operator keeps working where he was.
     if (QApplication::activeModalWidget() != nullptr && before != nullptr && before != this) {

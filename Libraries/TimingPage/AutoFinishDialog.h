@@ -13,6 +13,8 @@
 
 class QCheckBox;
 
+class QScreen;
+
 namespace ravelo {
 
 class CModifyRun;
@@ -62,6 +64,9 @@ private:
     // The leader's laps from the view's first row; -1 without a row.
     int LeaderLaps() const;
     void ShowWindow(const std::string& captionKey, const std::string& labelKey);
+    // A visible stay-on-top window of this program over the whole screen (a full-screen result
+    // screen); none when the screen is free.
+    QWidget* FullScreenCover(const QScreen* screen) const;
     void HideWindow();
 
     uint32_t m_runId = 0xFFFFFFFF;

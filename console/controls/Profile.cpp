@@ -1,10 +1,14 @@
 #include "console/controls/Profile.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "framework/kernel/FileHelpers.h"
+#include "platform/LockFile.h"
 
 namespace ravelo {
 
@@ -19,6 +23,16 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
+// A line break would end the entry early in the file.
+std::string WithoutLineBreaks(const std::string& value)
+{
+    std::string kept;
+    for (char c : value)
+        if (c != '\n' && c != '\r')
+            kept += c;
+    return kept;
+}
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -29,6 +43,26 @@ int HexDigit(char c)
         return c - 'a' + 10;
     return -1;
 }
+
+// The profile's lock, beside it: the consoles of one computer (the launch pad and the consoles it
+// starts) read and write the file in turns, so that no write takes back another's. Without the
+// lock (a folder that takes none) the file is used as it is.
+class CProfileLock {
+public:
+    CProfileLock(const std::string& path, platform::CLockFile::Mode mode)
+    {
+        if (path.empty())
+            return;
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+        std::string error;
+        if (m_lock.OpenPath(path + ".lock", error))
+            m_lock.Lock(mode, std::chrono::seconds(2));
+    }
+
+private:
+    platform::CLockFile m_lock;
+};
 
 }  // namespace
 
@@ -44,6 +78,12 @@ void CProfile::Load()
     // Without a file the sections in memory are all there is.
     if (m_path.empty())
         return;
+    const CProfileLock lock(m_path, platform::CLockFile::Mode::Shared);
+    Read();
+}
+
+void CProfile::Read()
+{
     m_sections.clear();
     std::ifstream in(m_path);
     std::string section;
@@ -66,22 +106,16 @@ bool CProfile::Save() const
 {
     if (m_path.empty())
         return true;
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ignored);
-    const std::string temporary = m_path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        for (const auto& [section, entries] : m_sections) {
-            out << '[' << section << "]\n";
-            for (const auto& [entry, value] : entries)
-                out << entry << '=' << value << '\n';
-            out << '\n';
-        }
-        if (!out.flush())
-            return false;
+    std::ostringstream out;
+    for (const auto& [section, entries] : m_sections) {
+        out << '[' << section << "]\n";
+        for (const auto& [entry, value] : entries)
+            out << entry << '=' << value << '\n';
+        out << '\n';
     }
-    // Replaced in one step: a console that reads meanwhile sees the old or the new file.
-    return std::rename(temporary.c_str(), m_path.c_str()) == 0;
+    // Replaced in one step and on disk before the rename: a console that reads meanwhile sees
+    // the old or the new file, and a console ended right after the change keeps it.
+    return WriteFileAtomically(m_path, out.str(), 0644) == 0;
 }
 
 const std::string* CProfile::Find(const std::string& section, const std::string& entry)
@@ -116,13 +150,13 @@ std::string CProfile::GetProfileString(const std::string& section, const std::st
 
 bool CProfile::WriteProfileString(const std::string& section, const std::string& entry, const std::string& value)
 {
-    Load();
-    // A line break would end the entry early in the file.
-    std::string kept;
-    for (char c : value)
-        if (c != '\n' && c != '\r')
-            kept += c;
-    m_sections[section][entry] = kept;
+    if (m_path.empty()) {
+        m_sections[section][entry] = WithoutLineBreaks(value);
+        return true;
+    }
+    const CProfileLock lock(m_path, platform::CLockFile::Mode::Exclusive);
+    Read();
+    m_sections[section][entry] = WithoutLineBreaks(value);
     return Save();
 }
 

@@ -2,7 +2,8 @@
 // The console's profile: an INI file ("[section]" lines, then "entry=value") with integers, texts
 // and binary values as hexadecimal text. The console keeps it as "Ravelo.ini" in the Config folder
 // of the data folder; every read and write goes to the file at once, so that two consoles of one
-// computer see each other's last write. Without a path the profile lives in memory only.
+// computer see each other's last write, under a lock file beside it ("Ravelo.ini.lock") so that a
+// write never takes back another console's. Without a path the profile lives in memory only.
 //
 // GUI thread only.
 
@@ -28,7 +29,10 @@ public:
                             const std::vector<unsigned char>& bytes);
 
 private:
+    // Reads the file under the profile's shared lock; Read without it, for a writer that holds
+    // the lock already.
     void Load();
+    void Read();
     bool Save() const;
     const std::string* Find(const std::string& section, const std::string& entry);
 

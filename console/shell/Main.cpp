@@ -29,7 +29,9 @@ constexpr uint16_t kDataFeed = 32;
 // The passings of every run: message 112 to the data manager.
 constexpr uint16_t kPassingsRequest = 112;
 constexpr unsigned kWizardPicture = 10096;
-constexpr int kReplayerOn = 2001;
+// The replay page is an operator's opt-in through the profile; both values that switch it on
+// in the field are taken.
+bool ReplayerOn(int value) { return value == 2001 || value == 7364; }
 
 CBaseModule* MakeMain() { return new CMain(); }
 
@@ -306,7 +308,7 @@ void CMain::CreatePages()
         {EPageKind::kDistribution, true},
         {EPageKind::kResult, true},
         {EPageKind::kChampionship, true},
-        {EPageKind::kReplay, profile.GetProfileInt("General", "Replayer", 0) == kReplayerOn},
+        {EPageKind::kReplay, ReplayerOn(profile.GetProfileInt("General", "Replayer", 0))},
     };
     for (const auto& entry : order)
         if (entry.when)

@@ -384,6 +384,17 @@ int WriteFileAtomically(const std::string& path, const std::string& text, unsign
     });
 }
 
+void MakeFoldersOf(const std::string& path)
+{
+    const std::string native = ToNativePath(path);
+    const size_t slash = native.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return;
+    std::string error;
+    if (!platform::CreateFolderLevels(native.substr(0, slash), error))
+        DebugPrint("Failed to create the folder of %s: %s\r\n", path.c_str(), error.c_str());
+}
+
 void EnsureFolder(const std::string& path)
 {
     if (const Expected<void> made = platform::CreateFolder(ToNativePath(path).c_str()); !made)

@@ -61,6 +61,10 @@ int CopyFileToNew(const std::string& from, const std::string& to);
 // failure the temporary file is removed and path is untouched. 0 or errno.
 int ReplaceFileAtomically(const std::string& path, unsigned mode,
                           const std::function<int(const std::string& temporaryPath)>& write);
+// The folders of path that are missing, made: for the files a program keeps in folders of its
+// own (sequences, themes, monitor and announcer settings), which a fresh data folder lacks. A
+// path the operator picked is written without it, where a missing folder is the operator's.
+void MakeFoldersOf(const std::string& path);
 // ReplaceFileAtomically with text as the new content.
 int WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode);
 

@@ -105,6 +105,7 @@ CResultManager::CResultManager(const std::string& sharedFolder)
 
 CResultManager::~CResultManager()
 {
+    m_runningHold.reset();
     m_views.reset();
     m_practice.reset();
     if (m_decoderManager != nullptr)
@@ -133,6 +134,7 @@ void CResultManager::OnInitialize()
     AttachComm(m_decoderManager.get());
     m_practice = std::make_unique<CPracticeTable>(this, m_decoderManager.get(), data, m_sharedFolder);
     m_views = std::make_unique<CViewGenerator>(*this, *data, m_practice.get());
+    m_runningHold = std::make_unique<CRunningTableHold>();
     // The timer service's shortest period.
     constexpr uint32_t kMinimumTimerMs = 100;
     RegisterTimer(platform::PeriodOverride(platform::kEnvResultTimerMs, kTimerPeriodMs, kMinimumTimerMs));
@@ -211,6 +213,8 @@ void CResultManager::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64
 void CResultManager::OnTimer()
 {
     RAVELO_CHECK_THREAD(m_thread);
+    if (m_runningHold != nullptr && m_dataLoaded != 0)
+        m_runningHold->Follow(ActiveResultTable());
     ForEachResultTable([](CResultTable& table) { table.OnTimerStep(); });
     if (m_practice != nullptr)
         m_practice->OnTimer();

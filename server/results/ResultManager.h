@@ -18,6 +18,7 @@
 #include "server/results/RMNotification.h"
 #include "server/results/RMTrack.h"
 #include "server/results/ResultTable.h"
+#include "server/results/RunningTableHold.h"
 #include "server/results/TheMatrix.h"
 
 namespace ravelo {
@@ -77,7 +78,8 @@ public:
     // The data container and the decoder-manager client follow their modules; a client module
     // that went away leaves both lists (told with 1) and every subscription.
     void OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active) override;
-    // Every result table's step, then the store's timer observers.
+    // The running active run's table held built, every result table's step, then the store's
+    // timer observers.
     void OnTimer() override;
 
     // A copy to every client of the main list and, unless mainOnly, of the data-only list; the
@@ -136,6 +138,7 @@ public:
     const CTheMatrix* GetMatrix() const { return m_matrix.get(); }
     CViewGenerator* GetViewGenerator() const { return m_views.get(); }
     CPracticeTable* GetPracticeTable() const { return m_practice.get(); }
+    const CRunningTableHold* GetRunningHold() const { return m_runningHold.get(); }
     CClientList& GetMainClients() { return *m_mainClients; }
     CClientList& GetDataOnlyClients() { return *m_dataOnlyClients; }
     bool IsDataLoaded() const { return m_dataLoaded != 0; }
@@ -161,6 +164,9 @@ private:
     // Its views observe the data container's subjects: made after it, deleted before it.
     std::unique_ptr<CViewGenerator> m_views;
     std::unique_ptr<CPracticeTable> m_practice;
+    // The running active run's table stays built with nobody watching it; it observes the
+    // tables, so it goes before them.
+    std::unique_ptr<CRunningTableHold> m_runningHold;
     int m_dataLoaded = 0;
     static constexpr size_t kMaxDeferred = 10000;
     std::vector<std::unique_ptr<CMessage>> m_deferred;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -178,6 +181,33 @@ TEST_F(BaseDialogTest, ProfileKeepsIntegersTextsAndBinaryInTheIniFile)
     other.SetPath(profile.GetPath());
     EXPECT_EQ(other.GetProfileString("General", "Note", ""), "onetwo");
     EXPECT_EQ(other.GetProfileInt("Frame", "Top", 0), -12);
+}
+
+// Two consoles of one computer (the launch pad and the console it started) write their settings
+// into one file at the same time: each write keeps every other one.
+TEST_F(BaseDialogTest, ProfileWritesOfTwoProgramsAtOnceKeepEachOthersValues)
+{
+    const std::string path = AppProfile().GetPath();
+    constexpr int kWrites = 150;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    const char* who = child == 0 ? "Console" : "Pad";
+    CProfile writer;
+    writer.SetPath(path);
+    for (int i = 0; i < kWrites; ++i)
+        writer.WriteProfileInt(who, "Value" + std::to_string(i), i);
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    CProfile reader;
+    reader.SetPath(path);
+    int kept = 0;
+    for (const char* section : {"Console", "Pad"})
+        for (int i = 0; i < kWrites; ++i)
+            kept += reader.GetProfileInt(section, "Value" + std::to_string(i), -1) == i ? 1 : 0;
+    EXPECT_EQ(kept, 2 * kWrites);
 }
 
 TEST_F(BaseDialogTest, AProfileWithoutAFileKeepsWhatIsWrittenToIt)

@@ -872,7 +872,7 @@ TEST_F(ConsolePagesProgramTest, ARaceFromTheTrackSimulatorIsPaintedInTheResultsW
 }
 
 // The seven pages in their order, each by its condition: the server on this computer or another
-// (another computer id for the console), "enable_remote_timing_console", "Replayer" 2001, and
+// (another computer id for the console), "enable_remote_timing_console", "Replayer" 2001 or 7364, and
 // "upload_setting" from the profile.
 TEST_F(ConsolePagesProgramTest, TheMainConsoleCreatesItsPagesInOrderByTheirConditions)
 {
@@ -892,6 +892,8 @@ TEST_F(ConsolePagesProgramTest, TheMainConsoleCreatesItsPagesInOrderByTheirCondi
     const std::vector<Case> cases = {
         {"local", "", false, "", all, "1"},
         {"replayer", "[General]\nReplayer=2001\n[Upload]\nUploadSetting=3\n", false, "", replay, "3"},
+        {"replayer-7364", "[General]\nReplayer=7364\n[Upload]\nUploadSetting=3\n", false, "", replay, "3"},
+        {"replayer-other", "[General]\nReplayer=1\n[Upload]\nUploadSetting=3\n", false, "", all, "3"},
         {"remote", "", true, "", remote, "3"},
         {"remote-timing", "", true, "", {"Registration", "Timing", "Distribution", "Results", "Championships"}, "3"},
     };

@@ -473,6 +473,31 @@ TEST_F(DecoderWidgetsTest, TimelineRowsShowTheRightColumnAndTheTriggerLineByWidt
     }
 }
 
+// A track without a picture: an empty white view with the markers where the track puts them,
+// not the error picture with every marker in its corner.
+TEST_F(DecoderWidgetsTest, TrackOverviewOfATrackWithoutAPictureIsAnEmptyViewWithItsMarkers)
+{
+    StandardDecoders();
+    auto track = MakeTrack({1, 2});
+    track->m_pictureFile.clear();
+    track->GetTimeline(2)->m_xPos = 50;
+    track->GetTimeline(2)->m_yPos = 50;
+    CDMTrackOverview overview(1);
+    overview.SetTrack(nullptr, &m_comm, nullptr, false);
+    overview.ShowTrack(track.get());
+    const QImage& picture = overview.GetPicture();
+    ASSERT_EQ(picture.size(), QSize(CDMTrackOverview::kEmptyWidth, CDMTrackOverview::kEmptyHeight));
+    int coloured = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            coloured += picture.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+    EXPECT_EQ(coloured, 0) << "no error text";
+    EXPECT_EQ(overview.FindItem(2)->GetRect().topLeft(), QPoint(262, 150));
+    overview.resize(540, 320);
+    overview.show();
+    SaveScreenshot(overview, "track_overview_without_picture");
+}
+
 TEST_F(DecoderWidgetsTest, TrackOverviewPlacesMarkersTakesDropsAndShowsTheErrorPicture)
 {
     StandardDecoders();

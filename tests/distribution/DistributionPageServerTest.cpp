@@ -589,6 +589,21 @@ TEST_F(DistributionPageServerTest, TheXmlExportDuringATrackSimRaceIsAlwaysWhole)
         << ReadWholeFile(m_exports.File("current.xml"));
 }
 
+// The export switched on in the profile, the console started again during a live race: the page
+// made afresh writes the live run's pages at once, with no run picked in its run box.
+TEST_F(DistributionPageServerTest, AnExportSwitchedOnWritesTheLiveRunAfterARestart)
+{
+    AppProfile().WriteProfileString("Modules\\Distribution", "XMLExportPath", m_exports.Path());
+    AppProfile().WriteProfileInt("Modules\\Distribution", "XMLExportEnabled", 1);
+    ASSERT_TRUE(Console()->Green());
+    MakePage();
+    EXPECT_TRUE(m_page->GetXMLExportDialog()->IsEnabled());
+    ASSERT_TRUE(Pump([&] { return std::filesystem::exists(m_exports.File("current.xml")); }))
+        << "nothing written before a run was picked";
+    EXPECT_NE(ReadWholeFile(m_exports.File("current.xml")).find(Console()->TheRace()->GetName()), std::string::npos)
+        << ReadWholeFile(m_exports.File("current.xml"));
+}
+
 TEST_F(DistributionPageServerTest, TheRepeatRateDefaultsAreShownOnlyOnceTheServerSentThem)
 {
     CMultiloopComm& multiloop = *Feed()->GetMultiloop();

@@ -274,6 +274,36 @@ TEST_F(DataFeedScoreboardProgramTest, AnOutputTurnedOnMidRaceCarriesTheRaceFromT
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
+// After the finish: a plain client that connects once the followed race has stopped reads the
+// race's standing, its "$G" lines, from the lines the feed kept while the race ran (the lines
+// are built only on the ticks of an active run).
+TEST_F(DataFeedScoreboardProgramTest, AClientAfterTheFinishReadsTheStandingOfTheRaceTheFeedFollowed)
+{
+    std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
+    const uint16_t port = FreeTcpPorts(1);
+    ASSERT_TRUE(ApplyScoreboard(port, 0, 5));
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait));
+    ASSERT_TRUE(SetUpRunningRace());
+    const int64_t t0 = WholeSecondsNow() - 600 * kSecond;
+    ASSERT_TRUE(AddPassings({{0, t0},
+                             {kSeven, t0 + kSecond},
+                             {kEight, t0 + 2 * kSecond},
+                             {kEight, t0 + 60 * kSecond},
+                             {kSeven, t0 + 61 * kSecond}}));
+    {
+        StrevonClient live(port);
+        EXPECT_TRUE(live.WaitFor(0, {"$G,1,\"8\",1,", "$G,2,\"7\",1,"})) << Texts(live.From(0));
+    }
+    ASSERT_TRUE(SetRunFlags(CBaseRun::kDefaultFlags | CBaseRun::kFlagHasResults));
+
+    StrevonClient after(port);
+    EXPECT_TRUE(after.WaitFor(0, {"$A,\"7\"", "$A,\"8\"", "$G,1,\"8\",1,", "$G,2,\"7\",1,"})) << Texts(after.From(0));
+    ASSERT_TRUE(after.Settle());
+    EXPECT_EQ(after.Count(0, "$G,"), 2u) << Texts(after.From(0));
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
 // The records of the type a multiloop or RIS checker holds, "UPDATE|REF|RUN|fields..." each.
 std::vector<std::string> ShowRecords(ScriptPeer& checker, const std::string& type)
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -222,7 +224,7 @@ TEST_F(ResultSequenceTest, AttributesAndPanesAreReadAsTheFileHasThem)
     EXPECT_TRUE(list.gone);
 }
 
-TEST_F(ResultSequenceTest, SaveReplacesTheFileWholeOrFails)
+TEST_F(ResultSequenceTest, SaveReplacesTheFileWholeMakingItsFoldersOrFails)
 {
     CResultSequence& sequence = Load(kThreePanes);
     const std::string path = m_folder.Path() + "/finals.xseq";
@@ -237,7 +239,12 @@ TEST_F(ResultSequenceTest, SaveReplacesTheFileWholeOrFails)
     EXPECT_FALSE(sequence.SaveFile(blocked));
     EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
     EXPECT_EQ(static_cast<size_t>(std::distance(std::filesystem::directory_iterator(m_folder.Path()), {})), before);
-    EXPECT_FALSE(sequence.SaveFile(m_folder.Path() + "/no/such/folder.xseq"));
+    // A folder of its own that a fresh data folder lacks is made.
+    const std::string fresh = m_folder.Path() + "/ResultMonitor/Sequences/finals.xseq";
+    EXPECT_TRUE(sequence.SaveFile(fresh));
+    EXPECT_EQ(ReadAll(fresh).find("<sequence name=\"Finals\""), 0u);
+    // Under a file no folder can be made.
+    EXPECT_FALSE(sequence.SaveFile(path + "/below.xseq"));
 }
 
 TEST_F(ResultSequenceTest, FullScreenSwitchesPanesOverDisabledOnesAndStopsAtTimeoutZero)
@@ -290,6 +297,19 @@ TEST_F(ResultSequenceTest, FullScreenSwitchesPanesOverDisabledOnesAndStopsAtTime
     EXPECT_EQ(CurrentName(), "one") << "an index past the end shows the first pane";
     sequence.SelectPane(0, true, &m_parent);
     EXPECT_EQ(sequence.GetMode(), CResultControl::kModePreview) << "the current index again does nothing";
+
+    // Escape leaves the full screen as the menu does; shown in its parent it means nothing.
+    sequence.ShowOnMonitor(1);
+    ASSERT_TRUE(sequence.isVisible());
+    QTest::keyClick(&sequence, Qt::Key_Escape);
+    EXPECT_FALSE(sequence.isVisible());
+    QCoreApplication::sendPostedEvents(&m_parent);
+    EXPECT_EQ(m_parent.closed, 2);
+    sequence.SelectPane(0, false, &m_parent);
+    sequence.show();
+    QTest::keyClick(&sequence, Qt::Key_Escape);
+    EXPECT_FALSE(sequence.isHidden());
+    EXPECT_EQ(sequence.GetMode(), CResultControl::kModePreview);
 }
 
 TEST_F(ResultSequenceTest, DesignersFullScreenClosesBackIntoDesignMode)

@@ -300,13 +300,18 @@ TEST_F(SequenceDialogsTest, SequenceChooserListsTheSequencesOfTheChosenSize)
         std::set<std::string> listed;
     };
     const SCase cases[] = {
-        // Rows by width as they were inserted; a stretching sequence by its own stored size.
+        // Rows by width as they were inserted; a stretching sequence fits every row.
         {"monitor",
          true,
          nullptr,
          {"All", "800x600", "1920x1080"},
-         {"full_a.xseq", "full_b.xseq", "stretch_sized.xseq"}},
-        {"monitor, all", true, "All", {"All", "800x600", "1920x1080"}, {"stretch.xseq"}},
+         {"full_a.xseq", "full_b.xseq", "stretch.xseq", "stretch_sized.xseq"}},
+        {"monitor, all", true, "All", {"All", "800x600", "1920x1080"}, {"stretch.xseq", "stretch_sized.xseq"}},
+        {"monitor, small",
+         true,
+         "800x600",
+         {"All", "800x600", "1920x1080"},
+         {"small.xseq", "stretch.xseq", "stretch_sized.xseq"}},
         {"monitor, none",
          true,
          "",

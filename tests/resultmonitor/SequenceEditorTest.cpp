@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -52,8 +53,11 @@ protected:
             ran = true;
             script(editor);
             if (editor->isVisible()) {
+                // No to a save question, when one comes.
                 m_answers.push_back(IDNO);
                 editor->OnCancel();
+                if (!m_answers.empty() && m_answers.back() == IDNO)
+                    m_answers.pop_back();
             }
         });
         RunSequenceEditor(comm, &m_catalog, file, runId, &m_parent);
@@ -294,6 +298,57 @@ TEST_F(SequenceEditorTest, TheLastScreenStaysAndAnOpenedFileReplacesTheSequence)
         EXPECT_FALSE(editor->isVisible()) << "nothing to save: closed without the question";
         EXPECT_EQ(m_boxes.size(), asked);
     });
+}
+
+// The save question comes only for a sequence that changed since it was last saved or opened:
+// not after "Save as", nor for a file opened and left as it was; a change brings it back.
+TEST_F(SequenceEditorTest, ClosingAsksToSaveOnlyWhatChangedSinceTheLastSave)
+{
+    const std::string one = WriteSequence("one.xseq", 800, 600, false);
+    const std::string copy = m_sequences.File("copy.xseq");
+    const struct {
+        const char* name;
+        std::function<void(CSequenceEditorDialog*)> before;
+        bool asked;
+    } cases[] = {
+        {"opened", [](CSequenceEditorDialog*) {}, false},
+        {"saved as",
+         [&](CSequenceEditorDialog* editor) {
+             editor->Item<QLineEdit>(CSequenceEditorDialog::kTimeout)->setText("12");
+             WhenOpen<QFileDialog>([&](QFileDialog* files) {
+                 // Another name over the current file's, which the dialog proposes.
+                 files->selectFile(QString::fromStdString(copy));
+                 static_cast<QDialog*>(files)->accept();
+             });
+             editor->Item<QPushButton>(CSequenceEditorDialog::kSaveAs)->click();
+             ASSERT_EQ(editor->GetSequence()->GetFileName(), copy);
+         },
+         false},
+        {"changed",
+         [](CSequenceEditorDialog* editor) { editor->Item<QLineEdit>(CSequenceEditorDialog::kTimeout)->setText("13"); },
+         true},
+        {"changed after saving",
+         [&](CSequenceEditorDialog* editor) {
+             editor->Item<QPushButton>(CSequenceEditorDialog::kSave)->click();
+             editor->Item<QLineEdit>(CSequenceEditorDialog::kTimeout)->setText("14");
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit(one, [&](CSequenceEditorDialog* editor) {
+            Select(editor, 0);
+            c.before(editor);
+            const size_t boxes = m_boxes.size();
+            m_answers.push_back(IDNO);
+            editor->OnCancel();
+            EXPECT_FALSE(editor->isVisible());
+            EXPECT_EQ(m_boxes.size() - boxes, c.asked ? 1u : 0u);
+            if (!c.asked)
+                m_answers.pop_back();
+        });
+    }
+    EXPECT_NE(ReadAll(copy).find("timeout=\"12\""), std::string::npos) << ReadAll(copy);
 }
 
 namespace {

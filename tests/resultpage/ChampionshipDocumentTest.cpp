@@ -5,6 +5,7 @@
 // which xmllint accepts.
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,31 @@ CChampionship Season()
         row->qualified = r == 2 ? 0 : 1;
     }
     return c;
+}
+
+// Two rounds made from two races of one event carry the event's name: listed, each shows its
+// results after it; a round whose name is its own shows the name alone.
+TEST(ChampionshipDocumentTest, RoundsOfOneEventAreListedWithTheirResults)
+{
+    CChampionship championship(nullptr, nullptr, 1, -1);
+    const auto add = [&](const char* name, std::vector<const char*> results) {
+        CRound* round = championship.AddRound();
+        round->name = name;
+        for (const char* result : results)
+            round->AddResult()->name = result;
+    };
+    add("Spring Cup", {"Race 1"});
+    add("Spring Cup", {"Race 2", "Final"});
+    add("Autumn Cup", {"Race"});
+    add("Unnamed", {""});
+    std::map<std::string, int> names;
+    for (CRound* r = championship.GetFirstRound(); r != nullptr; r = championship.GetNextRound())
+        ++names[r->name];
+    std::vector<std::string> labels;
+    for (CRound* r = championship.GetFirstRound(); r != nullptr; r = championship.GetNextRound())
+        labels.push_back(RoundLabel(*r, names[r->name] > 1));
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"Spring Cup - Race 1", "Spring Cup - Race 2, Final", "Autumn Cup", "Unnamed"}));
 }
 
 TEST(ChampionshipDocumentTest, TheWriterPutsInWhatTheValidMethodUsesAndPointsInShortForm)

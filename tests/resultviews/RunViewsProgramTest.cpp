@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "framework/kernel/Parameters.h"
 #include "server/views/BaseView.h"
 #include "tests/resultviews/ViewProgramSteps.h"
+#include "tests/support/WaitUntil.h"
 
 namespace ravelo::test {
 namespace {
@@ -50,6 +52,18 @@ std::vector<std::string> RaceWithResults(uint32_t lapCounters = 1)
     return steps;
 }
 
+// The green flag at t0, both across the line, a lap each (7 ahead), then the passings after.
+std::vector<SRacePassing> FirstLap(int64_t t0, const std::vector<SRacePassing>& after)
+{
+    std::vector<SRacePassing> passings = {{0, t0},
+                                          {kSeven, t0 + kSecond},
+                                          {kEight, t0 + 2 * kSecond},
+                                          {kSeven, t0 + 61 * kSecond},
+                                          {kEight, t0 + 65 * kSecond}};
+    passings.insert(passings.end(), after.begin(), after.end());
+    return passings;
+}
+
 class RunViewsProgramTest : public ClientProgramFixture {};
 
 TEST_F(RunViewsProgramTest, RunInfoAndAtTheLineFollowARaceFedByAPassingClient)
@@ -60,14 +74,7 @@ TEST_F(RunViewsProgramTest, RunInfoAndAtTheLineFollowARaceFedByAPassingClient)
     ASSERT_EQ(lines.back(), "DONE");
 
     const int64_t t0 = WholeSecondsNow() - 600 * kSecond;
-    const std::vector<SRacePassing> passings = {
-        {0, t0},
-        {kSeven, t0 + kSecond},
-        {kEight, t0 + 2 * kSecond},
-        {kSeven, t0 + 61 * kSecond},
-        {kEight, t0 + 65 * kSecond},
-        {kSeven, t0 + 120 * kSecond},
-    };
+    const std::vector<SRacePassing> passings = FirstLap(t0, {{kSeven, t0 + 120 * kSecond}});
     lines = RunClient({
         SendTo("B", kResultManager, kViewLayout, ViewRequest("lgView_RunInfo", kRunInfoKey, OnTheRace())),
         Wait("B", kViewLayout),
@@ -110,6 +117,70 @@ TEST_F(RunViewsProgramTest, RunInfoAndAtTheLineFollowARaceFedByAPassingClient)
         {"lgHeader_RunType", "R"},  {"lgHeader_IsRunning", "1"},       {"lgHeader_LeaderNo", "7"},
         {"lgHeader_Laps", "2"},     {"lgHeader_Best_Laptime", "59.0"}, {"lgHeader_In_Lap", "2"},
         {"lgHeader_Flag", "1"},     {"lgLabel_No_Competitors", "2"},
+    };
+    for (const auto& c : cells)
+        EXPECT_EQ(runInfo.Text(0, c.column), c.text) << c.column;
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// A race that nobody watches while it runs: the client that set it up (a passing client of the
+// race) leaves before the passings come, and no view is open on it. The running active run's
+// table is calculated all the same: the leader's second lap brings the automatic finish, and
+// after the stop the run information shows the race's elapsed and green time up to that finish.
+TEST_F(RunViewsProgramTest, AnUnwatchedRaceFinishesByItselfAndKeepsItsElapsedAndGreenTime)
+{
+    std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
+    const auto raceHex = [](uint32_t flags) {
+        CBaseRun run;
+        MakeRaceRun(run, flags);
+        run.m_finishMethod = CBaseRun::kFinishLaps;
+        run.m_raceDistance = 2;
+        return FormHex(run);
+    };
+    const uint32_t running = CBaseRun::kDefaultFlags | CBaseRun::kFlagActive | CBaseRun::kFlagHasResults;
+    std::vector<std::string> setup = RaceWithResults();
+    setup.push_back(SendTo("A", kResultManager, RUN_MODIFY, raceHex(running)));
+    setup.push_back(Wait("A", RUN_MODIFY));
+    std::vector<std::string> lines = RunClient(setup, "setup");
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+
+    const int64_t t0 = WholeSecondsNow() - 600 * kSecond;
+    const std::vector<SRacePassing> passings =
+        FirstLap(t0, {{kSeven, t0 + 121 * kSecond}, {kEight, t0 + 130 * kSecond}});
+    // A round trip to the file server after them: the passings have left when the client ends.
+    lines = RunClient({SendTo("A", kResultManager, PASSINGS_ADDED, RacePassingsHex(passings)), "A:sync"}, "feed");
+    ASSERT_EQ(lines.back(), "DONE");
+    EXPECT_TRUE(WaitUntil([&] { return environment.DayLogCount("(auto finish)") > 0; }, std::chrono::seconds(20)))
+        << "no automatic finish\n"
+        << environment.DayLog();
+
+    // The operator stops the race; the run information is opened afterwards.
+    lines = RunClient({
+        SendTo("A", kResultManager, DATA_SUBSCRIBE, ResultsSubscription()),
+        Wait("A", DATA_SUBSCRIBE),
+        SendTo("A", kResultManager, RUN_MODIFY, raceHex(CBaseRun::kDefaultFlags | CBaseRun::kFlagHasResults)),
+        Wait("A", RUN_MODIFY),
+        SendTo("B", kResultManager, kViewLayout, ViewRequest("lgView_RunInfo", kRunInfoKey, OnTheRace())),
+        Wait("B", kViewLayout),
+        Wait("B", kViewAllRows),
+    });
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "DONE");
+    CClientViewCopy runInfo;
+    FollowView(lines, "B", kRunInfoKey, runInfo);
+    ASSERT_EQ(runInfo.view.GetRowCount(), 1);
+    // The clock stopped at the finish flag, one millisecond before the leader's second crossing
+    // after the green flag: 2:00.999 into the race (elapsed in whole seconds, flag times in tenths).
+    struct {
+        const char* column;
+        const char* text;
+    } const cells[] = {
+        {"lgHeader_IsRunning", "0"},
+        {"lgHeader_LeaderNo", "7"},
+        {"lgHeader_ElapsedTime", "2:00"},
+        {"lgHeader_GreenTime", "2:00.9"},
     };
     for (const auto& c : cells)
         EXPECT_EQ(runInfo.Text(0, c.column), c.text) << c.column;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -273,12 +274,8 @@ TEST_F(WebFileManagerTest, AFileTooLargeForALinkIsNotSent)
 
 TEST_F(WebFileManagerTest, StoreCreatesRefusesOrReplaces)
 {
+    // The first store into a folder nobody made yet makes it.
     Answer a = Store(1, "Points\\scheme.xml", "first", 0);
-    EXPECT_EQ(a.ok, 0u) << "the folder does not exist";
-    EXPECT_EQ(a.text, "Unable to open file:\r\n" + folders.Folder(1) + "\\Points\\scheme.xml");
-
-    std::filesystem::create_directories(folders.Data("Points"));
-    a = Store(1, "Points\\scheme.xml", "first", 0);
     EXPECT_EQ(a.requestId, 73u);
     EXPECT_EQ(a.ok, 1u);
     EXPECT_EQ(a.text, "Points\\scheme.xml");
@@ -302,6 +299,45 @@ TEST_F(WebFileManagerTest, StoreCreatesRefusesOrReplaces)
     EXPECT_EQ(Store(1, "Points", "x", 1).ok, 0u) << "a folder is not replaced by a file";
     EXPECT_EQ(Snapshot(folders.root + "/data/Points"), (std::map<std::string, std::string>{{"scheme.xml", ""}}))
         << "no temporary files are left behind";
+}
+
+TEST_F(WebFileManagerTest, AStoreMakesTheMissingFoldersOfItsNameButNoneThroughALinkOrIntoTheServersAreas)
+{
+    folders.Link(folders.root + "/outside", folders.Data("linkdir"));
+    WriteWholeFile(folders.Data("plain.txt"), "a file");
+    const auto outsideBefore = Snapshot(folders.root + "/outside");
+    struct Case {
+        const char* name;
+        Peer peer;
+        bool stored;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Points\\club.xml",                  Peer::kOtherProcess,  true},
+        {"Print\\A4\\Custom\\report.pmt",     Peer::kOtherComputer, true},
+        {"ResultMonitor/Sequences/live.xseq", Peer::kThisProcess,   true},
+        {"linkdir\\new\\planted.txt",         Peer::kThisProcess,   false},
+        {"plain.txt\\below.txt",              Peer::kThisProcess,   false},
+        {"Config\\Sub\\planted.txt",          Peer::kOtherProcess,  false},
+        {"Data\\Sub\\planted.txt",            Peer::kOtherComputer, false},
+        {"Log\\Sub\\planted.txt",             Peer::kOtherProcess,  false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer a = Store(1, c.name, "content", 0, c.peer);
+        EXPECT_EQ(a.ok, c.stored ? 1u : 0u) << a.text;
+        std::string path = c.name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        if (c.stored) {
+            EXPECT_EQ(ReadWholeFile(folders.Data(path)), "content");
+        } else {
+            EXPECT_EQ(a.text, "Unable to open file:\r\n" + folders.Folder(1) + "\\" + c.name);
+            EXPECT_FALSE(std::filesystem::is_directory(std::filesystem::path(folders.Data(path)).parent_path()))
+                << "no folder is made for a refused store";
+        }
+    }
+    EXPECT_EQ(Snapshot(folders.root + "/outside"), outsideBefore) << "nothing is made behind a link";
 }
 
 TEST_F(WebFileManagerTest, AFailedWriteKeepsTheOldContentAndSaysSo)

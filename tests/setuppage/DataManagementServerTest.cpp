@@ -4,6 +4,7 @@
 // the legacy path through the code-page page.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,6 +24,7 @@
 #include "console/shell/PageFactories.h"
 #include "framework/data/ModifyNotification.h"
 #include "framework/data/ModifyTrack.h"
+#include "platform/Folders.h"
 #include "tests/setuppage/SettingsFixture.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
@@ -56,6 +58,15 @@ void Browse(D* dialog, const std::string& path)
 }
 
 void Next(D* dialog) { QTest::mouseClick(dialog->GetDlgItem<QWidget>(D::kNextId), Qt::LeftButton); }
+
+// The message a finished restore leaves once its dialog has closed: the file and what came back.
+std::string Restored(const std::string& archive, const std::vector<std::string>& parts)
+{
+    std::string text = "Restore backup: The backup " + archive + " has been restored:";
+    for (const std::string& part : parts)
+        text += "\n- " + part;
+    return text;
+}
 
 // A console page that writes its own settings into the site's configuration as it closes, as the
 // pages' column and placement settings are written.
@@ -169,7 +180,47 @@ TEST_F(DataManagementServerTest, ABackupOfTheServerIsRestoredThroughTheWizardAnd
         },
         kProgramWait);
     EXPECT_EQ(read, std::vector<std::string>{"FinishLynxHostKey=before the backup"});
-    EXPECT_EQ(m_shown, std::vector<std::string>{});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_shown, std::vector<std::string>{Restored(archive, {"the events, runs and competitors"})});
+}
+
+// The place a backup is proposed in: outside the data folder it backs up, also when the last
+// backup was made inside it; a place outside that was used before stays.
+TEST_F(DataManagementServerTest, ABackupIsProposedOutsideTheDataFolder)
+{
+    const std::string outside = m_environment.root + "/outside/";
+    std::filesystem::create_directories(outside);
+    const std::string documents = platform::DocumentsFolder();
+    ASSERT_NE(documents.rfind(DataFolder(), 0), 0u) << documents;
+    const struct {
+        const char* last;  // nullptr: no backup made yet
+        std::string folder;
+    } cases[] = {
+        {nullptr, documents},
+        {"inside", documents},
+        {"outside", outside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last != nullptr ? c.last : "none");
+        if (c.last == nullptr)
+            AppProfile().WriteProfileString(D::kProfileSection, "LastCreateBackupFile", "");
+        else
+            AppProfile().WriteProfileString(D::kProfileSection, "LastCreateBackupFile",
+                                            (std::string(c.last) == "inside" ? DataFolder() : outside) + "old.qvk");
+        D backup(nullptr, WriterComm(), D::EMode::kBackup);
+        std::string proposed;
+        RunModal<D>(backup, [&](D* d) {
+            WhenOpen<QFileDialog>([&](QFileDialog* files) {
+                proposed = files->findChild<QLineEdit*>("fileNameEdit")->text().toStdString();
+                proposed = files->directory().absolutePath().toStdString() + "/" + proposed;
+                files->reject();
+            });
+            QTest::mouseClick(d->GetDlgItem<QWidget>(D::kBrowseId), Qt::LeftButton);
+            d->OnCancel();
+        });
+        EXPECT_EQ(proposed.rfind(std::filesystem::path(c.folder).lexically_normal().string() + "Backup ", 0), 0u)
+            << proposed;
+    }
 }
 
 // The data manager's files as the server left them: every list file's bytes, and the object
@@ -221,7 +272,8 @@ TEST_F(DataManagementServerTest, ABackupRestoredOnAFreshServerBringsBackItsDatab
     for (const auto& [name, content] : backedUp)
         EXPECT_EQ(restored.count(name) ? restored.at(name) : std::string("(missing)"), content) << name;
     EXPECT_EQ(restored.size(), backedUp.size());
-    EXPECT_EQ(m_shown, std::vector<std::string>{});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_shown, std::vector<std::string>{Restored(archive, {"the events, runs and competitors"})});
 }
 
 // A restore of the configuration in a console with its pages: the main module closes them first,
@@ -262,7 +314,10 @@ TEST_F(DataManagementServerTest, AConfigurationRestoreWaitsForThePagesToCloseAnd
     EXPECT_TRUE(m_writer->kernel.Host().RunUntil([] { return SClientConsole::Count("page made") == 2; }, kProgramWait));
     EXPECT_EQ(SClientConsole::Count("page closed"), 1);
     EXPECT_EQ(Read(config), "page settings as backed up");
-    EXPECT_EQ(m_shown, std::vector<std::string>{});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_shown,
+              std::vector<std::string>{Restored(archive, {"the events, runs and competitors", "the configuration"})});
+    m_shown.clear();
 
     // A restore that fails after the pages closed restores nothing and brings the pages back.
     const std::string broken = m_environment.root + "/outside/broken.qvk";

@@ -124,19 +124,30 @@ TEST_F(DecoderDialogsServerTest, ConnectDialogListsTheDecodersToConnectAndSearch
     ASSERT_EQ(m_shown.size(), 1u);
     EXPECT_TRUE(m_shown[0].starts_with("Decoder Not in List: Click on a timeline")) << m_shown[0];
 
-    // Resized either way: both buttons 5 pixels above the bottom, the list filling the space above.
+    // Resized either way: the buttons 5 pixels above the bottom, Close in the corner, the list
+    // filling the space above.
     for (const QSize size : {QSize(900, 700), QSize(520, 360)}) {
         dialog.resize(size);
         QTest::qWait(0);
         auto* refresh = dialog.GetDlgItem<QWidget>(CConnectDecodersDialog::kRefresh);
+        auto* close = dialog.GetDlgItem<QWidget>(IDCANCEL);
         auto* notInList = dialog.GetDlgItem<QWidget>(CConnectDecodersDialog::kNotInList);
+        EXPECT_EQ(close->geometry().bottom() + 1, size.height() - 5);
+        EXPECT_EQ(close->geometry().right() + 1, size.width() - 5);
         EXPECT_EQ(refresh->geometry().bottom() + 1, size.height() - 5);
-        EXPECT_EQ(refresh->geometry().right() + 1, size.width() - 5);
+        EXPECT_EQ(refresh->geometry().right() + 1, close->x() - 5);
         EXPECT_EQ(notInList->geometry().bottom() + 1, size.height() - 5);
         EXPECT_EQ(list->geometry().bottom() + 1, size.height() - refresh->height() - 10);
         EXPECT_EQ(list->geometry().right() + 1, size.width() - list->x());
     }
     SaveScreenshot(dialog, "connect_decoders_small");
+
+    // Close and Escape each end the dialog; it shows again for the next task.
+    QTest::mouseClick(dialog.GetDlgItem<QPushButton>(IDCANCEL), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 }  // namespace

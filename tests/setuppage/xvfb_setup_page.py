@@ -39,14 +39,18 @@ def ended(pid, seconds=60):
     return None
 
 
-def run_administration_console(programs, shots, name, shown):
+def run_administration_console(programs, shots, name, shown, prepare=None, ended_with=None):
     """The launch pad, then the administration console of the first preset with its event wizard
     closed and its frame at 0, 0 in 1260 x 780; shown(console pid, frame, failures) then acts on it.
-    Both programs end by SIGTERM. The exit code of the run: 0 when nothing failed."""
+    prepare(root) runs on the fresh folder before the programs start, ended_with(root, failures)
+    after both ended. Both programs end by SIGTERM. The exit code of the run: 0 when nothing
+    failed."""
     os.makedirs(shots, exist_ok=True)
     ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
     root = tempfile.mkdtemp(prefix="ravelo-xvfb-%s-" % name)
     env = program_environment(root, "xvfb%s%d-" % (name.replace("-", ""), os.getpid()))
+    if prepare is not None:
+        prepare(root)
     console = os.path.join(program_folder(programs, root), "RaveloConsole")
     failures = []
     pad_out = open(root + "/pad.out", "w")
@@ -92,6 +96,8 @@ def run_administration_console(programs, shots, name, shown):
             code = ended(pid)
             if code != 0:
                 failures.append("the %s ended with %s" % (title, code))
+        if ended_with is not None:
+            ended_with(root, failures)
     finally:
         for pid in adopted("RaveloConsole") + adopted("RaveloServer"):
             os.kill(pid, signal.SIGTERM)

@@ -93,8 +93,7 @@ void CDMTrackOverview::ShowTrack(CBaseTrack* track)
     track->CTimelinesSubject::AddObserver(this);
     for (CBaseTimeline* t = track->GetFirstTimeline(); t != nullptr; t = track->GetNextTimeline())
         AddItem(*t);
-    if (m_wfComm != nullptr)
-        m_wfComm->RequestFile(1, track->m_pictureFile, this);
+    RequestPicture(track->m_pictureFile);
     if (m_dmComm != nullptr)
         OnDecodersLoaded();
     Layout();
@@ -103,6 +102,19 @@ void CDMTrackOverview::ShowTrack(CBaseTrack* track)
 void CDMTrackOverview::ShowPicture(const std::string& fileName)
 {
     RemoveAllItems();
+    RequestPicture(fileName);
+}
+
+void CDMTrackOverview::RequestPicture(const std::string& fileName)
+{
+    // A track without a picture is an empty view with its markers in their places; the file
+    // server is not asked for a file without a name.
+    if (fileName.empty()) {
+        m_picture = QImage(kEmptyWidth, kEmptyHeight, QImage::Format_RGB32);
+        m_picture.fill(Qt::white);
+        PictureChanged();
+        return;
+    }
     if (m_wfComm != nullptr)
         m_wfComm->RequestFile(1, fileName, this);
 }
@@ -179,7 +191,7 @@ bool CDMTrackOverview::LoadPicture(const std::vector<char>& bytes, bool fromFile
 
 void CDMTrackOverview::MakeErrorPicture()
 {
-    m_picture = QImage(525, 300, QImage::Format_RGB32);
+    m_picture = QImage(kEmptyWidth, kEmptyHeight, QImage::Format_RGB32);
     m_picture.fill(Qt::white);
     QPainter painter(&m_picture);
     CUTF8DC dc(&painter);

@@ -44,6 +44,9 @@ public:
     static constexpr int kMaxHeight = 500;
     // Pictures above this many pixels are refused before they are decoded.
     static constexpr int64_t kMaxPicturePixels = 16 * 1024 * 1024;
+    // The white view of a track without a picture, and of the error picture.
+    static constexpr int kEmptyWidth = 525;
+    static constexpr int kEmptyHeight = 300;
 
     explicit CDMTrackOverview(int flag, QWidget* parent = nullptr);
     ~CDMTrackOverview() override;
@@ -98,6 +101,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The track's picture from the file server, or the empty view for a track without one.
+    void RequestPicture(const std::string& fileName);
     void MakeErrorPicture();
     void PictureChanged();
     void PlaceDecoder(const CDMDecoder& decoder);

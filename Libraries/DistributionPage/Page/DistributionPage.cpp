@@ -156,9 +156,19 @@ bool CDistributionPage::OnInitDialog()
     if (CBaseModule* module = GetHostModule())
         module->RegisterHotKey(kKeyF2, true);
     InstallMenu();
+    // An export switched on in the profile (a console started again during a race) writes the
+    // live run until a run is picked.
+    if (m_rmComm != nullptr)
+        OnActiveRunChanged(m_rmComm->GetActiveRun());
     RefreshOutputs();
     Layout(width(), height());
     return true;
+}
+
+void CDistributionPage::OnActiveRunChanged(CBaseRun* run)
+{
+    if (m_run == nullptr && run != nullptr)
+        PassRunToDialogs(run);
 }
 
 bool CDistributionPage::IsHeld() const { return m_run != nullptr && (m_run->GetFlags() & kHeldFlag) != 0; }

@@ -62,6 +62,8 @@ public:
     std::string GetCaption() const override;
     bool OnInitDialog() override;
     void SelectRun(CBaseRun* run) override;
+    // Until a run is picked (here or anywhere in the console) the outputs follow the active run.
+    void OnActiveRunChanged(CBaseRun* run) override;
     void SelectEvent(CBaseEvent* event) override;
     void InstallMenu() override;
     void RemoveMenu() override;

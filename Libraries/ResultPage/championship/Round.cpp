@@ -201,4 +201,14 @@ void CRound::KeepClasses(const std::vector<std::string>& classes)
     }
 }
 
+std::string RoundLabel(const CRound& round, bool nameShared)
+{
+    std::string results;
+    if (nameShared)
+        for (const auto& result : round.Results().Items())
+            if (!result->name.empty())
+                results += (results.empty() ? "" : ", ") + result->name;
+    return results.empty() ? round.name : round.name + " - " + results;
+}
+
 }  // namespace ravelo::Championship

@@ -171,4 +171,8 @@ private:
     CCursorList<CResult> m_results;
 };
 
+// How a round is listed: its name, and where another round of its championship has the same
+// name (two runs of one event) the names of its results after it, so that the two differ.
+std::string RoundLabel(const CRound& round, bool nameShared);
+
 }  // namespace ravelo::Championship

@@ -1,6 +1,7 @@
 #include "Libraries/ResultPage/page/ChampionshipPage.h"
 
 #include <cstdio>
+#include <map>
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -280,10 +281,13 @@ void CChampionshipPage::FillRoundList()
     m_rounds->DeleteAllItems();
     if (m_pCurrent == nullptr)
         return;
+    std::map<std::string, int> names;
+    for (CRound* round = m_pCurrent->GetFirstRound(); round != nullptr; round = m_pCurrent->GetNextRound())
+        ++names[round->name];
     for (CRound* round = m_pCurrent->GetFirstRound(); round != nullptr; round = m_pCurrent->GetNextRound()) {
         const int row = m_rounds->GetItemCount();
         m_rounds->InsertItemUTF8(row, std::to_string(row + 1).c_str(), -1);
-        m_rounds->SetItemTextUTF8(row, 1, round->name.c_str());
+        m_rounds->SetItemTextUTF8(row, 1, Championship::RoundLabel(*round, names[round->name] > 1).c_str());
         m_rounds->SetItemTextUTF8(row, 2, round->date.c_str());
         m_rounds->SetItemData(row, reinterpret_cast<intptr_t>(round));
         if (round == m_pSelectedRound)

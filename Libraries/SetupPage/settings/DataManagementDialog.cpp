@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 
 #include "Libraries/SetupPage/ArchiveJobs.h"
 #include "Libraries/SetupPage/LegacyBackupReader.h"
@@ -28,6 +30,8 @@
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
 #include "framework/views/RMComm.h"
+#include "platform/Folders.h"
+#include "platform/MessageBox.h"
 
 namespace ravelo {
 
@@ -136,13 +140,44 @@ CDataManagementDialog::~CDataManagementDialog()
     fs::remove(m_staging, error);  // only when empty
 }
 
+std::string CDataManagementDialog::OutsideDataFolder(const std::string& path) const
+{
+    // A backup inside the folder it backs up goes with that folder, and the next backup copies
+    // it again: the default lies outside, in the user's documents (or beside the data folder).
+    const auto inside = [&](const std::string& candidate) {
+        return candidate.empty() || candidate.compare(0, m_dataFolder.size(), m_dataFolder) == 0 ||
+               WithSlash(candidate) == m_dataFolder;
+    };
+    if (!inside(path))
+        return path;
+    const std::string documents = platform::DocumentsFolder();
+    if (!inside(documents))
+        return documents;
+    return WithSlash(fs::path(m_dataFolder).parent_path().parent_path().string());
+}
+
+void CDataManagementDialog::ReportRestored()
+{
+    std::string text = FillPlaceholder(Translate("lgMsgGeneral_Backup_Restored"), m_lastRestore);
+    for (const auto& [id, key] :
+         {std::pair{kEventsId, "lgLabel_Restored_Events"}, std::pair{kPrintId, "lgLabel_Restored_Printouts"},
+          std::pair{kConfigId, "lgLabel_Restored_Configuration"}})
+        if (GetDlgItem<QCheckBox>(id)->isChecked())
+            text += "\n- " + Translate(key);
+    const std::string title = Translate("lgTitle_Restore_Backup");
+    // Said once the dialog's own loop has ended: the restore resets the data, and what the
+    // dialog was opened from may be gone by then. Only copies go along.
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [text, title] { platform::ShowMessageBox(nullptr, text, title, MB_OK | MB_ICONINFORMATION); });
+}
+
 std::string CDataManagementDialog::Path() const { return GetDlgItem<QLineEdit>(kFileId)->text().toStdString(); }
 
 bool CDataManagementDialog::OnInitDialog()
 {
     CZTLDialog::OnInitDialog();
     CProfile& profile = AppProfile();
-    m_lastBackup = profile.GetProfileString(kProfileSection, "LastCreateBackupFile", m_dataFolder);
+    m_lastBackup = OutsideDataFolder(profile.GetProfileString(kProfileSection, "LastCreateBackupFile", ""));
     m_lastRestore = profile.GetProfileString(kProfileSection, "LastRestoreBackupFile", m_dataFolder);
     m_archiver = profile.GetProfileString(kProfileSection, kArchiverEntry, kDefaultArchiver);
     GetDlgItem<QCheckBox>(kEventsId)->setChecked(profile.GetProfileInt(kProfileSection, "RestoreEvents", 1) != 0);
@@ -478,6 +513,7 @@ void CDataManagementDialog::PollArchiver()
         return;
     }
     m_running = false;
+    ReportRestored();
     EndDialog(IDOK);
 }
 
@@ -525,6 +561,7 @@ void CDataManagementDialog::OnRestoreResult(uint32_t code)
         m_restoreSent = true;
         m_running = false;
         // A restore handed to the data manager has succeeded here.
+        ReportRestored();
         EndDialog(IDOK);
         return;
     }

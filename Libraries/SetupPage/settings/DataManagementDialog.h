@@ -85,6 +85,12 @@ private:
     void ReadLegacyList();
     void Validate();
     void Fail(const std::string& text, uint32_t icon = MB_ICONERROR);
+    // The path, or the default place of a backup when the path is empty or lies in the data
+    // folder.
+    std::string OutsideDataFolder(const std::string& path) const;
+    // After a restore handed over: what was restored from where, in a message box once the
+    // dialog has closed.
+    void ReportRestored();
     void Step(int limit);
     std::string Path() const;
 
