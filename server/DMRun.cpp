@@ -409,6 +409,17 @@ void CDMRun::OpenRange(uint32_t first)
     m_manager.Broadcast(broadcast);
 }
 
+void CDMRun::AddClosedRange(uint32_t first, uint32_t last)
+{
+    auto* range = new CDMRange(first, last);
+    range->m_value = NowSeconds();
+    AddRange(range);
+    CMessage broadcast(RANGE_ADD, 0, 0, 0);
+    broadcast.Write(m_id);
+    range->Serialize(broadcast, false);
+    m_manager.Broadcast(broadcast);
+}
+
 void CDMRun::CloseRange(uint32_t last)
 {
     const int count = m_ranges.GetCount();
