@@ -25,7 +25,8 @@ constexpr int64_t kSecondComputer = kOtherComputer + 1;
 // A step: who acts ('A' or 'B' a console, 'R' the server's restart, after which both consoles
 // link again), the console command, and the line (its beginning) the console then shows. With a
 // count, the lines the console showed since the row's last restart, up to the command's "done",
-// hold the line that many times.
+// hold the line that many times. A lower-case 'a' or 'b' gives the command again until its lines
+// show the line (a report of what the console's store holds by then).
 struct SStep {
     char who;
     std::string command;
@@ -100,8 +101,20 @@ void RunRow(const SRow& row)
             }
             continue;
         }
-        const int who = step.who == 'A' ? 0 : 1;
+        const int who = step.who == 'A' || step.who == 'a' ? 0 : 1;
         PeerProcess& console = *consoles[who];
+        if (step.who == 'a' || step.who == 'b') {
+            const bool shown = WaitUntil(
+                [&] {
+                    console.Send("56 " + step.command);
+                    const std::vector<std::string> lines = console.TakeThrough("done " + step.command, 10s);
+                    return std::any_of(lines.begin(), lines.end(),
+                                       [&](const std::string& line) { return line.starts_with(step.until); });
+                },
+                30s);
+            ASSERT_TRUE(shown) << "not shown: " << step.until << "; the console showed:" << Lines(console.Lines());
+            continue;
+        }
         ASSERT_TRUE(console.Send("56 " + step.command));
         if (step.count >= 0) {
             ASSERT_FALSE(console.TakeThrough("done " + step.command, kProgramWait).empty());
@@ -121,9 +134,9 @@ TEST(ConsoleSeamsServerTest, ASecondConsoleReadsWhatTheFirstChanged)
         {"a merge view opened before the merge's first calculation gets its per-run columns",
          {{'A', "merge Two Race,Race2", "done merge"},
           {'B', "mark", "merge 1 Two runs 0"},
-          {'B', "open m lgView_MergeResults UniqueID=merge:Two", "columns m"},
-          {'B', "mark", "merge 2 Two runs 2"},
-          {'B', "mark", "columns m lgHeader_Pos lgHeader_PosInClass"}}},
+          // Opened while the merge has no sources yet, the view gets theirs once it has.
+          {'B', "open m lgView_MergeResults UniqueID=merge:Two", "columns m sources "},
+          {'B', "mark", "columns m sources 2: lgHeader_Pos "}}},
         {"passings committed to a run that is not the active one reach the second console",
          {{'B', "follow Race2", "passings Race2 0"},
           {'A', "passings Race2 3 1001", "done passings"},
@@ -136,6 +149,16 @@ TEST(ConsoleSeamsServerTest, ASecondConsoleReadsWhatTheFirstChanged)
           {'B', "mark", "run 1 Race3 active 0"},
           {'B', "mark", "subscribed", 1},
           {'B', "mark", "track 0 - ctx 0 0", 1}}},
+        {"timeline positions come back after a restart",
+         {{'A', "activate", "event 2 Sim"},
+          {'A', "check", "done check"},
+          {'b', "report", "positions 0,"},
+          {'R', "", ""},
+          {'A', "mark", "ready"},
+          {'B', "mark", "ready"},
+          {'b', "report", "positions 255,"},
+          {'A', "check", "done check"},
+          {'b', "report", "positions 0,"}}},
     };
     for (const SRow& row : rows)
         RunRow(row);

@@ -13,15 +13,16 @@
 //   "passings <run> <count> <tx>"   that many passings of the transponder committed to the run
 //   "merge <name> <run>,<run>..."   a best-lap merge of the runs
 //   "open <key> <view> <k>=<v>;..." a view of module 5 (UniqueID given as a run or merge name:
-//                                   "run:<name>", "merge:<name>"); "columns <key> <keys...>"
-//                                   after every layout, "cells <key> <texts...>" after every
+//                                   "run:<name>", "merge:<name>"); "columns <key> sources <n>:
+//                                   <keys...>" after every layout (n: the per-run best columns), "cells <key> <texts...>" after every
 //                                   update (the cells of the first row, '|' between them)
 //   "competitor <run> <number> <transponders>"  a competitor of the run with the comma-separated
 //                                   transponder values (0 kept)
 //   "transponders <run> <number>"   notes "transponders <number> <values>"
-//   "order"                         the timeline order check of track "Sim", written back;
-//                                   "status <code>"
-//   "report"                        "timeline <id> position <position>" per timeline, "mark <m>"
+//   "activate"                      event "Sim" becomes the active event
+//   "check"                         the system setup page's timeline-order check of event "Sim"
+//   "report"                        "positions <p>,<p>,... mark <mark>": the lap positions of track
+//                                   "Sim"'s timelines in walk order and its order mark
 // Every command ends with "done <command>". The client's own notices: "subscribed", "ready",
 // "reset"; the store's: "track|event|run <action> <name> ctx <lo> <hi>", "merge <action> <name>
 // runs <count>".
@@ -32,10 +33,11 @@
 #include <string>
 #include <vector>
 
-#include "Libraries/SetupPage/TimelineOrderChecker.h"
+#include "Libraries/SetupPage/SystemSetupPage.h"
 #include "Libraries/Wizards/MergeDefinition.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/ModifyCompetitor.h"
+#include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifyPassing.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/views/RMCommObserver.h"
@@ -66,9 +68,12 @@ public:
     void OnViewOpened(CTTView& view) override
     {
         std::vector<std::string> keys;
-        for (int i = 0; i < view.GetColumnCount(); ++i)
+        int sources = 0;
+        for (int i = 0; i < view.GetColumnCount(); ++i) {
             keys.push_back(view.GetColumn(i)->GetKey());
-        Note("columns " + m_key + " " + Joined(keys, ' '));
+            sources += keys.back().starts_with("lgHeader_RunNameBest") ? 1 : 0;
+        }
+        Note("columns " + m_key + " sources " + std::to_string(sources) + ": " + Joined(keys, ' '));
     }
     void OnViewUpdate(int, CTTView& view) override
     {
@@ -246,18 +251,16 @@ private:
                     values.push_back(std::to_string(value));
                 Note("transponders " + number + " " + Joined(values, ','));
             }
-        } else if (verb == "order" && Track() != nullptr) {
-            CTimelineOrderChecker checker;
-            checker.Build(Track());
-            const ReorderStatus status = checker.Check();
-            if (status == ReorderStatus::Ok)
-                checker.Reorder();
-            checker.WriteBack(Data(), *Track(), status == ReorderStatus::Ok);
-            Note("status " + std::to_string(static_cast<int>(status)));
+        } else if (verb == "activate" && Event() != nullptr) {
+            Data().ModifyEvent(Event())->m_flags |= CBaseEvent::kFlagActive;
+            Data().Commit(12, 0);
+        } else if (verb == "check") {
+            CheckTimelineOrder(Data(), Event());
         } else if (verb == "report" && Track() != nullptr) {
+            std::vector<std::string> positions;
             for (const CBaseTimeline* t = Track()->GetFirstTimeline(); t != nullptr; t = Track()->GetNextTimeline())
-                Note("timeline " + std::to_string(t->m_id) + " position " + std::to_string(t->m_overallOrder));
-            Note("mark " + std::to_string(Track()->m_intermediatePositions));
+                positions.push_back(std::to_string(t->m_overallOrder));
+            Note("positions " + Joined(positions, ',') + " mark " + std::to_string(Track()->m_intermediatePositions));
         }
     }
 
