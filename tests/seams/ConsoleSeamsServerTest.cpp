@@ -135,7 +135,7 @@ TEST(ConsoleSeamsServerTest, ASecondConsoleReadsWhatTheFirstChanged)
          {{'A', "merge Two Race,Race2", "done merge"},
           {'B', "mark", "merge 1 Two runs 0"},
           // Opened while the merge has no sources yet, the view gets theirs once it has.
-          {'B', "open m lgView_MergeResults UniqueID=merge:Two", "columns m sources "},
+          {'B', "open m lgView_MergeResults UniqueID=merge:Two", "done open"},
           {'B', "mark", "columns m sources 2: lgHeader_Pos "}}},
         {"passings committed to a run that is not the active one reach the second console",
          {{'B', "follow Race2", "passings Race2 0"},
@@ -149,6 +149,25 @@ TEST(ConsoleSeamsServerTest, ASecondConsoleReadsWhatTheFirstChanged)
           {'B', "mark", "run 1 Race3 active 0"},
           {'B', "mark", "subscribed", 1},
           {'B', "mark", "track 0 - ctx 0 0", 1}}},
+        // Kept as their parts give them: a run's has-results flag comes with its start; the
+        // stored competitor record drops a zero transponder when it is read; taking a
+        // transponder removes its holder when the holder has no registration, else the holder
+        // gives it up.
+        {"a running run has results",
+         {{'A', "start", "run 2 Race active 1"}, {'b', "flags Race", "flags Race active 1 results 1"}}},
+        {"a zero transponder before another, live and after a restart",
+         {{'A', "competitor Race 7 0,2301,0", "done competitor"},
+          {'b', "transponders Race 7", "transponders 7 [0,2301,0]"},
+          {'R', "", ""},
+          {'B', "mark", "ready"},
+          {'b', "transponders Race 7", "transponders 7 [2301]"}}},
+        {"taking a transponder",
+         {{'A', "competitor Race 8 3001 -", "done competitor"},
+          {'A', "competitor Race 9 3002", "done competitor"},
+          {'b', "competitors Race", "competitors Race [8,9]"},
+          {'A', "competitor Race 10 3001,3002", "done competitor"},
+          {'b', "competitors Race", "competitors Race [9,10]"},
+          {'b', "transponders Race 9", "transponders 9 []"}}},
         {"timeline positions come back after a restart",
          {{'A', "activate", "event 2 Sim"},
           {'A', "check", "done check"},

@@ -16,9 +16,12 @@
 //                                   "run:<name>", "merge:<name>"); "columns <key> sources <n>:
 //                                   <keys...>" after every layout (n: the per-run best columns), "cells <key> <texts...>" after every
 //                                   update (the cells of the first row, '|' between them)
-//   "competitor <run> <number> <transponders>"  a competitor of the run with the comma-separated
-//                                   transponder values (0 kept)
-//   "transponders <run> <number>"   notes "transponders <number> <values>"
+//   "competitor <run> <number> <transponders> [-]"  a competitor of the run with the
+//                                   comma-separated transponder values (0 kept) and registration
+//                                   "R<number>" (none with "-")
+//   "transponders <run> <number>"   notes "transponders <number> [<values>]"
+//   "competitors <run>"             notes "competitors <run> [<numbers>]" in the store's order
+//   "flags <run>"                   notes "flags <run> active <0|1> results <0|1>"
 //   "activate"                      event "Sim" becomes the active event
 //   "check"                         the system setup page's timeline-order check of event "Sim"
 //   "report"                        "positions <p>,<p>,... mark <mark>": the lap positions of track
@@ -29,6 +32,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,6 +153,7 @@ private:
         Note("reset");
         m_views.clear();
         m_passingNotes.clear();
+        m_followed.clear();
     }
 
     // The journal's new entries as lines on stdout.
@@ -227,11 +232,15 @@ private:
             std::string name;
             std::string number;
             std::string transponders;
-            in >> name >> number >> transponders;
+            std::string registration;
+            in >> name >> number >> transponders >> registration;
             if (auto* run = dynamic_cast<CRun*>(RunNamed(name))) {
+                FollowCompetitorsOf(*run);
                 CModifyCompetitor* c = run->NewCompetitor();
+                if (c == nullptr)
+                    return;
                 c->m_number = number;
-                c->m_registration = "R" + number;
+                c->m_registration = registration == "-" ? std::string() : "R" + number;
                 std::istringstream list(transponders);
                 for (std::string value; std::getline(list, value, ',');)
                     c->m_transponders.push_back(static_cast<uint32_t>(std::stoul(value)));
@@ -242,6 +251,8 @@ private:
             std::string number;
             in >> name >> number;
             CBaseRun* run = RunNamed(name);
+            if (auto* held = dynamic_cast<CRun*>(run))
+                FollowCompetitorsOf(*held);
             for (CBaseCompetitor* c = run != nullptr ? m_comm->GetFirstCompetitor(run->m_id) : nullptr; c != nullptr;
                  c = m_comm->GetNextCompetitor(run->m_id)) {
                 if (c->m_number != number)
@@ -249,8 +260,25 @@ private:
                 std::vector<std::string> values;
                 for (uint32_t value : c->m_transponders)
                     values.push_back(std::to_string(value));
-                Note("transponders " + number + " " + Joined(values, ','));
+                Note("transponders " + number + " [" + Joined(values, ',') + "]");
             }
+        } else if (verb == "competitors") {
+            std::string name;
+            in >> name;
+            CBaseRun* run = RunNamed(name);
+            if (auto* held = dynamic_cast<CRun*>(run))
+                FollowCompetitorsOf(*held);
+            std::vector<std::string> numbers;
+            for (CBaseCompetitor* c = run != nullptr ? m_comm->GetFirstCompetitor(run->m_id) : nullptr; c != nullptr;
+                 c = m_comm->GetNextCompetitor(run->m_id))
+                numbers.push_back(c->m_number);
+            Note("competitors " + name + " [" + Joined(numbers, ',') + "]");
+        } else if (verb == "flags") {
+            std::string name;
+            in >> name;
+            if (CBaseRun* run = RunNamed(name))
+                Note("flags " + name + " active " + std::to_string(run->IsActive() ? 1 : 0) + " results " +
+                     std::to_string((run->m_flags & CBaseRun::kFlagHasResults) != 0 ? 1 : 0));
         } else if (verb == "activate" && Event() != nullptr) {
             Data().ModifyEvent(Event())->m_flags |= CBaseEvent::kFlagActive;
             Data().Commit(12, 0);
@@ -262,6 +290,13 @@ private:
                 positions.push_back(std::to_string(t->m_overallOrder));
             Note("positions " + Joined(positions, ',') + " mark " + std::to_string(Track()->m_intermediatePositions));
         }
+    }
+
+    // Following a run's competitors brings them into the store.
+    void FollowCompetitorsOf(CRun& run)
+    {
+        if (m_followed.insert(run.m_name).second)
+            run.AddObserver(&m_competitors);
     }
 
     // "a=1;run:Race" style entries; a value "run:<name>" or "merge:<name>" is that object's id.
@@ -291,6 +326,7 @@ private:
 
     size_t m_said = 0;
     MergeNotes m_mergeNotes;
+    std::set<std::string> m_followed;  // runs whose competitors are followed
     std::map<std::string, std::unique_ptr<ViewNotes>> m_views;
     std::map<std::string, std::unique_ptr<PassingNotes>> m_passingNotes;
 };
