@@ -333,7 +333,7 @@ void CDMPassingList::StoreInRun(const std::vector<const CBasePassing*>& passings
         CDMRun* target = m_manager.GetRuns().Find(runId);
         if (target == nullptr)
             return;
-        target->AddClosedRange(first, end - 1);
+        target->AddNewRange(first, end - 1);
         OfferToRun(*target, stored);
     });
 }

@@ -400,16 +400,10 @@ void CDMRun::OpenRange(uint32_t first)
         SendLastRangeModified();
         return;
     }
-    auto* range = new CDMRange(first, CDMRange::kOpen);
-    range->m_value = NowSeconds();
-    AddRange(range);
-    CMessage broadcast(RANGE_ADD, 0, 0, 0);
-    broadcast.Write(m_id);
-    range->Serialize(broadcast, false);
-    m_manager.Broadcast(broadcast);
+    AddNewRange(first, CDMRange::kOpen);
 }
 
-void CDMRun::AddClosedRange(uint32_t first, uint32_t last)
+void CDMRun::AddNewRange(uint32_t first, uint32_t last)
 {
     auto* range = new CDMRange(first, last);
     range->m_value = NowSeconds();
