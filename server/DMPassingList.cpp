@@ -320,20 +320,43 @@ void CDMPassingList::StoreOutsideRuns(const std::vector<const CBasePassing*>& pa
     });
 }
 
+void CDMPassingList::StoreInRun(const std::vector<const CBasePassing*>& passings, CDMRun& run)
+{
+    const uint32_t first = m_count;
+    std::vector<CDMPassing> stored = WriteRecords(passings, &run);
+    if (stored.empty())
+        return;
+    // Looked up again once the records count: the run may go meanwhile.
+    AfterSync([this, first, end = m_count, runId = run.m_id, stored]() mutable {
+        if (CDMRun* current = m_manager.GetRuns().GetCurrentRun())
+            current->StepOverRecords(first, end);
+        CDMRun* target = m_manager.GetRuns().Find(runId);
+        if (target == nullptr)
+            return;
+        target->AddNewRange(first, end - 1);
+        OfferToRun(*target, stored);
+    });
+}
+
 void CDMPassingList::NotifyCurrentRun(std::vector<CDMPassing>& stored)
 {
     CDMRun* current = m_manager.GetRuns().GetCurrentRun();
     if (current == nullptr || stored.empty())
         return;
-    std::vector<const CDMPassing*> taken;
+    OfferToRun(*current, stored);
+}
+
+void CDMPassingList::OfferToRun(CDMRun& run, std::vector<CDMPassing>& stored)
+{
+    std::vector<CDMPassing*> taken;
     for (CDMPassing& passing : stored) {
-        if (current->AddPassing(passing))
+        if (run.AddPassing(passing))
             taken.push_back(&passing);
     }
     CMessage broadcast(PASSINGS_ADDED, 0, 0, 0);
-    broadcast.Write(current->m_id).Write(static_cast<uint32_t>(taken.size()));
-    for (const CDMPassing* passing : taken)
-        const_cast<CDMPassing*>(passing)->Serialize(broadcast, false);
+    broadcast.Write(run.m_id).Write(static_cast<uint32_t>(taken.size()));
+    for (CDMPassing* passing : taken)
+        passing->Serialize(broadcast, false);
     m_manager.Broadcast(broadcast);
 }
 
@@ -372,7 +395,10 @@ void CDMPassingList::OnAddPassings(CMessage& message)
     // Passings a client built for a run that has stopped since (sent before the stop reached it)
     // belong neither to that run nor to the one now current; the file still keeps them.
     const CDMRun* current = m_manager.GetRuns().GetCurrentRun();
-    if (current != nullptr && runId != kAnyRun && runId != current->m_id)
+    CDMRun* named = runId != kAnyRun ? m_manager.GetRuns().Find(runId) : nullptr;
+    if (named != nullptr && named != current && !named->IsDeleted() && !named->IsTemplate())
+        StoreInRun(passings, *named);
+    else if (current != nullptr && runId != kAnyRun && runId != current->m_id)
         StoreOutsideRuns(passings, runId);
     else
         (void)AppendPassings(passings);

@@ -88,9 +88,16 @@ private:
     // Writes the passings as the next records; with a run, its competitors first (added from its
     // event tree when new) and its usage filter. The stored copies, none when nothing was written.
     std::vector<CDMPassing> WriteRecords(const std::vector<const CBasePassing*>& passings, CDMRun* current);
-    // Passings of a run that is not the current one: stored, and the current run's open range
-    // steps over them, so that no run ever takes them.
+    // Passings for a run the data does not hold, while another is current: stored, and the
+    // current run's open range steps over them, so that no run ever takes them.
     void StoreOutsideRuns(const std::vector<const CBasePassing*>& passings, uint32_t runId);
+    // Passings a client committed to a run that is not the current one (a stopped run, or one
+    // before its start): stored as that run's own range (the current run's open range steps
+    // over them), offered to that run and sent as its 113, so that every console following the
+    // run holds them, now and when it reads the run's ranges again.
+    void StoreInRun(const std::vector<const CBasePassing*>& passings, CDMRun& run);
+    // The stored passings the run takes go out as its 113 (count 0 when it takes none).
+    void OfferToRun(CDMRun& run, std::vector<CDMPassing>& stored);
     void OnModifyPassings(CMessage& message);
     // Writes bytes at the offset whole and syncs them; false (logged) when it cannot.
     // Inside a group the sync is left to its end.

@@ -400,7 +400,12 @@ void CDMRun::OpenRange(uint32_t first)
         SendLastRangeModified();
         return;
     }
-    auto* range = new CDMRange(first, CDMRange::kOpen);
+    AddNewRange(first, CDMRange::kOpen);
+}
+
+void CDMRun::AddNewRange(uint32_t first, uint32_t last)
+{
+    auto* range = new CDMRange(first, last);
     range->m_value = NowSeconds();
     AddRange(range);
     CMessage broadcast(RANGE_ADD, 0, 0, 0);

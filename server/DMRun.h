@@ -75,6 +75,8 @@ public:
     // --- Ranges ---
     void OpenRange(uint32_t first);
     void CloseRange(uint32_t last);
+    // A new range of records first to last (kOpen: open), told to every client (67).
+    void AddNewRange(uint32_t first, uint32_t last);
     // Records first to next - 1 belong to no run: the open range ends before them and goes on
     // from next.
     void StepOverRecords(uint32_t first, uint32_t next);

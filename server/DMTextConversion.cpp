@@ -4,6 +4,7 @@
 #include <atomic>
 #include <utility>
 
+#include "framework/kernel/CodePages.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TextConversion.h"
@@ -13,7 +14,6 @@ namespace ravelo {
 
 namespace {
 
-constexpr uint32_t kAnsiCodePage = 1252;
 constexpr size_t kConversionLogLength = 255;
 std::atomic<uint32_t> g_codePage{0};
 thread_local CConversionLogOnce* t_logOnce = nullptr;

@@ -408,7 +408,7 @@ bool CDMTrack::Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* tra
         .ReadText(units)
         .ReadText(m_pictureFile)
         .ReadText(m_layoutFile)
-        .Read(m_intermediatePositions);
+        .Read(reserved);
     listio::ReadTexts(buffer, m_fieldValues);
     if (buffer.IsReadFailed())
         return false;
@@ -461,8 +461,9 @@ void CDMTrack::Write(CTTBuffer& buffer) const
         .WriteText(std::string())
         .WriteText(m_pictureFile)
         .WriteText(m_layoutFile)
-        // The reserved word carries the intermediate-positions setting, which has no other place.
-        .Write(m_intermediatePositions);
+        // The timeline records hold no lap positions, so the order mark is not kept either: after
+        // a start the consoles' order check finds it 0 and writes orders and positions again.
+        .Write(static_cast<uint32_t>(0));
     listio::WriteTexts(buffer, m_fieldValues);
     const std::vector<CBaseTimeline*> timelines = Children(m_timelinesById);
     buffer.Write(static_cast<uint32_t>(timelines.size()));

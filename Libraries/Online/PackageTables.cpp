@@ -13,6 +13,7 @@
 #include "framework/data/BaseRun.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/data/BaseTxTranslation.h"
+#include "framework/kernel/CodePages.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TimeTexts.h"
@@ -34,7 +35,6 @@ constexpr uint32_t kCustomFieldType = 3;
 constexpr uint32_t kAllCompetitorsEvent = 0x80000000;
 constexpr uint32_t kNoResultRow = 0xFFFF;
 // The code page of UTF-8, the encoding the package's texts are in.
-constexpr uint32_t kUtf8CodePage = 65001;
 constexpr const char* kHeaderPrefix = "lgHeader_";
 constexpr const char* kResultIdKey = "lgHeader_ResultID";
 constexpr const char* kPosInClassKey = "lgHeader_PosInClass";
@@ -61,6 +61,14 @@ void DeclareResultColumn(CPackageWriter& writer, const CTTColumn& column)
         writer.AddColumn(K::kTable, "TableTransponder");
     else
         writer.AddColumn(kind, ColumnNameFromKey(column.GetKey()));
+}
+
+bool IsFourByteKind(const CTTView& view, int column)
+{
+    if (column < 0)
+        return false;
+    const K kind = static_cast<K>(view.GetColumn(column)->GetType());
+    return kind == K::kUInt32 || kind == K::kInt32;
 }
 
 void WriteRowCells(CPackageWriter& writer, const CTTView& view, const CTTViewRow& row, CRMComm* rm, int skipped = -1)
@@ -204,7 +212,7 @@ void WritePackageValues(CPackageWriter& writer, const std::string& osText)
         .WriteText(osText)
         .WriteText(g_pPackage->GetFolder(1))
         .WriteInt32(static_cast<uint32_t>(GetTimeZoneBiasSeconds()))
-        .WriteInt32(kUtf8CodePage);
+        .WriteInt32(kAnsiCodePage);
 }
 
 void WriteFieldTable(CPackageWriter& writer, CRMComm* rm)
@@ -412,15 +420,14 @@ void WriteRunCompetitorResults(CPackageWriter& writer, uint32_t runId, const SRu
     const std::vector<CTTViewRow*>& rows = results->GetOrderedRows();
     writer.BeginTable(static_cast<uint32_t>(results->GetColumnCount() + 8), static_cast<uint32_t>(rows.size()));
     writer.AddColumn(K::kUInt32, "Qualified");
-    const int posInClass = results->FindColumnIndex(kPosInClassKey);
-    for (int i = 0; i < results->GetColumnCount(); ++i) {
-        // The class position goes as a number, so its declaration says so: a text declaration
-        // ahead of a 32-bit value would make every later value unreadable.
-        if (i == posInClass)
-            writer.AddColumn(K::kUInt32, ColumnNameFromKey(kPosInClassKey));
-        else
-            DeclareResultColumn(writer, *results->GetColumn(i));
-    }
+    // The class position is a 32-bit number read from its text when its column is one (as a
+    // results view's is); a column of another kind keeps its own cells, since a number under
+    // another declaration would make every later value unreadable.
+    int posInClass = results->FindColumnIndex(kPosInClassKey);
+    if (!IsFourByteKind(*results, posInClass))
+        posInClass = -1;
+    for (int i = 0; i < results->GetColumnCount(); ++i)
+        DeclareResultColumn(writer, *results->GetColumn(i));
     Declare(writer, {{K::kTimeDifference, "DiffClass"},
                      {K::kTimeDifference, "GapClass"},
                      {K::kUInt32, "ExtraStatus"},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "Libraries/Online/OnlineLanguageTexts.h"
@@ -431,8 +432,16 @@ std::string CPackageRow::GetWindowsVersion()
     char name[65] = "";
     char release[65] = "";
     if (!platform::ReadKernelRelease(name, sizeof name, release, sizeof release))
-        return std::string();
-    return std::string(name) + " " + release;
+        release[0] = '\0';
+    return FormatWindowsVersion(release);
+}
+
+std::string CPackageRow::FormatWindowsVersion(const char* release)
+{
+    char* rest = nullptr;
+    const unsigned long major = std::strtoul(release, &rest, 10);
+    const unsigned long minor = *rest == '.' ? std::strtoul(rest + 1, nullptr, 10) : 0;
+    return "Windows version  : " + std::to_string(major) + "." + std::to_string(minor);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -108,8 +108,12 @@ public:
     void WriteRow(CPackageWriter& writer) const;
     size_t GetTrackCount() const { return m_tracks.size(); }
 
-    // The operating system's name and release for the column "OS".
+    // The operating-system text for the column "OS": "Windows version  : " and the major and
+    // minor version of the running kernel; this platform is none of the three whose names the
+    // text adds. Without a release, the text with version 0.0.
     static std::string GetWindowsVersion();
+    // The same for a kernel release text ("6.1.0-18-amd64" gives 6.1).
+    static std::string FormatWindowsVersion(const char* release);
 
 private:
     struct STrack;

@@ -349,12 +349,12 @@ void CSystemSetupPage::DeleteCurrentEvent()
     Data().Commit(0, 0);
 }
 
-void CSystemSetupPage::CheckTimelineOrder()
+void CheckTimelineOrder(CData& data, const CBaseEvent* event)
 {
-    if (m_event == nullptr || !m_event->IsActive())
+    if (event == nullptr || !event->IsActive())
         return;
-    auto* track = dynamic_cast<CTrack*>(Data().GetTrack(m_event->m_trackId));
-    const CBaseRun* run = Data().GetActiveRun();
+    auto* track = dynamic_cast<CTrack*>(data.GetTrack(event->m_trackId));
+    const CBaseRun* run = data.GetActiveRun();
     if (track == nullptr || (run != nullptr && run->GetTrack() == track) || track->m_intermediatePositions != 0)
         return;
     CTimelineOrderChecker checker;
@@ -362,14 +362,16 @@ void CSystemSetupPage::CheckTimelineOrder()
     const ReorderStatus status = checker.Check();
     if (status == ReorderStatus::Ok) {
         checker.Reorder();
-        checker.WriteBack(Data(), *track, true);
+        checker.WriteBack(data, *track, true);
         return;
     }
-    CModifyNotification* notification = Data().NewNotification(nullptr);
+    CModifyNotification* notification = data.NewNotification(nullptr);
     notification->m_dateTime = static_cast<uint32_t>(std::time(nullptr));
     notification->m_text = TimelineOrderNotificationText(track->m_name, GetReorderStatusText(status));
-    Data().Commit(0, 0);
+    data.Commit(0, 0);
 }
+
+void CSystemSetupPage::CheckTimelineOrder() { ravelo::CheckTimelineOrder(Data(), m_event); }
 
 int CSystemSetupPage::RunBackup(bool restore)
 {

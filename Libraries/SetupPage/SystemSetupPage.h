@@ -34,6 +34,11 @@ class CZTLTasksControl;
 // The notification text of an invalid timeline order: "Track [%s]: %s", at most 255 bytes, cut at
 // a character boundary of the UTF-8 text.
 std::string TimelineOrderNotificationText(const std::string& trackName, const std::string& statusText);
+// The timeline-order check of the event's track, when the event is the active one, its track is
+// not the active run's and the track's order mark is 0: the orders and lap positions written
+// back, or a notification of the broken rule. The mark is not in the server's track record, so
+// the check runs again after every start of the server.
+void CheckTimelineOrder(CData& data, const CBaseEvent* event);
 // Whether the active run's event is the event or one of its groups (an unknown id on the way
 // refuses too); false without an active run.
 bool IsActiveRunUnder(CData& data, uint32_t eventId);

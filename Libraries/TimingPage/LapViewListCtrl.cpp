@@ -58,31 +58,40 @@ std::string Text(const std::string& key) { return g_pLanguages != nullptr ? g_pL
 struct SColumn {
     unsigned long key;
     const char* caption;
+    const char* english;  // this list's own English caption; other lists share the key with other texts
     int format;
     int width;
 };
 
 // In the order they are defined: key 15 between 8 and 9.
 constexpr SColumn kColumns[] = {
-    {0, "#", LVCFMT_LEFT, 50},
-    {1, "lgHeader_No", LVCFMT_RIGHT, 35},
-    {2, "lgHeader_Name", LVCFMT_LEFT, 100},
-    {3, "lgHeader_Laps", LVCFMT_RIGHT, 40},
-    {4, "lgHeader_Lead", LVCFMT_RIGHT, 40},
-    {5, "lgHeader_Laptime", LVCFMT_RIGHT, 70},
-    {6, "lgHeader_Spd", LVCFMT_RIGHT, 50},
-    {7, "lgHeader_ElapsedTm", LVCFMT_RIGHT, 80},
-    {8, "lgHeader_Passing_Time", LVCFMT_RIGHT, 80},
-    {15, "lgHeader_Backup_PassingTime", LVCFMT_RIGHT, 80},
-    {9, "lgHeader_Hits", LVCFMT_RIGHT, 50},
-    {10, "lgHeader_Strength", LVCFMT_RIGHT, 50},
-    {11, "lgHeader_Noise", LVCFMT_RIGHT, 50},
-    {12, "lgHeader_PhTime", LVCFMT_RIGHT, 70},
-    {13, "lgHeader_Car_Transponders", LVCFMT_RIGHT, 70},
-    {14, "lgHeader_Backup_Car_Transponders", LVCFMT_RIGHT, 70},
-    {16, "lgHeader_Class", LVCFMT_LEFT, 70},
-    {17, "lgHeader_Deleted", LVCFMT_LEFT, 70},
+    {0, "#", "#", LVCFMT_LEFT, 50},
+    {1, "lgHeader_No", "No.", LVCFMT_RIGHT, 35},
+    {2, "lgHeader_Name", "Name", LVCFMT_LEFT, 100},
+    {3, "lgHeader_Laps", "Laps", LVCFMT_RIGHT, 40},
+    {4, "lgHeader_Lead", "Lead", LVCFMT_RIGHT, 40},
+    {5, "lgHeader_Laptime", "Lap Tm", LVCFMT_RIGHT, 70},
+    {6, "lgHeader_Spd", "Spd", LVCFMT_RIGHT, 50},
+    {7, "lgHeader_ElapsedTm", "Elapsed Tm", LVCFMT_RIGHT, 80},
+    {8, "lgHeader_Passing_Time", "Passing Tm", LVCFMT_RIGHT, 80},
+    {15, "lgHeader_Backup_PassingTime", "Backup Passing Tm", LVCFMT_RIGHT, 80},
+    {9, "lgHeader_Hits", "Hits", LVCFMT_RIGHT, 50},
+    {10, "lgHeader_Strength", "Strength", LVCFMT_RIGHT, 50},
+    {11, "lgHeader_Noise", "Noise", LVCFMT_RIGHT, 50},
+    {12, "lgHeader_PhTime", "Photocell Time", LVCFMT_RIGHT, 70},
+    {13, "lgHeader_Car_Transponders", "Tx", LVCFMT_RIGHT, 70},
+    {14, "lgHeader_Backup_Car_Transponders", "Backup Tx", LVCFMT_RIGHT, 70},
+    {16, "lgHeader_Class", "Class", LVCFMT_LEFT, 70},
+    {17, "lgHeader_Deleted", "Deleted", LVCFMT_LEFT, 70},
 };
+
+// A selected language's own text of the caption key, else the list's English caption.
+std::string CaptionText(const SColumn& column)
+{
+    if (column.key == 0 || g_pLanguages == nullptr || g_pLanguages->GetLanguageId() == CLanguages::kEnglishId)
+        return column.english;
+    return Text(column.caption);
+}
 
 std::string Time(int64_t time, bool compact)
 {
@@ -143,7 +152,7 @@ void CLapViewListCtrl::Init(CBaseModule* module, CRMComm* rmComm, CDMComm* dmCom
     // with room for the sort mark, so that no caption is cut.
     const QFontMetrics metrics(font());
     for (const SColumn& column : kColumns) {
-        const std::string caption = column.key == 0 ? std::string(column.caption) : Text(column.caption);
+        const std::string caption = CaptionText(column);
         DefineColumn(column.key, caption, column.caption, std::string(), column.format,
                      CaptionFittingWidth(metrics, caption, column.width, kCaptionRoom), true);
     }

@@ -1,5 +1,7 @@
 #include "console/controls/ControlsLanguageTexts.h"
 
+#include <cctype>
+
 #include "framework/kernel/Languages.h"
 
 namespace ravelo {
@@ -59,6 +61,33 @@ LanguageTable ControlsLanguageTable() { return MakeLanguageTable("controls", kCo
 std::string TranslateKey(const std::string& key)
 {
     return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key;
+}
+
+std::string TranslateKeysInText(const std::string& text)
+{
+    const auto wordCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    const auto keyStart = [&](size_t at) {
+        if (text.compare(at, 2, "lg") != 0 || (at > 0 && wordCharacter(text[at - 1])))
+            return false;
+        return text.compare(at + 2, 3, "obs") == 0 ||
+               (at + 2 < text.size() && std::isupper(static_cast<unsigned char>(text[at + 2])) != 0);
+    };
+    if (g_pLanguages == nullptr || text.find("lg") == std::string::npos)
+        return text;
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        if (!keyStart(at)) {
+            out += text[at++];
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && wordCharacter(text[end]))
+            ++end;
+        out += g_pLanguages->Translate(text.substr(at, end - at));
+        at = end;
+    }
+    return out;
 }
 
 }  // namespace ravelo

@@ -242,10 +242,11 @@ int CRMListCtrl::GetDispInfo(LVITEMW* item) const
         item->pszText = QString::number(item->iItem + 1);
         return 1;
     }
-    // The whole text: the list elides it only when it paints the cell.
+    // The whole text, with the language keys the server writes into cells translated: the list
+    // elides it only when it paints the cell.
     if (row != nullptr)
         if (const CTTViewCell* cell = row->GetCell(static_cast<int>(key)))
-            item->pszText = Utf8ToQString(cell->GetText());
+            item->pszText = Utf8ToQString(TranslateKeysInText(cell->GetText()));
     return 1;
 }
 

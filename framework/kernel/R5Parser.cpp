@@ -154,12 +154,20 @@ void CR5Parser::ExtractRecords(uint32_t user)
             }
         }
         size_t from = m_consumed + 1 + m_scanned;
-        auto end = std::find(begin + static_cast<std::ptrdiff_t>(from), m_pending.end(), kEndByte);
+        // A record never holds an unescaped start byte, so one before the end
+        // byte begins the next record: the open one is noise and is dropped.
+        auto end = std::find_if(begin + static_cast<std::ptrdiff_t>(from), m_pending.end(),
+                                [](uint8_t byte) { return byte == kEndByte || byte == kStartByte; });
         if (end == m_pending.end()) {
             m_scanned = m_pending.size() - m_consumed - 1;
             break;
         }
         size_t stop = static_cast<size_t>(end - begin);
+        if (*end == kStartByte) {
+            m_consumed = stop;
+            m_scanned = 0;
+            continue;
+        }
 
         std::unique_ptr<CR5Record> record(new CR5Record);
         record->m_raw.assign(begin + static_cast<std::ptrdiff_t>(m_consumed), end + 1);

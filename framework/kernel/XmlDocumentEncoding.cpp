@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/kernel/CodePages.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/Utf.h"
 #include "framework/kernel/XmlDocument.h"
@@ -171,7 +172,6 @@ const std::array<std::u16string, kBuckets>& Buckets()
     return buckets;
 }
 
-constexpr int kAnsiCodePage = 1252;  // the ANSI code page of the documents' home systems
 constexpr int kUtf16 = 1200;
 constexpr int kUtf16Be = 1201;
 constexpr int kUtf8 = 65001;
@@ -192,7 +192,7 @@ std::u16string CodePageToWide(int cp, const char* bytes, size_t length)
     if (length == 0)
         return {};
     std::string input(bytes, length);
-    std::string utf8 = CodePageToUtf8(static_cast<uint32_t>(cp == 0 ? kAnsiCodePage : cp), input.c_str());
+    std::string utf8 = CodePageToUtf8(cp == 0 ? kAnsiCodePage : static_cast<uint32_t>(cp), input.c_str());
     if (utf8.empty() && cp != 0)
         utf8 = CodePageToUtf8(kAnsiCodePage, input.c_str());
     return Utf8ToUtf16(utf8);
@@ -205,7 +205,7 @@ std::string WideToCodePage(int cp, const char16_t* text, size_t length, bool& lo
     if (length == 0)
         return {};
     std::string utf8 = Utf16ToUtf8(text, length);
-    uint32_t page = static_cast<uint32_t>(cp == 0 ? kAnsiCodePage : cp);
+    uint32_t page = cp == 0 ? kAnsiCodePage : static_cast<uint32_t>(cp);
     std::string out = Utf8ToCodePage(page, utf8);
     if (out.empty()) {
         page = kAnsiCodePage;

@@ -294,7 +294,7 @@ CMessage* CResultManager::Dispatch(CMessage& msg)
 
 bool CResultManager::DeferUntilLoaded(const CMessage& msg)
 {
-    // Subscriptions are answered at once; a waiting request gets its answer (or its empty reply) now.
+    // Subscriptions are entered at once; a waiting request gets its answer (or its empty reply) now.
     if (m_dataLoaded != 0 || msg.GetType() == DATA_SUBSCRIBE || msg.IsRequest())
         return false;
     if (m_deferred.size() >= kMaxDeferred) {
@@ -344,6 +344,10 @@ CMessage* CResultManager::OnSubscribe(CMessage& request)
                        m_dataOnlyClients->FindClient(request, 0, 0, 0) != nullptr;
     if (!known)
         (flag != 0 ? m_mainClients : m_dataOnlyClients)->AddClient(request, 0, 0, 0);
+    // Before the data is in, the answer to every client that data-loaded broadcasts is this one's
+    // too: answered here as well, a client would load the data twice.
+    if (m_dataLoaded == 0)
+        return nullptr;
     auto* reply = new CMessage(DATA_SUBSCRIBE, request);
     reply->WriteText(HostName());
     return reply;

@@ -306,6 +306,20 @@ void CBaseView::SendLayout(const CClient& client)
     Send(std::move(layout));
 }
 
+void CBaseView::ClearLayout()
+{
+    m_groups.clear();
+    m_columns.clear();
+}
+
+void CBaseView::SendLayoutToClients()
+{
+    FlushSends();
+    SendAllDeferred();
+    for (const auto& client : m_clients)
+        SendLayout(*client);
+}
+
 std::unique_ptr<CMessage> CBaseView::CreateRowsMessage(int kind, const std::vector<const CBaseViewRow*>& rows,
                                                        const CClient* client) const
 {

@@ -149,6 +149,12 @@ public:
 
     // 0x8021 to the client.
     void SendLayout(const CClient& client);
+    // Empties the groups and columns, so that a view whose columns follow its object can add them
+    // again; its rows must be made again after it.
+    void ClearLayout();
+    // The layout again to every client, after what was held back for it under the old one: a
+    // client takes the new columns and empties its rows, so a whole row set must follow.
+    void SendLayoutToClients();
     // A row message of the kind with the rows, addressed to the client (null: a template with
     // key 0 and no address); null for a kind outside 0 to 3.
     std::unique_ptr<CMessage> CreateRowsMessage(int kind, const std::vector<const CBaseViewRow*>& rows,

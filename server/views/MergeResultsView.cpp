@@ -262,8 +262,18 @@ bool CMergeResultsView::Build()
     GetParameters().GetString("ClassFilter", m_classFilter);
     if (!m_classFilter.empty())
         m_groupByClass = true;
-    AttachSubject(m_merge);
+    CMergeRowsObserver::AttachSubject(m_merge);
+    m_data.CMergesSubject::AddObserver(this);
     m_mergeType = m_merge->m_kind;
+    AddMergeColumns();
+    UpdateRows(kRowsAll);
+    // The generator sends every row to the first client.
+    m_changes.Clear();
+    return true;
+}
+
+void CMergeResultsView::AddMergeColumns()
+{
     m_sourceIds = m_merge->m_runIds;
     if (m_mergeType == CBaseMerge::kKindPractice)
         AddPracticeMergeColumns();
@@ -271,10 +281,20 @@ bool CMergeResultsView::Build()
         AddRaceMergeColumns();
     else if (m_mergeType == CBaseMerge::kKindPoints)
         AddPointsMergeColumns();
-    UpdateRows(kRowsAll);
-    // The generator sends every row to the first client.
+}
+
+void CMergeResultsView::FollowSources()
+{
     m_changes.Clear();
-    return true;
+    DeleteAllRows();
+    m_classPositions.clear();
+    m_classGroups.clear();
+    ClearLayout();
+    AddMergeColumns();
+    UpdateRows(kRowsAll);
+    m_changes.Clear();
+    SendLayoutToClients();
+    SendAllRowsToClients();
 }
 
 void CMergeResultsView::AddMergeCompetitorColumns(bool points)
@@ -341,6 +361,10 @@ void CMergeResultsView::Update(int action, CMergeRowsSubject*, int, int)
 {
     if (m_merge == nullptr || action < kRowsAll || action > kRowsRemoved)
         return;
+    if (m_merge->m_runIds != m_sourceIds) {
+        FollowSources();
+        return;
+    }
     UpdateRows(action);
     if (action == kRowsAll) {
         // All rows replace what a client holds: the removed ones need no message of their own.
@@ -350,6 +374,12 @@ void CMergeResultsView::Update(int action, CMergeRowsSubject*, int, int)
         return;
     }
     m_changes.Send(*this);
+}
+
+void CMergeResultsView::Update(int, CBaseMerge* merge, int, int)
+{
+    if (m_merge != nullptr && merge == m_merge && m_merge->m_runIds != m_sourceIds)
+        FollowSources();
 }
 
 void CMergeResultsView::SubjectGone(CMergeRowsSubject*)

@@ -79,8 +79,10 @@ protected:
 };
 
 // "lgView_MergeResults": the rows of one merge ("UniqueID"), in the merge's order, with the
-// columns of its type (1 practice, 2 race, 3 points) and two columns per source that the merge
-// had when the view was built. "SortByClass" (present, whatever its value) groups the rows by
+// columns of its type (1 practice, 2 race, 3 points) and two columns per source of the merge. A
+// view opened before the merge's first calculation has no sources yet: when the merge's sources
+// change (they come with the merge's change, before or after its rows), the view takes the new
+// columns and sends its layout and every row again. "SortByClass" (present, whatever its value) groups the rows by
 // class under info texts 1, 3, 5, ...; a non-empty "ClassFilter" shows that class only (byte for
 // byte) and groups too. Ungrouped, the merge's "NotQualifiedDescription" is info text 0.
 //
@@ -90,7 +92,7 @@ protected:
 // gone is removed whatever the action.
 //
 // Thread: the result manager's module thread only.
-class CMergeResultsView : public CBaseView, public CMergeRowsObserver {
+class CMergeResultsView : public CBaseView, public CMergeRowsObserver, public CMergesObserver {
 public:
     CMergeResultsView(CBaseModule& module, CBaseDataCommInterface& data) : CBaseView(module, data) {}
     ~CMergeResultsView() override;
@@ -98,6 +100,9 @@ public:
     bool Build() override;
     void Update(int action, CMergeRowsSubject* subject, int value1, int value2) override;
     void SubjectGone(CMergeRowsSubject* subject) override;
+    // The store's merges: a change of this merge's sources.
+    void Update(int action, CBaseMerge* merge, int value1, int value2) override;
+    void SubjectGone(CMergesSubject*) override {}
 
     void UpdateRows(int action);
     void OrderRows();
@@ -116,13 +121,18 @@ private:
     void AddRaceMergeColumns();
     void AddPointsMergeColumns();
     void AddMergeSourceColumns(uint8_t type, const char* prefix, const std::string& caption, uint32_t width);
+    // The columns of the merge's type, with a pair per source the merge holds now.
+    void AddMergeColumns();
+    // The merge's sources changed (its first calculation found them, or a source came or went):
+    // the columns, then every row, again to every client.
+    void FollowSources();
 
     int m_mergeId = -1;
     CMerge* m_merge = nullptr;  // the data store's; null once it is gone
     bool m_groupByClass = false;
     std::string m_classFilter;
     uint8_t m_mergeType = 0;
-    std::vector<uint32_t> m_sourceIds;  // as at Build, one per source column pair
+    std::vector<uint32_t> m_sourceIds;  // one per source column pair
     SRowChanges m_changes;
     std::map<std::string, int> m_classPositions;
     std::map<std::string, int> m_classGroups;

@@ -18,6 +18,7 @@
 #include "console/widgets/RMListCtrl.h"
 #include "framework/kernel/Languages.h"
 #include "framework/views/RMComm.h"
+#include "framework/views/ViewLanguageTexts.h"
 #include "tests/support/BoundModule.h"
 #include "tests/support/Files.h"
 #include "tests/support/GlobalGuards.h"
@@ -342,6 +343,39 @@ TEST_F(RMListCtrlTest, RowNumbersTextsFiltersAndHiddenColumns)
     list.DeleteAllColumns();
     EXPECT_EQ(list.GetColumnCount(), 0);
     EXPECT_NE(list.GetColumns().Lookup(2), nullptr) << "the definitions stay";
+}
+
+// The language keys the server writes into cells show as their texts, also inside a longer text;
+// words that only look like keys, and keys no table knows, stay as they are.
+TEST_F(RMListCtrlTest, LanguageKeysTheServerWritesIntoCellsShowTranslated)
+{
+    static const bool registered = RegisterLanguageTable(ViewLanguageTable());
+    (void)registered;
+    m_languages.Init(m_environment.Package().GetFolder(CPackage::kFolderProgram));
+    CRMListCtrl list;
+    Open(list);
+    list.ShowViewColumn("lgHeader_Name");
+    CTTView& view = *list.GetOpenView();
+    Writer().ApplyLayout(view);
+    const std::pair<const char*, const char*> cases[] = {
+        {"lgLabel_DNF", "DNF"},
+        {"S1 lgLabel_Best", "S1 Best"},
+        {"(lgLabel_Pit) lgLabel_DNF", "(Pit) DNF"},
+        {"lgLabel_No_Such_Key", "lgLabel_No_Such_Key"},
+        {"Colgate", "Colgate"},
+        {"algLabel_DNF", "algLabel_DNF"},
+        {"lgsmall", "lgsmall"},
+    };
+    std::vector<SRowDef> rows;
+    for (const auto& [text, shown] : cases)
+        rows.push_back(Row(static_cast<uint32_t>(rows.size() + 1), static_cast<int>(rows.size() + 1), text));
+    Writer().ApplyWhole(view, {}, rows);
+    list.SetSortColumn(0, true);
+    const int names = list.FindColumnIndex(2);
+    std::vector<std::string> expected;
+    for (const auto& [text, shown] : cases)
+        expected.push_back(shown);
+    EXPECT_EQ(Column(list, names), expected);
 }
 
 }  // namespace

@@ -203,10 +203,18 @@ TEST_F(DiagnosticsTest, FlagCommandsChangeTheSelectedPassingsInOneCommit)
         }
         return texts;
     };
-    EXPECT_EQ(menuTexts(0), (std::vector<std::string>{"Delete passings", "Invalidate passings"}));
-    EXPECT_EQ(menuTexts(1), (std::vector<std::string>{"Undelete passings", "Validate passings"}));
-    EXPECT_EQ(menuTexts(2), (std::vector<std::string>{"Delete passings"}));
-    EXPECT_TRUE(menuTexts(9).empty());
+    // The decoder-log import ends every menu, also beside no row; grayed without a running run.
+    EXPECT_EQ(menuTexts(0),
+              (std::vector<std::string>{"Delete passings", "Invalidate passings", "", "Import decoder log"}));
+    EXPECT_EQ(menuTexts(1),
+              (std::vector<std::string>{"Undelete passings", "Validate passings", "", "Import decoder log"}));
+    EXPECT_EQ(menuTexts(2), (std::vector<std::string>{"Delete passings", "", "Import decoder log"}));
+    EXPECT_EQ(menuTexts(9), (std::vector<std::string>{"Import decoder log"}));
+    CZTLMenu importMenu;
+    list.BuildContextMenu(importMenu, 9);
+    ASSERT_EQ(importMenu.GetMenuItemCount(), 1);
+    EXPECT_EQ(importMenu.GetItem(0)->m_nCommand, kImportDecoderLog);
+    EXPECT_NE(importMenu.GetItem(0)->m_nFlags & MF_GRAYED, 0u);
 
     list.show();
     SaveScreenshot(list, "diagnostics_passing_list");

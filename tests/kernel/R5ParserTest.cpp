@@ -282,6 +282,50 @@ TEST(R5Feed, NoiseAndBadRecordsAreSkippedAndLaterRecordsKept)
     EXPECT_EQ(parser.records.size(), 3u);
 }
 
+// A start byte inside an open record can only begin the next record (a record escapes its own):
+// the open bytes are dropped and the record that follows is kept, fed whole or a byte at a time.
+TEST(R5Feed, AStartByteInsideAnOpenRecordBeginsTheNextRecord)
+{
+    CollectingParser writer;
+    const Bytes good = writer.Encode(1, 0, FieldMap{{1, {0x42}}, {2, {0x8E, 0x8F}}});
+    const Bytes cut(good.begin(), good.begin() + 7);
+    struct SCase {
+        const char* name;
+        std::vector<Bytes> pieces;
+        size_t records;
+    };
+    const SCase cases[] = {
+        {"a stray start byte", {Hex("8E"), good}, 1},
+        {"a stray start byte with bytes after it", {Hex("8E 01 02 03"), good}, 1},
+        {"a cut record", {cut, good}, 1},
+        {"strays between records", {Hex("8E"), good, Hex("8E 8E 00"), good}, 2},
+        {"the stray in the same piece",
+         {[&] {
+             Bytes joined = Hex("8E 05");
+             joined.insert(joined.end(), good.begin(), good.end());
+             return joined;
+         }()},
+         1},
+    };
+    for (const SCase& c : cases) {
+        for (const bool byteWise : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byteWise ? ", a byte at a time" : ""));
+            CollectingParser parser;
+            for (const Bytes& piece : c.pieces) {
+                if (byteWise) {
+                    for (uint8_t b : piece)
+                        parser.Feed(Bytes{b});
+                } else {
+                    parser.Feed(piece);
+                }
+            }
+            ASSERT_EQ(parser.records.size(), c.records);
+            for (const auto& record : parser.records)
+                EXPECT_EQ(Fields(*record), (FieldMap{{1, {0x42}}, {2, {0x8E, 0x8F}}}));
+        }
+    }
+}
+
 TEST(R5Feed, PopRecordHandsOutOldestFirstAndNullWhenEmpty)
 {
     struct Quiet : CR5Parser {

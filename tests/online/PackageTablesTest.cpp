@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Libraries/Online/PackageTables.h"
+#include "Libraries/Online/UploadPackage.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
 #include "framework/views/DMPort.h"
@@ -79,7 +80,7 @@ struct SRunViewSet {
         for (CTTView* view : {&m_results, &m_classResults, &m_lapTimes, &m_lapchart})
             m_observer.AttachView(view);
         const CViewWriter results({{"lgHeader_Pos", kCellDWord},
-                                   {"lgHeader_PosInClass", kCellString},
+                                   {"lgHeader_PosInClass", kCellDWord},
                                    {"lgHeader_Name", kCellString},
                                    {"lgHeader_Transponder", kCellTransponder},
                                    {"lgHeader_BestTm", kCellZTLTime},
@@ -164,7 +165,7 @@ TEST(PackageTables, WritesTheEdgeCasesTheServiceReads)
          [](CPackageWriter& w) {
              w.BeginTable(14, 1);
              DeclarePackageColumns(w, false);
-             WritePackageValues(w, "Linux 6.1");
+             WritePackageValues(w, CPackageRow::FormatWindowsVersion("6.1.0-18-amd64"));
              WriteFieldTable(w, nullptr);
              WriteDecoderTable(w, nullptr);
              WriteDataTable(w, nullptr);
@@ -174,7 +175,8 @@ TEST(PackageTables, WritesTheEdgeCasesTheServiceReads)
          [](const Json::Value& t) {
              EXPECT_EQ(t["columns"].size(), 14u);
              EXPECT_EQ(Cell(t, 0, "Encoding").asString(), "UTF-8");
-             EXPECT_EQ(Cell(t, 0, "OS").asString(), "Linux 6.1");
+             EXPECT_EQ(Cell(t, 0, "OS").asString(), "Windows version  : 6.1");
+             EXPECT_EQ(Cell(t, 0, "ACP").asUInt(), 1252u);
              EXPECT_EQ(Cell(t, 0, "TableDecoder")["rows"].size(), 0u);
          }},
         {"a package with an error report carries it", "TablePackage",
@@ -287,7 +289,7 @@ TEST(PackageTables, WritesTheEdgeCasesTheServiceReads)
         {"merge results copy the view, transponders nested", "TableCompetitorResult",
          [&](CPackageWriter& w) { WriteMergeCompetitorResults(w, views.m_results, nullptr); },
          [](const Json::Value& t) {
-             EXPECT_EQ(ColumnNames(t), "Pos:2 PosInClass:5 Name:5 TableTransponder:100 BestTm:6 Laps:3");
+             EXPECT_EQ(ColumnNames(t), "Pos:2 PosInClass:2 Name:5 TableTransponder:100 BestTm:6 Laps:3");
              EXPECT_EQ(Cell(t, 1, "Name").asString(), "Bert");
              EXPECT_EQ(Cell(t, 1, "TableTransponder")["rows"][0][0].asString(), "1003");
          }},

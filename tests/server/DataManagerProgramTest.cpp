@@ -1157,10 +1157,11 @@ TEST_F(DataManagerProgramTest, EveryUsageModeAddsTheCompetitorOfTheEventTreeToTh
     EXPECT_EQ(stored, (std::vector<uint32_t>{501, 502, 501, 504, 503}));
 }
 
-// Passings a console built for a run that has stopped since are stored, but in no run's range:
+// Passings a console committed to a run that has stopped are stored in a range of that run's own:
 // while the next run is current its range steps over them, and without a current run no range
-// is open. After a restart each run reads back its own passings only.
-TEST_F(DataManagerProgramTest, PassingsForAStoppedRunAreKeptOutsideEveryRunsRange)
+// is open. They go out as the stopped run's 113, and after a restart each run reads back its own
+// passings only.
+TEST_F(DataManagerProgramTest, PassingsForAStoppedRunGoIntoARangeOfThatRunsOwn)
 {
     using namespace lists;
     const uint32_t next = 0x40000002;
@@ -1202,11 +1203,14 @@ TEST_F(DataManagerProgramTest, PassingsForAStoppedRunAreKeptOutsideEveryRunsRang
         steps.push_back(step);
     const std::vector<std::string> lines = RunClient(steps);
     ASSERT_EQ(lines.back(), "DONE");
-    // Whatever a run took went out as 113; never a stray one.
+    // Whatever a run took went out as its 113: the stopped run's passings as the stopped run's.
     for (const std::string& hex : With(lines, "A got 113 from 4 "))
         for (const std::string& p : PassingsOf(FromHex(hex)))
-            for (const char* stray : {" 777 ", " 779 ", " 781 "})
-                EXPECT_EQ(p.find(stray), std::string::npos) << p;
+            for (const char* late : {" 777 ", " 779 ", " 781 "}) {
+                if (p.find(late) != std::string::npos) {
+                    EXPECT_EQ(hex.substr(0, 8), U32Hex(kRaceRun)) << p;
+                }
+            }
     StopServer(*server);
     const std::string file = ReadWholeFile(Data() + "Passings.data");
     ASSERT_EQ(file.size(), 4u + 8 * 60);
@@ -1214,7 +1218,7 @@ TEST_F(DataManagerProgramTest, PassingsForAStoppedRunAreKeptOutsideEveryRunsRang
         EXPECT_EQ(StoredPassing(file, index).transponder, transponder) << index;
 
     server = StartServer("again");
-    EXPECT_EQ(FullSet().ranges, (std::vector<std::string>{"40000000", "40000001 2-2", "40000002 4-4 6-6"}));
+    EXPECT_EQ(FullSet().ranges, (std::vector<std::string>{"40000000", "40000001 2-2 3-3 5-5 7-7", "40000002 4-4 6-6"}));
     const std::vector<std::string> after = RunClient(
         {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE), Send("A", PASSINGS, U32Hex(kRaceRun)),
          Wait("A", PASSINGS), Send("A", PASSINGS, U32Hex(next)), Wait("A", PASSINGS)},
@@ -1226,7 +1230,7 @@ TEST_F(DataManagerProgramTest, PassingsForAStoppedRunAreKeptOutsideEveryRunsRang
         for (const std::string& p : PassingsOf(FromHex(hex)))
             read.back().push_back(p.substr(0, p.find(' ', p.find(' ') + 1)));
     }
-    EXPECT_EQ(read, (std::vector<std::vector<std::string>>{{"2 501"}, {"4 778", "6 780"}}));
+    EXPECT_EQ(read, (std::vector<std::vector<std::string>>{{"2 501", "3 777", "5 779", "7 781"}, {"4 778", "6 780"}}));
     StopServer(*server);
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
 }

@@ -1,7 +1,7 @@
 // The order check on a track of the real RaveloServer: a console builds the checker from its
 // store and writes the orders, lap positions and the track's order mark back; a console that links
-// later reads them, and after a restart the data folder's track file still holds the orders and
-// the mark.
+// later reads them, and after a restart the data folder's track file still holds the orders, but
+// neither lap positions nor the mark, so that the consoles' next check writes them again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -171,15 +171,15 @@ TEST(TimelineOrderServerTest, OrdersLapPositionsAndTheMarkReachTheServer)
         ASSERT_TRUE(server.Signal(SIGTERM));
         ASSERT_EQ(server.WaitExit(kProgramWait), 0) << server.Err();
     }
-    // The track file keeps the orders and the mark; its timeline records have no lap position,
-    // which the next check computes again.
+    // The track file keeps the orders; its timeline records have no lap position and its record
+    // no mark, so the next check computes them again.
     ChildProgram server(environment, ServerProgram(), "server2");
     ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
     const std::vector<std::string> kept = {
         "timeline 257 order 0 position 255",  "timeline 2561 order 1 position 255",
         "timeline 2562 order 2 position 255", "timeline 2563 order 3 position 255",
         "timeline 1281 order 4 position 255", "timeline 1025 order 5 position 255",
-        "timeline 1537 order 6 position 255", "mark 1",
+        "timeline 1537 order 6 position 255", "mark 0",
     };
     EXPECT_EQ(ReportOf(environment.kernelPort), kept);
 }

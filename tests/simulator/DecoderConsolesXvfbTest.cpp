@@ -46,17 +46,7 @@ const QColor kLoopGreen(0, 255, 0);
 const QColor kExportGreen(40, 150, 60);
 const QColor kTimelineGreen(84, 177, 39);
 
-class RaceConsole : public RaceSetupModule {
-    void Run(const std::string& line) override
-    {
-        if (RunSetupCommand(line) || (line == "timelines" && AddSimulatorTimelines()) ||
-            (line == "competitors" && AddNumberedCompetitors(10)) || (line == "green" && GiveGreenFlag()))
-            return;
-        Note("done " + line);
-    }
-};
-
-CBaseModule* MakeConsole() { return new RaceConsole(); }
+CBaseModule* MakeConsole() { return new SimulatorRaceModule(); }
 
 size_t PassingCount(const ServerEnvironment& environment)
 {

@@ -181,6 +181,8 @@ public:
                 return {};
         }
     }
+    // Every line read from the program so far.
+    const std::vector<std::string>& Lines() const { return m_lines; }
     // Writes one line to the program's stdin.
     bool Send(const std::string& line)
     {

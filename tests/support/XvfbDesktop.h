@@ -87,13 +87,14 @@ inline QImage WaitScreen(const std::string& name, const std::function<bool(const
     return picture;
 }
 
-// A left click at the point of $DISPLAY's screen; false when xdotool failed.
-inline bool ClickAt(QPoint at)
+// A click of the button (1 left, 3 right) at the point of $DISPLAY's screen; false when xdotool
+// failed.
+inline bool ClickAt(QPoint at, int button = 1)
 {
     const std::string move = "xdotool mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y());
-    return std::system((move + " click 1").c_str()) == 0;
+    return std::system((move + " click " + std::to_string(button)).c_str()) == 0;
 }
-inline void Click(QPoint at) { ASSERT_TRUE(ClickAt(at)); }
+inline void Click(QPoint at, int button = 1) { ASSERT_TRUE(ClickAt(at, button)); }
 
 // The keys, as xdotool names them ("Down Return"), to the window that has the focus.
 inline void Keys(const std::string& keys) { ASSERT_EQ(std::system(("xdotool key " + keys).c_str()), 0); }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/Files.h"
 #include "tests/support/GlobalGuards.h"
+#include "tests/support/LanguageFiles.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ScriptPeer.h"
 #include "tests/support/TempFolder.h"
@@ -368,6 +370,41 @@ TEST_F(LapViewListTest, ADroppedManualPassingTakesTheTargetsTimeAndUnderTheAppli
     EXPECT_NE(m_list.OnBeginDrag(1), 0);
     m_list.ShowPassingsOf({2});
     EXPECT_EQ(m_list.OnBeginDrag(0), 0);
+}
+
+// The list's own English captions and menu texts, where other lists share the key with other
+// texts; a selected language's own text of a caption key is shown instead.
+TEST_F(LapViewListTest, CaptionsAndMenuTextsAreTheListsOwnUnlessALanguageHasItsOwn)
+{
+    Open({{1, "7"}, {2, "8"}}, {{10, 1, Clock(10, 0, 3), 0, 0, 1001}});
+    const auto caption = [](const CLapViewListCtrl& list, unsigned long key) {
+        const CZTLHeaderColumn* column = list.GetColumns().Lookup(key);
+        return column != nullptr ? column->m_strCaption : std::string("(none)");
+    };
+    const std::pair<unsigned long, const char*> english[] = {{1, "No."}, {5, "Lap Tm"},     {12, "Photocell Time"},
+                                                             {13, "Tx"}, {14, "Backup Tx"}, {0, "#"}};
+    for (const auto& [key, text] : english)
+        EXPECT_EQ(caption(m_list, key), text) << key;
+    Select({0});
+    CZTLMenu menu;
+    ASSERT_TRUE(m_list.BuildContextMenu(menu));
+    std::map<unsigned, std::string> texts;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+        texts[menu.GetItem(i)->m_nCommand] = menu.GetItem(i)->m_pszText.toStdString();
+    EXPECT_EQ(texts[CLapViewListCtrl::kMakeUnrelated], "Make &Unrelated");
+    EXPECT_EQ(texts[CLapViewListCtrl::kShowPassingsOf], "&Show passings of selected competitor(s)");
+
+    const std::string program = m_env.Package().GetFolder(CPackage::kFolderProgram);
+    std::filesystem::create_directories(program + "/Languages");
+    WriteWholeFile(program + "/Languages/German.lang",
+                   MakeLanguageFile(7, 7, "Deutsch", {{"lgHeader_No", "Nr."}, {"lgHeader_Laptime", "Rundenzeit"}}));
+    m_languages.Init(program);
+    ASSERT_TRUE(m_languages.SelectLanguage(7));
+    CLapViewListCtrl translated;
+    translated.Init(nullptr, &Comm(), &m_dm, nullptr);
+    EXPECT_EQ(caption(translated, 1), "Nr.");
+    EXPECT_EQ(caption(translated, 5), "Rundenzeit");
+    SaveScreenshot(m_list, "lap_view_list_captions");
 }
 
 // The submenu lists the other competitors by number value, 2 before 10, without the row's own;

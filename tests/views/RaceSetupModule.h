@@ -211,6 +211,19 @@ protected:
     CompetitorsJournal m_competitors;
 };
 
+// The race console of the whole-program tests: the set-up commands, "timelines", "competitors"
+// (numbers 1 to 10) and "green"; any other is noted as "done <command>".
+class SimulatorRaceModule : public RaceSetupModule {
+protected:
+    void Run(const std::string& line) override
+    {
+        if (RunSetupCommand(line) || (line == "timelines" && AddSimulatorTimelines()) ||
+            (line == "competitors" && AddNumberedCompetitors(10)) || (line == "green" && GiveGreenFlag()))
+            return;
+        Note("done " + line);
+    }
+};
+
 // The console linked to the server at the kernel port, through "track", "timelines", "event",
 // "run", "competitors" and "start" (the module's commands for its timelines and competitors),
 // each step waiting for its change to come back; false when one does not within the time.

@@ -164,19 +164,21 @@ int CPassingListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
 
 void CPassingListCtrl::BuildContextMenu(CZTLMenu& menu, int row) const
 {
-    const CBasePassing* p = RowPassing(row);
-    if (p == nullptr)
-        return;
     static const QImage images = LoadResourceImage(EResourceKind::kBitmap, 10556);
-    for (const SPassingMenuItem& item : GetPassingMenuItems(*p))
-        menu.AppendImageItem(0, item.command, DiagnosticsText(item.key).c_str(), &images, item.image);
+    if (const CBasePassing* p = RowPassing(row)) {
+        for (const SPassingMenuItem& item : GetPassingMenuItems(*p))
+            menu.AppendImageItem(0, item.command, DiagnosticsText(item.key).c_str(), &images, item.image);
+        menu.AppendItem(0, 0, nullptr);
+    }
+    // The decoder-log import goes into the running run, so it is offered while one runs, also
+    // beside no row at all.
+    const bool running = m_comm != nullptr && m_comm->GetActiveRun() != nullptr;
+    menu.AppendItem(running ? 0 : MF_GRAYED, kImportDecoderLog, DiagnosticsText("lgTitle_Import_Decoder_Log").c_str());
 }
 
 void CPassingListCtrl::contextMenuEvent(QContextMenuEvent* event)
 {
     const int row = HitTest(viewport()->mapFromGlobal(event->globalPos()));
-    if (row < 0)
-        return;
     CZTLMenu menu;
     BuildContextMenu(menu, row);
     if (const unsigned command = CDialogLib::PopupMenuHandler()(menu); command != 0)

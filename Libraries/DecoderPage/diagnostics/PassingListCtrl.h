@@ -46,7 +46,8 @@ public:
     // when the dialog was cancelled or the file could not be read (that is said).
     SDecoderLogResult ReadDecoderTimelineMap(DecoderTimelineMap& map);
 
-    // The pop-up menu of a row, as the right click shows it.
+    // The pop-up menu of a row, as the right click shows it, with the decoder-log import last (its
+    // only entry beside no row).
     void BuildContextMenu(CZTLMenu& menu, int row) const;
 
     CRun* GetRun() const { return m_run; }
