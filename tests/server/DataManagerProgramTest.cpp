@@ -704,6 +704,70 @@ TEST_F(DataManagerProgramTest, EventsRunsAndMergesWithoutARootAreDeletedAtOnceAn
     EXPECT_EQ(after.merges, std::vector<std::string>{IdAndName(0x20000001, "Cup merge")});
 }
 
+// The run template holds the settings of new runs: whatever event or start a client gives it,
+// every client is told it back without either, the started race stays the current run and takes
+// the passings, and the next start finds the template as it was.
+TEST_F(DataManagerProgramTest, TheRunTemplateIsNeitherStartedNorGivenAnEvent)
+{
+    using namespace lists;
+    constexpr uint32_t kTemplate = 0x40000000;
+    struct SCase {
+        const char* what;
+        uint32_t event;
+        uint32_t flags;
+    };
+    const SCase cases[] = {
+        {"given the group", kGroup, kStopped},
+        {"started in the group", kGroup, kStopped | CBaseRun::kFlagActive},
+        {"started without an event", 0xFFFFFFFF, kStopped | CBaseRun::kFlagActive},
+    };
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> steps = RaceSetUp(EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing));
+    steps.insert(steps.end(), {Send("A", RUN_MODIFY, RaceRunHex(kStopped | CBaseRun::kFlagActive)),
+                               Wait("A", RUN_MODIFY), Send("A", PASSINGS, U32Hex(kRaceRun)), Wait("A", PASSINGS)});
+    for (const SCase& c : cases) {
+        CBaseRun run;
+        run.m_id = kTemplate;
+        run.m_name = CBaseRun::kTemplateName;
+        run.m_eventId = c.event;
+        run.m_flags = c.flags;
+        steps.insert(steps.end(),
+                     {Send("A", RUN_MODIFY, FormHex(run)), Wait("A", RUN_MODIFY),
+                      Send("A", PASSINGS_ADDED, PassingsHex(0xFFFFFFFF, {501})), Wait("A", PASSINGS_ADDED)});
+    }
+    const std::vector<std::string> lines = RunClient(steps);
+    ASSERT_EQ(lines.back(), "DONE");
+    std::vector<std::string> told;
+    for (const std::string& hex : With(lines, "A got " + std::to_string(RUN_MODIFY) + " from 4 ")) {
+        const std::string bytes = FromHex(hex);
+        CTTBuffer buffer(static_cast<uint32_t>(bytes.size()));
+        buffer.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        buffer.SetPosition(0);
+        CBaseRun run;
+        buffer.Read(run.m_id);
+        run.Serialize(buffer, true);
+        if (run.m_id == kTemplate)
+            told.push_back(run.m_name + (run.IsActive() ? " started" : "") +
+                           (run.m_eventId != 0xFFFFFFFF ? " with an event" : ""));
+    }
+    EXPECT_EQ(told, std::vector<std::string>(std::size(cases), CBaseRun::kTemplateName));
+    const std::vector<std::string> taken = With(lines, "A got 113 from 4 ");
+    ASSERT_EQ(taken.size(), std::size(cases));
+    for (size_t i = 0; i < taken.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(taken[i].substr(0, 16), U32Hex(kRaceRun) + U32Hex(1)) << "the race takes the passing";
+    }
+    StopServer(*server);
+    EXPECT_EQ(environment.DayLogCount("\truntemplate\t"), std::size(cases)) << environment.DayLog();
+
+    server = StartServer("again");
+    const SFullDataSet after = FullSet();
+    StopServer(*server);
+    EXPECT_EQ(after.runs,
+              (std::vector<std::string>{IdAndName(kTemplate, CBaseRun::kTemplateName), IdAndName(kRaceRun, "Race")}));
+    EXPECT_EQ(environment.DayLogCount("Run 'Def@ult Run Properties'"), 0u) << environment.DayLog();
+}
+
 TEST_F(DataManagerProgramTest, TracksEventsAndMergesReachEveryClientAndSurviveARestart)
 {
     using namespace lists;
