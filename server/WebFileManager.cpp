@@ -34,6 +34,7 @@ constexpr size_t kMaxPattern = 511;
 constexpr uint32_t kMaxDepth = 64;
 // A fetched file travels as one message.
 constexpr int64_t kMaxFileLength = 0x7FFFFFFF;
+constexpr const char* kRunningProgram = "it is the running program";
 
 // 100-ns units from 1601-01-01 to 1970-01-01.
 constexpr uint64_t kFileTimeEpoch = 116444736000000000ull;
@@ -325,9 +326,14 @@ uint32_t CWebFileManager::ListOpenFolder(int folderFd, int& counter, int32_t par
 // Checks the name of a fetch, store or delete request and resolves it inside
 // its folder kind's folder; false, with the refusal logged, when the request
 // must be refused. Writes into the program folder are for this program only.
-bool CWebFileManager::ResolveFileName(const CMessage& request, const char* operation, bool complete, uint32_t kind,
-                                      const std::string& folder, const std::string& name, bool writes,
-                                      SServedPath& path)
+std::string CWebFileManager::RefusalText(const char* text, const std::string& name, const std::string& reason)
+{
+    return text + name + "\r\nRefused: " + reason;
+}
+
+Expected<SServedPath> CWebFileManager::ResolveFileName(const CMessage& request, const char* operation, bool complete,
+                                                       uint32_t kind, const std::string& folder,
+                                                       const std::string& name, bool writes)
 {
     std::vector<std::string> parts;
     std::string reason;
@@ -341,12 +347,12 @@ bool CWebFileManager::ResolveFileName(const CMessage& request, const char* opera
         reason = "the program folder is read-only for other programs";
     if (!reason.empty()) {
         LogRefusal(request, operation, kind, name, reason);
-        return false;
+        return Unexpected(reason);
     }
-    path = ResolveServedPath(folder, parts);
+    SServedPath path = ResolveServedPath(folder, parts);
     if (path.result == SServedPath::kOutside) {
         LogRefusal(request, operation, kind, name, path.reason);
-        return false;
+        return Unexpected(path.reason);
     }
     if (path.result == SServedPath::kInside && !IsLocalPeer(request)) {
         // Both the entry and what it leads to: a link may point into the server's folders.
@@ -354,11 +360,11 @@ bool CWebFileManager::ResolveFileName(const CMessage& request, const char* opera
             reason = ServerAreaReason(target, writes);
             if (!reason.empty()) {
                 LogRefusal(request, operation, kind, name, reason);
-                return false;
+                return Unexpected(reason);
             }
         }
     }
-    return true;
+    return path;
 }
 
 CMessage* CWebFileManager::SendFile(CMessage& request)
@@ -376,9 +382,15 @@ CMessage* CWebFileManager::SendFile(CMessage& request)
         return reply;
     };
 
-    SServedPath path;
-    if (!ResolveFileName(request, "the fetch", complete, kind, folder, name, false, path))
-        return missing();
+    const Expected<SServedPath> resolved = ResolveFileName(request, "the fetch", complete, kind, folder, name, false);
+    if (!resolved) {
+        auto* reply = new CMessage(kFetchFile, request);
+        reply->Write(requestId)
+            .Write(static_cast<uint32_t>(0))
+            .WriteText(RefusalText(kCannotFind, name, resolved.error().text));
+        return reply;
+    }
+    const SServedPath& path = *resolved;
 
     int fd = -1;
     struct stat info {};
@@ -450,9 +462,14 @@ CMessage* CWebFileManager::ReceiveFile(CMessage& request)
         return reply;
     };
 
-    SServedPath path;
-    if (!ResolveFileName(request, "the store", complete, kind, folder, name, true, path))
-        return fail(kUnableToOpen);
+    auto refuse = [&](const std::string& reason) {
+        reply->Write(static_cast<uint32_t>(0)).WriteText(RefusalText(kUnableToOpen, name, reason));
+        return reply;
+    };
+    const Expected<SServedPath> resolved = ResolveFileName(request, "the store", complete, kind, folder, name, true);
+    if (!resolved)
+        return refuse(resolved.error().text);
+    const SServedPath& path = *resolved;
     if (path.result != SServedPath::kInside)
         return fail(kUnableToOpen);
 
@@ -461,8 +478,8 @@ CMessage* CWebFileManager::ReceiveFile(CMessage& request)
     if (exists && !S_ISREG(existing.st_mode))
         return fail(kUnableToOpen);
     if (exists && platform::IsRunningProgramFile(path.resolved, true)) {
-        LogRefusal(request, "the store", kind, name, "it is the running program");
-        return fail(kUnableToOpen);
+        LogRefusal(request, "the store", kind, name, kRunningProgram);
+        return refuse(kRunningProgram);
     }
     if (exists && overwrite == 0)
         return fail(kAlreadyExists);
@@ -517,9 +534,14 @@ CMessage* CWebFileManager::DeleteFile(CMessage& request)
         return reply;
     };
 
-    SServedPath path;
-    if (!ResolveFileName(request, "the deletion", complete, kind, folder, name, true, path))
-        return fail(kCannotFind);
+    auto refuse = [&](const std::string& reason) {
+        reply->Write(static_cast<uint32_t>(0)).WriteText(RefusalText(kCannotFind, name, reason));
+        return reply;
+    };
+    const Expected<SServedPath> resolved = ResolveFileName(request, "the deletion", complete, kind, folder, name, true);
+    if (!resolved)
+        return refuse(resolved.error().text);
+    const SServedPath& path = *resolved;
     struct stat info {};
     if (path.result != SServedPath::kInside || !path.exists || ::stat(path.resolved.c_str(), &info) != 0 ||
         !S_ISREG(info.st_mode))
@@ -528,8 +550,8 @@ CMessage* CWebFileManager::DeleteFile(CMessage& request)
     // A link is removed itself; what it points to stays.
     const std::string entry = platform::JoinPath(path.parent, path.leaf);
     if (platform::IsRunningProgramFile(entry, false)) {
-        LogRefusal(request, "the deletion", kind, name, "it is the running program");
-        return fail(kCannotFind);
+        LogRefusal(request, "the deletion", kind, name, kRunningProgram);
+        return refuse(kRunningProgram);
     }
     if (::unlink(entry.c_str()) != 0) {
         const int error = errno;
