@@ -1212,6 +1212,9 @@ TEST_F(DataManagerProgramTest, EveryUsageModeAddsTheCompetitorOfTheEventTreeToTh
     const std::vector<std::string> ranges = With(lines, "A got 68 from 4 ");
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0].substr(0, 32), U32Hex(kRaceRun) + U32Hex(0) + U32Hex(2) + U32Hex(4));
+    // Nobody follows the race's passings: the run takes none, and each 113 names it with none.
+    const std::vector<std::string> told = With(lines, "A got 113 from 4 ");
+    EXPECT_EQ(told, std::vector<std::string>(3, U32Hex(kRaceRun) + U32Hex(0)));
     StopServer(*server);
     const std::string file = ReadWholeFile(Data() + "Passings.data");
     ASSERT_EQ(file.size(), 4u + 5 * 60);
