@@ -1400,6 +1400,40 @@ TEST_F(DataManagerProgramTest, AClientsManyPassingsFillTheCurrentRunsRangeAndAns
                             [](const std::string& line) { return line.rfind("ok Runs.data: 2 runs", 0) == 0; }));
 }
 
+// A run with more passings than one answer carries: a console's store that follows it gets them
+// in parts, asks for each next one, and holds every passing once, in order. Each part stays far
+// below the links' frame limit.
+TEST_F(DataManagerProgramTest, AConsoleFollowsARunWhosePassingsComeInParts)
+{
+    using namespace lists;
+    constexpr uint32_t kCount = 2 * kPassingsPerPart + 500;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    // The race's range opens at 2, after the two passings of the set-up.
+    std::vector<std::string> steps = RaceSetUp(EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing));
+    steps.insert(steps.end(), {
+                                  Send("A", RUN_MODIFY, RaceRunHex(kStopped | CBaseRun::kFlagActive)),
+                                  Wait("A", RUN_MODIFY),
+                                  "A:passings:" + std::to_string(kCount) + ":100000",
+                                  Wait("A", PASSINGS_ADDED),
+                                  "M:open",
+                                  "M:observerun:40000001",
+                                  "M:wait:112",
+                                  "M:wait:112",
+                                  "M:wait:112",
+                                  "M:dump",
+                              });
+    const std::vector<std::string> lines = RunClient(steps);
+    ASSERT_EQ(lines.back(), "DONE");
+    std::vector<uint32_t> held;
+    for (const std::string& line : lines)
+        if (line.rfind("M mirror passing ", 0) == 0)
+            held.push_back(static_cast<uint32_t>(std::stoul(line.substr(17))));
+    ASSERT_EQ(held.size(), kCount);
+    for (uint32_t i = 0; i < kCount; ++i)
+        ASSERT_EQ(held[i], i + 2);
+    StopServer(*server);
+}
+
 // Subscribers A and B, a track with one timeline, an event and its started run 0x40000001; with
 // follow, A follows the run's passings, without which the run takes none.
 std::vector<std::string> StartedRunSteps(const std::string& name, bool follow)
