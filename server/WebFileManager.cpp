@@ -323,13 +323,16 @@ uint32_t CWebFileManager::ListOpenFolder(int folderFd, int& counter, int32_t par
 
 // --- Fetch ----------------------------------------------------------------------
 
-// Checks the name of a fetch, store or delete request and resolves it inside
-// its folder kind's folder; false, with the refusal logged, when the request
-// must be refused. Writes into the program folder are for this program only.
-std::string CWebFileManager::RefusalText(const char* text, const std::string& name, const std::string& reason)
+CMessage* CWebFileManager::Refused(CMessage* reply, const char* text, const std::string& name,
+                                   const std::string& reason)
 {
-    return text + name + "\r\nRefused: " + reason;
+    reply->Write(static_cast<uint32_t>(0)).WriteText(text + name + "\r\nRefused: " + reason);
+    return reply;
 }
+
+// Checks the name of a fetch, store or delete request and resolves it inside
+// its folder kind's folder; the refusal's reason, logged, when the request
+// must be refused. Writes into the program folder are for this program only.
 
 Expected<SServedPath> CWebFileManager::ResolveFileName(const CMessage& request, const char* operation, bool complete,
                                                        uint32_t kind, const std::string& folder,
@@ -385,10 +388,8 @@ CMessage* CWebFileManager::SendFile(CMessage& request)
     const Expected<SServedPath> resolved = ResolveFileName(request, "the fetch", complete, kind, folder, name, false);
     if (!resolved) {
         auto* reply = new CMessage(kFetchFile, request);
-        reply->Write(requestId)
-            .Write(static_cast<uint32_t>(0))
-            .WriteText(RefusalText(kCannotFind, name, resolved.error().text));
-        return reply;
+        reply->Write(requestId);
+        return Refused(reply, kCannotFind, name, resolved.error().text);
     }
     const SServedPath& path = *resolved;
 
@@ -462,10 +463,7 @@ CMessage* CWebFileManager::ReceiveFile(CMessage& request)
         return reply;
     };
 
-    auto refuse = [&](const std::string& reason) {
-        reply->Write(static_cast<uint32_t>(0)).WriteText(RefusalText(kUnableToOpen, name, reason));
-        return reply;
-    };
+    auto refuse = [&](const std::string& reason) { return Refused(reply, kUnableToOpen, name, reason); };
     const Expected<SServedPath> resolved = ResolveFileName(request, "the store", complete, kind, folder, name, true);
     if (!resolved)
         return refuse(resolved.error().text);
@@ -534,10 +532,7 @@ CMessage* CWebFileManager::DeleteFile(CMessage& request)
         return reply;
     };
 
-    auto refuse = [&](const std::string& reason) {
-        reply->Write(static_cast<uint32_t>(0)).WriteText(RefusalText(kCannotFind, name, reason));
-        return reply;
-    };
+    auto refuse = [&](const std::string& reason) { return Refused(reply, kCannotFind, name, reason); };
     const Expected<SServedPath> resolved = ResolveFileName(request, "the deletion", complete, kind, folder, name, true);
     if (!resolved)
         return refuse(resolved.error().text);

@@ -87,9 +87,9 @@ private:
     static std::string ServerAreaReason(const std::string& target, bool writes);
     void LogRefusal(const CMessage& request, const char* operation, uint32_t kind, const std::string& name,
                     const std::string& reason);
-    // What a refused peer is told: the answer's text, the name as it asked for it (never a
-    // folder of this computer) and the reason the log gives.
-    static std::string RefusalText(const char* text, const std::string& name, const std::string& reason);
+    // Ends the reply with what a refused peer is told: 0, the answer's text, the name as it asked
+    // for it (never a folder of this computer) and the reason the log gives.
+    static CMessage* Refused(CMessage* reply, const char* text, const std::string& name, const std::string& reason);
 };
 
 CBaseModule* CreateFileServerModule();

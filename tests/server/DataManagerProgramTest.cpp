@@ -36,6 +36,7 @@
 #include "framework/data/BaseTrack.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMMessages.h"
+#include "tests/support/HostileClients.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/Xmllint.h"
@@ -1432,6 +1433,53 @@ TEST_F(DataManagerProgramTest, AConsoleFollowsARunWhosePassingsComeInParts)
     for (uint32_t i = 0; i < kCount; ++i)
         ASSERT_EQ(held[i], i + 2);
     StopServer(*server);
+}
+
+// A weekend of 24-hour races in one run, followed by a console's store; run by hand
+// (--gtest_also_run_disabled_tests): prints the time and the peak memory of the follow beside the
+// time to read the passing file.
+TEST_F(DataManagerProgramTest, DISABLED_BenchAConsoleFollowsTwoMillionPassings)
+{
+    using namespace lists;
+    using Clock = std::chrono::steady_clock;
+    constexpr uint32_t kBatch = 100000;
+    constexpr uint32_t kBatches = 20;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> steps = RaceSetUp(EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing));
+    steps.insert(steps.end(),
+                 {Send("A", RUN_MODIFY, RaceRunHex(kStopped | CBaseRun::kFlagActive)), Wait("A", RUN_MODIFY)});
+    for (uint32_t i = 0; i < kBatches; ++i)
+        steps.insert(steps.end(), {"A:passings:" + std::to_string(kBatch) + ":" + std::to_string(100000 + i * kBatch),
+                                   Wait("A", PASSINGS_ADDED)});
+    steps.push_back("M:open");
+    const size_t followStep = steps.size();
+    steps.push_back("M:observerun:40000001");
+    for (uint32_t i = 0; i < (kBatches * kBatch + kPassingsPerPart - 1) / kPassingsPerPart; ++i)
+        steps.push_back("M:wait:112");
+    const size_t lastStep = steps.size() - 1;
+    steps.push_back("A:hold");
+    std::unique_ptr<ChildProgram> client = StartClient(steps, "client");
+    ASSERT_TRUE(client->WaitOut("step " + std::to_string(followStep - 1) + " ok\n", 600s)) << client->Out();
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(client->WaitOut("step " + std::to_string(lastStep) + " ok\n", 600s)) << client->Out();
+    const double follow = std::chrono::duration<double>(Clock::now() - start).count();
+    const int64_t clientPeak = PeakResidentMiB(client->Pid());
+    const int64_t serverPeak = PeakResidentMiB(server->Pid());
+    (void)client->Signal(SIGTERM);
+    (void)client->WaitExit(kProgramWait);
+    StopServer(*server);
+    const Clock::time_point read = Clock::now();
+    const std::string file = ReadWholeFile(Data() + "Passings.data");
+    uint64_t sum = 0;
+    for (size_t at = 4; at + 60 <= file.size(); at += 60)
+        sum += static_cast<uint8_t>(file[at + 17]);
+    const double reading = std::chrono::duration<double>(Clock::now() - read).count();
+    std::printf(
+        "follow of %u passings: %.2f s, peak client %lld MiB, server %lld MiB; reading the %zu-byte passing "
+        "file: %.3f s (%llu)\n",
+        kBatches * kBatch, follow, static_cast<long long>(clientPeak), static_cast<long long>(serverPeak), file.size(),
+        reading, static_cast<unsigned long long>(sum));
+    EXPECT_EQ(file.size(), 4u + 60u * (kBatches * kBatch + 2));
 }
 
 // Subscribers A and B, a track with one timeline, an event and its started run 0x40000001; with
