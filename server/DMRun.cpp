@@ -282,10 +282,14 @@ void CDMRun::ForgetClient(uint16_t moduleId, uint32_t kernelId, int64_t computer
 
 CMessage* CDMRun::OnSubscribePassings(CMessage& message)
 {
-    // A request for a further part names the first passing id it still needs.
+    // A request for a further part names the first passing id it still needs; it comes only from
+    // a client that follows the passings (one that has let them go meanwhile gets nothing).
     uint32_t from = 0;
-    if (message.GetRemaining() >= sizeof from)
+    if (message.GetRemaining() >= sizeof from) {
         message.Read(from);
+        if (m_passingClients == nullptr || m_passingClients->FindClient(message, 0, 0, 0) == nullptr)
+            return nullptr;
+    }
     if (m_passingClients == nullptr) {
         m_passingClients = std::make_unique<CClientList>(m_manager.GetModule());
         // The competitors stay loaded while passings are followed.

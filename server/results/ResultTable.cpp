@@ -650,10 +650,14 @@ CMessage* CResultTable::OnPassingMessage(CMessage& request)
 {
     switch (request.GetType()) {
     case PASSINGS: {
-        // A request for a further part names the first passing id it still needs.
+        // A request for a further part names the first passing id it still needs; it comes only
+        // from a client that follows the passings.
         uint32_t from = 0;
-        if (request.GetRemaining() >= sizeof from)
+        if (request.GetRemaining() >= sizeof from) {
             request.Read(from);
+            if (m_passingClients->FindClient(request, 0, 0, 0) == nullptr)
+                return nullptr;
+        }
         CMessage* reply = Join(*m_passingClients, request);
         if (reply == nullptr)
             return nullptr;

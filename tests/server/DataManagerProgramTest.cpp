@@ -1422,6 +1422,10 @@ TEST_F(DataManagerProgramTest, AConsoleFollowsARunWhosePassingsComeInParts)
                                   "M:wait:112",
                                   "M:wait:112",
                                   "M:dump",
+                                  // A further part for a client that does not follow is no answer.
+                                  Send("A", PASSINGS, U32Hex(kRaceRun) + U32Hex(5)),
+                                  Send("A", RUN_SUBSCRIBE, U32Hex(kRaceRun)),
+                                  Wait("A", RUN_SUBSCRIBE),
                               });
     const std::vector<std::string> lines = RunClient(steps);
     ASSERT_EQ(lines.back(), "DONE");
@@ -1432,6 +1436,7 @@ TEST_F(DataManagerProgramTest, AConsoleFollowsARunWhosePassingsComeInParts)
     ASSERT_EQ(held.size(), kCount);
     for (uint32_t i = 0; i < kCount; ++i)
         ASSERT_EQ(held[i], i + 2);
+    EXPECT_EQ(With(lines, "A got " + std::to_string(PASSINGS) + " from 4 "), std::vector<std::string>{});
     StopServer(*server);
 }
 
