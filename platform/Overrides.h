@@ -32,6 +32,8 @@ namespace ravelo::platform {
 //                            servers on one machine can each have theirs
 //   RAVELO_APPFEED_PORT      replaces 50050 as the console's app feed port (0 to 65535; 0: a free port
 //                            the system picks, which the feed reports)
+//   RAVELO_APPFEED_STALL_MS  replaces 30000 as the time an app feed client may take nothing while data
+//                            waits for it before it is closed (at least 100)
 //   QUELTO_CA_FILE           QueltoSDK: the PEM certificate of the one CA whose appliance certificates it
 //                            trusts; without it no appliance connection is verified
 //   QUELTO_LOGIN_KEY         QueltoSDK: the 128-bit key of the login scramble, 32 hexadecimal digits
@@ -67,6 +69,7 @@ inline constexpr const char* kEnvDataSaveMs = "RAVELO_DATA_SAVE_MS";
 inline constexpr const char* kEnvResultTimerMs = "RAVELO_RESULT_TIMER_MS";
 inline constexpr const char* kEnvPracticePort = "RAVELO_PRACTICE_PORT";
 inline constexpr const char* kEnvAppFeedPort = "RAVELO_APPFEED_PORT";
+inline constexpr const char* kEnvAppFeedStallMs = "RAVELO_APPFEED_STALL_MS";
 inline constexpr const char* kEnvQueltoCaFile = "QUELTO_CA_FILE";
 inline constexpr const char* kEnvQueltoLoginKey = "QUELTO_LOGIN_KEY";
 

@@ -8,10 +8,12 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -186,6 +188,14 @@ Expected<uint32_t> PeerAddress(SocketHandle s)
     if (::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
         return Unexpected(errno);
     return peer.sin_addr.s_addr;
+}
+
+Expected<size_t> UnsentBytes(SocketHandle s)
+{
+    int queued = 0;
+    if (::ioctl(s, SIOCOUTQ, &queued) != 0)
+        return Unexpected(errno);
+    return static_cast<size_t>(std::max(queued, 0));
 }
 
 Expected<SAccepted> AcceptTcp(SocketHandle listener)

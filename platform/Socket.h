@@ -92,6 +92,9 @@ inline constexpr size_t kMaxSendPieces = 1024;
 Expected<size_t> SendGathered(SocketHandle s, const SSendPiece* pieces, size_t count);
 // One read: the number of bytes, 0 when the peer has closed; EAGAIN when nothing is there.
 Expected<size_t> ReceiveSome(SocketHandle s, void* data, size_t size);
+// The bytes a connected socket has sent that its peer has not yet taken in (the system's send
+// queue); they stay while the peer's receive window is closed.
+Expected<size_t> UnsentBytes(SocketHandle s);
 
 // Tuning only: a socket works the same when the system refuses them.
 void SetNoDelay(SocketHandle s, bool on);

@@ -282,6 +282,14 @@ void CDMRun::ForgetClient(uint16_t moduleId, uint32_t kernelId, int64_t computer
 
 CMessage* CDMRun::OnSubscribePassings(CMessage& message)
 {
+    // A request for a further part names the first passing id it still needs; it comes only from
+    // a client that follows the passings (one that has let them go meanwhile gets nothing).
+    uint32_t from = 0;
+    if (message.GetRemaining() >= sizeof from) {
+        message.Read(from);
+        if (m_passingClients == nullptr || m_passingClients->FindClient(message, 0, 0, 0) == nullptr)
+            return nullptr;
+    }
     if (m_passingClients == nullptr) {
         m_passingClients = std::make_unique<CClientList>(m_manager.GetModule());
         // The competitors stay loaded while passings are followed.
@@ -313,10 +321,19 @@ CMessage* CDMRun::OnSubscribePassings(CMessage& message)
         m_passingsLoaded = true;
     }
     auto* reply = new CMessage(PASSINGS, message);
-    reply->Write(m_id).Write(static_cast<uint32_t>(m_passings.GetCount()));
+    reply->Write(m_id);
+    const uint32_t countAt = reply->GetPosition();
+    reply->Write(static_cast<uint32_t>(0));
+    uint32_t count = 0;
     CObjectMap<uint32_t, CDMPassing>::Position at;
-    for (CDMPassing* passing = m_passings.GetFirst(at); passing != nullptr; passing = m_passings.GetNext(at))
+    CDMPassing* passing = m_passings.GetFirstFrom(from, at);
+    for (; passing != nullptr && count < kPassingsPerPart; passing = m_passings.GetNext(at), ++count)
         passing->Serialize(*reply, false);
+    const uint32_t end = reply->SetPosition(countAt);
+    reply->Write(count);
+    reply->SetPosition(end);
+    if (passing != nullptr)
+        reply->Write(passing->m_id);
     return reply;
 }
 

@@ -139,6 +139,8 @@ CMessage* CDMRunList::OnAddRun(CMessage& request)
     run->SetId(m_nextId);
     m_runFields.FitValues(run->m_fieldValues);
     run->ResolveEventAndTrack();
+    if (run->IsTemplate())
+        KeepTemplate(*run);
     // A run of an event that does not exist would vanish at the next start: deleted now, so that
     // every client holds what the file will.
     if (IsOrphan(*run)) {
@@ -240,8 +242,10 @@ CMessage* CDMRunList::OnModifyRun(CMessage& request)
     run->Serialize(request, true);
     // The template is known by its name: renamed, it would be a plain run, and the next start
     // would make a second template.
-    if (wasTemplate)
+    if (wasTemplate) {
         run->m_name = CBaseRun::kTemplateName;
+        KeepTemplate(*run);
+    }
     m_runFields.FitValues(run->m_fieldValues);
     run->SetModified();
     run->ResolveEventAndTrack();
@@ -286,6 +290,20 @@ CMessage* CDMRunList::OnModifyRun(CMessage& request)
     m_manager.SendToOtherClients(*reply, request);
     SendRunState();
     return reply;
+}
+
+void CDMRunList::KeepTemplate(CDMRun& run)
+{
+    // The template holds the settings of new runs: it belongs to no event and never takes
+    // passings, whatever a client asks of it.
+    const bool moved = run.m_eventId != kNoEvent;
+    const bool started = run.IsActive();
+    run.m_eventId = kNoEvent;
+    run.m_flags &= ~CBaseRun::kFlagActive;
+    run.ResolveEventAndTrack();
+    if (moved || started)
+        LogRun("runtemplate", "The run template '%s' [0x%08X] is not started or given an event - Event '%s'", run,
+               nullptr, 50);
 }
 
 void CDMRunList::SendRunState()
@@ -415,12 +433,14 @@ void CDMRunList::Load()
                 return false;
             CDMRun* added = run.release();
             AddRun(added);
-            if (added->IsActive())
-                m_current = added;
             if (added->IsTemplate()) {
+                // A template stored started (by an older server) takes no passings.
                 added->m_eventId = kNoEvent;
+                added->m_flags &= ~CBaseRun::kFlagActive;
                 m_template = added;
             }
+            if (added->IsActive())
+                m_current = added;
             return true;
         });
         // One template: the file's own replaces the one made before it (unless a run of its id

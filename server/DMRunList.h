@@ -88,6 +88,8 @@ private:
     void SetCurrent(CDMRun* run);
     // Of an event whose parent chain reaches no top-level event (the template never is).
     bool IsOrphan(const CDMRun& run) const;
+    // Takes back the event and the start a client gave the template (logged).
+    void KeepTemplate(CDMRun& run);
     void LogRun(const char* category, const char* format, const CDMRun& run, const char* state, uint8_t priority);
     std::string EventName(const CDMRun& run) const;
     CDMRun* NewRun();

@@ -34,6 +34,7 @@ constexpr size_t kMaxPattern = 511;
 constexpr uint32_t kMaxDepth = 64;
 // A fetched file travels as one message.
 constexpr int64_t kMaxFileLength = 0x7FFFFFFF;
+constexpr const char* kRunningProgram = "it is the running program";
 
 // 100-ns units from 1601-01-01 to 1970-01-01.
 constexpr uint64_t kFileTimeEpoch = 116444736000000000ull;
@@ -322,12 +323,20 @@ uint32_t CWebFileManager::ListOpenFolder(int folderFd, int& counter, int32_t par
 
 // --- Fetch ----------------------------------------------------------------------
 
+CMessage* CWebFileManager::Refused(CMessage* reply, const char* text, const std::string& name,
+                                   const std::string& reason)
+{
+    reply->Write(static_cast<uint32_t>(0)).WriteText(text + name + "\r\nRefused: " + reason);
+    return reply;
+}
+
 // Checks the name of a fetch, store or delete request and resolves it inside
-// its folder kind's folder; false, with the refusal logged, when the request
+// its folder kind's folder; the refusal's reason, logged, when the request
 // must be refused. Writes into the program folder are for this program only.
-bool CWebFileManager::ResolveFileName(const CMessage& request, const char* operation, bool complete, uint32_t kind,
-                                      const std::string& folder, const std::string& name, bool writes,
-                                      SServedPath& path)
+
+Expected<SServedPath> CWebFileManager::ResolveFileName(const CMessage& request, const char* operation, bool complete,
+                                                       uint32_t kind, const std::string& folder,
+                                                       const std::string& name, bool writes)
 {
     std::vector<std::string> parts;
     std::string reason;
@@ -341,12 +350,12 @@ bool CWebFileManager::ResolveFileName(const CMessage& request, const char* opera
         reason = "the program folder is read-only for other programs";
     if (!reason.empty()) {
         LogRefusal(request, operation, kind, name, reason);
-        return false;
+        return Unexpected(reason);
     }
-    path = ResolveServedPath(folder, parts);
+    SServedPath path = ResolveServedPath(folder, parts);
     if (path.result == SServedPath::kOutside) {
         LogRefusal(request, operation, kind, name, path.reason);
-        return false;
+        return Unexpected(path.reason);
     }
     if (path.result == SServedPath::kInside && !IsLocalPeer(request)) {
         // Both the entry and what it leads to: a link may point into the server's folders.
@@ -354,11 +363,11 @@ bool CWebFileManager::ResolveFileName(const CMessage& request, const char* opera
             reason = ServerAreaReason(target, writes);
             if (!reason.empty()) {
                 LogRefusal(request, operation, kind, name, reason);
-                return false;
+                return Unexpected(reason);
             }
         }
     }
-    return true;
+    return path;
 }
 
 CMessage* CWebFileManager::SendFile(CMessage& request)
@@ -376,9 +385,13 @@ CMessage* CWebFileManager::SendFile(CMessage& request)
         return reply;
     };
 
-    SServedPath path;
-    if (!ResolveFileName(request, "the fetch", complete, kind, folder, name, false, path))
-        return missing();
+    const Expected<SServedPath> resolved = ResolveFileName(request, "the fetch", complete, kind, folder, name, false);
+    if (!resolved) {
+        auto* reply = new CMessage(kFetchFile, request);
+        reply->Write(requestId);
+        return Refused(reply, kCannotFind, name, resolved.error().text);
+    }
+    const SServedPath& path = *resolved;
 
     int fd = -1;
     struct stat info {};
@@ -450,28 +463,31 @@ CMessage* CWebFileManager::ReceiveFile(CMessage& request)
         return reply;
     };
 
-    SServedPath path;
-    if (!ResolveFileName(request, "the store", complete, kind, folder, name, true, path))
-        return fail(kUnableToOpen);
-    if (path.result == SServedPath::kNoFolder) {
+    auto refuse = [&](const std::string& reason) { return Refused(reply, kUnableToOpen, name, reason); };
+    Expected<SServedPath> resolved = ResolveFileName(request, "the store", complete, kind, folder, name, true);
+    if (!resolved)
+        return refuse(resolved.error().text);
+    if (resolved->result == SServedPath::kNoFolder) {
         // A folder the consoles write into (points schemes, templates, pictures) is made on the
         // first store; the name is checked again on what was made.
         std::vector<std::string> parts;
         std::string reason;
         SplitRelativeName(name, parts, reason);
         if (!IsLocalPeer(request)) {
-            std::string target = path.base;
+            std::string target = resolved->base;
             for (const std::string& part : parts)
                 target = platform::JoinPath(target, part);
             reason = ServerAreaReason(target, true);
         }
-        if (!reason.empty() || !MakeServedFolders(path.base, parts, reason)) {
+        if (!reason.empty() || !MakeServedFolders(resolved->base, parts, reason)) {
             LogRefusal(request, "the store", kind, name, reason);
-            return fail(kUnableToOpen);
+            return refuse(reason);
         }
-        if (!ResolveFileName(request, "the store", complete, kind, folder, name, true, path))
-            return fail(kUnableToOpen);
+        resolved = ResolveFileName(request, "the store", complete, kind, folder, name, true);
+        if (!resolved)
+            return refuse(resolved.error().text);
     }
+    const SServedPath& path = *resolved;
     if (path.result != SServedPath::kInside)
         return fail(kUnableToOpen);
 
@@ -480,8 +496,8 @@ CMessage* CWebFileManager::ReceiveFile(CMessage& request)
     if (exists && !S_ISREG(existing.st_mode))
         return fail(kUnableToOpen);
     if (exists && platform::IsRunningProgramFile(path.resolved, true)) {
-        LogRefusal(request, "the store", kind, name, "it is the running program");
-        return fail(kUnableToOpen);
+        LogRefusal(request, "the store", kind, name, kRunningProgram);
+        return refuse(kRunningProgram);
     }
     if (exists && overwrite == 0)
         return fail(kAlreadyExists);
@@ -536,9 +552,11 @@ CMessage* CWebFileManager::DeleteFile(CMessage& request)
         return reply;
     };
 
-    SServedPath path;
-    if (!ResolveFileName(request, "the deletion", complete, kind, folder, name, true, path))
-        return fail(kCannotFind);
+    auto refuse = [&](const std::string& reason) { return Refused(reply, kCannotFind, name, reason); };
+    const Expected<SServedPath> resolved = ResolveFileName(request, "the deletion", complete, kind, folder, name, true);
+    if (!resolved)
+        return refuse(resolved.error().text);
+    const SServedPath& path = *resolved;
     struct stat info {};
     if (path.result != SServedPath::kInside || !path.exists || ::stat(path.resolved.c_str(), &info) != 0 ||
         !S_ISREG(info.st_mode))
@@ -547,8 +565,8 @@ CMessage* CWebFileManager::DeleteFile(CMessage& request)
     // A link is removed itself; what it points to stays.
     const std::string entry = platform::JoinPath(path.parent, path.leaf);
     if (platform::IsRunningProgramFile(entry, false)) {
-        LogRefusal(request, "the deletion", kind, name, "it is the running program");
-        return fail(kCannotFind);
+        LogRefusal(request, "the deletion", kind, name, kRunningProgram);
+        return refuse(kRunningProgram);
     }
     if (::unlink(entry.c_str()) != 0) {
         const int error = errno;

@@ -5,6 +5,7 @@
 
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/ModuleDescriptor.h"
+#include "platform/Expected.h"
 
 namespace ravelo {
 
@@ -78,12 +79,17 @@ public:
 private:
     uint32_t ListOpenFolder(int folderFd, int& counter, int32_t parentId, uint32_t depth, const std::string& folderPath,
                             const std::string& relativeFolder, CTTBuffer& reply, const std::string& base);
-    bool ResolveFileName(const CMessage& request, const char* operation, bool complete, uint32_t kind,
-                         const std::string& folder, const std::string& name, bool writes, SServedPath& path);
+    // The name resolved inside the kind's folder; a refusal is logged and its error text is the
+    // reason.
+    Expected<SServedPath> ResolveFileName(const CMessage& request, const char* operation, bool complete, uint32_t kind,
+                                          const std::string& folder, const std::string& name, bool writes);
     // Why another program may not reach the canonical path target; empty when it may.
     static std::string ServerAreaReason(const std::string& target, bool writes);
     void LogRefusal(const CMessage& request, const char* operation, uint32_t kind, const std::string& name,
                     const std::string& reason);
+    // Ends the reply with what a refused peer is told: 0, the answer's text, the name as it asked
+    // for it (never a folder of this computer) and the reason the log gives.
+    static CMessage* Refused(CMessage* reply, const char* text, const std::string& name, const std::string& reason);
 };
 
 CBaseModule* CreateFileServerModule();

@@ -1,6 +1,7 @@
 #include "Libraries/DistributionPage/BaseTCPIPServer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -131,8 +132,7 @@ void CBaseTCPIPServer::RunLoop()
             DebugPrint("Error: select % d\r\n", ready.error().code);
             break;
         }
-        if (*ready == 0)
-            continue;
+        // A quiet pass too looks for clients that stalled.
         if (poll.IsReadable(wakeIndex))
             m_wake.Reset();
         CloseDeadSockets(poll, polled);
@@ -161,6 +161,8 @@ bool CBaseTCPIPServer::IsDeadSocket(CBaseTCPIPSocket& client, const platform::CS
         DebugPrint("Error: Socket %d marked with an error flag\r\n", handle);
         return true;
     }
+    if (client.HasStalled(std::chrono::steady_clock::now()))
+        return true;
     if (!poll.IsReadable(index))
         return false;
     // What a client sends is read and dropped, so that it cannot keep the

@@ -6,6 +6,7 @@
 // client sends is ever read as data.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,13 @@ public:
     virtual void Serialize(CTTBuffer& out);
     // Nothing waits to be sent.
     virtual bool IsIdle() const { return true; }
+    // On the server thread, at each pass: the client has taken nothing for its stall time while
+    // data waited for it (logged once); the server then closes it. The base never stalls.
+    virtual bool HasStalled(std::chrono::steady_clock::time_point now)
+    {
+        (void)now;
+        return false;
+    }
 
     // Key "socket", priority 100.
     void Log(const std::string& text);

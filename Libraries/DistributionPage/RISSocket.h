@@ -5,11 +5,15 @@
 // the server takes a whole block without copying it. Writes never block:
 // what the socket does not take stays for the next pass. A client that lets more than
 // kMaxWaitingBytes wait has stopped reading and is closed; it may reconnect for a new snapshot.
+// So is one that takes nothing for its stall time (as the kernel link gives a silent peer up)
+// while bytes wait for it, here or in the system's send queue: a client that does not read
+// keeps no slot that other apps need.
 //
 // Threads: Queue from any thread under the server's client-list lock; Write, TakeBytes and
 // IsIdle on the server thread; the flags from the owner's thread.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -28,6 +32,7 @@ public:
     // client-list lock, which every sender needs, only briefly.
     static constexpr size_t kSendPerWrite = 65536;
     static constexpr uint64_t kMaxWaitingBytes = 16777216;
+    static constexpr uint32_t kStallMs = 30000;
 
     // Not ready and taking no data until its owner says so.
     CRISSocket(SocketHandle handle, uint32_t address, std::string name, CTTLogWriter* log,
@@ -43,6 +48,7 @@ public:
     // (logged, the client marked closed).
     int Write() override;
     bool IsIdle() const override;
+    bool HasStalled(std::chrono::steady_clock::time_point now) override;
 
     void SetAcceptData(bool accept) { m_acceptData.store(accept); }
     bool IsAcceptingData() const { return m_acceptData.load(); }
@@ -65,6 +71,12 @@ private:
     std::atomic<uint64_t> m_unsent{0};   // taken, not yet sent
     std::atomic<uint64_t> m_sent{0};
     std::atomic<bool> m_acceptData{false};
+    // Server thread only: when the client last took something (or had nothing waiting), and
+    // what was sent and still in the system's queue then.
+    std::chrono::milliseconds m_stallTime;
+    std::chrono::steady_clock::time_point m_progressAt;
+    uint64_t m_sentAtCheck = 0;
+    size_t m_unsentAtCheck = 0;
 };
 
 }  // namespace ravelo

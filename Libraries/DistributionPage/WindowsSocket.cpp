@@ -74,6 +74,8 @@ void WindowsSocket::SetOption(SocketHandle s, ESocketOption option, bool on)
     }
 }
 
+Expected<size_t> WindowsSocket::Unsent(SocketHandle s) { return platform::UnsentBytes(s); }
+
 Expected<size_t> WindowsSocket::Send(SocketHandle s, const void* data, size_t size)
 {
     const Expected<size_t> sent = platform::SendSome(s, data, size, nullptr, 0);

@@ -39,6 +39,8 @@ public:
     virtual void SetOption(SocketHandle s, ESocketOption option, bool on) = 0;
     // What the socket takes now, at most size bytes; 0 when it takes nothing.
     virtual Expected<size_t> Send(SocketHandle s, const void* data, size_t size) = 0;
+    // The bytes sent that the peer has not taken in yet.
+    virtual Expected<size_t> Unsent(SocketHandle s) = 0;
     // Bound to every local address on port (0: one the system picks).
     // address in network byte order, 0 for every address.
     virtual Expected<void> Listen(SocketHandle s, uint32_t address, uint16_t port, int backlog) = 0;
@@ -58,6 +60,7 @@ public:
     Expected<void> Connect(SocketHandle s, uint32_t address, uint16_t port, int timeoutMs) override;
     void SetOption(SocketHandle s, ESocketOption option, bool on) override;
     Expected<size_t> Send(SocketHandle s, const void* data, size_t size) override;
+    Expected<size_t> Unsent(SocketHandle s) override;
     Expected<void> Listen(SocketHandle s, uint32_t address, uint16_t port, int backlog) override;
     uint16_t LocalPort(SocketHandle s) override;
     Expected<SAcceptedSocket> Accept(SocketHandle listener) override;

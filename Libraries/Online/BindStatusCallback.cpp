@@ -1,5 +1,7 @@
 #include "Libraries/Online/BindStatusCallback.h"
 
+#include <algorithm>
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -7,14 +9,17 @@
 #include "Libraries/Online/HttpConnStatus.h"
 #include "Libraries/Online/HttpRequest.h"
 #include "Libraries/Online/HttpTransport.h"
+#include "framework/kernel/DebugPrint.h"
 
 namespace ravelo {
 
 namespace {
 
 constexpr int kMaxRedirects = 20;
-// Without progress for this long the transport gives the transfer up.
-constexpr int kTransferTimeoutMs = 60000;
+// What the transport itself buffers of a reply before it waits for it to be read.
+constexpr qint64 kReadBufferBytes = 1 << 20;
+
+uint32_t Clamped(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX)); }
 
 QByteArray Trimmed(const std::string& text, size_t from, size_t to)
 {
@@ -26,6 +31,13 @@ QByteArray Trimmed(const std::string& text, size_t from, size_t to)
 CBindStatusCallback::CBindStatusCallback(CHttpConnStatus* status, CHttpRequest* owner, EVerb verb, QByteArray body)
     : m_status(status), m_owner(owner), m_verb(verb), m_body(std::move(body))
 {
+    if (owner != nullptr)
+        m_limits = owner->GetLimits();
+    m_idle.setSingleShot(true);
+    m_reading.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, [this] { Cut("No data for " + std::to_string(m_limits.idleMs) + " ms"); });
+    connect(&m_reading, &QTimer::timeout, this,
+            [this] { Cut("The reply was not over within " + std::to_string(m_limits.readMs) + " ms"); });
 }
 
 CBindStatusCallback* CBindStatusCallback::Create(CHttpConnStatus* status, CHttpRequest* owner, EVerb verb,
@@ -65,7 +77,6 @@ void CBindStatusCallback::StartReply(const QUrl& url)
 {
     m_scheme = url.scheme().toLower();
     QNetworkRequest request(url);
-    request.setTransferTimeout(kTransferTimeoutMs);
     if (!m_userAgent.isEmpty())
         request.setRawHeader("User-Agent", m_userAgent);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -94,8 +105,13 @@ void CBindStatusCallback::StartReply(const QUrl& url)
     }
     m_gotData = false;
     QNetworkReply* reply = m_reply;
+    reply->setReadBufferSize(kReadBufferBytes);
+    m_reading.stop();
+    Moved();
     connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] { Notify(CHttpConnStatus::kConnecting); });
     connect(reply, &QNetworkReply::requestSent, this, [this] { Notify(CHttpConnStatus::kSendingRequest); });
+    // A body on its way is progress too: a slow upload is not idle.
+    connect(reply, &QNetworkReply::uploadProgress, this, [this] { Moved(); });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] { OnMetaData(); });
     connect(reply, &QNetworkReply::readyRead, this, [this] { OnReadyRead(); });
     connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) { OnSslErrors(errors); });
@@ -125,12 +141,43 @@ void CBindStatusCallback::Notify(int32_t code)
         expected = length.isValid() ? length.toLongLong() : 0;
     }
     m_status->OnStatus(code);
-    m_status->OnProgress(m_bytesRead, static_cast<uint32_t>(expected));
+    m_status->OnProgress(Clamped(m_bytesRead), Clamped(static_cast<uint64_t>(std::max<qint64>(expected, 0))));
+}
+
+void CBindStatusCallback::Moved()
+{
+    if (m_running && !m_cut)
+        m_idle.start(static_cast<int>(std::min<uint32_t>(m_limits.idleMs, INT32_MAX)));
+}
+
+void CBindStatusCallback::Cut(const std::string& reason)
+{
+    if (m_cut || m_reply == nullptr)
+        return;
+    m_cut = true;
+    m_idle.stop();
+    m_reading.stop();
+    DebugPrint("HTTP: %s: %s\n", m_reply->url().toDisplayString().toStdString().c_str(), reason.c_str());
+    if (m_owner != nullptr)
+        m_owner->SetLimitFailure(reason);
+    // The transport ends the reply at once, and its end (OnFinished) ends the transfer.
+    m_reply->abort();
 }
 
 void CBindStatusCallback::OnMetaData()
 {
-    if (m_owner == nullptr || m_reply == nullptr)
+    if (m_reply == nullptr || m_cut)
+        return;
+    Moved();
+    if (!m_reading.isActive())
+        m_reading.start(static_cast<int>(std::min<uint32_t>(m_limits.readMs, INT32_MAX)));
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toULongLong() > m_limits.replyBytes) {
+        Cut("The reply announces " + std::to_string(length.toULongLong()) + " bytes, more than the " +
+            std::to_string(m_limits.replyBytes) + " it may have");
+        return;
+    }
+    if (m_owner == nullptr)
         return;
     for (const char* name : {"Content-Type", "Content-Disposition", "X-Prefered-Filename"})
         m_owner->SetHeader(name, m_reply->rawHeader(name).toStdString());
@@ -138,14 +185,19 @@ void CBindStatusCallback::OnMetaData()
 
 void CBindStatusCallback::OnReadyRead()
 {
-    if (m_reply == nullptr)
+    if (m_reply == nullptr || m_cut)
         return;
     const QByteArray chunk = m_reply->readAll();
     if (chunk.isEmpty())
         return;
-    if (m_owner != nullptr)
-        m_owner->AppendReply(chunk.constData(), static_cast<uint32_t>(chunk.size()));
-    m_bytesRead += static_cast<uint32_t>(chunk.size());
+    Moved();
+    if (m_bytesRead + static_cast<uint64_t>(chunk.size()) > m_limits.replyBytes ||
+        (m_owner != nullptr &&
+         m_owner->AppendReply(chunk.constData(), static_cast<uint64_t>(chunk.size())) == HttpResult::kOutOfMemory)) {
+        Cut("The reply is longer than the " + std::to_string(m_limits.replyBytes) + " bytes it may have");
+        return;
+    }
+    m_bytesRead += static_cast<uint64_t>(chunk.size());
     const bool first = !m_gotData;
     m_gotData = true;
     Notify(first ? CHttpConnStatus::kBeginDownloadData : CHttpConnStatus::kDownloadingData);
@@ -187,7 +239,7 @@ void CBindStatusCallback::OnFinished()
     OnReadyRead();
     const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
-    if (http >= 300 && http < 400 && location.isValid() && !m_securityFailed) {
+    if (http >= 300 && http < 400 && location.isValid() && !m_securityFailed && !m_cut) {
         const QUrl target = reply->url().resolved(location.toUrl());
         m_reply = nullptr;
         reply->deleteLater();
@@ -195,7 +247,7 @@ void CBindStatusCallback::OnFinished()
             Stop(false);
         return;
     }
-    const bool success = reply->error() == QNetworkReply::NoError && http >= 200 && http < 300;
+    const bool success = !m_cut && reply->error() == QNetworkReply::NoError && http >= 200 && http < 300;
     m_reply = nullptr;
     reply->deleteLater();
     Stop(success);
@@ -229,6 +281,8 @@ void CBindStatusCallback::Stop(bool success)
     if (!m_running)
         return;
     m_running = false;
+    m_idle.stop();
+    m_reading.stop();
     AddRef();
     if (m_status != nullptr) {
         m_status->OnStatus(success ? CHttpConnStatus::kTransferDone : CHttpConnStatus::kTransferFailed);

@@ -9,6 +9,10 @@
 // problems are reported as their WinINet codes and end the transfer. A reply outside 2xx ends with
 // 101 and failure, its text readable.
 //
+// The owner's limits (SHttpLimits) bound each transfer: a reply longer than its limit, or one
+// that announces more, no byte for the idle time, or a reply not over within its read time ends
+// it as failed, the reason kept in the owner (GetLimitFailure) and logged.
+//
 // Reference counted: the request holds one reference, the running transfer another; the object
 // goes when both are released. GUI thread only.
 
@@ -19,7 +23,10 @@
 #include <QList>
 #include <QObject>
 #include <QSslError>
+#include <QTimer>
 #include <QUrl>
+
+#include "Libraries/Online/HttpRequest.h"
 
 class QNetworkReply;
 
@@ -66,6 +73,10 @@ private:
     void OnFinished();
     bool FollowRedirect(const QUrl& target);
     void Stop(bool success);
+    // Ends the running reply as failed for the reason given.
+    void Cut(const std::string& reason);
+    // Something moved: the idle time starts again.
+    void Moved();
 
     int m_references = 1;
     CHttpConnStatus* m_status;
@@ -81,8 +92,12 @@ private:
     bool m_redirected = false;
     bool m_gotData = false;
     bool m_securityFailed = false;
+    bool m_cut = false;
     int m_redirects = 0;
-    uint32_t m_bytesRead = 0;
+    uint64_t m_bytesRead = 0;
+    SHttpLimits m_limits;
+    QTimer m_idle;
+    QTimer m_reading;
 };
 
 }  // namespace ravelo

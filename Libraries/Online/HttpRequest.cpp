@@ -1,6 +1,8 @@
 #include "Libraries/Online/HttpRequest.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <QString>
 #include <QUrl>
@@ -51,6 +53,7 @@ int32_t CHttpRequest::Send(CHttpConnStatus* status, const std::string& url, CHtt
     }
     FreeReply();
     m_headers.clear();
+    m_limitFailure.clear();
 
     m_callback = CBindStatusCallback::Create(status, this, verb, std::move(body));
     m_callback->SetExtraHeaders(extraHeaders);
@@ -76,13 +79,20 @@ int32_t CHttpRequest::ReleaseBinding()
 
 int CHttpRequest::GetRefCount() const { return m_callback != nullptr ? m_callback->GetRefCount() : 0; }
 
-int32_t CHttpRequest::AppendReply(const char* data, uint32_t length)
+int32_t CHttpRequest::AppendReply(const char* data, uint64_t length)
 {
     if (data == nullptr)
         return HttpResult::kInvalidArgument;
+    if (length > m_limits.replyBytes - std::min(m_length, m_limits.replyBytes))
+        return HttpResult::kOutOfMemory;
     if (m_reply == nullptr || length >= m_capacity - m_length) {
-        const uint32_t capacity = m_capacity + 2 * length + 2;
-        std::unique_ptr<char[]> grown(new char[capacity]);
+        // Never more room than the limit and its terminating zero.
+        // Grown by half at least, so that many small pieces do not copy the text each time.
+        const uint64_t wanted = std::max(m_capacity + 2 * length + 2, m_capacity + m_capacity / 2);
+        const uint64_t capacity = std::min(wanted, m_limits.replyBytes + 1);
+        std::unique_ptr<char[]> grown(new (std::nothrow) char[capacity]);
+        if (grown == nullptr)
+            return HttpResult::kOutOfMemory;
         if (m_length > 0)
             std::memcpy(grown.get(), m_reply.get(), m_length);
         m_reply = std::move(grown);

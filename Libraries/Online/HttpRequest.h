@@ -29,12 +29,33 @@ constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000E);
 constexpr int32_t kSyntaxError = static_cast<int32_t>(0x800401E4);
 }  // namespace HttpResult
 
+// How much of a reply a request takes and how long it waits for it. The limits of each kind of
+// request lie far above what its service sends; a reply past one ends the transfer as failed.
+struct SHttpLimits {
+    // The reply's bytes; a longer reply (or one that announces more) is not read on.
+    uint64_t replyBytes = 16ull << 20;
+    // No byte of the reply for this long ends the transfer.
+    uint32_t idleMs = 30000;
+    // From the reply's headers to its last byte; a trickle that never ends ends here.
+    uint32_t readMs = 120000;
+};
+
+// The limits of each kind of request.
+namespace HttpLimits {
+// The version lists: a few kilobytes of XML.
+constexpr SHttpLimits kVersionCheck{1u << 20, 30000, 60000};
+// The online results service's answers: sections of keys, lists of events and uploads.
+constexpr SHttpLimits kOnlineService{16u << 20, 30000, 120000};
+// The live feed's and the feedback form's short answers.
+constexpr SHttpLimits kShortAnswer{1u << 20, 30000, 60000};
+}  // namespace HttpLimits
+
 class CHttpRequest {
 public:
     // A URL plus its query longer than this goes as a POST.
     static constexpr size_t kMaxGetLength = 2083;
 
-    CHttpRequest() = default;
+    explicit CHttpRequest(const SHttpLimits& limits = HttpLimits::kOnlineService) : m_limits(limits) {}
     // Detaches a running transfer (it is aborted and tells nobody) and frees the reply.
     ~CHttpRequest();
     CHttpRequest(const CHttpRequest&) = delete;
@@ -53,12 +74,20 @@ public:
     // The references on the last transfer's callback; 0 when the request holds none. Non-zero
     // means the transfer is still pending.
     int GetRefCount() const;
-    // kInvalidArgument for null data, else appends and returns kOk.
-    int32_t AppendReply(const char* data, uint32_t length);
+    // kInvalidArgument for null data; kOutOfMemory, appending nothing, when the reply would pass
+    // its limit; else appends and returns kOk.
+    int32_t AppendReply(const char* data, uint64_t length);
+
+    // The limits of the next transfers.
+    void SetLimits(const SHttpLimits& limits) { m_limits = limits; }
+    const SHttpLimits& GetLimits() const { return m_limits; }
+    // Why the last transfer was cut off by its limits ("" when it was not): for logs and users.
+    const std::string& GetLimitFailure() const { return m_limitFailure; }
+    void SetLimitFailure(std::string text) { m_limitFailure = std::move(text); }
 
     // Null until data arrived; zero-terminated.
     const char* GetReply() const { return m_reply.get(); }
-    uint32_t GetReplyLength() const { return m_length; }
+    uint64_t GetReplyLength() const { return m_length; }
     // "Content-Type", "Content-Disposition" and "X-Prefered-Filename" of the last reply (empty
     // values when absent).
     const std::map<std::string, std::string>& GetHeaders() const { return m_headers; }
@@ -69,8 +98,10 @@ private:
 
     CBindStatusCallback* m_callback = nullptr;  // one reference
     std::unique_ptr<char[]> m_reply;
-    uint32_t m_capacity = 0;
-    uint32_t m_length = 0;
+    uint64_t m_capacity = 0;
+    uint64_t m_length = 0;
+    SHttpLimits m_limits;
+    std::string m_limitFailure;
     std::map<std::string, std::string> m_headers;
     [[no_unique_address]] CThreadCheck m_thread;
 };

@@ -22,7 +22,7 @@ bool StartsWith(const std::string& text, const std::string& prefix)
 }  // namespace
 
 CQueltoConnection::CQueltoConnection(CQueltoConnStatus* status)
-    : m_status(status), m_request(std::make_unique<CHttpRequest>())
+    : m_status(status), m_request(std::make_unique<CHttpRequest>(HttpLimits::kOnlineService))
 {
     CProfile& profile = AppProfile();
     m_serverName =

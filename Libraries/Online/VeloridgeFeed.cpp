@@ -50,7 +50,7 @@ CVeloridgeFeed::CVeloridgeFeed(CRMComm* rmComm, CDMComm* dmComm) : m_rmComm(rmCo
                                           "https://" + settings.m_distributorHost + "/api/raveloview");
     m_apiKey = settings.m_apiKey;
     Log("VeloridgeFeed URL: " + m_url, 50);
-    m_request = std::make_unique<CHttpRequest>();
+    m_request = std::make_unique<CHttpRequest>(HttpLimits::kShortAnswer);
     m_lastCompletionUs = platform::SteadyMicroseconds();
     SetStatus(TranslateOnlineText("lgLabel_Idle"));
     m_computerId = MachineIdText();
@@ -230,7 +230,7 @@ void CVeloridgeFeed::OnTimer()
     // late completion reaches nobody) and the same document is posted again.
     const int64_t now = platform::SteadyMicroseconds();
     if (m_busy && now - std::max(m_lastCompletionUs, m_postStartUs) > kBusyResetUs) {
-        m_request = std::make_unique<CHttpRequest>();
+        m_request = std::make_unique<CHttpRequest>(HttpLimits::kShortAnswer);
         m_busy = false;
     }
     BuildRaceDocument();
@@ -293,7 +293,7 @@ void CVeloridgeFeed::SendNext()
     if (m_queue.empty() || m_busy || m_securityStop)
         return;
     if (m_abandonPost) {
-        m_request = std::make_unique<CHttpRequest>();
+        m_request = std::make_unique<CHttpRequest>(HttpLimits::kShortAnswer);
         m_abandonPost = false;
     }
     const SDocument& next = m_queue.front();

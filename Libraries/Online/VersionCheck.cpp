@@ -93,7 +93,10 @@ bool ParseReply(const char* text, SVersionReply& reply)
 
 // --- CVersionCheck -------------------------------------------------------------------------------
 
-CVersionCheck::CVersionCheck(QObject* owner) : m_owner(owner), m_request(std::make_unique<CHttpRequest>()) {}
+CVersionCheck::CVersionCheck(QObject* owner)
+    : m_owner(owner), m_request(std::make_unique<CHttpRequest>(HttpLimits::kVersionCheck))
+{
+}
 
 CVersionCheck::~CVersionCheck() = default;
 
@@ -176,7 +179,7 @@ int CVersionCheck::StartDownload()
 // --- VersionCheckN6 ------------------------------------------------------------------------------
 
 VersionCheckN6::VersionCheckN6(StateCallback callback)
-    : m_callback(std::move(callback)), m_request(std::make_unique<CHttpRequest>())
+    : m_callback(std::move(callback)), m_request(std::make_unique<CHttpRequest>(HttpLimits::kVersionCheck))
 {
 }
 

@@ -67,7 +67,7 @@ void CPointsSchemeList::OnFile(uint32_t requestId, const std::vector<char>& cont
         text = text.substr(0, std::strlen(text.c_str())) + "\r";
         auto scheme = std::make_unique<CPointsScheme>();
         Expected<void> loaded = scheme->Load(path, text);
-        if (!loaded && loaded.error().text != "Invalid position")
+        if (!loaded)
             m_unreadable.push_back(path);
         m_schemes[path] = std::move(scheme);
         m_position = m_schemes.end();

@@ -209,7 +209,8 @@ LegacyRestoreResult CLegacyBackupReader::ReadPackedFileList(const std::string& p
         return Failed(LegacyRestoreFailure::Unreadable);
     Cursor cursor(body.data(), body.size());
     std::vector<Entry> entries;
-    if (!ParseEntries(cursor, count, false, entries))
+    // Entries beyond the count are a damaged count: a part of the backup is no restore.
+    if (!ParseEntries(cursor, count, false, entries) || cursor.Left() != 0)
         return Failed(LegacyRestoreFailure::Unreadable);
     for (Entry& entry : entries) {
         ReplaceAll(entry.name, "Documents", "Print");

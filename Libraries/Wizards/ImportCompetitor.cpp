@@ -153,7 +153,8 @@ bool SplitDelimitedText(std::string_view text, char delimiter, char quote, size_
             inQuotes = true;
         } else if (c == delimiter) {
             endField();
-        } else if (c == '\n') {
+        } else if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+            // A carriage return alone ends a row too: files of older Macs.
             endRow();
         } else {
             (quoted ? tail : field) += c;
@@ -360,7 +361,7 @@ bool CImportCompetitor::ReadCompetitorText(const std::string& bytes)
 
 char CImportCompetitor::DetectDelimiter(std::string_view text)
 {
-    const std::string_view line = text.substr(0, text.find('\n'));
+    const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
     char best = kNoDelimiter;
     ptrdiff_t bestCount = 0;
     for (char candidate : {'\t', ',', '/', ';', '\\'}) {
@@ -375,7 +376,7 @@ char CImportCompetitor::DetectDelimiter(std::string_view text)
 
 char CImportCompetitor::DetectQuoteChar(std::string_view text, char delimiter)
 {
-    const std::string_view line = text.substr(0, text.find('\n'));
+    const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
     const ptrdiff_t apostrophes = std::count(line.begin(), line.end(), '\'');
     const ptrdiff_t quotes = std::count(line.begin(), line.end(), '"');
     const ptrdiff_t delimiters = std::count(line.begin(), line.end(), delimiter);

@@ -110,7 +110,7 @@ SSystemInfo ReadSystemInfo()
 BetaFeedbackDialog::BetaFeedbackDialog(QWidget* parent)
     : CZTLDialog(kBetaFeedbackTemplate, parent),
       m_systemInfo(ReadSystemInfo()),
-      m_request(std::make_unique<CHttpRequest>())
+      m_request(std::make_unique<CHttpRequest>(HttpLimits::kShortAnswer))
 {
 }
 

@@ -59,6 +59,10 @@ inline constexpr uint16_t COMPETITOR_ADD = 98;
 inline constexpr uint16_t COMPETITOR_MODIFY = 99;
 inline constexpr uint16_t COMPETITOR_DELETE = 100;
 inline constexpr uint16_t PASSINGS = 112;  // u32 run id (0xFFFFFFFF: none), ...
+// A run's passings answer 112 in parts of at most this many, so that each part fits the links'
+// frames and queues. A part that others follow ends with one u32 more, the id of the first
+// passing not in it; the client asks for the rest with 112 carrying the run id and that id.
+inline constexpr uint32_t kPassingsPerPart = 100000;
 inline constexpr uint16_t PASSINGS_ADDED = 113;
 inline constexpr uint16_t PASSINGS_CHANGED = 114;
 inline constexpr uint16_t PASSINGS_RELEASE = 115;  // u32 run id: the run no longer holds its passings

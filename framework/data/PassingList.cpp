@@ -65,6 +65,22 @@ void CPassingList::ReadNew(CMessage& message)
         m_subject->Notify(1, &added, low, high);
 }
 
+void CPassingList::ReadPart(CMessage& message)
+{
+    uint32_t count = 0;
+    message.Read(count);
+    for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
+        bool known = false;
+        (void)ReadOne(message, true, known);
+    }
+}
+
+void CPassingList::NotifyLoaded(int ctx1, int ctx2)
+{
+    if (m_subject != nullptr)
+        m_subject->Notify(0, nullptr, ctx1, ctx2);
+}
+
 void CPassingList::ReadChanged(CMessage& message)
 {
     if (m_subject == nullptr)

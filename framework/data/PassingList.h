@@ -35,6 +35,10 @@ public:
     // with the list of those added, possibly empty). A passing of kind 5 is
     // not kept; one under an id already held updates the held passing.
     void ReadNew(CMessage& message);
+    // One part of a 112 that others follow: its passings are held, nobody is told yet.
+    void ReadPart(CMessage& message);
+    // The whole list is there (subject action 0).
+    void NotifyLoaded(int ctx1, int ctx2);
     // 114: changed passings (action 2); an unknown id is added (action 1,
     // announced first).
     void ReadChanged(CMessage& message);

@@ -1,5 +1,7 @@
 #include "framework/data/PointsScheme.h"
 
+#include <cmath>
+
 #include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
@@ -59,6 +61,17 @@ const char* CPointsScheme::PointsStatusKey(uint8_t status)
 Expected<void> CPointsScheme::Load(const std::string& fileName, const std::string& xmlUtf8)
 {
     m_fileName = fileName;
+    // Read into a copy that replaces this scheme only when the whole file was read: a refused
+    // file leaves nothing half-loaded.
+    CPointsScheme read(*this);
+    Expected<void> outcome = read.ReadXml(xmlUtf8);
+    if (outcome)
+        *this = std::move(read);
+    return outcome;
+}
+
+Expected<void> CPointsScheme::ReadXml(const std::string& xmlUtf8)
+{
     Expected<void> outcome;
     CXmlDocument document;
     if (!document.SetDocumentUtf8(xmlUtf8)) {
@@ -79,16 +92,27 @@ Expected<void> CPointsScheme::Load(const std::string& fileName, const std::strin
                 outcome = Unexpected(std::string("Invalid position"));
                 break;
             }
+            const double points = Decimal(document, "points");
+            if (!std::isfinite(points)) {
+                valid = false;
+                outcome = Unexpected(std::string("Invalid points"));
+                break;
+            }
             m_positionPoints.resize(static_cast<size_t>(position), 0.0);
-            m_positionPoints[static_cast<size_t>(position - 1)] = Decimal(document, "points");
+            m_positionPoints[static_cast<size_t>(position - 1)] = points;
         }
         if (valid && document.FindElementUtf8("OTHER")) {
             document.EnterElement();
             for (const char* key : kOtherKeys) {
                 if (!document.FindElementUtf8(key))
                     continue;
+                const double points = Decimal(document, "points");
+                if (!std::isfinite(points)) {
+                    outcome = Unexpected(std::string("Invalid points"));
+                    break;
+                }
                 m_otherMethods[key] = Whole(document, "method");
-                m_otherPoints[key] = Decimal(document, "points");
+                m_otherPoints[key] = points;
             }
         }
     }

@@ -34,9 +34,9 @@ public:
     CPointsScheme();
     virtual ~CPointsScheme() = default;
 
-    // Reads the text, keeping the file name. The scheme serves as far as it was read either way;
-    // the error says why reading stopped: the text is no XML, has no "POINTS", or "Invalid
-    // position".
+    // Reads the text, keeping the file name. A text refused stays out whole: the scheme keeps
+    // what it held, and the error says why: the text is no XML, has no "POINTS", "Invalid
+    // position", or "Invalid points" (a value that is no finite number, as "1e400").
     [[nodiscard]] Expected<void> Load(const std::string& fileName, const std::string& xmlUtf8);
     // The file text: UTF-8, no mark, no declaration.
     std::vector<char> WriteXml() const;
@@ -67,6 +67,8 @@ public:
     static const char* PointsStatusKey(uint8_t status);
 
 private:
+    // The text read into this scheme, as far as it goes; the error of Load.
+    Expected<void> ReadXml(const std::string& xmlUtf8);
     std::string m_name;
     std::string m_fileName;  // "Points\" and the file: the file module's name
     int m_assignType = kAssignTable;

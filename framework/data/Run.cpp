@@ -242,6 +242,7 @@ void CRun::ReleasePassings()
     if (m_passingsRequested == 0 && m_passingsLoaded == 0)
         return;
     m_passingsRequested = 0;
+    m_passingPartsPending = false;
     ClearPassings();
     SendOwnerId(m_module, *m_data, PASSINGS_RELEASE, m_id);
 }
@@ -250,11 +251,24 @@ void CRun::OnPassingsAnswer(CMessage& message)
 {
     if (m_passingsRequested == 0)
         return;
-    if (m_passingList->GetCount() > 0)
+    if (!m_passingPartsPending && m_passingList->GetCount() > 0)
         ClearPassings();
+    // 113 and 114 apply from the first part on: the later parts hold what they change too.
     m_passingsLoaded = 1;
+    m_passingList->ReadPart(message);
+    uint32_t next = 0;
+    if (!message.IsReadFailed() && message.GetRemaining() >= sizeof next) {
+        message.Read(next);
+        std::unique_ptr<CMessage> more =
+            NewOwnerMessage(*m_data, PASSINGS, m_id, ContextLow(message), ContextHigh(message));
+        more->Write(next);
+        m_passingPartsPending = true;
+        SendThroughModule(m_module, std::move(more));
+        return;
+    }
+    m_passingPartsPending = false;
     m_passingsRequested = 0;
-    m_passingList->ReadNew(message);
+    m_passingList->NotifyLoaded(ContextLow(message), ContextHigh(message));
 }
 
 CModifyPassing* CRun::NewPassing() { return m_passingList->GetChangeSet().AddNewCopy(nullptr); }

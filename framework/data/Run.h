@@ -162,8 +162,9 @@ private:
     void CommitRanges(int ctx1, int ctx2);
 
     std::unique_ptr<CPassingList> m_passingList;
-    uint32_t m_passingsLoaded = 0;     // the list follows 113 and 114
-    uint32_t m_passingsRequested = 0;  // 112 sent, its answer awaited
+    uint32_t m_passingsLoaded = 0;       // the list follows 113 and 114
+    uint32_t m_passingsRequested = 0;    // 112 sent, its answer awaited
+    bool m_passingPartsPending = false;  // a part came, the rest is asked for
     CModifyVector<CBaseRange, CModifyRange> m_rangeChanges;
     CDeferredDelete m_release;
 };

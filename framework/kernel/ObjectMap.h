@@ -120,6 +120,14 @@ public:
         return position.m_it->second;
     }
 
+    // A walk with a caller-held position from the first key not below key.
+    T* GetFirstFrom(const K& key, Position& position) const
+    {
+        position.m_it = m_entries.lower_bound(key);
+        position.m_valid = true;
+        return position.m_it == m_entries.cend() ? nullptr : position.m_it->second;
+    }
+
     T* GetNext(Position& position) const
     {
         if (!position.m_valid || position.m_it == m_entries.cend())

@@ -315,7 +315,7 @@ void CResultTable::Rebuild()
     if (HasPassingClients()) {
         CMessage passings(PASSINGS, 0, 0, 0);
         passings.Write(m_id);
-        WritePassings(passings, nullptr);
+        WritePassingPart(passings, 0);
         SendToPassingClients(passings);
     }
 }
@@ -341,16 +341,14 @@ void CResultTable::LoadPointsSchemes()
     for (const auto& [key, block] : GetNamedBlocks()) {
         auto scheme = std::make_unique<CPointsScheme>();
         Expected<void> loaded = scheme->Load("", std::string(block.begin(), block.end()) + "\r");
-        // A scheme cut short by an invalid position serves with what was read, as on the console.
-        const bool partial = !loaded && loaded.error().text == "Invalid position";
+        // A refused scheme serves with nothing of it, as on the console.
         if (!loaded) {
             if (m_module != nullptr)
                 m_module->WriteLog("resultmanager",
-                                   FormatText("Points scheme '%s' of run 0x%X %s: %s", key.c_str(), m_id,
-                                              partial ? "read in part" : "not loaded", loaded.error().text.c_str()),
+                                   FormatText("Points scheme '%s' of run 0x%X not loaded: %s", key.c_str(), m_id,
+                                              loaded.error().text.c_str()),
                                    10, m_id);
-            if (!partial)
-                continue;
+            continue;
         }
         m_pointsSchemes[key] = std::move(scheme);
     }
@@ -561,6 +559,19 @@ void CResultTable::WritePassings(CMessage& message, CObjectVector<CBasePassing>*
         p->Serialize(message, false);
 }
 
+void CResultTable::WritePassingPart(CMessage& message, uint32_t from) const
+{
+    const std::vector<CBasePassing*> all = AllPassings();
+    auto first = std::lower_bound(all.begin(), all.end(), from,
+                                  [](const CBasePassing* passing, uint32_t id) { return passing->m_id < id; });
+    const size_t count = std::min<size_t>(static_cast<size_t>(all.end() - first), kPassingsPerPart);
+    message.Write(static_cast<uint32_t>(count));
+    for (auto it = first; it != first + static_cast<std::ptrdiff_t>(count); ++it)
+        (*it)->Serialize(message, false);
+    if (first + static_cast<std::ptrdiff_t>(count) != all.end())
+        message.Write((*(first + static_cast<std::ptrdiff_t>(count)))->m_id);
+}
+
 CMessage* CResultTable::Join(CClientList& clients, CMessage& request)
 {
     if (!EnsureBuilt())
@@ -639,10 +650,18 @@ CMessage* CResultTable::OnPassingMessage(CMessage& request)
 {
     switch (request.GetType()) {
     case PASSINGS: {
+        // A request for a further part names the first passing id it still needs; it comes only
+        // from a client that follows the passings.
+        uint32_t from = 0;
+        if (request.GetRemaining() >= sizeof from) {
+            request.Read(from);
+            if (m_passingClients->FindClient(request, 0, 0, 0) == nullptr)
+                return nullptr;
+        }
         CMessage* reply = Join(*m_passingClients, request);
         if (reply == nullptr)
             return nullptr;
-        WritePassings(*reply, nullptr);
+        WritePassingPart(*reply, from);
         m_finishState = m_finishMethod;
         m_lapsToFinish = m_raceDistance;
         return reply;

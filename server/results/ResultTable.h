@@ -300,6 +300,9 @@ private:
     std::vector<CBaseCompetitor*> RunCompetitors() const;
     void WriteSectionResults(CMessage& message);
     void WritePassings(CMessage& message, CObjectVector<CBasePassing>* passings);
+    // The part of a 112 answer from the passing id on: the count, the passings and, when more
+    // follow, the id of the first one not in it.
+    void WritePassingPart(CMessage& message, uint32_t from) const;
     std::vector<CBasePassing*> AllPassings() const;
 
     const CTheMatrix* m_matrix = nullptr;  // the result manager's, not owned

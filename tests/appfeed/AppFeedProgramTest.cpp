@@ -447,5 +447,51 @@ TEST(AppFeedProgram, ConnectionsWaitForTheRunsViewAreServedOneATickAndEndWithThe
     EXPECT_EQ(race.Noted("status", "status "), "status Status: Enabled\n");
 }
 
+// An app that takes nothing while data waits for it is closed after the stall time, as the kernel
+// link gives a silent peer up: apps that do not read keep none of the eleven slots, a reading app
+// keeps its own, and the freed slots serve new apps.
+TEST(AppFeedProgram, AppsThatTakeNothingAreClosedAndTheirSlotsServeNewOnes)
+{
+    EnvironmentGuard stall("RAVELO_APPFEED_STALL_MS", "1500");
+    SFeedRace race;
+    ASSERT_TRUE(race.server->Started());
+    ASSERT_TRUE(race.Link()) << race.server->Err() << JournalText();
+    ASSERT_TRUE(race.SetUp(false)) << JournalText();
+    ASSERT_TRUE(race.Step("manual", "done manual"));
+    const uint16_t port = race.FeedPort();
+    ASSERT_NE(port, 0);
+    AppClient reader(race.environment, "reader", port);
+    ASSERT_TRUE(WaitUntil([&] { return race.Count("waiting") == 1; }, kProgramWait));
+    ASSERT_TRUE(race.Step("tick", "done tick"));
+    ASSERT_TRUE(WaitUntil([&] { return reader.Frames() > 0; }, kProgramWait)) << reader.Program().Err();
+
+    // Ten apps that never read fill the other slots; one more is turned away.
+    std::vector<std::unique_ptr<ChildProgram>> still;
+    for (int i = 0; i < 10; ++i)
+        still.push_back(std::make_unique<ChildProgram>(
+            race.environment, "/usr/bin/python3", "still" + std::to_string(i),
+            std::vector<std::string>{AppFeedScript(), "still", std::to_string(port), "8"}));
+    ASSERT_TRUE(WaitUntil([&] { return race.Count("clients") == 11; }, kProgramWait));
+    AppClient turnedAway(race.environment, "turned-away", port);
+    EXPECT_EQ(turnedAway.Program().WaitExit(kProgramWait), 0);
+    EXPECT_NE(turnedAway.Program().Out().find("closed after 0 frames"), std::string::npos);
+    // Each gets its snapshot, takes nothing and is closed.
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(race.Step("tick", "done tick"));
+    EXPECT_TRUE(WaitUntil([&] { return race.Count("clients") == 1; }, kProgramWait)) << race.Count("clients");
+    for (const auto& app : still) {
+        EXPECT_EQ(app->WaitExit(kProgramWait), 0);
+        EXPECT_EQ(app->Out().rfind("ended after ", 0), 0u) << app->Out() << app->Err();
+    }
+    EXPECT_TRUE(reader.Program().Running()) << reader.Program().Out();
+
+    AppClient late(race.environment, "late", port);
+    ASSERT_TRUE(WaitUntil([&] { return race.Count("waiting") == 1; }, kProgramWait));
+    ASSERT_TRUE(race.Step("tick", "done tick"));
+    EXPECT_TRUE(WaitUntil([&] { return late.Frames() > 0; }, kProgramWait)) << late.Program().Err();
+    EXPECT_EQ(race.Count("clients"), 2);
+    EXPECT_TRUE(reader.Program().Running());
+}
+
 }  // namespace
 }  // namespace ravelo::test

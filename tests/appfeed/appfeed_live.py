@@ -11,6 +11,10 @@ Commands:
                                    line "rx <number> <laps> <monotonic ns>" when a decoded row
                                    first shows a competitor on more laps, and at the end
                                    "bytes <n> <first ns> <last ns>" (what it read, when).
+  still PORT SECONDS                connects with the smallest receive buffer and reads nothing for
+                                   SECONDS, then reads on: prints "ended after <n> bytes" when
+                                   the server has closed the connection, "open" when it still
+                                   sends after 10 s more.
   run-passings DATA_DIR RUN_ID     prints the ids of the run's passings in Passings.data, the
                                    flag and dropped kinds (4, 5) left out, one line "passings ...".
 The state file starts with the number of frames, the milliseconds from connecting to the first
@@ -223,6 +227,28 @@ def stamps(proto_dir, port, out_file):
         f.write("\n".join(lines + ["bytes %d %d %d" % (total, first, last)]) + "\n")
 
 
+def still(port, seconds):
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1)
+    s.connect(("127.0.0.1", int(port)))
+    time.sleep(float(seconds))
+    got = 0
+    end = time.monotonic() + 10
+    while time.monotonic() < end:
+        ready, _, _ = select.select([s], [], [], 0.1)
+        if not ready:
+            continue
+        try:
+            chunk = s.recv(1 << 20)
+        except ConnectionResetError:
+            chunk = b""
+        if not chunk:
+            print("ended after %d bytes" % got)
+            return
+        got += len(chunk)
+    print("open")
+
+
 def run_passings(data_dir, run_id):
     sys.path.insert(0, os.path.join(HERE, "..", "server"))
     import check_data_folder as c
@@ -255,6 +281,8 @@ def run_passings(data_dir, run_id):
 if __name__ == "__main__":
     if sys.argv[1] == "live":
         live(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif sys.argv[1] == "still":
+        still(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "stamps":
         stamps(sys.argv[2], sys.argv[3], sys.argv[4])
     else:

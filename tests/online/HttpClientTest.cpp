@@ -3,6 +3,7 @@
 // problems and a request destroyed while its transfer runs.
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "framework/kernel/ProductPackage.h"
 #include "tests/online/OnlineTestService.h"
 #include "tests/support/GlobalGuards.h"
+#include "tests/support/HostileClients.h"
 
 namespace ravelo {
 namespace {
@@ -279,6 +281,68 @@ TEST_F(HttpClient, ARequestDestroyedMidTransferTellsNobody)
     PumpFor(std::chrono::milliseconds(300));
     EXPECT_EQ(status.m_events.size(), before);
     EXPECT_EQ(status.m_completions, 0);
+}
+
+// The reply text takes pieces up to its limit and the terminating zero; a piece past it, also
+// one whose length does not fit in 32 bits, is refused whole and the text stays as it was.
+TEST(HttpReply, AppendsUpToItsLimitAndRefusesAPiecePastItWhole)
+{
+    CHttpRequest request(SHttpLimits{16, 1000, 1000});
+    const char text[] = "0123456789abcdefXYZ";
+    EXPECT_EQ(request.AppendReply(nullptr, 1), HttpResult::kInvalidArgument);
+    EXPECT_EQ(request.AppendReply(text, 10), HttpResult::kOk);
+    EXPECT_EQ(request.AppendReply(text + 10, 6), HttpResult::kOk);
+    EXPECT_EQ(request.AppendReply(text + 16, 1), HttpResult::kOutOfMemory);
+    EXPECT_EQ(request.AppendReply(text, (1ull << 32) + 1), HttpResult::kOutOfMemory);
+    EXPECT_EQ(request.GetReplyLength(), 16u);
+    EXPECT_STREQ(request.GetReply(), "0123456789abcdef");
+
+    CHttpRequest wide;
+    EXPECT_EQ(wide.AppendReply(text, (1ull << 32) + 3), HttpResult::kOutOfMemory);
+    EXPECT_EQ(wide.GetReply(), nullptr);
+}
+
+// A reply is read up to its request's limits: one longer than the limit (announced or not) is
+// cut off, one that sends nothing for the idle time or does not end within the read time is given
+// up; each ends as a failure that names its reason, and the process's peak stays near the limit.
+TEST_F(HttpClient, ARepliesLimitsEndItAsAFailureWithTheReasonAndABoundedPeak)
+{
+    constexpr uint64_t kLimit = 8u << 20;
+    struct SCase {
+        const char* path;
+        SHttpLimits limits;
+        bool success;
+        const char* reason;  // part of the failure's text
+    };
+    const SCase cases[] = {
+        {"/sized?bytes=6000000", {kLimit, 5000, 60000}, true, ""},
+        {"/sized?bytes=8388608", {kLimit, 5000, 60000}, true, ""},
+        {"/sized?bytes=8388609", {kLimit, 5000, 60000}, false, "announces 8388609 bytes, more than the 8388608"},
+        {"/announced?bytes=300000000", {kLimit, 5000, 60000}, false, "announces 300000000 bytes"},
+        {"/endless", {kLimit, 5000, 60000}, false, "longer than the 8388608 bytes"},
+        {"/silent", {kLimit, 500, 60000}, false, "No data for 500 ms"},
+        {"/trickle?ms=100", {kLimit, 5000, 1500}, false, "not over within 1500 ms"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        // The peak from here on.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const int64_t before = test::ResidentMiB(::getpid());
+        CHttpRequest request(c.limits);
+        RecordingStatus status;
+        ASSERT_TRUE(Transfer(request, status, m_service.Base() + c.path, nullptr, 0));
+        EXPECT_EQ(status.m_events.back(), c.success ? "complete 1" : "complete 0");
+        EXPECT_EQ(status.m_completions, 1);
+        EXPECT_LE(request.GetReplyLength(), kLimit);
+        if (c.success) {
+            EXPECT_EQ(request.GetLimitFailure(), "");
+            EXPECT_EQ(std::to_string(request.GetReplyLength()), std::string(c.path).substr(13));
+        } else {
+            EXPECT_NE(request.GetLimitFailure().find(c.reason), std::string::npos) << request.GetLimitFailure();
+        }
+        EXPECT_LE(test::PeakResidentMiB(::getpid()) - before, test::Allowance(static_cast<int64_t>(kLimit >> 20)));
+        EXPECT_EQ(request.GetRefCount(), 0);
+    }
 }
 
 TEST_F(HttpClient, RefusesAnAddressItCannotFetch)

@@ -22,7 +22,10 @@ Fixed paths: /upload/login.jsp (sets the session cookie for loginPass "secret"),
 Cookie header it got), /redirect (302 to /echo), /to-http (302 to the plain server's /echo),
 /to-https (plain server: 302 to the good server's /echo), /html, /error500,
 /servlet/championshipUpload (names the form's "id" back, with a page "url" of it); anything else
-answers 200 "OK".
+answers 200 "OK". Replies that misbehave, each sized by its query's "bytes" and paced by its "ms":
+/endless (no length, bytes without end), /announced (announces "bytes", then sends without end),
+/sized (exactly "bytes" bytes, announced), /trickle (announces 1000, sends one byte every "ms"),
+/silent (announces 10, then sends nothing).
 """
 import http.server
 import json
@@ -112,6 +115,47 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def stream(self, announced, block, pause, total=None):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        if announced is not None:
+            self.send_header("Content-Length", str(announced))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        sent = 0
+        try:
+            while total is None or sent < total:
+                piece = block if total is None else block[:total - sent]
+                self.wfile.write(piece)
+                self.wfile.flush()
+                sent += len(piece)
+                if pause:
+                    time.sleep(pause)
+        except OSError:
+            pass  # the client gave the reply up
+
+    def misbehave(self, path, query):
+        size = int(query.get("bytes", ["0"])[0])
+        pause = int(query.get("ms", ["0"])[0]) / 1000.0
+        block = b"x" * 65536
+        if path == "/endless":
+            return self.stream(None, block, 0) or True
+        if path == "/announced":
+            return self.stream(size, block, 0) or True
+        if path == "/sized":
+            return self.stream(size, block, 0, size) or True
+        if path == "/trickle":
+            return self.stream(1000, b"x", pause, 1000) or True
+        if path == "/silent":
+            self.send_response(200)
+            self.send_header("Content-Length", "10")
+            self.end_headers()
+            self.wfile.flush()
+            time.sleep(60)
+            return True
+        return False
+
     def handle_any(self):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length) if length else b""
@@ -138,6 +182,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if scripted is not None:
             status, content_type, text = scripted
             return self.answer(status, text, content_type)
+        if self.misbehave(path, urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)):
+            return
         if path == "/upload/login.jsp":
             fields = dict(p.split("=", 1) for p in body.decode().split("&") if "=" in p)
             if fields.get("loginPass") == "secret":

@@ -42,12 +42,13 @@ TEST(PointsSchemeFileTest, TextsReadAsTheirTableAndStatusKeys)
          0},
         {"a single position 5", "<POINTS name=\"A\">" + Pos(5, "7") + "</POINTS>", {0, 0, 0, 0, 7}, 2, 0},
         {"3 then 2 cuts back", "<POINTS name=\"A\">" + Pos(3, "15") + Pos(2, "18") + "</POINTS>", {0, 18}, 2, 0},
-        {"2001 stops", "<POINTS name=\"A\">" + Pos(1, "9") + Pos(2001, "1") + Pos(2, "8") + "</POINTS>", {9}, 2, 0},
-        {"0 stops", "<POINTS name=\"A\">" + Pos(1, "9") + Pos(0, "1") + "</POINTS>", {9}, 2, 0},
-        {"-1 stops before OTHER",
+        // A position out of range refuses the whole text: nothing of it is taken.
+        {"2001 refuses", "<POINTS name=\"A\">" + Pos(1, "9") + Pos(2001, "1") + Pos(2, "8") + "</POINTS>", {}, 2, 0},
+        {"0 refuses", "<POINTS name=\"A\">" + Pos(1, "9") + Pos(0, "1") + "</POINTS>", {}, 2, 0},
+        {"-1 refuses, OTHER too",
          "<POINTS name=\"A\">" + Pos(1, "9") + Pos(-1, "1") +
              "<OTHER><DNS method=\"1\" points=\"3\"/></OTHER></POINTS>",
-         {9},
+         {},
          2,
          0},
         {"OTHER before POS is not found",
@@ -71,12 +72,12 @@ TEST(PointsSchemeFileTest, TextsReadAsTheirTableAndStatusKeys)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CPointsScheme scheme;
-        (void)scheme.Load("Points\\a.xml", c.text + "\r");
+        const bool loaded = scheme.Load("Points\\a.xml", c.text + "\r").has_value();
         EXPECT_EQ(scheme.GetPositionPoints(), c.table);
         EXPECT_EQ(scheme.GetOtherMethod("DNS"), c.dnsMethod);
         EXPECT_DOUBLE_EQ(scheme.GetOtherPoints("DNS"), c.dnsPoints);
         EXPECT_EQ(scheme.GetFileName(), "Points\\a.xml");
-        EXPECT_EQ(scheme.GetName(), std::string(c.text).rfind("<SCHEME", 0) == 0 ? "" : "A");
+        EXPECT_EQ(scheme.GetName(), loaded ? "A" : "");
     }
 }
 

@@ -69,10 +69,10 @@ TEST(PointsSchemeTest, PointsByPositionStatusAndClassification)
         {"categories.xml", 2, 1, 10, 0, 1.5},
         {"categories.xml", 1, 4, 10, 0, 0.5},
         {"categories.xml", 2, 7, 10, 1, 1.25},
-        {"invalid.xml", 1, 0, 10, 1, 10},
+        // A refused file is taken whole or not at all: none of the positions before the fault.
+        {"invalid.xml", 1, 0, 10, 1, 0},
         {"invalid.xml", 2, 0, 10, 1, 0},
-        // Reading stopped before "OTHER": DNS keeps its default.
-        {"invalid.xml", 1, 6, 10, 1, 10},
+        {"invalid.xml", 1, 6, 10, 1, 0},
         {"nopoints.xml", 1, 0, 10, 1, 0},
         {"nopoints.xml", 1, 3, 10, 1, 0},
     };
@@ -94,9 +94,16 @@ TEST(PointsSchemeTest, LoadSaysWhyReadingStopped)
         size_t positions;
     } cases[] = {
         {"a whole scheme", Text("table.xml"), nullptr, 3},
-        {"a position above 2000", Text("invalid.xml"), "Invalid position", 1},
+        // Refused whole: nothing of what came before the fault stays.
+        {"a position above 2000", Text("invalid.xml"), "Invalid position", 0},
         {"position 0", "<POINTS><POS pos=\"1\" points=\"3\"/><POS pos=\"0\" points=\"1\"/></POINTS>",
-         "Invalid position", 1},
+         "Invalid position", 0},
+        {"points beyond a double", "<POINTS><POS pos=\"1\" points=\"3\"/><POS pos=\"2\" points=\"1e400\"/></POINTS>",
+         "Invalid points", 0},
+        {"negative points beyond a double", "<POINTS><POS pos=\"1\" points=\"-1e400\"/></POINTS>", "Invalid points", 0},
+        {"other points beyond a double",
+         "<POINTS><POS pos=\"1\" points=\"3\"/><OTHER><DNF method=\"1\" points=\"1e999\"/></OTHER></POINTS>",
+         "Invalid points", 0},
         {"no POINTS element", Text("nopoints.xml"), "No POINTS element", 0},
         {"no XML at all", "points: 25, 18, 15", "Not an XML text", 0},
         {"an empty text", "", "Not an XML text", 0},
@@ -112,7 +119,18 @@ TEST(PointsSchemeTest, LoadSaysWhyReadingStopped)
             EXPECT_EQ(loaded.error().text, c.error);
         }
         EXPECT_EQ(scheme.GetPositionPoints().size(), c.positions);
+        if (c.error != nullptr) {
+            EXPECT_EQ(scheme.GetOtherMethod("DNF"), CPointsScheme::kMethodPosition) << "nothing of OTHER either";
+        }
     }
+    // A scheme that a refused text meets keeps what it held.
+    CPointsScheme held;
+    ASSERT_TRUE(held.Load("", Text("table.xml")).has_value());
+    const std::vector<double> before = held.GetPositionPoints();
+    const std::string name = held.GetName();
+    EXPECT_FALSE(held.Load("", Text("invalid.xml")).has_value());
+    EXPECT_EQ(held.GetPositionPoints(), before);
+    EXPECT_EQ(held.GetName(), name);
 }
 
 TEST(PointsSchemeTest, GeneratedKindsTakeTheTranslatedLabel)

@@ -792,11 +792,11 @@ TEST_F(ResultTableTest, RunningRaceStoresSchemePointsOnce)
          {"broken", block("no xml")},
          {"cut", block("<POINTS><POS pos=\"1\" points=\"9\"/><POS pos=\"0\" points=\"1\"/></POINTS>")}});
     m_table->LoadPointsSchemes();
-    // The cut scheme keeps its first position, as the console reads it.
-    ASSERT_EQ(m_table->GetPointsSchemes().size(), 2u);
-    EXPECT_EQ(m_table->GetPointsSchemes().at("cut")->GetPositionPoints(), std::vector<double>{9});
+    // A scheme cut by an invalid position is refused whole, as the console refuses it.
+    ASSERT_EQ(m_table->GetPointsSchemes().size(), 1u);
+    EXPECT_EQ(m_table->GetPointsSchemes().count("cut"), 0u);
     EXPECT_TRUE(m_sent.HasLogText("broken"));
-    EXPECT_TRUE(m_sent.HasLogText("read in part"));
+    EXPECT_TRUE(m_sent.HasLogText("Points scheme 'cut' of run") && m_sent.HasLogText("not loaded: Invalid position"));
     Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 2 * kSecond)});
     Clear();
     Add({Make(1, kSF, kStart + 61 * kSecond)});

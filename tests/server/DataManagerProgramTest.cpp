@@ -36,6 +36,7 @@
 #include "framework/data/BaseTrack.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMMessages.h"
+#include "tests/support/HostileClients.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/Xmllint.h"
@@ -704,6 +705,70 @@ TEST_F(DataManagerProgramTest, EventsRunsAndMergesWithoutARootAreDeletedAtOnceAn
     EXPECT_EQ(after.merges, std::vector<std::string>{IdAndName(0x20000001, "Cup merge")});
 }
 
+// The run template holds the settings of new runs: whatever event or start a client gives it,
+// every client is told it back without either, the started race stays the current run and takes
+// the passings, and the next start finds the template as it was.
+TEST_F(DataManagerProgramTest, TheRunTemplateIsNeitherStartedNorGivenAnEvent)
+{
+    using namespace lists;
+    constexpr uint32_t kTemplate = 0x40000000;
+    struct SCase {
+        const char* what;
+        uint32_t event;
+        uint32_t flags;
+    };
+    const SCase cases[] = {
+        {"given the group", kGroup, kStopped},
+        {"started in the group", kGroup, kStopped | CBaseRun::kFlagActive},
+        {"started without an event", 0xFFFFFFFF, kStopped | CBaseRun::kFlagActive},
+    };
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> steps = RaceSetUp(EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing));
+    steps.insert(steps.end(), {Send("A", RUN_MODIFY, RaceRunHex(kStopped | CBaseRun::kFlagActive)),
+                               Wait("A", RUN_MODIFY), Send("A", PASSINGS, U32Hex(kRaceRun)), Wait("A", PASSINGS)});
+    for (const SCase& c : cases) {
+        CBaseRun run;
+        run.m_id = kTemplate;
+        run.m_name = CBaseRun::kTemplateName;
+        run.m_eventId = c.event;
+        run.m_flags = c.flags;
+        steps.insert(steps.end(),
+                     {Send("A", RUN_MODIFY, FormHex(run)), Wait("A", RUN_MODIFY),
+                      Send("A", PASSINGS_ADDED, PassingsHex(0xFFFFFFFF, {501})), Wait("A", PASSINGS_ADDED)});
+    }
+    const std::vector<std::string> lines = RunClient(steps);
+    ASSERT_EQ(lines.back(), "DONE");
+    std::vector<std::string> told;
+    for (const std::string& hex : With(lines, "A got " + std::to_string(RUN_MODIFY) + " from 4 ")) {
+        const std::string bytes = FromHex(hex);
+        CTTBuffer buffer(static_cast<uint32_t>(bytes.size()));
+        buffer.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        buffer.SetPosition(0);
+        CBaseRun run;
+        buffer.Read(run.m_id);
+        run.Serialize(buffer, true);
+        if (run.m_id == kTemplate)
+            told.push_back(run.m_name + (run.IsActive() ? " started" : "") +
+                           (run.m_eventId != 0xFFFFFFFF ? " with an event" : ""));
+    }
+    EXPECT_EQ(told, std::vector<std::string>(std::size(cases), CBaseRun::kTemplateName));
+    const std::vector<std::string> taken = With(lines, "A got 113 from 4 ");
+    ASSERT_EQ(taken.size(), std::size(cases));
+    for (size_t i = 0; i < taken.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(taken[i].substr(0, 16), U32Hex(kRaceRun) + U32Hex(1)) << "the race takes the passing";
+    }
+    StopServer(*server);
+    EXPECT_EQ(environment.DayLogCount("\truntemplate\t"), std::size(cases)) << environment.DayLog();
+
+    server = StartServer("again");
+    const SFullDataSet after = FullSet();
+    StopServer(*server);
+    EXPECT_EQ(after.runs,
+              (std::vector<std::string>{IdAndName(kTemplate, CBaseRun::kTemplateName), IdAndName(kRaceRun, "Race")}));
+    EXPECT_EQ(environment.DayLogCount("Run 'Def@ult Run Properties'"), 0u) << environment.DayLog();
+}
+
 TEST_F(DataManagerProgramTest, TracksEventsAndMergesReachEveryClientAndSurviveARestart)
 {
     using namespace lists;
@@ -1148,6 +1213,9 @@ TEST_F(DataManagerProgramTest, EveryUsageModeAddsTheCompetitorOfTheEventTreeToTh
     const std::vector<std::string> ranges = With(lines, "A got 68 from 4 ");
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0].substr(0, 32), U32Hex(kRaceRun) + U32Hex(0) + U32Hex(2) + U32Hex(4));
+    // Nobody follows the race's passings: the run takes none, and each 113 names it with none.
+    const std::vector<std::string> told = With(lines, "A got 113 from 4 ");
+    EXPECT_EQ(told, std::vector<std::string>(3, U32Hex(kRaceRun) + U32Hex(0)));
     StopServer(*server);
     const std::string file = ReadWholeFile(Data() + "Passings.data");
     ASSERT_EQ(file.size(), 4u + 5 * 60);
@@ -1335,6 +1403,92 @@ TEST_F(DataManagerProgramTest, AClientsManyPassingsFillTheCurrentRunsRangeAndAns
     EXPECT_NE(std::find(checked.begin(), checked.end(), "ok Passings.data: 25000 passings"), checked.end());
     EXPECT_TRUE(std::any_of(checked.begin(), checked.end(),
                             [](const std::string& line) { return line.rfind("ok Runs.data: 2 runs", 0) == 0; }));
+}
+
+// A run with more passings than one answer carries: a console's store that follows it gets them
+// in parts, asks for each next one, and holds every passing once, in order. Each part stays far
+// below the links' frame limit.
+TEST_F(DataManagerProgramTest, AConsoleFollowsARunWhosePassingsComeInParts)
+{
+    using namespace lists;
+    constexpr uint32_t kCount = 2 * kPassingsPerPart + 500;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    // The race's range opens at 2, after the two passings of the set-up.
+    std::vector<std::string> steps = RaceSetUp(EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing));
+    steps.insert(steps.end(), {
+                                  Send("A", RUN_MODIFY, RaceRunHex(kStopped | CBaseRun::kFlagActive)),
+                                  Wait("A", RUN_MODIFY),
+                                  "A:passings:" + std::to_string(kCount) + ":100000",
+                                  Wait("A", PASSINGS_ADDED),
+                                  "M:open",
+                                  "M:observerun:40000001",
+                                  "M:wait:112",
+                                  "M:wait:112",
+                                  "M:wait:112",
+                                  "M:dump",
+                                  // A further part for a client that does not follow is no answer.
+                                  Send("A", PASSINGS, U32Hex(kRaceRun) + U32Hex(5)),
+                                  Send("A", RUN_SUBSCRIBE, U32Hex(kRaceRun)),
+                                  Wait("A", RUN_SUBSCRIBE),
+                              });
+    const std::vector<std::string> lines = RunClient(steps);
+    ASSERT_EQ(lines.back(), "DONE");
+    std::vector<uint32_t> held;
+    for (const std::string& line : lines)
+        if (line.rfind("M mirror passing ", 0) == 0)
+            held.push_back(static_cast<uint32_t>(std::stoul(line.substr(17))));
+    ASSERT_EQ(held.size(), kCount);
+    for (uint32_t i = 0; i < kCount; ++i)
+        ASSERT_EQ(held[i], i + 2);
+    EXPECT_EQ(With(lines, "A got " + std::to_string(PASSINGS) + " from 4 "), std::vector<std::string>{});
+    StopServer(*server);
+}
+
+// A weekend of 24-hour races in one run, followed by a console's store; run by hand
+// (--gtest_also_run_disabled_tests): prints the time and the peak memory of the follow beside the
+// time to read the passing file.
+TEST_F(DataManagerProgramTest, DISABLED_BenchAConsoleFollowsTwoMillionPassings)
+{
+    using namespace lists;
+    using Clock = std::chrono::steady_clock;
+    constexpr uint32_t kBatch = 100000;
+    constexpr uint32_t kBatches = 20;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> steps = RaceSetUp(EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing));
+    steps.insert(steps.end(),
+                 {Send("A", RUN_MODIFY, RaceRunHex(kStopped | CBaseRun::kFlagActive)), Wait("A", RUN_MODIFY)});
+    for (uint32_t i = 0; i < kBatches; ++i)
+        steps.insert(steps.end(), {"A:passings:" + std::to_string(kBatch) + ":" + std::to_string(100000 + i * kBatch),
+                                   Wait("A", PASSINGS_ADDED)});
+    steps.push_back("M:open");
+    const size_t followStep = steps.size();
+    steps.push_back("M:observerun:40000001");
+    for (uint32_t i = 0; i < (kBatches * kBatch + kPassingsPerPart - 1) / kPassingsPerPart; ++i)
+        steps.push_back("M:wait:112");
+    const size_t lastStep = steps.size() - 1;
+    steps.push_back("A:hold");
+    std::unique_ptr<ChildProgram> client = StartClient(steps, "client");
+    ASSERT_TRUE(client->WaitOut("step " + std::to_string(followStep - 1) + " ok\n", 600s)) << client->Out();
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(client->WaitOut("step " + std::to_string(lastStep) + " ok\n", 600s)) << client->Out();
+    const double follow = std::chrono::duration<double>(Clock::now() - start).count();
+    const int64_t clientPeak = PeakResidentMiB(client->Pid());
+    const int64_t serverPeak = PeakResidentMiB(server->Pid());
+    (void)client->Signal(SIGTERM);
+    (void)client->WaitExit(kProgramWait);
+    StopServer(*server);
+    const Clock::time_point read = Clock::now();
+    const std::string file = ReadWholeFile(Data() + "Passings.data");
+    uint64_t sum = 0;
+    for (size_t at = 4; at + 60 <= file.size(); at += 60)
+        sum += static_cast<uint8_t>(file[at + 17]);
+    const double reading = std::chrono::duration<double>(Clock::now() - read).count();
+    std::printf(
+        "follow of %u passings: %.2f s, peak client %lld MiB, server %lld MiB; reading the %zu-byte passing "
+        "file: %.3f s (%llu)\n",
+        kBatches * kBatch, follow, static_cast<long long>(clientPeak), static_cast<long long>(serverPeak), file.size(),
+        reading, static_cast<unsigned long long>(sum));
+    EXPECT_EQ(file.size(), 4u + 60u * (kBatches * kBatch + 2));
 }
 
 // Subscribers A and B, a track with one timeline, an event and its started run 0x40000001; with

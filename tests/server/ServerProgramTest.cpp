@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,36 @@ size_t CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
+// The reason of each refusal in the server's log, by the name as the peer sent it.
+std::map<std::string, std::string> RefusalReasons(const std::string& log)
+{
+    std::map<std::string, std::string> reasons;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t head = line.find("\tRefused ");
+        const size_t open = line.find(" of \"", head);
+        const size_t close = line.find("\" in folder kind ", open);
+        const size_t from = line.find(" on computer 0x", close);
+        const size_t colon = line.find(": ", from);
+        if (line.find("\tfilerefused\t") == std::string::npos || head == std::string::npos ||
+            colon == std::string::npos)
+            continue;
+        size_t end = line.find('\t', colon);
+        reasons[line.substr(open + 5, close - open - 5)] =
+            line.substr(colon + 2, end == std::string::npos ? end : end - colon - 2);
+    }
+    return reasons;
+}
+
+// What a refused peer reads, as the file client prints it: the answer's text, the name it sent
+// and the reason the log gave.
+std::string ToldRefused(const std::map<std::string, std::string>& reasons, const char* text, const std::string& name)
+{
+    const auto reason = reasons.find(name);
+    return std::string(text) + "\\r\\n" + name +
+           "\\r\\nRefused: " + (reason != reasons.end() ? reason->second : "(not logged)");
+}
+
 TEST(ServerProgramTest, AConsoleProcessUsesTheFileServerOverTheLink)
 {
     ServerEnvironment environment;
@@ -272,24 +303,6 @@ TEST(ServerProgramTest, AConsoleProcessUsesTheFileServerOverTheLink)
                          {"RAVELO_DEBUG_LOG", environment.root + "/client-debug.log"}});
     EXPECT_EQ(client.WaitExit(40s), 0) << client.Out() << client.Err();
 
-    const std::vector<std::string> expected = {
-        "server " + std::to_string(server.Pid()),
-        "stored 0 ok Tracks\\layout.xml",
-        "stored 1 failed File already exists:\\r\\n" + data + "\\Tracks\\layout.xml",
-        "list 2 1: Tracks\\layout.xml/d0/14",
-        "file 3 ok Tracks\\layout.xml [<tracklayout/>]",
-        "deleted 4 ok " + data + "Tracks\\layout.xml",
-        "file 5 failed Cannot find file:\\r\\n" + data + "\\..\\outside\\secret.txt []",
-        "file 6 failed Cannot find file:\\r\\n" + data + "\\linkfile []",
-        "stored 7 failed Unable to open file:\\r\\n" + data + "\\linkout\\planted.txt",
-        "stored 8 failed Unable to open file:\\r\\n" + data + "\\..\\outside\\planted.txt",
-        "deleted 9 failed Cannot find file:\\r\\n" + data + "..\\outside\\secret.txt",
-        "list 10 0:",
-        "stored 11 failed Unable to open file:\\r\\n" + programFolder + "\\planted.txt",
-        "DONE",
-    };
-    EXPECT_EQ(Lines(client.Out()), expected);
-
     EXPECT_EQ(Snapshot(environment.root + "/outside"), outsideBefore) << "nothing outside was written";
     EXPECT_TRUE(std::filesystem::is_empty(data + "Tracks"));
     EXPECT_FALSE(std::filesystem::exists(programFolder + "planted.txt"));
@@ -301,6 +314,31 @@ TEST(ServerProgramTest, AConsoleProcessUsesTheFileServerOverTheLink)
     const std::string log = ReadWholeFile(TheLogFile(environment));
     EXPECT_EQ(CountOf(log, "\tfilerefused\t"), 7u) << log;
     EXPECT_NE(log.find("the program folder is read-only for other programs"), std::string::npos);
+
+    // A refusal tells the peer the name it sent and the log's reason, never a folder of the
+    // server's computer; what is merely missing keeps its path.
+    const std::map<std::string, std::string> reasons = RefusalReasons(log);
+    const std::vector<std::string> expected = {
+        "server " + std::to_string(server.Pid()),
+        "stored 0 ok Tracks\\layout.xml",
+        "stored 1 failed File already exists:\\r\\n" + data + "\\Tracks\\layout.xml",
+        "list 2 1: Tracks\\layout.xml/d0/14",
+        "file 3 ok Tracks\\layout.xml [<tracklayout/>]",
+        "deleted 4 ok " + data + "Tracks\\layout.xml",
+        "file 5 failed " + ToldRefused(reasons, "Cannot find file:", "..\\outside\\secret.txt") + " []",
+        "file 6 failed " + ToldRefused(reasons, "Cannot find file:", "linkfile") + " []",
+        "stored 7 failed " + ToldRefused(reasons, "Unable to open file:", "linkout\\planted.txt"),
+        "stored 8 failed " + ToldRefused(reasons, "Unable to open file:", "..\\outside\\planted.txt"),
+        "deleted 9 failed " + ToldRefused(reasons, "Cannot find file:", "..\\outside\\secret.txt"),
+        "list 10 0:",
+        "stored 11 failed " + ToldRefused(reasons, "Unable to open file:", "planted.txt"),
+        "DONE",
+    };
+    EXPECT_EQ(Lines(client.Out()), expected);
+    for (const std::string& line : Lines(client.Out())) {
+        const bool refusal = line.find("Refused: ") != std::string::npos;
+        EXPECT_FALSE(refusal && line.find(environment.root) != std::string::npos) << line;
+    }
 }
 
 // What another program may do through the file server in the shared data folder: the folders the
@@ -439,36 +477,18 @@ TEST(ServerProgramTest, OtherProgramsReachTheConsolesFoldersButNotTheServersOwnF
         }
     }
     std::vector<std::string> arguments = {std::to_string(environment.kernelPort)};
-    std::vector<std::string> expected = {"server " + std::to_string(server.Pid())};
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const SCase& c = cases[i];
-        const std::string folder = c.kind == 1 ? data : documents;
-        const std::string id = std::to_string(i) + " ";
-        const bool done = c.answer == kDone;
-        refused += done ? 0 : 1;
+    for (const SCase& c : cases) {
+        refused += c.answer == kDone ? 0 : 1;
         arguments.insert(arguments.end(), {c.op, std::to_string(c.kind), c.name});
-        const std::string op = c.op;
-        if (op == "store") {
+        if (std::string(c.op) == "store")
             arguments.insert(arguments.end(), {c.content, "1"});
-            expected.push_back("stored " + id +
-                               (done ? "ok " + c.name : "failed Unable to open file:\\r\\n" + folder + "\\" + c.name));
-        } else if (op == "fetch") {
-            expected.push_back("file " + id +
-                               (done ? "ok " + c.name + " [" + c.content + "]"
-                                     : "failed Cannot find file:\\r\\n" + folder + "\\" + c.name + " []"));
-        } else if (op == "delete") {
-            expected.push_back("deleted " + id + (done ? "ok " : "failed Cannot find file:\\r\\n") + folder + c.name);
-        } else {
-            expected.push_back("list " + id + "1: " + c.content);
-        }
     }
-    expected.push_back("DONE");
     ChildProgram client(environment, std::string(RAVELO_BINARY_DIR) + "/tests/server/FileClientProgram", "client",
                         arguments,
                         {{"RAVELO_DATA_DIR", environment.root + "/client-data"},
                          {"RAVELO_DEBUG_LOG", environment.root + "/client-debug.log"}});
     EXPECT_EQ(client.WaitExit(40s), 0) << client.Out() << client.Err();
-    EXPECT_EQ(Lines(client.Out()), expected);
+    const std::vector<std::string> told = Lines(client.Out());
 
     EXPECT_EQ(ReadWholeFile(data + "Tracks/background3.bmp"), "BM");
     EXPECT_EQ(ReadWholeFile(data + "pictures/logo.png"), "png");
@@ -480,6 +500,33 @@ TEST(ServerProgramTest, OtherProgramsReachTheConsolesFoldersButNotTheServersOwnF
     EXPECT_EQ(server.WaitExit(kProgramWait), 0);
     EXPECT_EQ(ServerErrors(server.Err()), "");
     EXPECT_EQ(CountOf(environment.DayLog(), "\tfilerefused\t"), refused);
+    // Each refusal gives the peer the log's reason and the name it sent.
+    const std::map<std::string, std::string> reasons = RefusalReasons(environment.DayLog());
+    std::vector<std::string> expected = {"server " + std::to_string(server.Pid())};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const SCase& c = cases[i];
+        const std::string folder = c.kind == 1 ? data : documents;
+        const std::string id = std::to_string(i) + " ";
+        const bool done = c.answer == kDone;
+        const std::string op = c.op;
+        if (op == "store") {
+            expected.push_back(
+                "stored " + id +
+                (done ? "ok " + c.name : "failed " + ToldRefused(reasons, "Unable to open file:", c.name)));
+        } else if (op == "fetch") {
+            expected.push_back("file " + id +
+                               (done ? "ok " + c.name + " [" + c.content + "]"
+                                     : "failed " + ToldRefused(reasons, "Cannot find file:", c.name) + " []"));
+        } else if (op == "delete") {
+            expected.push_back(
+                "deleted " + id +
+                (done ? "ok " + folder + c.name : "failed " + ToldRefused(reasons, "Cannot find file:", c.name)));
+        } else {
+            expected.push_back("list " + id + "1: " + c.content);
+        }
+    }
+    expected.push_back("DONE");
+    EXPECT_EQ(told, expected);
 
     // The next start reads the server's own settings and tracks, not a peer's.
     ChildProgram next(environment, ServerProgram(), "next");

@@ -425,18 +425,21 @@ TEST_F(WebFileManagerTest, NamesThatLeaveTheFolderAreRefusedAndTouchNothingOutsi
         sent.Clear();
         Answer f = Fetch(1, name);
         EXPECT_EQ(f.ok, 0u);
-        EXPECT_EQ(f.text, "Cannot find file:\r\n" + folders.Folder(1) + "\\" + name);
         EXPECT_TRUE(f.content.empty());
         Answer s = Store(1, name, "planted", 1);
         EXPECT_EQ(s.ok, 0u);
-        EXPECT_EQ(s.text, "Unable to open file:\r\n" + folders.Folder(1) + "\\" + name);
         Answer d = Delete(1, name);
         EXPECT_EQ(d.ok, 0u);
-        EXPECT_EQ(d.text, "Cannot find file:\r\n" + folders.Folder(1) + name);
         EXPECT_TRUE(List(1, name).empty());
-        EXPECT_EQ(sent.LogItems().size(), 4u) << "one log item per refusal";
+        ASSERT_EQ(sent.LogItems().size(), 4u) << "one log item per refusal";
         for (const CLogItem& item : sent.LogItems())
             EXPECT_EQ(item.GetLabel(), "filerefused") << item.GetMessage();
+        // The peer reads the name it sent and the log's reason, no folder of the server.
+        const std::string logged = sent.LogItems()[0].GetMessage();
+        const std::string reason = logged.substr(logged.rfind(": ") + 2);
+        EXPECT_EQ(f.text, "Cannot find file:\r\n" + std::string(name) + "\r\nRefused: " + reason);
+        EXPECT_EQ(s.text, "Unable to open file:\r\n" + std::string(name) + "\r\nRefused: " + reason);
+        EXPECT_EQ(d.text, "Cannot find file:\r\n" + std::string(name) + "\r\nRefused: " + reason);
     }
     EXPECT_EQ(Snapshot(folders.root + "/outside"), outsideBefore);
     EXPECT_EQ(Snapshot(folders.root + "/data"), dataBefore);
@@ -501,8 +504,12 @@ TEST_F(WebFileManagerTest, TheProgramFolderIsReadOnlyForOtherPrograms)
         EXPECT_EQ(std::filesystem::exists(folders.Program("new.txt")), c.writes);
         EXPECT_EQ(std::filesystem::exists(folders.Program("keep.txt")), !c.writes);
         if (!c.writes) {
-            EXPECT_EQ(s.text, "Unable to open file:\r\n" + folders.Folder(0) + "\\new.txt");
-            EXPECT_EQ(d.text, "Cannot find file:\r\n" + folders.Folder(0) + "keep.txt");
+            EXPECT_EQ(s.text,
+                      "Unable to open file:\r\nnew.txt\r\nRefused: the program folder is read-only for other "
+                      "programs");
+            EXPECT_EQ(d.text,
+                      "Cannot find file:\r\nkeep.txt\r\nRefused: the program folder is read-only for other "
+                      "programs");
             EXPECT_TRUE(sent.HasLog("filerefused"));
         }
         // Other folders take writes from every program.

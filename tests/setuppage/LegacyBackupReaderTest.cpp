@@ -122,6 +122,7 @@ TEST(LegacyBackupReaderTest, DamagedOrHostileFilesAreRefusedWhole)
         {"packed_newer", true, false, LegacyRestoreFailure::NewerVersion},
         {"packed_truncated", true, false, LegacyRestoreFailure::Unreadable},
         {"packed_count_past_end", true, false, LegacyRestoreFailure::Unreadable},
+        {"packed_count_below_entries", true, false, LegacyRestoreFailure::Unreadable},
         {"packed_huge_count", true, false, LegacyRestoreFailure::Unreadable},
         {"packed_length_past_end", true, false, LegacyRestoreFailure::Unreadable},
         {"packed_body_longer_than_stated", true, false, LegacyRestoreFailure::Unreadable},

@@ -64,6 +64,7 @@ def cases():
         "packed_newer": packed(PACKED_GOOD, version=VERSION + 1),
         "packed_truncated": packed(PACKED_GOOD)[:-7],
         "packed_count_past_end": packed(PACKED_GOOD, count=len(PACKED_GOOD) + 1),
+        "packed_count_below_entries": packed(PACKED_GOOD, count=len(PACKED_GOOD) - 1),
         "packed_huge_count": packed(PACKED_GOOD, count=0xFFFFFFFF),
         "packed_length_past_end": packed(PACKED_GOOD, body=packed_body(PACKED_GOOD[:-1]) + text("Points\\late.dat") +
                                          u32(0x7FFFFFFF) + b"short"),

@@ -133,6 +133,11 @@ TEST_F(ImportReaderTest, DelimitersQuotesAndHeaders)
          {{"No", 0}, {"LastName", 1}}},
         {"\"No\",\"Remark\"\n\"5\",\"two\nlines\"\n", {{"No", "Remark"}, {"5", "two\nlines"}}, 0, {{"No", 0}}},
         {"No;Foo;Class\n", {{"No", "Foo", "Class"}}, 0, {{"No", 0}, {"Class", 2}}},
+        // Carriage returns alone end rows as line feeds do; inside quotes they stay.
+        {"No;FirstName;LastName\r1;A;B\r2;\"C\rD\";E\r",
+         {{"No", "FirstName", "LastName"}, {"1", "A", "B"}, {"2", "C\rD", "E"}},
+         1,
+         {{"No", 0}, {"FirstName", 1}, {"LastName", 2}}},
     };
     CImportCompetitor import;
     import.m_source = CImportCompetitor::kSourceUnicodeFile;
