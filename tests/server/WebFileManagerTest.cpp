@@ -332,7 +332,10 @@ TEST_F(WebFileManagerTest, AStoreMakesTheMissingFoldersOfItsNameButNoneThroughAL
         if (c.stored) {
             EXPECT_EQ(ReadWholeFile(folders.Data(path)), "content");
         } else {
-            EXPECT_EQ(a.text, "Unable to open file:\r\n" + folders.Folder(1) + "\\" + c.name);
+            // The peer hears the name it sent and why, never a folder of the server's computer.
+            EXPECT_EQ(a.text.rfind("Unable to open file:\r\n" + std::string(c.name) + "\r\nRefused: ", 0), 0u)
+                << a.text;
+            EXPECT_EQ(a.text.find(folders.root), std::string::npos) << a.text;
             EXPECT_FALSE(std::filesystem::is_directory(std::filesystem::path(folders.Data(path)).parent_path()))
                 << "no folder is made for a refused store";
         }
