@@ -110,6 +110,8 @@ CViewGenerator::CViewGenerator(CBaseModule& module, CBaseDataCommInterface& data
 {
     for (const SViewName& entry : kRegisteredViews)
         m_factories.emplace(entry.name, entry.factory);
+    // A slow console's link merges the row updates waiting for it when the send budget is full.
+    CDeferredRows::CoalesceLinksFor(module.GetModuleId());
 }
 
 // Views before the factories; each view's observers detach as it goes.
