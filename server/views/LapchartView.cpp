@@ -117,6 +117,14 @@ void CLapchartView::OnResultsChanged(int action, CResultsSubject*, int, int)
         RebuildRows();
 }
 
+void CLapchartView::OnLapsChanged(int, CResultsSubject*, int, int) { MarkStale(); }
+
+void CLapchartView::Refollow()
+{
+    if (!GetResultTable()->IsBuilding())
+        RebuildRows();
+}
+
 void CLapchartView::RebuildRows()
 {
     StartReading();

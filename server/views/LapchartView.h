@@ -58,12 +58,15 @@ public:
     using CBaseResultView::CBaseResultView;
     bool Build() override;
     void OnResultsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
+    // New laps: the chart follows at the module's timer step (CBaseView::FollowStep).
+    void OnLapsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
 
     int GetCompetitorCount() const { return m_competitorCount; }
     bool IsSpecial() const { return m_special; }
 
 protected:
     bool FillSlice(CSlice& slice) override;
+    void Refollow() override;
 
 private:
     // A lap on the chart: its order and its place.

@@ -123,6 +123,14 @@ void CLaptimesView::OnResultsChanged(int action, CResultsSubject*, int, int)
         RebuildRows();
 }
 
+void CLaptimesView::OnLapsChanged(int, CResultsSubject*, int, int) { MarkStale(); }
+
+void CLaptimesView::Refollow()
+{
+    if (!GetResultTable()->IsBuilding())
+        RebuildRows();
+}
+
 void CLaptimesView::RebuildRows()
 {
     m_fillCompetitors.clear();

@@ -4,6 +4,7 @@
 
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Message.h"
+#include "server/views/DeferredRows.h"
 #include "server/views/AnnouncementView.h"
 #include "server/views/AtTheLineView.h"
 #include "server/views/CompetitorViews.h"
@@ -236,6 +237,12 @@ void CViewGenerator::RemoveSubscription(uint16_t moduleId, uint32_t kernelId, in
     }
     // Deleted once the list is consistent again: a view's observers detach in its destructor.
     emptied.clear();
+}
+
+void CViewGenerator::FollowViews()
+{
+    for (const auto& view : m_views)
+        view->FollowStep();
 }
 
 void CViewGenerator::SendDeferredRows()
