@@ -119,9 +119,9 @@ SConsolesPhase MeasureConsoles(bool many, int commits)
     for (int g = 0; g < count; ++g) {
         // Two addresses per group: a server takes 32 links from one.
         const std::string sources = "127.0.0." + std::to_string(2 + 2 * g) + ",127.0.0." + std::to_string(3 + 2 * g);
-        std::vector<std::string> arguments{"--port",    run.Port(), "--links", std::to_string(links),
-                                           "--race",    std::to_string(run.RaceId()),
-                                           "--sources", sources,    "--first", std::to_string(1000 + 100 * g)};
+        std::vector<std::string> arguments{
+            "--port",    run.Port(), "--links", std::to_string(links),         "--race", std::to_string(run.RaceId()),
+            "--sources", sources,    "--first", std::to_string(1000 + 100 * g)};
         // The first console of the first group stops reading once the crossings begin.
         if (many && g == 0)
             arguments.insert(arguments.end(), {"--slow", "1"});
@@ -147,9 +147,9 @@ SConsolesPhase MeasureConsoles(bool many, int commits)
             while (watching.load() && GivenUpLines(run) == before)
                 std::this_thread::sleep_for(50ms);
             if (watching.load())
-                givenUpMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                                  stopped)
-                                .count();
+                givenUpMs =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped)
+                        .count();
         });
     }
     // In quarters, the resident set read after each: whether it levels off or keeps growing.
@@ -178,8 +178,8 @@ SConsolesPhase MeasureConsoles(bool many, int commits)
     for (size_t g = 0; g < groups.size(); ++g) {
         groups[g]->Send("end");
         for (int i = 0; i < links; ++i) {
-            const auto console = test::ViewReadersScenario::ReadTracked(
-                groups[g]->WaitLine("RESULT " + std::to_string(i) + " ", 60s));
+            const auto console =
+                test::ViewReadersScenario::ReadTracked(groups[g]->WaitLine("RESULT " + std::to_string(i) + " ", 60s));
             if (many && g == 0 && i == 0) {
                 phase.stoppedClosed = console.closed;
                 continue;

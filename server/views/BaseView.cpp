@@ -341,6 +341,11 @@ void CBaseView::SendToClients(std::unique_ptr<CMessage> templateMessage)
 {
     if (templateMessage == nullptr)
         return;
+    // A following pass's whole row set goes as what changed.
+    if (m_inRefollow && m_following && m_kept && templateMessage->GetType() == kViewAllRows) {
+        SendChangesSince(std::move(m_followed));
+        return;
+    }
     // A row update waits for the clients whose links are busy; a whole row set goes to every
     // client after what was held back for it.
     const bool update = templateMessage->GetType() != kViewAllRows;
@@ -423,8 +428,27 @@ void CBaseView::SendRowsToClients(int kind, const std::vector<const CBaseViewRow
     SendToClients(CreateRowsMessage(kind, rows, nullptr));
 }
 
+void CBaseView::DeleteAllRows()
+{
+    if (!KeepRowsForFollowing())
+        ClearRows();
+}
+
+bool CBaseView::KeepRowsForFollowing()
+{
+    if (!m_inRefollow || !m_following || m_filling || m_kept)
+        return false;
+    m_followed = ClearRows();
+    m_kept = true;
+    return true;
+}
+
 void CBaseView::SendAllRowsToClients()
 {
+    if (m_inRefollow && m_following && m_kept) {
+        SendChangesSince(std::move(m_followed));
+        return;
+    }
     if (!m_clients.empty())
         SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
 }
@@ -447,11 +471,10 @@ void CBaseView::StartFill()
     m_fills = true;
     // A following pass keeps the rows the clients hold; any other fill (a rebuild of the table)
     // ends it and makes the whole row set.
-    if (m_following && m_inRefollow && !m_filling) {
-        m_followed = ClearRows();
-    } else {
-        EndFollow();
-        DeleteAllRows();
+    if (!KeepRowsForFollowing()) {
+        if (!m_inRefollow)
+            EndFollow();
+        ClearRows();
     }
     m_filling = true;
     m_fillMessage = CreateRowsMessage(kRowsAll, {}, nullptr);
@@ -641,6 +664,7 @@ void CBaseView::EndFollow()
         m_nextFollowNs = now + 9 * (now - m_followBeganNs);
     }
     m_following = false;
+    m_kept = false;
     // The rows the clients held go; a fill under way makes the whole set.
     m_followed.clear();
 }
@@ -669,8 +693,7 @@ void CBaseView::SendChangesSince(std::vector<std::unique_ptr<CBaseViewRow>> befo
         const CBaseViewRow& old = *it->second;
         if (old.GetValue() != row->GetValue() || old.GetPosition() != row->GetPosition() ||
             old.GetLength() != row->GetLength() ||
-            (row->GetLength() > 0 &&
-             std::memcmp(old.GetData(), std::as_const(*row).GetData(), row->GetLength()) != 0))
+            (row->GetLength() > 0 && std::memcmp(old.GetData(), std::as_const(*row).GetData(), row->GetLength()) != 0))
             changed.push_back(row.get());
     }
     for (const auto& row : before) {

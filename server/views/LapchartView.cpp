@@ -83,6 +83,7 @@ bool CLapchartView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
+    FollowLapsByRebuild();
     m_competitorCount = 0;
     m_special = GetParameters().HasValue("SpecialLapchart");
     if (!m_special)
@@ -114,14 +115,6 @@ bool CLapchartView::Build()
 void CLapchartView::OnResultsChanged(int action, CResultsSubject*, int, int)
 {
     if (action == 0)
-        RebuildRows();
-}
-
-void CLapchartView::OnLapsChanged(int, CResultsSubject*, int, int) { MarkStale(); }
-
-void CLapchartView::Refollow()
-{
-    if (!GetResultTable()->IsBuilding())
         RebuildRows();
 }
 

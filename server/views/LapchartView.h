@@ -46,7 +46,8 @@ private:
 // columns are made at Build, one per competitor that is not hidden ("0", "1", ... in the normal
 // form; "Res%d", "RM%d" and "LBL%d" from 1 with "SpecialLapchart"). The normal form starts with a
 // header row (lap 0) naming the first lap's crossers, when there is more than one lap. Rows are
-// remade only when the table reports all its rows rebuilt (action 0).
+// remade when the table reports all its rows rebuilt (action 0); the laps between are followed at
+// the module's timer step, sending only the rows that changed (CBaseView::FollowStep).
 //
 // The rows are made in slices: first the laps are read competitor by competitor, each kept as
 // what its place needs, by lap count (a recalculation meanwhile, which frees the lap rows, starts
@@ -58,15 +59,12 @@ public:
     using CBaseResultView::CBaseResultView;
     bool Build() override;
     void OnResultsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
-    // New laps: the chart follows at the module's timer step (CBaseView::FollowStep).
-    void OnLapsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
 
     int GetCompetitorCount() const { return m_competitorCount; }
     bool IsSpecial() const { return m_special; }
 
 protected:
     bool FillSlice(CSlice& slice) override;
-    void Refollow() override;
 
 private:
     // A lap on the chart: its order and its place.

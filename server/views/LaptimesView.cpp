@@ -104,6 +104,7 @@ bool CLaptimesView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
+    FollowLapsByRebuild();
     m_filter = SCompetitorFilter::Read(GetParameters());
     int32_t addInfo = 0;
     m_addCompetitorInfo = GetParameters().GetInt("AddCompetitorInfo", addInfo) ? addInfo : 0;
@@ -120,14 +121,6 @@ bool CLaptimesView::Build()
 void CLaptimesView::OnResultsChanged(int action, CResultsSubject*, int, int)
 {
     if (action == 0)
-        RebuildRows();
-}
-
-void CLaptimesView::OnLapsChanged(int, CResultsSubject*, int, int) { MarkStale(); }
-
-void CLaptimesView::Refollow()
-{
-    if (!GetResultTable()->IsBuilding())
         RebuildRows();
 }
 

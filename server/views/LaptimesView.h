@@ -42,8 +42,8 @@ private:
 // "lgView_LapTimes": every counted lap with a lap time of the competitors that pass
 // "FilterCompetitors", competitor by competitor in the list order of the view; with
 // "AddCompetitorInfo" the short competitor cells close each row. Rows are remade when the table
-// reports all its rows rebuilt (action 0), in slices (CBaseView::StartFill), and, once laps came,
-// at the module's timer step, sending only the rows that changed (CBaseView::FollowStep).
+// reports all its rows rebuilt (action 0), in slices (CBaseView::StartFill); the laps between are
+// followed at the module's timer step, sending only the rows that changed (CBaseView::FollowStep).
 //
 // Thread: the result manager's module thread only.
 class CLaptimesView : public CBaseResultView {
@@ -51,13 +51,11 @@ public:
     using CBaseResultView::CBaseResultView;
     bool Build() override;
     void OnResultsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
-    void OnLapsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
 
     const SCompetitorFilter& GetFilter() const { return m_filter; }
 
 protected:
     bool FillSlice(CSlice& slice) override;
-    void Refollow() override;
     size_t GetFillRowBound() const override { return m_fillBound; }
 
 private:

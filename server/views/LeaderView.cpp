@@ -75,6 +75,7 @@ bool CLeaderView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
+    FollowLapsByRebuild();
     AddCompetitorColumns(true);
     AddColumns(*this, kLeaderColumns);
     if (!m_table->IsBuilding())
@@ -84,33 +85,17 @@ bool CLeaderView::Build()
 
 void CLeaderView::OnResultsChanged(int action, CResultsSubject*, int, int)
 {
-    if (action != 0 || m_table->GetNewLeaders().empty())
+    const auto& leaders = m_table->GetNewLeaders();
+    if (action != 0 || leaders.empty())
         return;
     DeleteAllRows();
-    MakeRows();
-    SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
-}
-
-void CLeaderView::OnLapsChanged(int, CResultsSubject*, int, int) { MarkStale(); }
-
-void CLeaderView::Refollow()
-{
-    if (m_table->IsBuilding() || m_table->GetNewLeaders().empty())
-        return;
-    std::vector<std::unique_ptr<CBaseViewRow>> before = ClearRows();
-    MakeRows();
-    SendChangesSince(std::move(before));
-}
-
-void CLeaderView::MakeRows()
-{
-    const auto& leaders = m_table->GetNewLeaders();
     for (size_t i = 0; i < leaders.size(); ++i) {
         const CNewLeader* next = i + 1 < leaders.size() ? leaders[i + 1].get() : nullptr;
         auto row = std::make_unique<CLeaderViewRow>(static_cast<uint32_t>(i), *leaders[i], next);
         row->FillCells(m_data);
         AddRow(std::move(row));
     }
+    SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
 }
 
 }  // namespace ravelo

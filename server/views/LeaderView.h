@@ -24,9 +24,9 @@ private:
 };
 
 // "lgView_LeaderInfo": the periods of leadership of one run, rebuilt on the table's action 0 (all
-// rows as 0x8024) and, once laps came, at the module's timer step, sending only the rows that
-// changed (CBaseView::FollowStep). Without any new-leader entry the view keeps its rows and sends
-// nothing. The class filter is not applied.
+// rows as 0x8024); the laps between are followed at the module's timer step, sending only the rows
+// that changed (CBaseView::FollowStep). Without any new-leader entry the view keeps its rows and
+// sends nothing. The class filter is not applied.
 //
 // Thread: the result manager's module thread only.
 class CLeaderView : public CBaseResultView {
@@ -35,14 +35,6 @@ public:
 
     bool Build() override;
     void OnResultsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
-    void OnLapsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
-
-protected:
-    void Refollow() override;
-
-private:
-    // The rows of the table's new-leader entries, in their order.
-    void MakeRows();
 };
 
 }  // namespace ravelo

@@ -4,12 +4,12 @@
 
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Message.h"
-#include "server/views/DeferredRows.h"
 #include "server/views/AnnouncementView.h"
 #include "server/views/AtTheLineView.h"
 #include "server/views/CompetitorViews.h"
 #include "server/views/DataViews.h"
 #include "server/views/DebugLapView.h"
+#include "server/views/DeferredRows.h"
 #include "server/views/DriverResultView.h"
 #include "server/views/DriverView.h"
 #include "server/views/EventScheduleView.h"

@@ -1,6 +1,7 @@
 // Views that follow a burst, through the real RaveloServer (modules 4 and 5 on a fresh data
 // folder): a client program sets a race of 500 competitors up through module 5, lets each of them
-// complete a lap, opens the lap times, the lap chart, the leaders and the results, and then feeds
+// complete a lap, opens the lap times, the lap chart, the leaders, the results and the other lap
+// views (laps of each competitor, the debug laps, the result of a lap), and then feeds
 // 1,000 passings (two more laps of everyone) at once. Each view's copy, kept from its messages,
 // must come to what a console opening the view afresh gets, and hold the burst's laps.
 
@@ -41,10 +42,12 @@ constexpr int kBurstLaps = 2;
 
 class BurstViewsProgramTest : public ClientProgramFixture {};
 
-CParameters RaceView()
+CParameters RaceView(const char* key = nullptr, const char* value = nullptr)
 {
     CParameters parameters;
     parameters.SetUInt("UniqueID", kRaceRun);
+    if (key != nullptr)
+        parameters.SetString(key, value);
     return parameters;
 }
 
@@ -64,18 +67,24 @@ struct SFollowed {
     const char* name;
     uint32_t key;
     uint16_t update;
+    const char* parameter = nullptr;
+    const char* value = nullptr;
 };
 constexpr SFollowed kViews[] = {
     {"lgView_LapTimes", 1, kViewRowsAdded},
     {"lgView_Lapchart", 2, kViewRowsAdded},
     {"lgView_LeaderInfo", 3, kViewRowsChanged},
     {"lgView_Results", 4, kViewRowsChanged},
+    // The other views whose rows the table's rebuild makes.
+    {"lgView_LapsOfComp", 5, kViewRowsAdded},
+    {"lgView_LapsOfCompEx", 6, kViewRowsAdded},
+    {"lgView_DebugLap", 7, kViewRowsAdded},
+    {"lgView_ResultsOfLap", 8, kViewRowsChanged, "LeadLap", "3"},
 };
-constexpr uint32_t kFreshKey = 10;  // + the view's key: the copy opened after the burst
+constexpr uint32_t kFreshKey = 100;  // + the view's key: the copy opened after the burst
 
 // The view messages of the key with the index of their line, in arrival order.
-std::vector<std::pair<size_t, std::unique_ptr<CMessage>>> Indexed(const std::vector<std::string>& lines,
-                                                                  uint32_t key)
+std::vector<std::pair<size_t, std::unique_ptr<CMessage>>> Indexed(const std::vector<std::string>& lines, uint32_t key)
 {
     std::vector<std::pair<size_t, std::unique_ptr<CMessage>>> out;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -95,7 +104,7 @@ std::map<uint32_t, std::vector<std::string>> Rows(const CClientViewCopy& copy)
     return rows;
 }
 
-TEST_F(BurstViewsProgramTest, LapTimesLapChartLeadersAndResultsFollowABurstOf1000Passings)
+TEST_F(BurstViewsProgramTest, TheLapViewsTheLeadersAndTheResultsFollowABurstOf1000Passings)
 {
     std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
     const int64_t reference = (static_cast<int64_t>(std::time(nullptr)) - 3600) * kSecond;
@@ -112,9 +121,9 @@ TEST_F(BurstViewsProgramTest, LapTimesLapChartLeadersAndResultsFollowABurstOf100
     }
     const auto sendParts = [&steps](const std::vector<SRacePassing>& passings) {
         for (size_t at = 0; at < passings.size(); at += 100)
-            steps.push_back(SendTo("A", kResults, PASSINGS_ADDED,
-                                   RacePassingsHex({passings.begin() + at,
-                                                    passings.begin() + std::min(passings.size(), at + 100)})));
+            steps.push_back(SendTo(
+                "A", kResults, PASSINGS_ADDED,
+                RacePassingsHex({passings.begin() + at, passings.begin() + std::min(passings.size(), at + 100)})));
         for (size_t at = 0; at < passings.size(); at += 100)
             steps.push_back(Wait("A", PASSINGS_ADDED));
     };
@@ -126,7 +135,7 @@ TEST_F(BurstViewsProgramTest, LapTimesLapChartLeadersAndResultsFollowABurstOf100
     steps.push_back(SendTo("B", kResults, DATA_SUBSCRIBE, ResultsSubscription()));
     steps.push_back(Wait("B", DATA_SUBSCRIBE));
     for (const SFollowed& v : kViews) {
-        steps.push_back(SendTo("B", kResults, kViewLayout, ViewRequest(v.name, v.key, RaceView())));
+        steps.push_back(SendTo("B", kResults, kViewLayout, ViewRequest(v.name, v.key, RaceView(v.parameter, v.value))));
         steps.push_back(WaitKeyed("B", kViewAllRows, v.key));
     }
     // The burst: 1,000 passings in ten messages at once.
@@ -135,7 +144,8 @@ TEST_F(BurstViewsProgramTest, LapTimesLapChartLeadersAndResultsFollowABurstOf100
     for (const SFollowed& v : kViews)
         steps.push_back(WaitKeyed("B", v.update, v.key));
     for (const SFollowed& v : kViews) {
-        steps.push_back(SendTo("B", kResults, kViewLayout, ViewRequest(v.name, kFreshKey + v.key, RaceView())));
+        steps.push_back(
+            SendTo("B", kResults, kViewLayout, ViewRequest(v.name, kFreshKey + v.key, RaceView(v.parameter, v.value))));
         steps.push_back(WaitKeyed("B", kViewAllRows, kFreshKey + v.key));
     }
     const std::vector<std::string> lines = RunClient(steps, "burst");
@@ -178,8 +188,7 @@ TEST_F(BurstViewsProgramTest, LapTimesLapChartLeadersAndResultsFollowABurstOf100
             // The chart has a row for each lap the burst completed, everyone in it.
             const std::vector<uint32_t> chart = followedCopy.RowIds();
             EXPECT_EQ(followedCopy.Text(chart.back(), "lgHeader_Lap"), std::to_string(1 + kBurstLaps));
-            EXPECT_EQ(followedCopy.Text(chart.back(), std::to_string(kCompetitors - 1)),
-                      std::to_string(kCompetitors));
+            EXPECT_EQ(followedCopy.Text(chart.back(), std::to_string(kCompetitors - 1)), std::to_string(kCompetitors));
         }
         if (v.key == 3) {
             EXPECT_EQ(followedCopy.Text(ids.back(), "lgHeader_TotalLaps"), std::to_string(1 + kBurstLaps));
