@@ -810,7 +810,9 @@ void CSocketPair::GiveUpLinksOverShare(const SLinkLimits& limits)
 
 void CSocketPair::AskToCoalesce()
 {
-    if (g_coalescer.load() == nullptr || m_coalesceWanted.exchange(true))
+    // Once per budget step at most: each pass walks all that waits.
+    if (g_coalescer.load() == nullptr || SteadyNs() - m_coalescedNs.load() < kBudgetStepNs ||
+        m_coalesceWanted.exchange(true))
         return;
     m_sendWake.Signal();
 }
@@ -839,6 +841,7 @@ void CSocketPair::Coalesce()
         after += QueuedSize(*msg);
         m_waiting.push_back(std::move(msg));
     }
+    m_coalescedNs.store(SteadyNs());
     // The merged messages are counted before the ones they replace go off the counts.
     m_queuedBytes.fetch_add(after);
     RaiseSendingHeight(g_sending.fetch_add(after) + after);
@@ -1110,14 +1113,14 @@ bool CSocketPair::WaitForRoom(std::string& failure)
         // What waits behind the frames being written shrinks while they wait.
         if (m_coalesceWanted.exchange(false))
             Coalesce();
-        // Data waits and the peer takes none of it.
-        if (*w == WaitResult::kTimeout && Clock::now() >= giveUp) {
+        // Data waits and the peer takes none of it (timed out or woken: the socket took nothing).
+        if (Clock::now() >= giveUp) {
             failure = "Peer takes no bytes";
             return false;
         }
         // More than its share of the budget waits on a peer that takes nothing.
         const SLinkLimits limits = Limits();
-        if (*w == WaitResult::kTimeout && Clock::now() >= stalled && m_queuedBytes.load() > SendShare(limits)) {
+        if (Clock::now() >= stalled && m_queuedBytes.load() > SendShare(limits)) {
             failure = "Peer takes no bytes, more than its share waits";
             if (g_sending.load() > limits.sendBudget)
                 GiveUpSending("sendbudgetfull", "Send budget full and the queue over its share, link given up:");

@@ -409,6 +409,7 @@ private:
     // The send thread waits for the socket to take bytes.
     std::atomic<bool> m_sendWaiting{false};
     std::atomic<bool> m_coalesceWanted{false};
+    std::atomic<int64_t> m_coalescedNs{0};  // steady time of the last pass
     // Send thread only (and the destructor, after it): messages taken from the queue to be
     // coalesced, older than everything still queued; counted as queued.
     std::deque<std::unique_ptr<CMessage>> m_waiting;
