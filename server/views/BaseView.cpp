@@ -1,8 +1,5 @@
 #include "server/views/BaseView.h"
 
-#include <cstring>
-#include <utility>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -654,6 +651,7 @@ bool CBaseView::BeginFollow()
         return false;
     m_following = true;
     m_followBeganNs = SteadyNs();
+    m_followedInfoTexts = m_infoTexts;
     return true;
 }
 
@@ -703,6 +701,9 @@ void CBaseView::SendChangesSince(std::vector<std::unique_ptr<CBaseViewRow>> befo
     SendRowsToClients(kRowsAdded, added);
     SendRowsToClients(kRowsChanged, changed);
     SendRowsToClients(kRowsRemoved, removed);
+    // The information texts go with every row message; new ones without a row changed go alone.
+    if (added.empty() && changed.empty() && removed.empty() && m_infoTexts != m_followedInfoTexts && !m_clients.empty())
+        SendToClients(CreateRowsMessage(kRowsChanged, {}, nullptr));
 }
 
 }  // namespace ravelo

@@ -266,6 +266,7 @@ private:
     std::vector<std::unique_ptr<CBaseViewRow>> m_followed;
     // In a following pass, the first emptying keeps the rows; true when it did.
     bool KeepRowsForFollowing();
+    std::map<int32_t, std::string> m_followedInfoTexts;  // the clients' before the pass
     int64_t m_followBeganNs = 0;
     int64_t m_nextFollowNs = 0;
     void EndFollow();
