@@ -659,7 +659,7 @@ void CBaseView::EndFollow()
 {
     if (m_following) {
         const int64_t now = SteadyNs();
-        m_nextFollowNs = now + 9 * (now - m_followBeganNs);
+        m_nextFollowNs = now + std::max(kFollowPeriodNs, 9 * (now - m_followBeganNs));
     }
     m_following = false;
     m_kept = false;

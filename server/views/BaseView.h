@@ -174,8 +174,10 @@ public:
     // clients hold and whose whole row set becomes the difference) and sends its clients only
     // what changed: rows of new ids added, rows whose bytes changed, rows gone removed (0x8025,
     // 0x8026, 0x8027). A client that opened the view meanwhile, or a rebuild of the table, makes it
-    // a whole row set (0x8024) to every client as before. A following pass waits at least nine
-    // times as long as the last one took, so that a big list costs the module at most a tenth.
+    // a whole row set (0x8024) to every client as before. A following pass comes a second after
+    // the last one at the soonest, and waits at least nine times as long as the last one took, so
+    // that a big list costs the module at most a tenth.
+    static constexpr int64_t kFollowPeriodNs = 1'000'000'000;
     void MarkStale() { m_stale = true; }
     void FollowStep();
     bool IsFollowing() const { return m_following; }
