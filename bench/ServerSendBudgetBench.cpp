@@ -8,22 +8,27 @@
 //
 // Part "consoles": 200 consoles (four Python processes of 50, tests/support/hostile_clients.py
 // track-views) that keep the rows of the same view as a console does, a 113 of 5 crossings every
-// 20 ms (250 passings/s) for --seconds (60); the delay from each 113 to each console's next row
-// update and the server's resident set, against ten readers at the same pace (its baseline); at the
-// end every console must hold the rows a console opening the view afresh gets.
+// 20 ms (250 passings/s) for --seconds (20); the delay from each 113 to each console's next row
+// update and the server's resident set, against ten readers at the same pace (its baseline). One
+// of the 200 stops reading as the crossings begin: the server must give its link up, and only
+// once it has taken nothing for the stalled-send time (10 s); at the end every other console must
+// still be linked and hold the rows a console opening the view afresh gets.
 //
 // A plain program: it prints its figures, and fails when a phase could not be set up, a reader
 // lost its link or a console ended with other rows.
 //
 //   ServerSendBudgetBench [--rounds N] [--only stalled|consoles] [--seconds N]
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "framework/kernel/SocketPair.h"
 #include "tests/server/ViewReadersScenario.h"
 
 namespace ravelo::bench {
@@ -83,7 +88,21 @@ struct SConsolesPhase {
     std::vector<int64_t> quarterMiB;  // after each quarter of the crossings
     int right = 0;
     int consoles = 0;
+    // The console that stops reading: milliseconds from its stop to the first link given up
+    // (-1: none), and whether its link ended; reading consoles whose links ended.
+    int64_t givenUpMs = -1;
+    bool stoppedClosed = false;
+    int readersClosed = 0;
 };
+
+// The day log's lines of a link given up for what waited on it or for silence.
+size_t GivenUpLines(test::ViewReadersScenario& run)
+{
+    size_t n = 0;
+    for (const char* key : {"\tconnectionnoresponse\t", "\tfailsent\t", "\tsendbudgetfull\t", "\tsendqueuefull\t"})
+        n += run.Environment().DayLogCount(key);
+    return n;
+}
 
 // Tracked consoles in groups of kConsolesPerGroup, or ten plain readers, at 250 passings/s.
 SConsolesPhase MeasureConsoles(bool many, int commits)
@@ -100,10 +119,13 @@ SConsolesPhase MeasureConsoles(bool many, int commits)
     for (int g = 0; g < count; ++g) {
         // Two addresses per group: a server takes 32 links from one.
         const std::string sources = "127.0.0." + std::to_string(2 + 2 * g) + ",127.0.0." + std::to_string(3 + 2 * g);
-        auto group = std::make_unique<test::HostileClients>(
-            "track-views", std::vector<std::string>{"--port", run.Port(), "--links", std::to_string(links), "--race",
-                                                    std::to_string(run.RaceId()), "--sources", sources, "--first",
-                                                    std::to_string(1000 + 100 * g)});
+        std::vector<std::string> arguments{
+            "--port",    run.Port(), "--links", std::to_string(links),         "--race", std::to_string(run.RaceId()),
+            "--sources", sources,    "--first", std::to_string(1000 + 100 * g)};
+        // The first console of the first group stops reading once the crossings begin.
+        if (many && g == 0)
+            arguments.insert(arguments.end(), {"--slow", "1"});
+        auto group = std::make_unique<test::HostileClients>("track-views", arguments);
         if (group->WaitLine("READY", 120s).find("links=" + std::to_string(links)) == std::string::npos) {
             std::fprintf(stderr, "the consoles did not open their views\n");
             return phase;
@@ -111,6 +133,25 @@ SConsolesPhase MeasureConsoles(bool many, int commits)
         groups.push_back(std::move(group));
     }
     phase.startMiB = test::ResidentMiB(run.ServerPid());
+    std::atomic<bool> watching{many};
+    std::atomic<int64_t> givenUpMs{-1};
+    std::thread watch;
+    if (many) {
+        if (groups.front()->Ask("stop", 10s) != "STOPPED") {
+            std::fprintf(stderr, "the console did not stop reading\n");
+            return phase;
+        }
+        const auto stopped = std::chrono::steady_clock::now();
+        const size_t before = GivenUpLines(run);
+        watch = std::thread([&, stopped, before] {
+            while (watching.load() && GivenUpLines(run) == before)
+                std::this_thread::sleep_for(50ms);
+            if (watching.load())
+                givenUpMs =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped)
+                        .count();
+        });
+    }
     // In quarters, the resident set read after each: whether it levels off or keeps growing.
     std::vector<int64_t> sent;
     for (int quarter = 0; quarter < 4; ++quarter) {
@@ -119,6 +160,14 @@ SConsolesPhase MeasureConsoles(bool many, int commits)
         phase.quarterMiB.push_back(test::ResidentMiB(run.ServerPid()));
     }
     phase.peakMiB = test::PeakResidentMiB(run.ServerPid());
+    if (many) {
+        watching = false;
+        watch.join();
+        phase.givenUpMs = givenUpMs.load();
+        // Reading again, it finds the end of its link.
+        if (groups.front()->Ask("go", 10s) != "GOING")
+            std::fprintf(stderr, "the stopped console did not go on\n");
+    }
     for (auto& group : groups) {
         if (group->Ask("settle", 120s).empty())
             std::fprintf(stderr, "a group did not settle\n");
@@ -126,13 +175,16 @@ SConsolesPhase MeasureConsoles(bool many, int commits)
     const std::string fresh = groups.front()->Ask("fresh", 60s);
     const std::string expected = fresh.rfind("FRESH ", 0) == 0 ? fresh.substr(6) : std::string("none");
     std::vector<std::vector<int64_t>> stamps;
-    bool closed = false;
-    for (auto& group : groups) {
-        group->Send("end");
+    for (size_t g = 0; g < groups.size(); ++g) {
+        groups[g]->Send("end");
         for (int i = 0; i < links; ++i) {
             const auto console =
-                test::ViewReadersScenario::ReadTracked(group->WaitLine("RESULT " + std::to_string(i) + " ", 60s));
-            closed = closed || console.closed;
+                test::ViewReadersScenario::ReadTracked(groups[g]->WaitLine("RESULT " + std::to_string(i) + " ", 60s));
+            if (many && g == 0 && i == 0) {
+                phase.stoppedClosed = console.closed;
+                continue;
+            }
+            phase.readersClosed += console.closed ? 1 : 0;
             phase.right += console.digest == expected && expected != "none" ? 1 : 0;
             ++phase.consoles;
             stamps.push_back(console.stamps);
@@ -140,10 +192,16 @@ SConsolesPhase MeasureConsoles(bool many, int commits)
     }
     phase.endMiB = test::ResidentMiB(run.ServerPid());
     phase.delays = test::ViewReadersScenario::Delays(sent, stamps);
-    phase.ok = !closed && phase.right == phase.consoles && !phase.delays.empty();
+    const SLinkTimings timings;
+    const int64_t stalledMs = int64_t{timings.tickMs} * timings.stalledSendTicks;
+    const bool stoppedRight = !many || (phase.stoppedClosed && phase.givenUpMs >= stalledMs);
+    phase.ok = phase.readersClosed == 0 && phase.right == phase.consoles && stoppedRight && !phase.delays.empty();
     if (!phase.ok) {
-        std::fprintf(stderr, "%d of %d consoles ended with the rows of a fresh console (%s)%s\n", phase.right,
-                     phase.consoles, expected.c_str(), closed ? ", a link closed" : "");
+        std::fprintf(stderr,
+                     "%d of %d reading consoles ended with the rows of a fresh console (%s), %d of them lost their "
+                     "link; the stopped console given up after %lld ms%s\n",
+                     phase.right, phase.consoles, expected.c_str(), phase.readersClosed,
+                     static_cast<long long>(phase.givenUpMs), phase.stoppedClosed ? "" : ", its link not ended");
         for (const char* key : {"\tconnectionnoresponse\t", "\tfailsent\t", "\tsendbudgetfull\t", "\tsendqueuefull\t"})
             std::fprintf(stderr, "  day log %s: %zu\n", key, run.Environment().DayLogCount(key));
     }
@@ -170,10 +228,12 @@ bool RunConsoles(const SArguments& arguments, int seconds)
         complete = complete && bare.ok && many.ok;
         std::fprintf(stderr,
                      "  200 consoles: resident %lld MiB at the start, %lld at most, %lld at the end; row update p50 "
-                     "%.0f us, p99 %.0f us; %d of %d with the right rows; resident after each quarter:",
+                     "%.0f us, p99 %.0f us; %d of %d reading ones with the right rows, %d of them given up; the one "
+                     "that stopped given up after %lld ms; resident after each quarter:",
                      static_cast<long long>(many.startMiB), static_cast<long long>(many.peakMiB),
                      static_cast<long long>(many.endMiB), PercentileMicros(many.delays, 0.5),
-                     PercentileMicros(many.delays, 0.99), many.right, many.consoles);
+                     PercentileMicros(many.delays, 0.99), many.right, many.consoles, many.readersClosed,
+                     static_cast<long long>(many.givenUpMs));
         for (const int64_t mib : many.quarterMiB)
             std::fprintf(stderr, " %lld", static_cast<long long>(mib));
         std::fprintf(stderr, " MiB\n");
@@ -188,6 +248,9 @@ bool RunConsoles(const SArguments& arguments, int seconds)
         report.Add("resident growth, 200 consoles", "MiB", EBetter::kLower, "resident growth, 10 readers",
                    static_cast<double>(many.peakMiB - many.startMiB),
                    static_cast<double>(bare.peakMiB - bare.startMiB));
+        const SLinkTimings timings;
+        report.Add("stopped console given up after", "ms", EBetter::kLower, "stalled-send time",
+                   static_cast<double>(many.givenUpMs), static_cast<double>(timings.tickMs * timings.stalledSendTicks));
     }
     report.Print();
     return complete;
@@ -200,7 +263,7 @@ int main(int argc, char** argv)
 {
     using namespace ravelo::bench;
     SArguments arguments(argc, argv);
-    int seconds = 60;
+    int seconds = 20;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0)
             seconds = std::max(1, std::atoi(argv[i + 1]));

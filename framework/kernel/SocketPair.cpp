@@ -56,6 +56,10 @@ std::atomic<uint32_t> g_giveUpTicks{30};
 std::atomic<uint32_t> g_handshakeMs{5000};
 std::atomic<uint32_t> g_stalledSendTicks{10};
 std::atomic<uint32_t> g_maxPayload{CSocketPair::kDefaultMaxPayload};
+std::atomic<CSocketPair::Coalescer> g_coalescer{nullptr};
+// A full budget is looked at once per step: every message pushed meanwhile finds it full too.
+constexpr int64_t kBudgetStepNs = 10'000'000;
+std::atomic<int64_t> g_budgetLookedAtNs{0};
 std::atomic<uint32_t> g_nextReference{1};
 
 // Never 0, which marks a message made in this process.
@@ -443,11 +447,18 @@ std::vector<CSocketPair::SBusyPeer> CSocketPair::GetBusyPeers(uint64_t moreThan)
         // A running link has its peer's description written.
         if (!link->m_running.load() || link->HeldBytes() <= moreThan)
             continue;
-        const int64_t taken = link->m_takenNs.load();
-        busy.push_back({link->m_peerComputer, link->m_peerKernel, taken != 0 && taken < stalledBefore});
+        busy.push_back({link->m_peerComputer, link->m_peerKernel, link->IsStalled(stalledBefore)});
     }
     return busy;
 }
+
+bool CSocketPair::IsStalled(int64_t stalledBeforeNs) const
+{
+    const int64_t taken = m_takenNs.load();
+    return m_sendWaiting.load() && taken != 0 && taken < stalledBeforeNs;
+}
+
+void CSocketPair::SetCoalescer(Coalescer coalescer) { g_coalescer.store(coalescer); }
 
 void CSocketPair::WatchDrain(const std::vector<SPeer>& peers, uint64_t atMost, SDrainNotice notice)
 {
@@ -630,6 +641,7 @@ void CSocketPair::Close(bool notify)
     m_running.store(false);
     platform::ShutdownSocket(m_socket.load());
     m_wake.Signal();
+    m_sendWake.Signal();
     // A receive thread that waits for room is let go.
     m_backlog->Stop();
     g_receiveFreed.notify_all();
@@ -721,19 +733,22 @@ bool CSocketPair::Admit(CMessage* msg)
     const uint64_t total = g_sending.fetch_add(size) + size;
     RaiseSendingHeight(total);
     const SLinkLimits limits = Limits();
-    const bool overBudget = total > limits.sendBudget;
-    if (queued > limits.sendQueueBytes || (overBudget && queued > SendShare(limits))) {
+    if (queued > limits.sendQueueBytes) {
         delete msg;
         ReturnQueued(size);
         // A peer that does not take what it is sent is given up, once.
-        if (queued > limits.sendQueueBytes)
-            GiveUpSending("sendqueuefull", "Send queue over its limit, link given up:");
-        else
-            GiveUpSending("sendbudgetfull", "Send budget full and the queue over its share, link given up:");
+        GiveUpSending("sendqueuefull", "Send queue over its limit, link given up:");
         return false;
     }
-    if (overBudget)
+    if (queued > limits.sendQueueBytes / 2)
+        AskToCoalesce();
+    if (total > limits.sendBudget)
         GiveUpLinksOverShare(limits);
+    if (m_sendGivenUp.load()) {
+        delete msg;
+        ReturnQueued(size);
+        return false;
+    }
     // Counted in the queue from now on.
     if (auto* routed = dynamic_cast<CRoutedMessage*>(msg))
         routed->EndCount();
@@ -757,30 +772,90 @@ void CSocketPair::GiveUpSending(const char* key, const char* text)
     if (m_running.exchange(false) && !m_closing.load())
         Log(key, text, 50);
     m_wake.Signal();
+    m_sendWake.Signal();
 }
 
 void CSocketPair::GiveUpLinksOverShare(const SLinkLimits& limits)
 {
+    const int64_t now = SteadyNs();
+    int64_t looked = g_budgetLookedAtNs.load();
+    if (now - looked < kBudgetStepNs || !g_budgetLookedAtNs.compare_exchange_strong(looked, now))
+        return;
+    const SLinkTimings timings = GetTimings();
+    const int64_t stalledBefore = now - int64_t{timings.tickMs} * timings.stalledSendTicks * 1'000'000;
     std::lock_guard<std::mutex> lock(g_linksLock);
     const uint64_t share = limits.sendBudget / std::max<uint32_t>(g_linkCount, 1);
     std::vector<std::pair<uint64_t, CSocketPair*>> over;
     for (CSocketPair* link : g_links) {
         const uint64_t queued = link->m_queuedBytes.load();
-        if (queued > share)
+        if (queued > share && link->m_running.load())
             over.emplace_back(queued, link);
     }
     std::sort(over.begin(), over.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     // What a link given up holds is on its way out: it counts as freed. One
-    // that is not running is on its way out already, and one that runs has
-    // its peer's description written, which its log line reads.
+    // that runs has its peer's description written, which its log line reads.
     uint64_t kept = g_sending.load();
     for (const auto& [queued, link] : over) {
+        if (!link->IsStalled(stalledBefore)) {
+            // A slow reader is never given up for the budget; what waits for it shrinks.
+            link->AskToCoalesce();
+            continue;
+        }
         if (kept <= limits.sendBudget)
-            break;
+            continue;
         kept -= std::min(kept, queued);
-        if (link->m_running.load())
-            link->GiveUpSending("sendbudgetfull", "Send budget full and the queue over its share, link given up:");
+        link->GiveUpSending("sendbudgetfull", "Send budget full and the queue over its share, link given up:");
     }
+}
+
+void CSocketPair::AskToCoalesce()
+{
+    // Once per budget step at most: each pass walks all that waits.
+    if (g_coalescer.load() == nullptr || SteadyNs() - m_coalescedNs.load() < kBudgetStepNs ||
+        m_coalesceWanted.exchange(true))
+        return;
+    m_sendWake.Signal();
+}
+
+void CSocketPair::Coalesce()
+{
+    RAVELO_CHECK_THREAD(m_sendingThread);
+    const Coalescer coalescer = g_coalescer.load();
+    if (coalescer == nullptr)
+        return;
+    std::vector<std::unique_ptr<CMessage>> waiting;
+    waiting.reserve(m_waiting.size());
+    for (std::unique_ptr<CMessage>& msg : m_waiting)
+        waiting.push_back(std::move(msg));
+    m_waiting.clear();
+    while (CMessage* msg = TryPop())
+        waiting.emplace_back(msg);
+    uint64_t before = 0;
+    for (const std::unique_ptr<CMessage>& msg : waiting)
+        before += QueuedSize(*msg);
+    coalescer(waiting);
+    uint64_t after = 0;
+    for (std::unique_ptr<CMessage>& msg : waiting) {
+        if (msg == nullptr)
+            continue;
+        after += QueuedSize(*msg);
+        m_waiting.push_back(std::move(msg));
+    }
+    m_coalescedNs.store(SteadyNs());
+    // The merged messages are counted before the ones they replace go off the counts.
+    m_queuedBytes.fetch_add(after);
+    RaiseSendingHeight(g_sending.fetch_add(after) + after);
+    ReturnQueued(before);
+}
+
+CMessage* CSocketPair::NextToSend(bool wait)
+{
+    if (!m_waiting.empty()) {
+        CMessage* msg = m_waiting.front().release();
+        m_waiting.pop_front();
+        return msg;
+    }
+    return wait ? Pop(true) : TryPop();
 }
 
 // --- Notifications ---------------------------------------------------------------
@@ -931,7 +1006,9 @@ void CSocketPair::SendThread()
         batch.clear();
         ReturnQueued(std::exchange(held, 0));
         uint64_t bytes = 0;
-        for (CMessage* msg = Pop(true); msg != nullptr; msg = TryPop()) {
+        if (m_coalesceWanted.exchange(false))
+            Coalesce();
+        for (CMessage* msg = NextToSend(true); msg != nullptr; msg = NextToSend(false)) {
             if (batch.empty())
                 m_takenNs.store(SteadyNs());
             batch.emplace_back(msg);
@@ -962,6 +1039,9 @@ void CSocketPair::SendThread()
         }
     }
     batch.clear();
+    for (const std::unique_ptr<CMessage>& msg : m_waiting)
+        held += QueuedSize(*msg);
+    m_waiting.clear();
     ReturnQueued(held);
     m_senderEnded.Release();
 }
@@ -1001,31 +1081,49 @@ bool CSocketPair::SendPieces(std::vector<platform::SSendPiece>& pieces, std::str
 
 bool CSocketPair::WaitToSend(std::string& failure)
 {
+    m_sendWaiting.store(true);
+    const bool ready = WaitForRoom(failure);
+    m_sendWaiting.store(false);
+    return ready;
+}
+
+bool CSocketPair::WaitForRoom(std::string& failure)
+{
     const SLinkTimings timings = GetTimings();
     const auto start = Clock::now();
     const auto giveUp = start + std::chrono::milliseconds(uint64_t{timings.tickMs} * timings.giveUpTicks);
     const auto stalled = start + std::chrono::milliseconds(uint64_t{timings.tickMs} * timings.stalledSendTicks);
     for (;;) {
         const Expected<WaitResult> w =
-            platform::WaitWritable(m_socket.load(), static_cast<int>(timings.tickMs), &m_wake);
+            platform::WaitWritable(m_socket.load(), static_cast<int>(timings.tickMs), &m_sendWake);
         if (w && *w == WaitResult::kReady)
             return true;
         if (!w || *w == WaitResult::kException) {
             failure = !w ? "Select" : "Socket closed";
             return false;
         }
+        // Whoever signals sets its flag first (closing, running, coalescing): the flags read
+        // after the reset tell what was asked.
+        if (*w == WaitResult::kWoken)
+            m_sendWake.Reset();
         if (!m_running.load() || m_closing.load()) {
             failure = "Link closed";
             return false;
         }
-        // Data waits and the peer takes none of it.
-        if (*w == WaitResult::kTimeout && Clock::now() >= giveUp) {
+        // What waits behind the frames being written shrinks while they wait.
+        if (m_coalesceWanted.exchange(false))
+            Coalesce();
+        // Data waits and the peer takes none of it (timed out or woken: the socket took nothing).
+        if (Clock::now() >= giveUp) {
             failure = "Peer takes no bytes";
             return false;
         }
         // More than its share of the budget waits on a peer that takes nothing.
-        if (*w == WaitResult::kTimeout && Clock::now() >= stalled && m_queuedBytes.load() > SendShare(Limits())) {
+        const SLinkLimits limits = Limits();
+        if (Clock::now() >= stalled && m_queuedBytes.load() > SendShare(limits)) {
             failure = "Peer takes no bytes, more than its share waits";
+            if (g_sending.load() > limits.sendBudget)
+                GiveUpSending("sendbudgetfull", "Send budget full and the queue over its share, link given up:");
             m_sendGivenUp.store(true);
             return false;
         }

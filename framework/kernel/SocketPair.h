@@ -33,6 +33,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -74,8 +75,11 @@ struct SLinkLimits {
     // Bytes queued for sending on one link; past it the link is given up.
     uint64_t sendQueueBytes = 128ull << 20;
     // Bytes queued for sending, all links together. A link's share is the
-    // budget over the links alive; when the budget is full, the links over
-    // their share are given up first.
+    // budget over the links alive. When the budget is full, what waits for
+    // the links over their share is coalesced (CSocketPair::SetCoalescer),
+    // and of those only a link whose peer has taken nothing for the
+    // stalled-send time is given up: a peer that reads, however slowly,
+    // keeps its link.
     uint64_t sendBudget = 256ull << 20;
     // A link stops reading while more than this of its received messages
     // wait in this program (bytes, messages).
@@ -184,6 +188,14 @@ public:
     // at once for a link that holds no more now. One watch per link; a new one replaces it. A
     // sender that holds back what it sends asks to be told when to go on.
     static void WatchDrain(const std::vector<SPeer>& peers, uint64_t atMost, SDrainNotice notice);
+    // Merges what waits for one slow peer into less, so that the peer ends up where every
+    // message would have left it (newer rows of a view replacing older ones, say); messages it
+    // does not know stay as they are, in their order. Runs on the link's send thread, on the
+    // messages the send thread has not taken yet, when the send budget is full and the link
+    // holds more than its share, or when the link holds half its send-queue limit. Null (the
+    // default): nothing is merged.
+    using Coalescer = void (*)(std::vector<std::unique_ptr<CMessage>>& waiting);
+    static void SetCoalescer(Coalescer coalescer);
     // A received frame whose payload length is above this ends the link; one
     // of 0 or below carries no payload.
     static void SetMaxPayload(uint32_t bytes);
@@ -204,10 +216,11 @@ public:
     // threads cannot be made, and the link then asks to be removed as a dead
     // one does.
     bool Attach(platform::SocketHandle s);
-    // Queues a message for sending. Past the link's send-queue limit, or
-    // with the send budget full while the link is over its share, the
-    // message is dropped and the link given up; a full budget also gives up
-    // the other links over their share, the largest first. A link given up
+    // Queues a message for sending. Past the link's send-queue limit the
+    // message is dropped and the link given up. With the send budget full,
+    // the links over their share coalesce what waits for them, and those
+    // whose peers have taken nothing for the stalled-send time are given up,
+    // the largest first (this one too, its message dropped). A link given up
     // drops what it is pushed.
     void Push(CMessage* msg) override;
     // As Push, but the send thread is not woken yet: WakeHeld wakes it once for everything held
@@ -291,6 +304,7 @@ private:
     // Until the socket takes bytes; false (failure set) when it fails, the
     // link stops running, or the peer takes nothing for the give-up time.
     bool WaitToSend(std::string& failure);
+    bool WaitForRoom(std::string& failure);
     // One message or null; Algorithms of the receive side.
     CMessage* ReceiveMessage();
     // Between frames with nothing read: waits a tick for the socket; false
@@ -319,9 +333,19 @@ private:
     void GiveUp();
     // Stops the link for what waits on it; logged once. Any thread.
     void GiveUpSending(const char* key, const char* text);
-    // Gives up links over their share until what the others hold fits the
-    // budget; takes the process's link lock.
+    // With the budget full: the links over their share coalesce what waits for them, and the
+    // stalled ones among them are given up, the largest first, until what the others hold fits
+    // the budget. At most once per kBudgetStepNs; takes the process's link lock.
     static void GiveUpLinksOverShare(const SLinkLimits& limits);
+    // The peer has taken nothing for the stalled-send time while the send thread waits to write.
+    bool IsStalled(int64_t stalledBeforeNs) const;
+    // The send thread merges what waits when it next looks (the coalescer's).
+    void AskToCoalesce();
+    // Send thread: what waits in the queue moves to m_waiting and the coalescer merges it; the
+    // counts follow.
+    void Coalesce();
+    // Send thread: the next message to write, m_waiting first; as Pop with wait, or TryPop.
+    CMessage* NextToSend(bool wait);
     // What this link may hold while the budget is full; takes the link lock.
     static uint64_t SendShare(const SLinkLimits& limits);
     // Bytes of sent or dropped messages, deleted by now, off the counts; a watch whose link has
@@ -353,6 +377,8 @@ private:
 
     const uint32_t m_reference;
     platform::CSocketWake m_wake;
+    // The send thread's, while it waits for the socket: closing, giving up and coalescing.
+    platform::CSocketWake m_sendWake;
     std::thread m_connectThread;
     std::thread m_sendThread;
     std::thread m_receiveThread;
@@ -380,6 +406,13 @@ private:
     // Steady-clock nanoseconds at which the peer last took bytes or the send thread took a batch.
     std::atomic<int64_t> m_takenNs{0};
     std::atomic<bool> m_sendGivenUp{false};
+    // The send thread waits for the socket to take bytes.
+    std::atomic<bool> m_sendWaiting{false};
+    std::atomic<bool> m_coalesceWanted{false};
+    std::atomic<int64_t> m_coalescedNs{0};  // steady time of the last pass
+    // Send thread only (and the destructor, after it): messages taken from the queue to be
+    // coalesced, older than everything still queued; counted as queued.
+    std::deque<std::unique_ptr<CMessage>> m_waiting;
     // Messages PushHeld queued without their signals; kernel thread only.
     uint32_t m_heldSignals = 0;
     // Received messages of this link that still live in the program.

@@ -220,8 +220,10 @@ void CResultManager::OnTimer()
         m_practice->OnTimer();
     if (CData* data = GetData())
         data->CTimerSubject::Notify();
-    if (m_views != nullptr)
+    if (m_views != nullptr) {
+        m_views->FollowViews();
         m_views->SendDeferredRows();
+    }
 }
 
 template <class F>

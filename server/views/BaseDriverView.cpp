@@ -40,6 +40,7 @@ bool CBaseDriverView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
+    FollowLapsByRebuild();
     ReadDriverListKind();
     return true;
 }

@@ -45,7 +45,8 @@ private:
 // result row of the run, in the table's list order and then by driver number. The list kind is
 // race order or best-lap order from "SortType" alone; a class filter only filters. The rows are
 // remade from the table in one pass whenever the table reports all its rows anew (action 0); the
-// views do not follow its incremental changes.
+// laps between are followed at the module's timer step, sending only the rows that changed
+// (CBaseView::FollowStep).
 //
 // Thread: the result manager's module thread only; no locks.
 class CBaseDriverView : public CBaseResultView {

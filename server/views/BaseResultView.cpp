@@ -77,6 +77,18 @@ void CBaseResultView::SendRows(const CClient& client)
 
 void CBaseResultView::OnResultsSettingsChanged(int, CResultsSubject*, int, int) { ReadSortSettings(); }
 
+void CBaseResultView::OnLapsChanged(int, CResultsSubject*, int, int)
+{
+    if (m_followsLaps)
+        MarkStale();
+}
+
+void CBaseResultView::Refollow()
+{
+    if (m_followsLaps && m_table != nullptr && !m_table->IsBuilding())
+        OnResultsChanged(0, m_table, 0, 0);
+}
+
 int CBaseResultView::GetDecimalsSetting(const char* key, int fallback) const
 {
     int64_t value = 0;

@@ -51,6 +51,8 @@ public:
     void SendRows(const CClient& client) override;
     // The run's settings changed: the list kind is read again; rows follow with the next results.
     void OnResultsSettingsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
+    // A view that follows laps by its rebuild (FollowLapsByRebuild) notes them.
+    void OnLapsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
 
     // The key as a 64-bit integer; outside 0..4 the default time decimals; absent: fallback.
     int GetDecimalsSetting(const char* key, int fallback) const;
@@ -95,6 +97,11 @@ public:
 
 protected:
     CResultTable* m_table = nullptr;  // the data store's run; null until Build finds it
+    // A view whose rows only the table's rebuild (action 0) makes: it follows the laps that come
+    // between rebuilds by running that rebuild at the module's timer step (CBaseView::FollowStep),
+    // which sends only what changed.
+    void FollowLapsByRebuild() { m_followsLaps = true; }
+    void Refollow() override;
     int m_listKind = 0;
     std::string m_classFilter;
     bool m_showHidden = false;
@@ -105,6 +112,7 @@ private:
                          const char* timeKey);
 
     std::array<int, 4> m_settings{kDefaultTimeDecimals, 1, kDefaultTimeDecimals, 0};
+    bool m_followsLaps = false;
 };
 
 // The values of the laptime group (CBaseResultView::AddLaptimeColumns), of a car or of a driver.

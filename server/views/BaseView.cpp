@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 #include "framework/data/BaseDataCommInterface.h"
@@ -351,6 +352,11 @@ void CBaseView::SendToClients(std::unique_ptr<CMessage> templateMessage)
 {
     if (templateMessage == nullptr)
         return;
+    // A following pass's whole row set goes as what changed.
+    if (m_inRefollow && m_following && m_kept && templateMessage->GetType() == kViewAllRows) {
+        SendChangesSince(std::move(m_followed));
+        return;
+    }
     // A row update waits for the clients whose links are busy; a whole row set goes to every
     // client after what was held back for it.
     const bool update = templateMessage->GetType() != kViewAllRows;
@@ -433,8 +439,27 @@ void CBaseView::SendRowsToClients(int kind, const std::vector<const CBaseViewRow
     SendToClients(CreateRowsMessage(kind, rows, nullptr));
 }
 
+void CBaseView::DeleteAllRows()
+{
+    if (!KeepRowsForFollowing())
+        ClearRows();
+}
+
+bool CBaseView::KeepRowsForFollowing()
+{
+    if (!m_inRefollow || !m_following || m_filling || m_kept)
+        return false;
+    m_followed = ClearRows();
+    m_kept = true;
+    return true;
+}
+
 void CBaseView::SendAllRowsToClients()
 {
+    if (m_inRefollow && m_following && m_kept) {
+        SendChangesSince(std::move(m_followed));
+        return;
+    }
     if (!m_clients.empty())
         SendToClients(CreateRowsMessage(kRowsAll, AllRows(), nullptr));
 }
@@ -455,7 +480,13 @@ void CBaseView::StartFill()
     // A client waiting for the rows gets those of this fill with the others.
     m_pendingSends.clear();
     m_fills = true;
-    DeleteAllRows();
+    // A following pass keeps the rows the clients hold; any other fill (a rebuild of the table)
+    // ends it and makes the whole row set.
+    if (!KeepRowsForFollowing()) {
+        if (!m_inRefollow)
+            EndFollow();
+        ClearRows();
+    }
     m_filling = true;
     m_fillMessage = CreateRowsMessage(kRowsAll, {}, nullptr);
     m_fillInfoTexts = m_infoTexts;
@@ -558,6 +589,10 @@ void CBaseView::FinishFill()
 {
     m_filling = false;
     std::unique_ptr<CMessage> message = std::move(m_fillMessage);
+    if (m_following) {
+        SendChangesSince(std::move(m_followed));
+        return;
+    }
     if (m_clients.empty())
         return;
     // What was held back goes before the whole row set.
@@ -589,8 +624,12 @@ void CBaseView::FinishFill()
 
 void CBaseView::SendRows(const CClient& client)
 {
-    if (m_filling)
+    if (m_filling) {
+        // The new client holds no rows to follow from: the fill ends in a whole row set.
+        if (m_following)
+            EndFollow();
         return;
+    }
     SendDeferred(client);
     // A filled view's rows change only in its next fill: a big one is written out in slices.
     if (IsSendSliced()) {
@@ -601,6 +640,84 @@ void CBaseView::SendRows(const CClient& client)
     }
     if (std::unique_ptr<CMessage> rows = CreateRowsMessage(kRowsAll, AllRows(), &client))
         Send(std::move(rows));
+}
+
+// --- Following a race ----------------------------------------------------------------------
+
+void CBaseView::FollowStep()
+{
+    if (!m_stale || m_filling || m_clients.empty() || SteadyNs() < m_nextFollowNs)
+        return;
+    m_stale = false;
+    if (!BeginFollow())
+        return;
+    m_inRefollow = true;
+    Refollow();
+    m_inRefollow = false;
+    // A view that made nothing leaves its clients as they are.
+    if (m_following && !m_filling)
+        EndFollow();
+}
+
+bool CBaseView::BeginFollow()
+{
+    if (m_filling || m_clients.empty())
+        return false;
+    m_following = true;
+    m_followBeganNs = SteadyNs();
+    m_followedInfoTexts = m_infoTexts;
+    return true;
+}
+
+void CBaseView::EndFollow()
+{
+    if (m_following) {
+        const int64_t now = SteadyNs();
+        m_nextFollowNs = now + std::max(kFollowPeriodNs, 9 * (now - m_followBeganNs));
+    }
+    m_following = false;
+    m_kept = false;
+    // The rows the clients held go; a fill under way makes the whole set.
+    m_followed.clear();
+}
+
+void CBaseView::SendChangesSince(std::vector<std::unique_ptr<CBaseViewRow>> before)
+{
+    if (!m_following) {
+        SendAllRowsToClients();
+        return;
+    }
+    EndFollow();
+    std::unordered_map<uint32_t, const CBaseViewRow*> held;
+    held.reserve(before.size());
+    for (const auto& row : before)
+        held[row->GetId()] = row.get();
+    std::vector<const CBaseViewRow*> added, changed, removed;
+    std::unordered_map<uint32_t, bool> kept;
+    kept.reserve(m_rows.size());
+    for (const auto& row : m_rows) {
+        kept[row->GetId()] = true;
+        const auto it = held.find(row->GetId());
+        if (it == held.end()) {
+            added.push_back(row.get());
+            continue;
+        }
+        const CBaseViewRow& old = *it->second;
+        if (old.GetValue() != row->GetValue() || old.GetPosition() != row->GetPosition() ||
+            old.GetLength() != row->GetLength() ||
+            (row->GetLength() > 0 && std::memcmp(old.GetData(), std::as_const(*row).GetData(), row->GetLength()) != 0))
+            changed.push_back(row.get());
+    }
+    for (const auto& row : before) {
+        if (kept.find(row->GetId()) == kept.end())
+            removed.push_back(row.get());
+    }
+    SendRowsToClients(kRowsAdded, added);
+    SendRowsToClients(kRowsChanged, changed);
+    SendRowsToClients(kRowsRemoved, removed);
+    // The information texts go with every row message; new ones without a row changed go alone.
+    if (added.empty() && changed.empty() && removed.empty() && m_infoTexts != m_followedInfoTexts && !m_clients.empty())
+        SendToClients(CreateRowsMessage(kRowsChanged, {}, nullptr));
 }
 
 }  // namespace ravelo

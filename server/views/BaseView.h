@@ -120,7 +120,8 @@ public:
     void DeleteRow(CBaseViewRow* row) { RemoveRow(row); }
     // Empties the list and the map, handing every row back.
     std::vector<std::unique_ptr<CBaseViewRow>> ClearRows();
-    void DeleteAllRows() { ClearRows(); }
+    // Empties the rows; in a following pass the rows the clients hold are kept to compare with.
+    void DeleteAllRows();
     const std::vector<std::unique_ptr<CBaseViewRow>>& GetRows() const { return m_rows; }
     // Every row, in sending order, for a row message.
     std::vector<const CBaseViewRow*> AllRows() const;
@@ -173,6 +174,20 @@ public:
     static constexpr uint64_t kDeferredPieceBytes = 256u << 10;
     bool HasDeferredRows() const { return !m_deferred.empty(); }
 
+    // Following a race. A view whose rows the table's rebuild alone makes (the lap lists, the lap
+    // chart, the leaders, the pit stops ...) notes when laps come (MarkStale); at the module's
+    // timer step it makes its rows again (Refollow: its rebuild, whose emptying keeps the rows the
+    // clients hold and whose whole row set becomes the difference) and sends its clients only
+    // what changed: rows of new ids added, rows whose bytes changed, rows gone removed (0x8025,
+    // 0x8026, 0x8027). A client that opened the view meanwhile, or a rebuild of the table, makes it
+    // a whole row set (0x8024) to every client as before. A following pass comes a second after
+    // the last one at the soonest, and waits at least nine times as long as the last one took, so
+    // that a big list costs the module at most a tenth.
+    static constexpr int64_t kFollowPeriodNs = 1'000'000'000;
+    void MarkStale() { m_stale = true; }
+    void FollowStep();
+    bool IsFollowing() const { return m_following; }
+
     // The cells its rows share with other views' rows (the generator's); null: every row writes
     // its own.
     void SetCellCache(CCellCache* cells) { m_cells = cells; }
@@ -193,6 +208,14 @@ protected:
         int m_rows = 0;
     };
     virtual bool FillSlice(CSlice& slice) { return true; }
+    // The view's rebuild, for a following pass: a fill (StartFill), or DeleteAllRows, rows made
+    // at once and the whole row set sent. Nothing by default.
+    virtual void Refollow() {}
+    // The rows the clients held before (kept by the pass), against those held now; what changed
+    // goes to the clients.
+    void SendChangesSince(std::vector<std::unique_ptr<CBaseViewRow>> before);
+    // Begins a following pass (FollowStep); a rebuild in its own right ends it.
+    bool BeginFollow();
     // At most how many rows the fill makes, for sizing its 0x8024 once; 0: unknown.
     virtual size_t GetFillRowBound() const { return 0; }
 
@@ -241,7 +264,20 @@ private:
     void WatchDeferred() const;
     // Every message of the view to a client: counted toward the client's link on its way there.
     void Send(std::unique_ptr<CMessage> message);
-    bool m_fills = false;           // the view has filled in slices
+    bool m_fills = false;  // the view has filled in slices
+    // Following (MarkStale): laps came since the rows were made; a pass is under way, with the
+    // rows the clients held before it; the steady time it began, and when the next may begin.
+    bool m_stale = false;
+    bool m_following = false;
+    bool m_inRefollow = false;  // Refollow runs
+    bool m_kept = false;        // the pass holds the rows the clients held in m_followed
+    std::vector<std::unique_ptr<CBaseViewRow>> m_followed;
+    // In a following pass, the first emptying keeps the rows; true when it did.
+    bool KeepRowsForFollowing();
+    std::map<int32_t, std::string> m_followedInfoTexts;  // the clients' before the pass
+    int64_t m_followBeganNs = 0;
+    int64_t m_nextFollowNs = 0;
+    void EndFollow();
     CCellCache* m_cells = nullptr;  // outlives the view
 
     bool m_resumePosted = false;  // a kViewFillResumed is on its way

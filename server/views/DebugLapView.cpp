@@ -91,6 +91,7 @@ bool CDebugLapView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
+    FollowLapsByRebuild();
     AddColumns(*this, kLapColumns);
     if (CTrack* track = m_table->GetRunTrack()) {
         for (CBaseTimeline* t = track->GetFirstTimeline(); t != nullptr; t = track->GetNextTimeline())

@@ -32,7 +32,8 @@ private:
 
 // "lgView_DebugLap": every ended lap row of every competitor of a run, for checking the timing,
 // in the result order of the view's list kind. Plain English column keys without groups. Rebuilt on the
-// table's action 0 only (all rows as 0x8024); without rows for the list kind or without a track
+// table's action 0 (all rows as 0x8024), and the laps between followed at the module's timer step
+// with only the rows that changed (CBaseView::FollowStep); without rows for the list kind or without a track
 // the view keeps its rows and sends nothing. The columns are those of the track at Build. Filled in
 // slices (CBaseView::StartFill).
 //

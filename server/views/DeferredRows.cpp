@@ -1,8 +1,13 @@
 #include "server/views/DeferredRows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <utility>
+
+#include "framework/kernel/SocketPair.h"
 
 #include "server/ClientList.h"
 #include "server/views/BaseView.h"
@@ -192,6 +197,96 @@ std::vector<std::unique_ptr<CMessage>> CDeferredRows::Take(const CClient& client
         m_next = 0;
     }
     return messages;
+}
+
+namespace {
+
+std::atomic<uint16_t> s_coalescedModule{0};
+
+// One view of one client: its address and key.
+using ViewKey = std::tuple<uint16_t, uint32_t, int64_t, uint32_t>;
+
+struct SRun {
+    CDeferredRows rows;
+    std::vector<size_t> members;  // indices of the updates merged, in order
+};
+
+bool IsViewMessage(uint16_t type)
+{
+    return type == kViewLayout || type == kViewClosed || (type >= kViewAllRows && type <= kViewRowsRemoved);
+}
+
+// The run's updates give way to the merged messages, placed where its last update was.
+void CloseRun(SRun& run, const ViewKey& key, std::vector<std::unique_ptr<CMessage>>& waiting,
+              std::map<size_t, std::vector<std::unique_ptr<CMessage>>>& placed)
+{
+    if (run.members.size() < 2) {
+        run = SRun();
+        return;
+    }
+    const CClient client(std::get<0>(key), std::get<1>(key), std::get<2>(key), static_cast<int32_t>(std::get<3>(key)),
+                         0, 0);
+    const CMessage& last = *waiting[run.members.back()];
+    std::vector<std::unique_ptr<CMessage>> merged = run.rows.Take(client);
+    for (std::unique_ptr<CMessage>& message : merged) {
+        message->SetSource(last.GetSourceModule(), last.GetSourceKernel(), last.GetSourceComputer());
+        message->SetOrigin(last.GetOriginModule(), last.GetOriginKernel(), last.GetOriginComputer());
+        message->SetContext(last.GetContext());
+        message->SetFlags(last.IsRequest(), last.IsNoAnswer(), last.GetReserved(), last.GetVersion());
+    }
+    placed[run.members.back()] = std::move(merged);
+    for (size_t member : run.members)
+        waiting[member].reset();
+    run = SRun();
+}
+
+}  // namespace
+
+void CDeferredRows::CoalesceLinksFor(uint16_t module)
+{
+    s_coalescedModule.store(module);
+    CSocketPair::SetCoalescer(&CDeferredRows::CoalesceWaiting);
+}
+
+void CDeferredRows::CoalesceWaiting(std::vector<std::unique_ptr<CMessage>>& waiting)
+{
+    const uint16_t module = s_coalescedModule.load();
+    std::map<ViewKey, SRun> runs;
+    std::map<size_t, std::vector<std::unique_ptr<CMessage>>> placed;
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        const CMessage* message = waiting[i].get();
+        if (message == nullptr || message->GetSourceModule() != module || !IsViewMessage(message->GetType()) ||
+            message->GetLength() < 4)
+            continue;
+        uint32_t clientKey = 0;
+        std::memcpy(&clientKey, std::as_const(*message).GetData(), 4);
+        const ViewKey key{message->GetDestModule(), message->GetDestKernel(), message->GetDestComputer(), clientKey};
+        SRun& run = runs[key];
+        std::shared_ptr<const SUpdate> update = Parse(*message);
+        if (update == nullptr) {
+            // A whole row set, a layout, a close or an update that does not read whole: what came
+            // before it stays before it.
+            CloseRun(run, key, waiting, placed);
+            continue;
+        }
+        run.rows.Merge(update);
+        run.members.push_back(i);
+    }
+    for (auto& [key, run] : runs)
+        CloseRun(run, key, waiting, placed);
+    if (placed.empty())
+        return;
+    std::vector<std::unique_ptr<CMessage>> result;
+    result.reserve(waiting.size());
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        if (const auto it = placed.find(i); it != placed.end()) {
+            for (std::unique_ptr<CMessage>& message : it->second)
+                result.push_back(std::move(message));
+        } else if (waiting[i] != nullptr) {
+            result.push_back(std::move(waiting[i]));
+        }
+    }
+    waiting = std::move(result);
 }
 
 }  // namespace ravelo

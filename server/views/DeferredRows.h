@@ -50,6 +50,14 @@ public:
     // that do not fit stay, and later changes merge with them as before.
     std::vector<std::unique_ptr<CMessage>> Take(const CClient& client, uint64_t maxBytes = UINT64_MAX);
 
+    // What waits on a kernel link for a slow console: the row updates of module's views merge
+    // as above, per view of a client (address and key), each run of them up to a whole row set,
+    // a layout or a close of that view; the merged messages take the place of the run's last
+    // update, with its header. Other messages stay as they are. Makes this the links'
+    // coalescer (CSocketPair::SetCoalescer); the link's send thread runs it.
+    static void CoalesceLinksFor(uint16_t module);
+    static void CoalesceWaiting(std::vector<std::unique_ptr<CMessage>>& waiting);
+
 private:
     enum class EState : uint8_t { kAdded, kChanged, kRemoved, kReplaced };
     struct SBytes {

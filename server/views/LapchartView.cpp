@@ -83,6 +83,7 @@ bool CLapchartView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
+    FollowLapsByRebuild();
     m_competitorCount = 0;
     m_special = GetParameters().HasValue("SpecialLapchart");
     if (!m_special)

@@ -46,7 +46,8 @@ private:
 // columns are made at Build, one per competitor that is not hidden ("0", "1", ... in the normal
 // form; "Res%d", "RM%d" and "LBL%d" from 1 with "SpecialLapchart"). The normal form starts with a
 // header row (lap 0) naming the first lap's crossers, when there is more than one lap. Rows are
-// remade only when the table reports all its rows rebuilt (action 0).
+// remade when the table reports all its rows rebuilt (action 0); the laps between are followed at
+// the module's timer step, sending only the rows that changed (CBaseView::FollowStep).
 //
 // The rows are made in slices: first the laps are read competitor by competitor, each kept as
 // what its place needs, by lap count (a recalculation meanwhile, which frees the lap rows, starts

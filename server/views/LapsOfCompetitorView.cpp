@@ -129,6 +129,7 @@ bool CLapsOfCompetitorView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
+    FollowLapsByRebuild();
     m_filter = SCompetitorFilter::Read(GetParameters());
     for (const auto& [key, width] :
          {std::pair{"lgHeader_Lap", 40u}, std::pair{"lgHeader_Laptime", 60u}, std::pair{"lgHeader_Diff", 60u},
@@ -264,6 +265,7 @@ bool CLapsOfCompetitorViewEx::Build()
 {
     if (!CBaseResultView::Build())
         return false;
+    FollowLapsByRebuild();
     m_filter = SCompetitorFilter::Read(GetParameters());
     AddColumn(kCellString, "lgHeader_Lap", 40, 1, false, false);
     AddColumn(kCellString, "lgHeader_Space", 10, 0, false, true, "");

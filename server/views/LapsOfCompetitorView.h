@@ -35,8 +35,10 @@ private:
 inline constexpr uint32_t kFirstLapGroupKey = 3;
 
 // "lgView_LapsOfComp": the counted laps (lap count above 0) of the competitors that pass
-// "FilterCompetitors", grouped by competitor under the lap group keys. Rows are remade only when
-// the table reports all its rows rebuilt (action 0); a table without result rows leaves them.
+// "FilterCompetitors", grouped by competitor under the lap group keys. Rows are remade when the
+// table reports all its rows rebuilt (action 0), and the laps between followed at the module's
+// timer step with only the rows that changed (CBaseView::FollowStep); a table without result rows
+// leaves them.
 //
 // Thread: the result manager's module thread only.
 class CLapsOfCompetitorView : public CBaseResultView {

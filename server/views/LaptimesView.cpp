@@ -104,6 +104,7 @@ bool CLaptimesView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
+    FollowLapsByRebuild();
     m_filter = SCompetitorFilter::Read(GetParameters());
     int32_t addInfo = 0;
     m_addCompetitorInfo = GetParameters().GetInt("AddCompetitorInfo", addInfo) ? addInfo : 0;

@@ -41,8 +41,9 @@ private:
 
 // "lgView_LapTimes": every counted lap with a lap time of the competitors that pass
 // "FilterCompetitors", competitor by competitor in the list order of the view; with
-// "AddCompetitorInfo" the short competitor cells close each row. Rows are remade only when the
-// table reports all its rows rebuilt (action 0), in slices (CBaseView::StartFill).
+// "AddCompetitorInfo" the short competitor cells close each row. Rows are remade when the table
+// reports all its rows rebuilt (action 0), in slices (CBaseView::StartFill); the laps between are
+// followed at the module's timer step, sending only the rows that changed (CBaseView::FollowStep).
 //
 // Thread: the result manager's module thread only.
 class CLaptimesView : public CBaseResultView {

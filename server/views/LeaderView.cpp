@@ -75,6 +75,7 @@ bool CLeaderView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
+    FollowLapsByRebuild();
     AddCompetitorColumns(true);
     AddColumns(*this, kLeaderColumns);
     if (!m_table->IsBuilding())

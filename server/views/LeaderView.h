@@ -23,9 +23,10 @@ private:
     const CNewLeader* m_next;   // the table's, or null
 };
 
-// "lgView_LeaderInfo": the periods of leadership of one run, rebuilt on the table's action 0 only
-// (all rows as 0x8024) and left as they are on every other action. Without any new-leader entry
-// the view keeps its rows and sends nothing. The class filter is not applied.
+// "lgView_LeaderInfo": the periods of leadership of one run, rebuilt on the table's action 0 (all
+// rows as 0x8024); the laps between are followed at the module's timer step, sending only the rows
+// that changed (CBaseView::FollowStep). Without any new-leader entry the view keeps its rows and
+// sends nothing. The class filter is not applied.
 //
 // Thread: the result manager's module thread only.
 class CLeaderView : public CBaseResultView {

@@ -47,6 +47,7 @@ bool CPitStopInfoView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
+    FollowLapsByRebuild();
     m_filter = SCompetitorFilter::Read(GetParameters());
     AddCompetitorColumns(false);
     AddColumnGroup("lgLabel_Lap_Columns");

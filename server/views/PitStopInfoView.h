@@ -24,7 +24,8 @@ private:
 
 // "lgView_PitInfo": every pit stop of one run, competitor by competitor in classification order,
 // of the competitors that pass "FilterCompetitors" and "ClassFilter". Rebuilt on the table's
-// action 0 only (all rows as 0x8024); every other action leaves the rows as they are.
+// action 0 (all rows as 0x8024); the laps between are followed at the module's timer step, sending
+// only the rows that changed (CBaseView::FollowStep).
 //
 // Thread: the result manager's module thread only.
 class CPitStopInfoView : public CBaseResultView {

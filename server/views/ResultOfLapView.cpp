@@ -85,6 +85,7 @@ bool CResultOfLapView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
+    FollowLapsByRebuild();
     int32_t leadLap = 0;
     m_leadLap = GetParameters().GetInt("LeadLap", leadLap) ? static_cast<uint16_t>(leadLap) : 0;
     m_lapClassFilter.clear();

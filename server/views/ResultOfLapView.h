@@ -50,7 +50,9 @@ bool CompareLapStandings(const CResultOfLapViewRow* a, const CResultOfLapViewRow
 // "lgView_ResultsOfLap": every competitor's lap row at the moment the leader completed "LeadLap",
 // in the order of those laps, with positions, the difference to the first and the gap to the
 // row ahead (times in µs, whole laps as laps × 2^48). "ClassFilter" keeps one class, placed
-// among itself. Rows are remade only when the table reports all its rows rebuilt (action 0).
+// among itself. Rows are remade when the table reports all its rows rebuilt (action 0); the laps
+// between are followed at the module's timer step, sending only the rows that changed
+// (CBaseView::FollowStep).
 //
 // Thread: the result manager's module thread only.
 class CResultOfLapView : public CBaseResultView {

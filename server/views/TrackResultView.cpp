@@ -49,6 +49,7 @@ bool CTrackResultView::Build()
 {
     if (!CBaseResultView::Build())
         return false;
+    FollowLapsByRebuild();
     m_filter = SCompetitorFilter::Read(GetParameters());
     AddColumn(kCellInteger, "lgHeader_Stint", 40, 1, false, false);
     AddCompetitorColumns(false);

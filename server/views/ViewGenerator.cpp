@@ -9,6 +9,7 @@
 #include "server/views/CompetitorViews.h"
 #include "server/views/DataViews.h"
 #include "server/views/DebugLapView.h"
+#include "server/views/DeferredRows.h"
 #include "server/views/DriverResultView.h"
 #include "server/views/DriverView.h"
 #include "server/views/EventScheduleView.h"
@@ -110,6 +111,8 @@ CViewGenerator::CViewGenerator(CBaseModule& module, CBaseDataCommInterface& data
 {
     for (const SViewName& entry : kRegisteredViews)
         m_factories.emplace(entry.name, entry.factory);
+    // A slow console's link merges the row updates waiting for it when the send budget is full.
+    CDeferredRows::CoalesceLinksFor(module.GetModuleId());
 }
 
 // Views before the factories; each view's observers detach as it goes.
@@ -234,6 +237,12 @@ void CViewGenerator::RemoveSubscription(uint16_t moduleId, uint32_t kernelId, in
     }
     // Deleted once the list is consistent again: a view's observers detach in its destructor.
     emptied.clear();
+}
+
+void CViewGenerator::FollowViews()
+{
+    for (const auto& view : m_views)
+        view->FollowStep();
 }
 
 void CViewGenerator::SendDeferredRows()

@@ -51,6 +51,8 @@ public:
     // At each timer step and at kViewLinkDrained: row changes held back for busy clients go to
     // those that take more now.
     void SendDeferredRows();
+    // At each timer step: the views that follow a race and saw laps since send what changed.
+    void FollowViews();
 
     // The factories by name, in the order 0x8020 lists them.
     const std::map<std::string, ViewFactory>& GetFactories() const { return m_factories; }

@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "framework/kernel/KernelMessages.h"
@@ -148,10 +150,9 @@ TEST_F(LinkLimitsTest, AFrameThatTricklesInIsGivenUpAtTheGiveUpTime)
 }
 
 // A peer that answers keep-alives but reads nothing: the link ends when what waits for it passes
-// the send-queue limit, when the send budget of all links is full while it holds more than its
-// share, when more than its share waited while the socket took nothing for the stall time, or
-// when the socket took nothing for the give-up time. Idle links beside it make the share
-// smaller.
+// the send-queue limit, when more than its share waited while the socket took nothing for the
+// stall time (with the send budget of all links full, for the budget), or when the socket took
+// nothing for the give-up time. Idle links beside it make the share smaller.
 struct StuckPeerCase {
     const char* name;
     uint64_t sendQueueBytes;
@@ -191,6 +192,10 @@ TEST_P(StuckPeerTest, IsGivenUpWithItsLogLine)
         line = queue.LogLine(c.logKey, 50ms);
     }
     EXPECT_EQ(line.rfind(c.logText, 0), 0u) << line;
+    if (std::string(c.logKey) == "sendbudgetfull") {
+        EXPECT_GE(Clock::now() - pushed, std::chrono::milliseconds(Fast().tickMs * Fast().stalledSendTicks))
+            << "a full budget gives up a link only once its peer has taken nothing for the stall time";
+    }
     if (std::string(c.logKey) == "failsent" && c.idleLinks > 0) {
         EXPECT_LT(Clock::now() - pushed, std::chrono::milliseconds(Fast().tickMs * Fast().giveUpTicks))
             << "given up at the stall time, before the give-up time";
@@ -340,7 +345,10 @@ TEST_F(LinkLimitsTest, MessagesOnTheirWayCountTowardALinkAndADrainedLinkTellsOnc
     link->Close(false);
 }
 
-TEST_F(LinkLimitsTest, AFullSendBudgetGivesUpTheLinkOverItsShareAndKeepsTheReader)
+// With the send budget full, a link over its share is given up only once its peer has taken
+// nothing for the stalled-send time; a peer that reads keeps its link however far over its share
+// it is.
+TEST_F(LinkLimitsTest, AFullSendBudgetGivesUpTheStalledLinkOverItsShareAndKeepsTheReaderOverItsShare)
 {
     // Messages larger than the kernel's buffers of a loopback connection can hold together: none
     // of the stuck peer's ever leaves whole, so what waits for it cannot shrink on a slow machine.
@@ -358,13 +366,16 @@ TEST_F(LinkLimitsTest, AFullSendBudgetGivesUpTheLinkOverItsShareAndKeepsTheReade
         link.Push(msg);
     };
     // 6 units wait for the stuck peer: over its share of 4, within the budget.
+    const auto stuckSince = Clock::now();
     for (int i = 0; i < 6; ++i)
         push(*stuck, 0x6001);
     ASSERT_TRUE(stuck->IsRunning());
-    // 3 units for the reader, within its share; its peer reads only once they are all queued, so
-    // the budget is full at the third however fast a reader would take the first.
-    for (int i = 0; i < 3; ++i)
+    // 5 units for the reader, over its share too; its peer reads only once they are all queued,
+    // so the budget is full at the third however fast a reader would take the first.
+    for (int i = 0; i < 5; ++i)
         push(*reader, 0x6002);
+    EXPECT_TRUE(stuck->IsRunning()) << "its peer has not been silent for the stalled-send time yet";
+    EXPECT_TRUE(reader->IsRunning());
     // Then the reader takes everything and answers, so that only what it is sent could end it.
     std::atomic<bool> stop{false};
     std::thread drain([&] {
@@ -374,17 +385,95 @@ TEST_F(LinkLimitsTest, AFullSendBudgetGivesUpTheLinkOverItsShareAndKeepsTheReade
             readerPeer->Send(KeepAliveAnswer());
         }
     });
-    EXPECT_EQ(queue.LogLine("sendbudgetfull").rfind("Send budget full and the queue over its share", 0), 0u);
-    EXPECT_FALSE(stuck->IsRunning());
-    EXPECT_TRUE(reader->IsRunning()) << "the reader was within its share";
+    EXPECT_TRUE(WaitUntil([&] { return !stuck->IsRunning(); }, 10s));
+    EXPECT_GE(Clock::now() - stuckSince, std::chrono::milliseconds(Fast().tickMs * Fast().stalledSendTicks))
+        << "given up only once its peer had taken nothing for the stalled-send time";
+    // For the budget while it is full; for its share alone once the reader has drained.
+    const std::string budget = queue.LogLine("sendbudgetfull", 0ms);
+    const std::string share = budget.empty() ? queue.LogLine("failsent") : std::string();
+    EXPECT_TRUE(budget.rfind("Send budget full and the queue over its share", 0) == 0 ||
+                share.rfind("Failed to sent on socket [Peer takes no bytes, more than its share waits", 0) == 0)
+        << budget << share;
     EXPECT_TRUE(WaitUntil([&] { return CSocketPair::GetSendingBytes() <= 6 * kUnit + 4096; }, 10s))
         << "the reader's messages went out";
+    EXPECT_TRUE(reader->IsRunning()) << "a peer that reads is never given up for the budget";
     stuck->Close(false);
     stuck.reset();
     EXPECT_TRUE(WaitUntil([&] { return CSocketPair::GetSendingBytes() == 0; }, 5s));
     stop = true;
     drain.join();
     reader->Close(false);
+}
+
+// Of consecutive messages of type 0x6003, the last stands for all: the link's coalescer in the
+// test below, counting its calls.
+std::atomic<int> g_coalesced{0};
+
+void KeepTheLast6003(std::vector<std::unique_ptr<CMessage>>& waiting)
+{
+    g_coalesced.fetch_add(1);
+    for (size_t i = 0; i + 1 < waiting.size(); ++i) {
+        if (waiting[i]->GetType() == 0x6003 && waiting[i + 1]->GetType() == 0x6003)
+            waiting[i].reset();
+    }
+    std::erase(waiting, nullptr);
+}
+
+// A peer that reads, only slowly, is never given up for the budget: with the budget full and the
+// link far over its share, what waits for it is coalesced (the send thread runs the coalescer on
+// what it has not taken yet) and the counts follow. The peer gets the last message, after those
+// before it that were already on their way, and far fewer bytes than were pushed.
+TEST_F(LinkLimitsTest, AFullSendBudgetCoalescesWhatWaitsForASlowReaderAndKeepsIt)
+{
+    constexpr uint64_t kUnit = 1u << 20;
+    constexpr uint32_t kPushed = 24;
+    SLinkLimits limits;
+    limits.sendBudget = 8 * kUnit;
+    CSocketPair::SetLimits(limits);
+    g_coalesced = 0;
+    CSocketPair::SetCoalescer(&KeepTheLast6003);
+    struct SUnset {
+        ~SUnset() { CSocketPair::SetCoalescer(nullptr); }
+    } unset;
+    auto slow = MakeLink(&queue);
+    // Room for a frame or two on the way: the peer sets the pace.
+    auto slowPeer = Open(*slow, 256 << 10);
+    std::atomic<bool> done{false};
+    std::vector<uint32_t> received;  // the reader thread's until it is done
+    std::thread reader([&] {
+        const auto until = Clock::now() + 20s;
+        while (Clock::now() < until && (received.empty() || received.back() != kPushed - 1)) {
+            RawFrame frame;
+            if (!slowPeer->ReadFrame(frame, 5s))
+                break;
+            if (frame.type == 0x6003 && frame.payload.size() >= 4) {
+                uint32_t index = 0;
+                std::memcpy(&index, frame.payload.data(), 4);
+                received.push_back(index);
+            }
+            slowPeer->Send(KeepAliveAnswer());
+            // A slow console: a frame at a time, with a pause between frames.
+            std::this_thread::sleep_for(20ms);
+        }
+        done = true;
+    });
+    for (uint32_t i = 0; i < kPushed; ++i) {
+        auto* msg = new CMessage(0x6003, 0x30, kPeerKernel, kPeerComputer);
+        msg->Write(i);
+        msg->Grow(static_cast<uint32_t>(kUnit));
+        slow->Push(msg);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }, 25s));
+    reader.join();
+    EXPECT_TRUE(WaitUntil([&] { return CSocketPair::GetSendingBytes() == 0; }, 5s)) << "everything went out";
+    EXPECT_TRUE(slow->IsRunning()) << "a peer that reads keeps its link";
+    EXPECT_EQ(queue.LogLine("sendbudgetfull", 0ms), "");
+    EXPECT_GT(g_coalesced.load(), 0);
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), kPushed - 1) << "the last message stands for those merged into it";
+    EXPECT_TRUE(std::is_sorted(received.begin(), received.end()));
+    EXPECT_LT(received.size(), size_t{kPushed}) << "what waited was coalesced";
+    slow->Close(false);
 }
 
 TEST_F(LinkLimitsTest, TheLinkStopsReadingWhileItsMessagesWaitInTheProgram)

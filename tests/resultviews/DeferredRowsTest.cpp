@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -258,6 +260,112 @@ TEST(DeferredRowsTest, MessagesThatAreNoRowUpdateOrDoNotReadWholeAreNotHeld)
         if (!c.extra.empty())
             message.WriteRaw(c.extra.data(), static_cast<uint32_t>(c.extra.size()));
         EXPECT_EQ(CDeferredRows::Parse(message), nullptr);
+    }
+}
+
+constexpr uint16_t kViewsModule = 5;
+
+// A message of a view of module 5 as it waits on the link to one console: the view's key first.
+std::unique_ptr<CMessage> Waiting(const SStep& step, uint32_t kernel, uint32_t key, int64_t context)
+{
+    auto message = std::make_unique<CMessage>(step.type, 0x38, kernel, 0xDD0007);
+    message->SetSource(kViewsModule, 77, 0xAA01);
+    message->SetOrigin(kViewsModule, 77, 0xAA01);
+    message->SetContext(context);
+    message->Write(key);
+    const std::vector<uint8_t> payload = Writer().Rows(step.info, step.rows);
+    message->WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+    message->Rewind();
+    return message;
+}
+
+// What waits on a slow console's link: the updates of two views (two consoles' keys on one
+// link, interleaved) merge each on its own, what is no update of module 5's views stays where
+// it was, and the merged messages carry the header of the last update they replace.
+TEST(DeferredRowsTest, WaitingMessagesMergePerViewAndTheOthersKeepTheirPlace)
+{
+    CDeferredRows::CoalesceLinksFor(kViewsModule);
+    constexpr uint32_t kKernel = 10007;
+    constexpr uint32_t kOtherKey = kKey + 1;
+    for (const SCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<CMessage>> waiting;
+        auto other = std::make_unique<CMessage>(kViewRowsChanged, 0x38, kKernel, 0xDD0007);
+        other->SetSource(4, 77, 0xAA01);  // the same type from another module: not a view's
+        other->Write(kKey);
+        const CMessage* fromOther = other.get();
+        waiting.push_back(std::move(other));
+        int64_t context = 100;
+        for (const SStep& step : c.steps) {
+            waiting.push_back(Waiting(step, kKernel, kKey, ++context));
+            waiting.push_back(Waiting(step, kKernel, kOtherKey, 1000 + context));
+        }
+        auto table = std::make_unique<CMessage>(0x8001, 0x38, kKernel, 0xDD0007);
+        table->SetSource(kViewsModule, 77, 0xAA01);
+        const CMessage* tableRow = table.get();
+        waiting.insert(waiting.begin() + 2, std::move(table));
+
+        CDeferredRows::CoalesceWaiting(waiting);
+        SConsole first, second;
+        std::vector<const CMessage*> kept;
+        size_t firstCount = 0;
+        for (const std::unique_ptr<CMessage>& message : waiting) {
+            ASSERT_NE(message, nullptr);
+            uint32_t key = 0;
+            std::memcpy(&key, std::as_const(*message).GetData(), 4);
+            if (message->GetSourceModule() != kViewsModule || message->GetType() == 0x8001) {
+                kept.push_back(message.get());
+                continue;
+            }
+            EXPECT_EQ(message->GetSourceKernel(), 77u);
+            EXPECT_EQ(message->GetSourceComputer(), 0xAA01);
+            EXPECT_EQ(message->GetDestKernel(), kKernel);
+            EXPECT_EQ(message->GetContext(), (key == kKey ? 0 : 1000) + context) << "the last update's header";
+            if (key == kKey) {
+                ++firstCount;
+                first.Apply(*message);
+            } else {
+                second.Apply(*message);
+            }
+        }
+        EXPECT_EQ(kept, (std::vector<const CMessage*>{fromOther, tableRow})) << "in their order";
+        EXPECT_EQ(first.State(), c.state);
+        EXPECT_EQ(second.State(), c.state);
+        EXPECT_LE(firstCount, std::min<size_t>(3, c.steps.size()));
+    }
+}
+
+// A whole row set, a layout or a close of a view ends what merges: the updates before it stay
+// before it, those after it merge among themselves; another view's updates merge across it.
+TEST(DeferredRowsTest, WaitingUpdatesMergeOnlyUpToTheViewsNextWholeRowSetLayoutOrClose)
+{
+    CDeferredRows::CoalesceLinksFor(kViewsModule);
+    constexpr uint32_t kKernel = 10007;
+    for (const uint16_t barrier : {kViewAllRows, kViewLayout, kViewClosed}) {
+        SCOPED_TRACE(barrier);
+        std::vector<std::unique_ptr<CMessage>> waiting;
+        waiting.push_back(Waiting({kChange, {Row(2, "B1")}}, kKernel, kKey, 1));
+        waiting.push_back(Waiting({kChange, {Row(2, "B2")}}, kKernel, kKey + 1, 2));
+        waiting.push_back(Waiting({kChange, {Row(2, "B3")}}, kKernel, kKey, 3));
+        waiting.push_back(Waiting({barrier, {}}, kKernel, kKey, 4));
+        waiting.push_back(Waiting({kChange, {Row(2, "B4")}}, kKernel, kKey + 1, 5));
+        waiting.push_back(Waiting({kChange, {Row(2, "B5")}}, kKernel, kKey, 6));
+        waiting.push_back(Waiting({kChange, {Row(3, "C6")}}, kKernel, kKey, 7));
+        CDeferredRows::CoalesceWaiting(waiting);
+        std::vector<int64_t> contexts;
+        for (const std::unique_ptr<CMessage>& message : waiting)
+            contexts.push_back(message->GetContext());
+        // Key's 1 and 3 merge into 3's place, before the barrier (4); key + 1's 2 and 5 into 5's
+        // place; key's 6 and 7 into 7's.
+        EXPECT_EQ(contexts, (std::vector<int64_t>{3, 4, 5, 7}));
+        SConsole console;
+        for (const std::unique_ptr<CMessage>& message : waiting) {
+            uint32_t key = 0;
+            std::memcpy(&key, std::as_const(*message).GetData(), 4);
+            if (key == kKey)
+                console.Apply(*message);
+        }
+        EXPECT_EQ(console.State(), "1=Ann 2=B5 3=C6 | info ");
     }
 }
 

@@ -43,7 +43,7 @@ constexpr uint32_t kPitIn = kTimelinePitIn;
 constexpr uint32_t kPitLane = kTimelinePitStartFinish;
 constexpr uint32_t kPitOut = kTimelinePitOut;
 
-enum EViewKey : uint32_t { kFlags = 1, kLeaders, kPitStops, kStints, kSequencer, kDebugLaps };
+enum EViewKey : uint32_t { kFlags = 1, kLeaders, kPitStops, kStints, kSequencer, kDebugLaps, kFreshDebugLaps };
 
 // The competitor of the number, class and transponder 500 + number.
 CBaseCompetitor Entrant(const std::string& number, const std::string& className)
@@ -225,6 +225,11 @@ TEST_F(EpisodeViewsProgramTest, EpisodesOfARaceFedByAPassingClient)
         Wait("B", kViewRowsRemoved),
         SendTo("A", kResultManager, COMPETITOR_MODIFY, ModifyHex(stored["15"])),
         Wait("B", kViewRowsAdded),
+        // The debug laps follow the two changes at the module's timer steps, a second apart: 15's
+        // laps go and come back; a console opening them then gets the rows the followed copy has.
+        WaitKeyed("B", kViewRowsAdded, kDebugLaps),
+        open(kFreshDebugLaps, "lgView_DebugLap", CParameters()),
+        WaitKeyed("B", kViewAllRows, kFreshDebugLaps),
     });
     // Messages of the views may still come in after the last step.
     ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
@@ -282,8 +287,10 @@ TEST_F(EpisodeViewsProgramTest, EpisodesOfARaceFedByAPassingClient)
     EXPECT_EQ(debugLaps.view.GetColumn(9)->GetKey(), "Start/Finish     (257)");
     EXPECT_EQ(debugLaps.view.GetColumn(10)->GetKey(), "Split 1     (2561)");
     // 7's and 12's three ended laps each, then 15's two.
+    CClientViewCopy freshDebugLaps;
+    FollowView(lines, "B", kFreshDebugLaps, freshDebugLaps);
     std::vector<std::string> laps;
-    for (const auto& row : Texts(debugLaps, {"No.", "Lap"}))
+    for (const auto& row : Texts(freshDebugLaps, {"No.", "Lap"}))
         laps.push_back(row[0] + "/" + row[1]);
     EXPECT_EQ(laps, (std::vector<std::string>{"7/0", "7/1", "7/2", "12/0", "12/1", "12/2", "15/0", "15/1"}));
     StopServer(*server);

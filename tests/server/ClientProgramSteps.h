@@ -36,6 +36,12 @@ inline std::string Wait(const char* module, uint16_t type)
     return std::string(module) + ":wait:" + std::to_string(type);
 }
 
+// The next message of the type whose payload begins with the u32 key (a view's client key).
+inline std::string WaitKeyed(const char* module, uint16_t type, uint32_t key)
+{
+    return std::string(module) + ":waitkeyed:" + std::to_string(type) + ":" + std::to_string(key);
+}
+
 inline std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;

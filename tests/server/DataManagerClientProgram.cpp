@@ -46,11 +46,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "framework/data/BasePassing.h"
@@ -89,6 +91,8 @@ std::mutex g_mutex;
 std::condition_variable g_changed;
 // (module, type) -> messages got
 std::map<std::pair<uint16_t, uint16_t>, int> g_got;
+// Messages by module, type and the payload's first u32 (a view's client key).
+std::map<std::tuple<uint16_t, uint16_t, uint32_t>, int> g_gotKeyed;
 std::map<uint16_t, bool> g_serverSeen;  // module -> seen active
 uint32_t g_serverKernel = 0;
 int64_t g_serverComputer = 0;
@@ -245,6 +249,11 @@ public:
             std::to_string(msg->GetSourceModule()) + " " + HexBytes(msg->GetData(), msg->GetLength()));
         std::lock_guard<std::mutex> lock(g_mutex);
         ++g_got[{GetModuleId(), msg->GetType()}];
+        if (msg->GetLength() >= 4) {
+            uint32_t key = 0;
+            std::memcpy(&key, msg->GetData(), 4);
+            ++g_gotKeyed[{GetModuleId(), msg->GetType(), key}];
+        }
         g_changed.notify_all();
         return nullptr;
     }
@@ -494,6 +503,7 @@ int main(int argc, char** argv)
     // Each step has its own time: a long script on a loaded machine must not run out as a whole.
     const auto StepDeadline = [] { return std::chrono::steady_clock::now() + 30s; };
     std::map<std::pair<uint16_t, uint16_t>, int> waited;
+    std::map<std::tuple<uint16_t, uint16_t, uint32_t>, int> waitedKeyed;
     for (int i = 2; ok && i < argc; ++i) {
         const std::vector<std::string> parts = Split(argv[i], ':');
         if (parts.size() < 2) {
@@ -518,6 +528,16 @@ int main(int argc, char** argv)
                 host,
                 [&] {
                     return g_got[{module, type}] >= want;
+                },
+                StepDeadline());
+        } else if (verb == "waitkeyed" && parts.size() == 4) {
+            const uint16_t type = static_cast<uint16_t>(std::stoul(parts[2]));
+            const uint32_t key = static_cast<uint32_t>(std::stoul(parts[3]));
+            const int want = ++waitedKeyed[{module, type, key}];
+            ok = WaitFor(
+                host,
+                [&] {
+                    return g_gotKeyed[{module, type, key}] >= want;
                 },
                 StepDeadline());
         } else if (verb == "sync") {
