@@ -8,7 +8,7 @@ namespace {
 constexpr LanguageText kPrintingTexts[] = {
     {"lgLabel_PlaceYourTextHere", "Place your text here"},
     {"lgHeader_No_Current_Run", "No current run"},
-    {"lgMsgWarning_Printer_Not_Found", "No printer was found. Choose a printer, or save the print as a PDF file."},
+    {"lgMsgWarning_Printer_Not_Found", "The printer was not found. Choose a printer, or save the print as a PDF file."},
     {"lgMsgWarning_StartDocError", "The printer could not start the document."},
     {"lgButton_Printer_Settings", "Printer settings"},
     {"lgCombo_Sorted_on_Laps", "Sorted on laps"},

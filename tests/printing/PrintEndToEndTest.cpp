@@ -331,7 +331,7 @@ TEST_F(PrintEndToEndTest, ARaceOf200IsPrintedAsPdfInTheResultsOrderOnA4Pages)
     ASSERT_NO_FATAL_FAILURE(RunRace(expected));
     // The operator prints a stopped race: no run is active any more.
     console->Command("stop");
-    ASSERT_TRUE(console->kernel.WaitFor("Race active 0 ctx 6")) << JournalText();
+    ASSERT_TRUE(console->kernel.WaitFor("run 2 Race active 0 ctx 6 0")) << JournalText();
 
     // The print template dialog for the race: RaceReduced.pmt chosen, Save as PDF.
     TempFolder out("e2epdf");
@@ -382,7 +382,7 @@ TEST_F(PrintEndToEndTest, ARaceOf200IsPrintedAsPdfInTheResultsOrderOnA4Pages)
     ASSERT_TRUE(Step("job RaceReduced.pmt NoSuchPrinter", "done job RaceReduced.pmt NoSuchPrinter"));
     ASSERT_TRUE(Pump([&] {
         return std::any_of(shown.begin(), shown.end(), [](const std::string& s) {
-            return s.find("Printer_Not_Found") != std::string::npos || s.find("not found") != std::string::npos;
+            return s.find("The printer was not found.") != std::string::npos;
         });
     })) << JournalText();
 }
