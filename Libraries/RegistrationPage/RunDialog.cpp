@@ -211,9 +211,9 @@ bool CRunDialog::OnInitDialog()
 
 bool CRunDialog::SaveRun()
 {
-    // A run needs a name: every list shows runs by it.
+    // A run needs a name: every list shows runs by it. The template run's name is not the operator's.
     if (auto* name = m_pages[kGeneral]->GetDlgItem<QLineEdit>(CRunGeneralPage::kNameId);
-        name != nullptr && name->text().trimmed().isEmpty()) {
+        name != nullptr && name->isEnabled() && name->text().trimmed().isEmpty()) {
         MessageBoxUTF8(RunPageText("lgMsgGeneral_Please_Fill_in_Run_Name").c_str(),
                        RunPageText("lgTitle_Please_Check_Run").c_str(), MB_OK | MB_ICONINFORMATION);
         ShowPage(kGeneral);

@@ -2669,6 +2669,32 @@ std::string LocalDay(std::time_t at)
 // with the same settings; checking every timeline again clears the ignored list; the template
 // shows no Timelines tab and no apply-another, keeps its name and is stamped with today; Cancel
 // creates nothing; a meeting that began yesterday gives today. A second console reads it back.
+// The timing page's "Create a new run" makes the run in the group of the run it shows, not in the
+// meeting the page has chosen; a run without a name is refused with its message and nothing is
+// made. A second console reads the group's runs back.
+TEST_F(ConsolePagesProgramTest, TheTimingPagesNewRunGoesIntoTheGroupAndNeedsAName)
+{
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G T Ev;run R1 G;wait 500;tpevent Ev;tppick R1;tpnewrun;rdset 0 11284 -;rdok;"
+        "rdset 0 11284 Heat2;rdok;wait 300;shutdown";
+    auto console = StartConsole("timing-new-run", script, {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-new-run"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("timing-new-run");
+    EXPECT_EQ(Starting(lines, "box "),
+              (std::vector<std::string>{"Please check the run: Please fill in the name of the run."}))
+        << all;
+    EXPECT_EQ(Starting(lines, "rd closed").size(), 1u) << all;
+
+    auto second = StartConsole("timing-new-run-read", "rdnames G;rdnames Ev;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("timing-new-run-read");
+    const std::string gotAll = ReadWholeFile(Journal("timing-new-run-read"));
+    EXPECT_TRUE(Has(got, "rdnames G R1|Heat2")) << gotAll;
+    EXPECT_TRUE(Has(got, "rdnames Ev ") || Has(got, "rdnames Ev")) << gotAll;
+}
+
 TEST_F(ConsolePagesProgramTest, TheRunDialogCreatesAndChangesRunsThroughTheServer)
 {
     const std::time_t now = std::time(nullptr);
