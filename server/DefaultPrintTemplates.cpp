@@ -32,8 +32,8 @@ int CopyMissingFiles(const std::filesystem::path& source, const std::string& tar
         // The starting-grid editor's templates are named ".PMT".
         std::string extension = entry.path().extension().string();
         MakeLower(extension);
-        const bool wanted = std::any_of(extensions.begin(), extensions.end(),
-                                        [&extension](const char* e) { return extension == e; });
+        const bool wanted =
+            std::any_of(extensions.begin(), extensions.end(), [&extension](const char* e) { return extension == e; });
         if (!entry.is_regular_file(error) || !wanted)
             continue;
         const std::string to = target + entry.path().filename().string();

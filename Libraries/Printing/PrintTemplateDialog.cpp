@@ -364,7 +364,8 @@ void CPrintTemplateDialog::FillPrinters()
         list->addItem(info.printerName());
     }
     // The PDF printer is no system printer: A4 portrait until its properties say otherwise.
-    if (const std::optional<SPdfPrinter> pdf = EnvironmentPdfPrinter(); pdf && list->findText(Utf8ToQString(pdf->name)) < 0) {
+    if (const std::optional<SPdfPrinter> pdf = EnvironmentPdfPrinter();
+        pdf && list->findText(Utf8ToQString(pdf->name)) < 0) {
         SPrinterSettings settings;
         settings.printerName = pdf->name;
         m_printerSettings.push_back(settings);

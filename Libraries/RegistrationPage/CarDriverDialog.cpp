@@ -848,10 +848,11 @@ bool CCarDriverDialog::CheckNumberAndName()
         return true;
     const std::string title = Translate("lgTitle_Please_Check_Competitor");
     // In driver-id mode the names are the drivers' and the name edits are hidden.
-    const bool named = GetDlgItem(kFirstName)->isHidden() || !Trimmed(Text(kFirstName)).empty() ||
-                       !Trimmed(Text(kLastName)).empty();
+    const bool named =
+        GetDlgItem(kFirstName)->isHidden() || !Trimmed(Text(kFirstName)).empty() || !Trimmed(Text(kLastName)).empty();
     if (!named) {
-        platform::ShowMessageBox(this, Translate("lgMsgGeneral_Please_Fill_in_Name"), title, MB_OK | MB_ICONINFORMATION);
+        platform::ShowMessageBox(this, Translate("lgMsgGeneral_Please_Fill_in_Name"), title,
+                                 MB_OK | MB_ICONINFORMATION);
         return false;
     }
     const std::string number = Trimmed(Text(kNumber));
@@ -859,7 +860,8 @@ bool CCarDriverDialog::CheckNumberAndName()
         number.empty() ? nullptr : m_pRMComm->FindCompetitorByNumber(m_current->ownerId, number, m_current->stored);
     if (other == nullptr)
         return true;
-    const std::string text = FillPlaceholder(Translate("lgMsgGeneral_Number_Already_Used"), number + " - " + other->m_name);
+    const std::string text =
+        FillPlaceholder(Translate("lgMsgGeneral_Number_Already_Used"), number + " - " + other->m_name);
     platform::ShowMessageBox(this, text, title, MB_OK | MB_ICONINFORMATION);
     return false;
 }

@@ -87,8 +87,9 @@ std::string BrowseExportFile(QWidget* owner, const std::string& shown, const std
     // A name typed with one of the offered endings keeps it: "passings.csv" is a CSV file whatever
     // type the list still shows.
     std::string path = dialog.GetPathName();
-    const bool typed = std::any_of(types.begin(), types.end(),
-                                   [&path](const SExportType& t) { return WithExportExtension(path, t.extension) == path; });
+    const bool typed = std::any_of(types.begin(), types.end(), [&path](const SExportType& t) {
+        return WithExportExtension(path, t.extension) == path;
+    });
     if (!typed)
         path = WithExportExtension(path, types[static_cast<size_t>(chosen - 1)].extension);
     const size_t folder = path.rfind('/');

@@ -366,7 +366,7 @@ CBaseCompetitor* CRMComm::FindCompetitorByRegistration(uint32_t owner, const std
 }
 
 CBaseCompetitor* CRMComm::FindCompetitorByNumber(uint32_t owner, const std::string& number,
-                                                  const CBaseCompetitor* except)
+                                                 const CBaseCompetitor* except)
 {
     CBaseCompetitorContainer* c = CompetitorsOf(owner);
     return c != nullptr ? c->FindByNumber(number, except) : nullptr;

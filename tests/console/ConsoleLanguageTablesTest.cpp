@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Libraries/DecoderPage/diagnostics/DiagnosticsTexts.h"
-#include "Libraries/DistributionPage/AppFeed/AppFeedLanguageTexts.h"
 #include "Libraries/DecoderPage/simulator/SimulatorTexts.h"
 #include "Libraries/DecoderPage/widgets/DecoderWidgetTexts.h"
+#include "Libraries/DistributionPage/AppFeed/AppFeedLanguageTexts.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ConsoleProgram.h"
 #include "console/shell/DialogLib.h"
@@ -51,8 +51,7 @@ TEST_F(ConsoleLanguageTablesTest, EveryKeyTheCodeNamesHasItsEnglishText)
 {
     std::set<std::string> own;
     for (const LanguageTable& table : {DiagnosticsLanguageTable(), DecoderWidgetLanguageTable(),
-                                       DecoderDialogLanguageTable(), SimulatorLanguageTable(),
-                                       AppFeedLanguageTable()})
+                                       DecoderDialogLanguageTable(), SimulatorLanguageTable(), AppFeedLanguageTable()})
         for (size_t i = 0; i < table.count; ++i)
             own.insert(table.texts[i].key);
     const std::regex literal("\"(lg[A-Za-z]+_[A-Za-z0-9_]*[A-Za-z0-9])\"");

@@ -2675,7 +2675,8 @@ std::string LocalDay(std::time_t at)
 TEST_F(ConsolePagesProgramTest, TheTimingPagesNewRunGoesIntoTheGroupAndNeedsAName)
 {
     const std::string script =
-        "regdialogs;track T;event Ev T;event G T Ev;run R1 G;wait 500;tpevent Ev;tppick R1;tpnewrun;rdset 0 11284 -;rdok;"
+        "regdialogs;track T;event Ev T;event G T Ev;run R1 G;wait 500;tpevent Ev;tppick R1;tpnewrun;rdset 0 11284 "
+        "-;rdok;"
         "rdset 0 11284 Heat2;rdok;wait 300;shutdown";
     auto console = StartConsole("timing-new-run", script, {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();

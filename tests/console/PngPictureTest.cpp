@@ -218,9 +218,9 @@ TEST(PageButtonFaces, EveryPageFaceCarriesAWhiteCaption)
     const struct {
         const char* page;
         unsigned id;
-    } faces[] = {{"setup", 13675},          {"registration", 10137}, {"timing", 14659},     {"distribution", 18528},
-                 {"results", 10140},        {"championships", 10121}, {"monitor", 18125},   {"announcer", 11517},
-                 {"replay", 12017},         {"diagnostics", 10553},  {"simulator", 15017}, {"not current", 17001}};
+    } faces[] = {{"setup", 13675},   {"registration", 10137},  {"timing", 14659},    {"distribution", 18528},
+                 {"results", 10140}, {"championships", 10121}, {"monitor", 18125},   {"announcer", 11517},
+                 {"replay", 12017},  {"diagnostics", 10553},   {"simulator", 15017}, {"not current", 17001}};
     for (const auto& face : faces) {
         SCOPED_TRACE(face.page);
         CZTLPng png;
