@@ -9,21 +9,17 @@ page's caption. Screenshots of the whole screen go to <build>/screenshots. SIGTE
 programs.
 
 usage: xvfb_race_day.py <program folder> <screenshot folder>"""
-import ctypes
 import os
 import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import adopted, program_environment, read, screenshot, wait_for  # noqa: E402
-from xvfb_smoke import PR_SET_CHILD_SUBREAPER, click, program_folder, wait_new_window, window_of, windows_of, xdotool  # noqa: E402,E501
-from xvfb_setup_page import ended  # noqa: E402
+from xvfb_programs import screenshot  # noqa: E402
+from xvfb_smoke import click, program_folder, wait_new_window, window_of, windows_of, xdotool  # noqa: E402
+from xvfb_setup_page import run_administration_console  # noqa: E402
 
 # The page buttons' middle from the frame's top left: 103 dialog units apart, 6/4 pixels a unit.
 BUTTON_TOP = 100
@@ -63,86 +59,39 @@ def click_next(pid):
 
 def main():
     programs, shots = sys.argv[1], sys.argv[2]
-    os.makedirs(shots, exist_ok=True)
-    ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
-    root = tempfile.mkdtemp(prefix="ravelo-xvfb-raceday-")
-    env = program_environment(root, "xvfbraceday%d-" % os.getpid())
-    console = os.path.join(installation(programs, root), "RaveloConsole")
-    failures = []
-    pad_out = open(root + "/pad.out", "w")
-    pad = subprocess.Popen([console], env=dict(env, RAVELO_DEBUG_LOG=root + "/pad.log"), stdout=pad_out,
-                           stderr=subprocess.STDOUT)
-    second = None
-    try:
-        if not wait_for(root + "/pad.out", "Linked to localhost"):
-            failures.append("the launch pad did not link to the server")
-        pad_window = window_of(pad.pid)
-        if pad_window is not None:
-            _, x, y, width, height = pad_window
-            click(x + 10 + (width - 20) // 6, y + height - 220 + 10 + 40)
-        if not wait_for(root + "/pad.out", "Started the preset (first)"):
-            failures.append("the administration tile started no console")
-        started = [pid for pid in adopted("RaveloConsole") if pid != pad.pid]
-        second = started[0] if started else None
-        frame = window_of(second) if second is not None else None
-        if frame is None:
-            failures.append("the administration console shows no frame")
-        else:
-            layouts = os.path.join(root, "data", "Tracks", "defaultsetup.xml")
-            if not os.path.exists(layouts):
-                failures.append("the fresh data folder has no default track layout")
-            if not wait_new_window(second, windows_of(second), 60):
-                failures.append("the setup page opened no event wizard")
-            screenshot(shots, "xvfb-raceday-1-event-wizard")
-            # The event's details, then the track page (a new track is the first choice): Next opens
-            # the track wizard.
-            before = windows_of(second)
-            for _ in range(2):
-                click_next(second)
-                time.sleep(1.5)
-            if not wait_new_window(second, before, 20):
-                failures.append("the event wizard opened no track wizard")
-            wizard = top_window(second)
-            screenshot(shots, "xvfb-raceday-2-track-details")
-            print("track wizard:", title_of(wizard) if wizard else None)
-            # The track's details are the new track's defaults: Next shows the layout page.
-            click_next(second)
-            time.sleep(2.5)
-            screenshot(shots, "xvfb-raceday-3-track-layout")
-            # Back out of both wizards; the setup page stays.
-            for _ in range(3):
-                xdotool("key", "Escape")
-                time.sleep(0.8)
-            xdotool("windowsize", frame[0], 1260, 780)
-            xdotool("windowmove", frame[0], 0, 0)
+
+    def wizard(pid, data, failures):
+        if not os.path.exists(os.path.join(data, "Tracks", "defaultsetup.xml")):
+            failures.append("the fresh data folder has no default track layout")
+        # The event's details, then the track page (a new track is the first choice): Next opens
+        # the track wizard.
+        before = windows_of(pid)
+        for _ in range(2):
+            click_next(pid)
             time.sleep(1.5)
-            _, fx, fy, _, _ = window_of(second)
-            for index in range(5):
-                click(fx + (10 + index * 103 + 51) * 6 // 4, fy + BUTTON_TOP)
-                time.sleep(2.0)
-                print("page %d: %s" % (index, title_of(frame[0])))
-                screenshot(shots, "xvfb-raceday-4-page-button-%d" % index)
-        for title, pid in (("administration console", second), ("launch pad", pad.pid)):
-            if pid is None:
-                continue
-            os.kill(pid, signal.SIGTERM)
-            code = ended(pid)
-            if code != 0:
-                failures.append("the %s ended with %s" % (title, code))
-    finally:
-        for pid in adopted("RaveloConsole") + adopted("RaveloServer"):
-            os.kill(pid, signal.SIGTERM)
-            try:
-                os.waitpid(pid, 0)
-            except ChildProcessError:
-                pass
-    if failures:
-        print("--- pad.out\n" + read(root + "/pad.out"))
-        print("FAILED: " + "; ".join(failures))
-        return 1
-    subprocess.run(["rm", "-rf", root])
-    print("passed")
-    return 0
+        if not wait_new_window(pid, before, 20):
+            failures.append("the event wizard opened no track wizard")
+        window = top_window(pid)
+        print("track wizard:", title_of(window) if window else None)
+        screenshot(shots, "xvfb-raceday-2-track-details")
+        # The track's details are the new track's defaults: Next shows the layout page.
+        click_next(pid)
+        time.sleep(2.5)
+        screenshot(shots, "xvfb-raceday-3-track-layout")
+        # Back out of the track wizard; the event wizard closes with the Escape that follows.
+        for _ in range(2):
+            xdotool("key", "Escape")
+            time.sleep(0.8)
+
+    def pages(pid, frame, failures):
+        _, x, y, _, _ = window_of(pid)
+        for index in range(5):
+            click(x + (10 + index * 103 + 51) * 6 // 4, y + BUTTON_TOP)
+            time.sleep(2.0)
+            print("page %d: %s" % (index, title_of(frame[0])))
+            screenshot(shots, "xvfb-raceday-4-page-button-%d" % index)
+
+    return run_administration_console(programs, shots, "raceday", pages, wizard, installation)
 
 
 if __name__ == "__main__":
