@@ -1,7 +1,8 @@
 #pragma once
-// The print templates a data folder starts with: those installed in "PrintTemplates" beside the
-// server program are copied into "Print/A4" and "Print/Letter" of the data folder, each only
-// where that folder holds no file of its name yet, so an operator's own templates stay.
+// The files a data folder starts with, installed beside the server program: the print templates
+// of "PrintTemplates" go into "Print/A4" and "Print/Letter" of the data folder, the track layouts
+// of "TrackLayouts" (layout files and their pictures) into "Tracks". Each is copied only where
+// that folder holds no file of its name yet, so an operator's own files stay.
 //
 // Threads: the server's start, before the kernel runs.
 
@@ -11,5 +12,7 @@ namespace ravelo {
 
 // The number of templates copied; failures are traced and passed over.
 int SeedDefaultPrintTemplates(const std::string& programFolder, const std::string& dataFolder);
+// The number of layout files and pictures copied; failures are traced and passed over.
+int SeedDefaultTrackLayouts(const std::string& programFolder, const std::string& dataFolder);
 
 }  // namespace ravelo

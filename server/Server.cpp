@@ -349,6 +349,9 @@ int ServerMain(int argc, char** argv, DesktopFactory desktopFactory)
 
     SeedDefaultPrintTemplates(package.GetFolder(CPackage::kFolderProgram),
                               package.GetFolder(CPackage::kFolderSharedData));
+    // A new installation's track wizard offers at least the default layout.
+    SeedDefaultTrackLayouts(package.GetFolder(CPackage::kFolderProgram),
+                            package.GetFolder(CPackage::kFolderSharedData));
     // The consoles keep their competitor import templates here through the file module, which
     // makes no folders.
     EnsureFolder(package.GetFolder(CPackage::kFolderSharedData) + "Templates");

@@ -6,6 +6,7 @@
 
 #include "Libraries/Printing/DrawObject.h"
 #include "console/controls/DC.h"
+#include "platform/Overrides.h"
 
 namespace ravelo {
 
@@ -24,6 +25,15 @@ constexpr SPaper kPapers[] = {
 };
 
 }  // namespace
+
+std::optional<SPdfPrinter> EnvironmentPdfPrinter()
+{
+    const std::optional<std::string> value = platform::EnvironmentValue(platform::kEnvPdfPrinter);
+    const size_t cut = value ? value->find('=') : std::string::npos;
+    if (cut == std::string::npos || cut == 0 || cut + 1 == value->size())
+        return std::nullopt;
+    return SPdfPrinter{value->substr(0, cut), value->substr(cut + 1)};
+}
 
 SPrinterSettings PageSetup::SettingsOf(const QPrinter& printer)
 {

@@ -29,6 +29,14 @@ struct SPrinterSettings {
     bool operator==(const SPrinterSettings&) const = default;
 };
 
+// The printer RAVELO_PDF_PRINTER names ("<name>=<file>"): what is printed on it goes into the file
+// as a PDF. None when the variable is unset or lacks a name or a file.
+struct SPdfPrinter {
+    std::string name;
+    std::string file;
+};
+std::optional<SPdfPrinter> EnvironmentPdfPrinter();
+
 class PageSetup {
 public:
     static constexpr int kUnitsPerInch = 82;

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "Libraries/Printing/PrintPreview.h"
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLButton.h"
@@ -28,6 +29,7 @@
 #include "framework/kernel/TextConversion.h"
 #include "framework/views/ConversionHelper.h"
 #include "framework/views/RMComm.h"
+#include "platform/MessageBox.h"
 
 namespace ravelo {
 
@@ -361,6 +363,14 @@ void CPrintTemplateDialog::FillPrinters()
         m_printerSettings.push_back(PageSetup::SettingsOf(printer));
         list->addItem(info.printerName());
     }
+    // The PDF printer is no system printer: A4 portrait until its properties say otherwise.
+    if (const std::optional<SPdfPrinter> pdf = EnvironmentPdfPrinter();
+        pdf && list->findText(Utf8ToQString(pdf->name)) < 0) {
+        SPrinterSettings settings;
+        settings.printerName = pdf->name;
+        m_printerSettings.push_back(settings);
+        list->addItem(Utf8ToQString(pdf->name));
+    }
     const int index = list->findText(defaultName);
     if (index >= 0)
         list->setCurrentIndex(index);
@@ -444,6 +454,11 @@ bool CPrintTemplateDialog::HandOver(bool show, bool pdf)
 
 void CPrintTemplateDialog::OnOK()
 {
+    // Printing needs a printer: say so, and leave the dialog open for Save as PDF or Cancel.
+    if (CurrentPrinterSettings().printerName.empty()) {
+        platform::ShowMessageBox(this, TranslateKey("lgMsgWarning_Printer_Not_Found"), "", MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (HandOver(false, false))
         AppProfile().WriteProfileInt(kDisplayAsSection, "UseDisplayAs",
                                      GetDlgItem<QCheckBox>(kUseDisplayAs)->isChecked() ? 1 : 0);

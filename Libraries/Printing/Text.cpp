@@ -14,6 +14,7 @@
 #include "console/controls/FontConversion.h"
 #include "framework/data/BaseRun.h"
 #include "framework/kernel/Languages.h"
+#include "framework/kernel/Parameters.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/views/RMComm.h"
@@ -95,8 +96,12 @@ const std::string& CText::ComputeDataText()
     case kRunName: {
         if (m_runNameCache.empty())
             m_runNameCache = Translate("lgHeader_No_Current_Run");
-        CBaseRun* run = m_rmComm != nullptr ? m_rmComm->GetActiveRun() : nullptr;
-        if (run != nullptr && run->GetId() != 0xFFFFFFFFu)
+        // A finished run is printed while another one, or none, is active: the page names the
+        // run it shows.
+        CBaseRun* run = m_rmComm != nullptr && m_printedRunId != kNoRun ? m_rmComm->GetRun(m_printedRunId) : nullptr;
+        if (run == nullptr && m_rmComm != nullptr)
+            run = m_rmComm->GetActiveRun();
+        if (run != nullptr && run->GetId() != kNoRun)
             m_runNameCache = run->GetName();
         m_dataText = m_runNameCache;
         break;
@@ -113,6 +118,12 @@ const std::string& CText::ComputeDataText()
         break;
     }
     return m_dataText;
+}
+
+void CText::OpenView(const std::string&, const CParameters& parameters)
+{
+    uint32_t id = kNoRun;
+    m_printedRunId = parameters.GetUInt("UniqueID", id) && id != 0 ? id : kNoRun;
 }
 
 QRect CText::DeviceRect(CDC* dc, const QRect& rect) const
@@ -343,6 +354,7 @@ std::unique_ptr<CDrawObject> CText::Clone() const
     clone->m_boxBorderColour = m_boxBorderColour;
     clone->m_aspect = m_aspect;
     clone->m_dataCode = m_dataCode;
+    clone->m_printedRunId = m_printedRunId;
     clone->UpdateBounds();
     clone->CreateControls();
     return clone;

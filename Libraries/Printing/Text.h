@@ -1,6 +1,6 @@
 #pragma once
 // The text object of a print template (type code 0): a fixed text, which may be a language key
-// translated when drawn, and an optional data field (date, time, the active run's name), with
+// translated when drawn, and an optional data field (date, time, the run's name), with
 // its own font, colours, solid or gradient background, alignment and box border.
 //
 // Threads: the window thread only.
@@ -35,12 +35,16 @@ public:
     void CreateControls() override;
     void RemoveFromDesigner() override;
     std::unique_ptr<CDrawObject> Clone() const override;
+    // The run a print is made of ("UniqueID"): its name is the run name the text shows.
+    void OpenView(const std::string& viewName, const CParameters& parameters) override;
+    void CloseView() override { m_printedRunId = kNoRun; }
     void SetBaseFont(const LOGFONTW& font) override;
     bool EditableInHeaderFooter() const override { return true; }
     QPoint GetButtonPosition(int commandId) override;
     QRect GetListRect(int controlId) override;
 
-    // The data text of the data code, kept in the data text.
+    // The data text of the data code, kept in the data text. The run name is that of the printed
+    // run while it exists, else that of the active run.
     const std::string& ComputeDataText();
     // The longest word of text and data text in the object's font on dc, plus 10.
     int MinimumWidth(CDC* dc);
@@ -72,6 +76,8 @@ public:
     std::string m_dataText;
 
 private:
+    static constexpr uint32_t kNoRun = 0xFFFFFFFFu;
+    uint32_t m_printedRunId = kNoRun;
     // On paper every rectangle is in printer pixels.
     QRect DeviceRect(CDC* dc, const QRect& rect) const;
     void FillBackground(CDC* dc, const QRect& area) const;

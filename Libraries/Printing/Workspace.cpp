@@ -30,7 +30,6 @@
 #include "framework/kernel/TextConversion.h"
 #include "framework/views/TTView.h"
 #include "platform/MessageBox.h"
-#include "platform/Overrides.h"
 
 namespace ravelo {
 
@@ -621,11 +620,10 @@ const char kPdfSection[] = "Modules\\Printmanager\\SaveAsPDF";
 // The file of the PDF printer the environment names, when it names this printer.
 std::optional<std::string> PdfPrinterFile(const std::string& printerName)
 {
-    const std::optional<std::string> value = platform::EnvironmentValue(platform::kEnvPdfPrinter);
-    const size_t cut = value ? value->find('=') : std::string::npos;
-    if (cut == std::string::npos || cut + 1 == value->size() || value->substr(0, cut) != printerName)
+    const std::optional<SPdfPrinter> pdf = EnvironmentPdfPrinter();
+    if (!pdf || pdf->name != printerName)
         return std::nullopt;
-    return value->substr(cut + 1);
+    return pdf->file;
 }
 const char kPdfEntry[] = "LastPDFPath";
 // 1680 layout units onto 1400 canvas units (points), 70 to the left.

@@ -811,7 +811,7 @@ uint32_t CCarDriverDialog::ReadTransponder(int row, bool warn)
 
 bool CCarDriverDialog::ConfirmSave()
 {
-    if (m_current == nullptr || !CheckRegistrations())
+    if (m_current == nullptr || !CheckRegistrations() || !CheckNumberAndName())
         return false;
     std::string holder;
     switch (FindTransponderOwner(holder)) {
@@ -828,6 +828,42 @@ bool CCarDriverDialog::ConfirmSave()
     default:
         return false;
     }
+}
+
+namespace {
+
+std::string Trimmed(std::string text)
+{
+    TrimLeft(text);
+    TrimRight(text);
+    return text;
+}
+
+}  // namespace
+
+bool CCarDriverDialog::CheckNumberAndName()
+{
+    const int kind = m_current->kind;
+    if (kind == 0 || m_current->ownerId == kDatabase)
+        return true;
+    const std::string title = Translate("lgTitle_Please_Check_Competitor");
+    // In driver-id mode the names are the drivers' and the name edits are hidden.
+    const bool named =
+        GetDlgItem(kFirstName)->isHidden() || !Trimmed(Text(kFirstName)).empty() || !Trimmed(Text(kLastName)).empty();
+    if (!named) {
+        platform::ShowMessageBox(this, Translate("lgMsgGeneral_Please_Fill_in_Name"), title,
+                                 MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    const std::string number = Trimmed(Text(kNumber));
+    const CBaseCompetitor* other =
+        number.empty() ? nullptr : m_pRMComm->FindCompetitorByNumber(m_current->ownerId, number, m_current->stored);
+    if (other == nullptr)
+        return true;
+    const std::string text =
+        FillPlaceholder(Translate("lgMsgGeneral_Number_Already_Used"), number + " - " + other->m_name);
+    platform::ShowMessageBox(this, text, title, MB_OK | MB_ICONINFORMATION);
+    return false;
 }
 
 int CCarDriverDialog::FindTransponderOwner(std::string& text)

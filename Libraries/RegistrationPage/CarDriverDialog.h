@@ -127,6 +127,9 @@ public:
     uint32_t ReadTransponder(int row, bool warn);
     bool ConfirmSave();
     bool CheckRegistrations();
+    // A competitor needs a name, and a number no other competitor of its event, group or run has;
+    // false (with the message shown) otherwise. Merge rows and the database pass.
+    bool CheckNumberAndName();
     // 0 free, 1 a row refused, 2 held by another registered competitor ("number - name" in text).
     int FindTransponderOwner(std::string& text);
     void GenerateCarRegistration();

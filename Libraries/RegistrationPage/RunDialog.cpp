@@ -211,6 +211,15 @@ bool CRunDialog::OnInitDialog()
 
 bool CRunDialog::SaveRun()
 {
+    // A run needs a name: every list shows runs by it. The template run's name is not the operator's.
+    if (auto* name = m_pages[kGeneral]->GetDlgItem<QLineEdit>(CRunGeneralPage::kNameId);
+        name != nullptr && name->isEnabled() && name->text().trimmed().isEmpty()) {
+        MessageBoxUTF8(RunPageText("lgMsgGeneral_Please_Fill_in_Run_Name").c_str(),
+                       RunPageText("lgTitle_Please_Check_Run").c_str(), MB_OK | MB_ICONINFORMATION);
+        ShowPage(kGeneral);
+        name->setFocus();
+        return false;
+    }
     // A refused value keeps the dialog open on its page with the focus on it.
     for (const int number : {kAutoFinish, kQualification})
         if (RunPage* page = GetPage(number))

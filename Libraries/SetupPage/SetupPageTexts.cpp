@@ -145,6 +145,7 @@ constexpr LanguageText kTexts[] = {
      "This layout removes timelines or sections used by runs with results. Do you want to change the track "
      "configuration?"},
     {"lgTitle_Length_Required", "Length Required"},
+    {"lgMsgGeneral_Track_Length_Not_A_Number", "The track length must be a number, for example 1.25."},
     {"lgMsgGeneral_Specify_Section_Length", "Specify the length of section %s to display its speed."},
     {"lgTitle_System_Setup", "Track Setup"},
     {"lgLabel_Track_overview", "Track Overview"},

@@ -260,7 +260,19 @@ bool CTimelineTrackPage::Validate()
 {
     m_item->m_name = GetDlgItem<QLineEdit>(kName)->text().toStdString();
     m_item->m_venue = GetDlgItem<QLineEdit>(kVenue)->text().toStdString();
-    m_item->m_length = std::atof(GetDlgItem<QLineEdit>(kLength)->text().toStdString().c_str());
+    // The speeds are computed from the length: what is not a length is refused, not read as 0.
+    bool numeric = true;
+    QString length = GetDlgItem<QLineEdit>(kLength)->text().trimmed();
+    length.replace(QLatin1Char(','), QLatin1Char('.'));
+    const double value = length.isEmpty() ? 0.0 : length.toDouble(&numeric);
+    if (!numeric || value < 0) {
+        MessageBoxUTF8(SetupPageText("lgMsgGeneral_Track_Length_Not_A_Number").c_str(),
+                       SetupPageText("lgTitle_Length_Required").c_str(), kWarningStyle);
+        GetDlgItem<QLineEdit>(kLength)->setFocus();
+        GetDlgItem<QLineEdit>(kLength)->selectAll();
+        return false;
+    }
+    m_item->m_length = value;
     m_item->m_miles = GetDlgItem<CUTF8ComboBox>(kUnit)->currentText() == Text("lgCombo_Miles");
     m_item->m_photocellSeparation = NonNegative(GetDlgItem<QLineEdit>(kSeparation)->text());
     m_item->m_photocellTimeout =

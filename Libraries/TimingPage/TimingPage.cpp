@@ -394,6 +394,24 @@ void CTimingPage::RebuildHeader()
     Layout(width(), height());
 }
 
+uint32_t CTimingPage::NewRunGroupId(const CBaseRun* shown)
+{
+    // Runs belong to a group of the event: the shown run's, else the event's first group; the
+    // event itself only while it has no groups.
+    const uint32_t eventId = m_selectedEvent->m_id;
+    if (m_selectedEvent->m_parentId != CBaseEvent::kNone)
+        return eventId;
+    if (shown != nullptr) {
+        const CBaseEvent* group = m_pRMComm->GetEvent(shown->GetEventId());
+        if (group != nullptr && group->m_parentId == eventId)
+            return group->m_id;
+    }
+    for (CBaseEvent* event = m_pRMComm->GetFirstEvent(); event != nullptr; event = m_pRMComm->GetNextEvent())
+        if (event->m_parentId == eventId)
+            return event->m_id;
+    return eventId;
+}
+
 void CTimingPage::OnCommand(int command)
 {
     CDialogLib* library = CDialogLib::Instance();
@@ -401,7 +419,7 @@ void CTimingPage::OnCommand(int command)
     switch (command) {
     case kNewRun:
         if (library != nullptr && m_selectedEvent != nullptr)
-            library->NewRunInEvent(m_selectedEvent->m_id);
+            library->NewRunInEvent(NewRunGroupId(run));
         break;
     case kClearResults:
         ClearResults();

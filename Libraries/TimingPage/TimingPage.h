@@ -88,6 +88,8 @@ public:
     void OnCommand(int command);
 
     CBaseRun* GetShownRun() const;
+    // The group a new run of the page goes into (the command library's "new run in event").
+    uint32_t NewRunGroupId(const CBaseRun* shown);
     CTimingContainer* GetHeader() const { return m_header.get(); }
     CDMTimelineListBox* GetTimelines() const { return m_timelines; }
     // The timeline list's height for its items on a page cy high: 72 a row while 500 pixels stay

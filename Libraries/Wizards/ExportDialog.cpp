@@ -84,8 +84,14 @@ std::string BrowseExportFile(QWidget* owner, const std::string& shown, const std
     if (dialog.DoModal() != IDOK)
         return {};
     const int chosen = std::clamp(dialog.GetFilterIndex(), 1, static_cast<int>(types.size()));
-    const std::string path =
-        WithExportExtension(dialog.GetPathName(), types[static_cast<size_t>(chosen - 1)].extension);
+    // A name typed with one of the offered endings keeps it: "passings.csv" is a CSV file whatever
+    // type the list still shows.
+    std::string path = dialog.GetPathName();
+    const bool typed = std::any_of(types.begin(), types.end(), [&path](const SExportType& t) {
+        return WithExportExtension(path, t.extension) == path;
+    });
+    if (!typed)
+        path = WithExportExtension(path, types[static_cast<size_t>(chosen - 1)].extension);
     const size_t folder = path.rfind('/');
     lastFolder = folder != std::string::npos ? path.substr(0, folder + 1) : std::string();
     return path;

@@ -29,7 +29,6 @@ constexpr const char* kSection = "Export";
 void BuildGeneral(CZTLDialog& d)
 {
     QVBoxLayout* column = BuildFileColumn(d, CExportPassingGeneralPage::kPathId, CExportPassingGeneralPage::kBrowseId);
-    d.GetDlgItem<QLineEdit>(CExportPassingGeneralPage::kPathId)->setEnabled(false);
     column->addWidget(
         DialogControl<QRadioButton>(d, CExportPassingGeneralPage::kCurrentId, "lgButton_Current_Columns"));
     column->addWidget(DialogControl<QRadioButton>(d, CExportPassingGeneralPage::kAllId, "lgButton_Passing_Columns"));
@@ -96,6 +95,13 @@ bool CExportPassingGeneralPage::Validate()
         InformExport(this, "lgMsgGeneral_Please_Select_File", "lgTitle_Select_File");
         return false;
     }
+    // The path may be typed: its folder and ending are what the next export starts from.
+    const size_t folder = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (folder != std::string::npos)
+        m_lastPath = path.substr(0, folder + 1);
+    if (dot != std::string::npos && (folder == std::string::npos || dot > folder))
+        m_lastType = path.substr(dot);
     m_job.SetPath(path);
     m_job.SetCurrentColumns(m_current->isChecked());
     if (!m_job.Write()) {

@@ -113,6 +113,26 @@ def main():
     simulator_art(art)
     copy_competitors_art(art)
     distribution_art(art)
+    page_button_art(art)
+
+
+def page_button_art(art):
+    """The faces of the page buttons while their page is current (153 x 21, the current page's red
+    of 17000, with the page's emblem at the right end; the caption is drawn over it in white): the
+    setup page (13675: a pencil), the timing page (14659: a stopwatch), the championship page
+    (10121: a yellow flag) and the replay page (12017: a ring)."""
+    def stopwatch(u, v):
+        if ring(0.5, 0.55, 0.25, 0.4)(u, v) or (0.45 <= u <= 0.55 and 0.05 <= v <= 0.18):
+            return (245, 245, 245)
+        if 0.47 <= u <= 0.53 and 0.3 <= v <= 0.58:
+            return (245, 245, 245)
+        return None
+
+    def replay(u, v):
+        return (245, 245, 245) if ring(0.5, 0.5, 0.22, 0.38)(u, v) else None
+    for pid, emblem in ((13675, pencil_shape), (14659, stopwatch), (10121, flag_of((224, 166, 31))),
+                        (12017, replay)):
+        write_png(os.path.join(art, "png%d.png" % pid), 153, 21, page_face(emblem))
 
 
 DECODER_PICTURE_IDS = [16508, 16509, 16510, 16511, 16512, 16513, 16514, 16515, 16516, 16517,
@@ -802,7 +822,8 @@ def monitor_art(art):
 
 
 def timing_art(art):
-    """The timing page: its page button and large picture (14659, 14660: 48 x 48), the task bar's
+    """The timing page: its large picture (14660: 48 x 48; its page button's face is written with the
+    other pages'), the task bar's
     icons (14524: 49 of 16 x 16 on magenta) and header picture (14563), the flag buttons' pictures
     (24 x 24), the result list's further markers, pencil and class pictures (10088) and the menu
     strip (14523: 20 cells of 16 x 16 on magenta)."""
@@ -823,7 +844,6 @@ def timing_art(art):
                 return (20, 20, 20, 255)
             return face
         return pixel
-    write_png(os.path.join(art, "png14659.png"), 48, 48, stopwatch(48, (30, 110, 190, 255), (245, 245, 245, 255)))
     write_png(os.path.join(art, "png14660.png"), 48, 48, stopwatch(48, (200, 60, 30, 255), (250, 250, 250, 255)))
 
     def strip(colour_of, shape):

@@ -12,6 +12,16 @@ CBaseCompetitorContainer::~CBaseCompetitorContainer()
     m_competitors.RemoveAll();
 }
 
+CBaseCompetitor* CBaseCompetitorContainer::FindByNumber(const std::string& number, const CBaseCompetitor* except) const
+{
+    CObjectMap<uint32_t, CBaseCompetitor>::Position position;
+    for (CBaseCompetitor* c = m_competitors.GetFirst(position); c != nullptr; c = m_competitors.GetNext(position)) {
+        if (c != except && c->m_number == number)
+            return c;
+    }
+    return nullptr;
+}
+
 CBaseCompetitor* CBaseCompetitorContainer::FindByRegistration(const std::string& registration) const
 {
     // A caller-held walk, so that a walk of the owner's in progress keeps its place.

@@ -28,6 +28,8 @@ public:
 
     // The first competitor in id order whose registration is exactly the text.
     CBaseCompetitor* FindByRegistration(const std::string& registration) const;
+    // The first competitor in id order other than except whose number is exactly the text.
+    CBaseCompetitor* FindByNumber(const std::string& number, const CBaseCompetitor* except) const;
     // The competitor that the index holds for the number (kind bits are
     // ignored); null for 0 and 0xFFFFFFFF.
     CBaseCompetitor* FindByTransponder(uint32_t number) const;

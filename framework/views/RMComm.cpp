@@ -365,6 +365,13 @@ CBaseCompetitor* CRMComm::FindCompetitorByRegistration(uint32_t owner, const std
     return c != nullptr ? c->FindByRegistration(registration) : nullptr;
 }
 
+CBaseCompetitor* CRMComm::FindCompetitorByNumber(uint32_t owner, const std::string& number,
+                                                 const CBaseCompetitor* except)
+{
+    CBaseCompetitorContainer* c = CompetitorsOf(owner);
+    return c != nullptr ? c->FindByNumber(number, except) : nullptr;
+}
+
 CBaseCompetitor* CRMComm::FindCompetitorByTransponder(uint32_t owner, uint32_t transponder)
 {
     CBaseCompetitorContainer* c = CompetitorsOf(owner);

@@ -169,6 +169,8 @@ public:
     CBaseCompetitor* GetNextCompetitor(uint32_t owner);
     CBaseCompetitor* FindCompetitorByRegistration(uint32_t owner, const std::string& registration);
     CBaseCompetitor* FindCompetitorByTransponder(uint32_t owner, uint32_t transponder);
+    // A competitor of the owner other than except that carries the number; null when none.
+    CBaseCompetitor* FindCompetitorByNumber(uint32_t owner, const std::string& number, const CBaseCompetitor* except);
     // The holder of the competitor's first non-zero transponder; may be the
     // competitor itself.
     CBaseCompetitor* FindCompetitorSharingTransponder(uint32_t owner, const CBaseCompetitor& competitor);

@@ -64,7 +64,7 @@ std::string CRMLapViewRow::GetDriverName() const
 
 std::string CRMLapViewRow::GetCompetitorNumber() const
 {
-    return HasNoRegistration() ? "??" : m_competitor->GetRegistration();
+    return HasNoRegistration() ? "??" : m_competitor->GetNumber();
 }
 
 bool CRMLapViewRow::HasNoRegistration() const

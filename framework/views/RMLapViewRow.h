@@ -81,7 +81,7 @@ public:
     uint8_t GetDriverIndex() const { return m_driverIndex; }
     // The competitor's display name of the row's driver; else the row's text.
     std::string GetDriverName() const;
-    // The competitor's registration, or "??".
+    // The competitor's number when it has a registration (its car's code), else "??".
     std::string GetCompetitorNumber() const;
     bool HasNoRegistration() const;
     // 1, 2 or 3 from bits 26-28; any other pattern 0.

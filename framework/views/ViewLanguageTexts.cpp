@@ -244,6 +244,23 @@ constexpr LanguageText kViewTexts[] = {
     {"lgobsLabel_Garage", "Garage"},
     {"lgobsLabel_Live", "Live"},
     {"lgText_Unknown", "Unknown"},
+    // The passing list's rows that no competitor took yet, and the columns consoles add.
+    {"lgLabel_Unassigned_Manual", "Manual passing"},
+    {"lgLabel_Unassigned_Photocell", "Photocell"},
+    {"lgLabel_Camera_Photocell", "Camera"},
+    {"lgLabel_Margin_of_Victory", "Margin of victory"},
+    {"lgHeader_InLap", "In lap"},
+    {"lgHeader_PitTime", "Pit time"},
+    {"lgHeader_Qualified", "Qualified"},
+    {"lgHeader_RunName2nd", "Second run"},
+    {"lgHeader_RunNameBest", "Best run"},
+    {"lgHeader_RunNameTT", "Run"},
+    {"lgHeader_Sec", "Sector"},
+    {"lgHeader_SecBest", "Best sector"},
+    {"lgHeader_Driver_BestTm", "Driver's best time"},
+    {"lgHeader_Driver_Best_In_Lap", "Driver's best in lap"},
+    {"lgHeader_Driver_Laps", "Driver's laps"},
+    {"lgHeader_CombinedResultID", "Combined result"},
 };
 // clang-format on
 

@@ -1,12 +1,21 @@
 // What RaveloConsole registers: its English texts (the tables of its own start, then the
-// application's) hold every key once, so no key's text depends on which table came first; and
-// the dialog library's online dialogs.
+// application's) hold every key once, so no key's text depends on which table came first, and
+// every key its code names, so none shows raw on screen; and the dialog library's online dialogs.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Libraries/DecoderPage/diagnostics/DiagnosticsTexts.h"
+#include "Libraries/DecoderPage/simulator/SimulatorTexts.h"
+#include "Libraries/DecoderPage/widgets/DecoderWidgetTexts.h"
+#include "Libraries/DistributionPage/AppFeed/AppFeedLanguageTexts.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ConsoleProgram.h"
 #include "console/shell/DialogLib.h"
@@ -30,6 +39,56 @@ TEST_F(ConsoleLanguageTablesTest, EveryKeyStandsInOneTable)
     for (const DuplicateLanguageKey& d : FindDuplicateLanguageKeys(GetLanguageTables()))
         repeated.push_back(d.key + " in " + d.firstTable + " and " + d.secondTable);
     EXPECT_EQ(repeated, std::vector<std::string>{});
+}
+
+// Every language key the console's code names in a string literal has its English text in the
+// tables the program registers, and no table holds an empty text: without one the operator reads
+// the key itself ("lgLabel_Unassigned_Manual" in the passing list). The decoder libraries look up
+// their own tables after the registered ones. View names ("lgView_...") name the server's views,
+// never a text; the extra fields' columns ("lgHeader_CarAdditional<i>") show the names the event's
+// field list gives them.
+TEST_F(ConsoleLanguageTablesTest, EveryKeyTheCodeNamesHasItsEnglishText)
+{
+    std::set<std::string> own;
+    for (const LanguageTable& table : {DiagnosticsLanguageTable(), DecoderWidgetLanguageTable(),
+                                       DecoderDialogLanguageTable(), SimulatorLanguageTable(), AppFeedLanguageTable()})
+        for (size_t i = 0; i < table.count; ++i)
+            own.insert(table.texts[i].key);
+    const std::regex literal("\"(lg[A-Za-z]+_[A-Za-z0-9_]*[A-Za-z0-9])\"");
+    const std::string root = RAVELO_SOURCE_DIR;
+    std::set<std::string> missing;
+    size_t keys = 0;
+    for (const char* folder : {"console", "Libraries", "framework/data", "framework/views"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root + "/" + folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
+                continue;
+            std::ifstream file(entry.path());
+            std::stringstream text;
+            text << file.rdbuf();
+            const std::string source = text.str();
+            for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end; ++it) {
+                const std::string key = (*it)[1].str();
+                if (key.rfind("lgView_", 0) == 0 || key.rfind("lgHeader_CarAdditional", 0) == 0)
+                    continue;
+                ++keys;
+                if (FindBuiltInLanguageText(key) == nullptr && own.count(key) == 0)
+                    missing.insert(key + " in " + std::filesystem::relative(entry.path(), root).string());
+            }
+        }
+    }
+    EXPECT_GT(keys, 1000u) << "the scan found the sources";
+    std::string listed;
+    for (const std::string& key : missing)
+        listed += key + "\n";
+    EXPECT_TRUE(missing.empty()) << missing.size() << " keys without a text:\n" << listed;
+
+    std::vector<std::string> empty;
+    for (const LanguageTable& table : GetLanguageTables())
+        for (size_t i = 0; i < table.count; ++i)
+            if (table.texts[i].text == nullptr || *table.texts[i].text == '\0')
+                empty.push_back(std::string(table.texts[i].key) + " in " + table.name);
+    EXPECT_EQ(empty, std::vector<std::string>{});
 }
 
 // Keys that pages of different libraries share, each with the one text it keeps, and the result

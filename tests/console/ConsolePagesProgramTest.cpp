@@ -1746,7 +1746,7 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorChecksTransponderRowsAndRegis
     const auto newIn = [](const std::string& owner, const std::string& number) {
         return (owner == "db" ? "cdnew " : "cdnewrun ") + owner +
                " -;cdcheck 11039 0;cdcheck 11040 1;cdcheck 11028 0;cdcheck 11029 0;cdset 11031 " + number +
-               ";cdset 11047 C" + number + ";";
+               ";cdset 11047 C" + number + ";cdset 11037 Rider;";
     };
     for (const auto& c : cases)
         script += newIn("R3", c.number) + "cdset 11053 " + c.rows[0] + ";cdset 11008 " + c.rows[1] + ";cdset 11010 " +
@@ -1801,6 +1801,41 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorChecksTransponderRowsAndRegis
     EXPECT_TRUE(Has(got, "cdcount R3 REG7 0")) << gotAll;
 }
 
+// A new run competitor without a name, then with the number another competitor of the run has, is
+// refused with its message each time and nothing reaches the server; with a number of its own it
+// is saved once. A second console reads the run back.
+TEST_F(ConsolePagesProgramTest, TheCompetitorEditorRefusesANamelessCompetitorAndATakenNumber)
+{
+    const std::string script = std::string(kEditorSetup) +
+                               "comp R3 5 REG5 1005;"
+                               "cdnewrun R3 -;cdcheck 11039 0;cdcheck 11040 1;cdcheck 11028 0;cdcheck 11029 0;"
+                               "cdset 11031 5;cdset 11047 C55;cdok;cdstate;cdset 11037 Second;cdok;cdstate;"
+                               "cdset 11031 6;cdok;wait 300;shutdown";
+    auto console = StartConsole("editor-refused", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-refused"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("editor-refused");
+    EXPECT_EQ(Starting(lines, "box "),
+              (std::vector<std::string>{
+                  "Please check the competitor: Please fill in the competitor's first or last name.",
+                  "Please check the competitor: This number is already given to 5 - Driver 5. Please choose "
+                  "another number.",
+              }))
+        << all;
+    // Both refusals leave the entry on screen.
+    EXPECT_EQ(Starting(Starting(lines, "cd todo "), "- next 1 ").size(), 2u) << all;
+
+    auto second = StartConsole("editor-refused-read",
+                               std::string(kEditorReadBack) + "cddump R3 6;cdcount R3 C55;cdcount R3 REG5;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("editor-refused-read");
+    const std::string gotAll = ReadWholeFile(Journal("editor-refused-read"));
+    EXPECT_EQ(Starting(got, "comp R3 6 reg=C55 ").size(), 1u) << gotAll;
+    EXPECT_TRUE(Has(got, "cdcount R3 C55 1")) << gotAll;
+    EXPECT_TRUE(Has(got, "cdcount R3 REG5 1")) << gotAll;
+}
+
 // Saving into the other targets: a new group competitor with "add to the empty runs" reaches the
 // database and each unfinished run once (a run holding its registration gets no second copy, the
 // finished run none); a new run competitor reaches the database and the group; points shown
@@ -1811,9 +1846,10 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorAddsToTheOtherTargets)
     const std::string script =
         std::string(kEditorSetup) +
         "comp db 9 REG9 1009 Dave MX2;comp R3 51 REG51 1051;comp R2 61 REG61 1061;comppoints R2 61 10 2;"
-        "cdnew G -;cdcheck 11039 0;cdcheck 11040 0;cdset 11031 51;cdset 11047 REG51;cdset 11049 D51;"
+        "cdnew G -;cdcheck 11039 0;cdcheck 11040 0;cdset 11031 51;cdset 11047 REG51;cdset 11049 D51;cdset 11037 Rider;"
         "cdcheck 11028 1;cdcheck 11030 1;cdboxes;cdok;"
-        "cdnewrun R3 -;cdset 11031 71;cdcheck 11039 0;cdset 11047 REG71;cdcheck 11040 1;cdcheck 11028 1;"
+        "cdnewrun R3 -;cdset 11031 71;cdcheck 11039 0;cdset 11047 REG71;cdset 11037 Rider;cdcheck 11040 1;"
+        "cdcheck 11028 1;"
         "cdcheck 11029 1;cdok;"
         "cdrun R2 61;cdrun R2 61;cdshow;cdtext 11061;cdcheck 11055 0;cdcheck 11056 0;cdset 11061 20;cdset 11032 mx2;"
         "cdnext;cdclasses;cdcancel;wait 300;shutdown";
@@ -2635,6 +2671,33 @@ std::string LocalDay(std::time_t at)
 // with the same settings; checking every timeline again clears the ignored list; the template
 // shows no Timelines tab and no apply-another, keeps its name and is stamped with today; Cancel
 // creates nothing; a meeting that began yesterday gives today. A second console reads it back.
+// The timing page's "Create a new run" makes the run in the group of the run it shows, not in the
+// meeting the page has chosen; a run without a name is refused with its message and nothing is
+// made. A second console reads the group's runs back.
+TEST_F(ConsolePagesProgramTest, TheTimingPagesNewRunGoesIntoTheGroupAndNeedsAName)
+{
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G T Ev;run R1 G;wait 500;tpevent Ev;tppick R1;tpnewrun;rdset 0 11284 "
+        "-;rdok;"
+        "rdset 0 11284 Heat2;rdok;wait 300;shutdown";
+    auto console = StartConsole("timing-new-run", script, {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("timing-new-run"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("timing-new-run");
+    EXPECT_EQ(Starting(lines, "box "),
+              (std::vector<std::string>{"Please check the run: Please fill in the name of the run."}))
+        << all;
+    EXPECT_EQ(Starting(lines, "rd closed").size(), 1u) << all;
+
+    auto second = StartConsole("timing-new-run-read", "rdnames G;rdnames Ev;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("timing-new-run-read");
+    const std::string gotAll = ReadWholeFile(Journal("timing-new-run-read"));
+    EXPECT_TRUE(Has(got, "rdnames G R1|Heat2")) << gotAll;
+    EXPECT_TRUE(Has(got, "rdnames Ev ") || Has(got, "rdnames Ev")) << gotAll;
+}
+
 TEST_F(ConsolePagesProgramTest, TheRunDialogCreatesAndChangesRunsThroughTheServer)
 {
     const std::time_t now = std::time(nullptr);

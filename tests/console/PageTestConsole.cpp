@@ -17,7 +17,7 @@
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
 //   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpunrelated PENDING ACTION all|one [NUMBER] | tplineup N | trtransponder R NO VALUE |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
-//   tpshown | tptimelines N | tpwait R|none | tppick R | tpclear | tpoval V [question] | tpstate | tpshot NAME |
+//   tpshown | tptimelines N | tpwait R|none | tppick R | tpevent E | tpnewrun | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | warmup R SECONDS | scqshown | scqbox finish|warmup | scqboxes F W | scqontrack NO |
 //   scqselect COUNT NO | scqflag warmup|green|finish|extra | scqshot NAME | tpdetails | tpmonitor task|f12 | tpincompatible | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
@@ -1058,6 +1058,22 @@ private:
             m_script.WaitFor([this, name = a[1]] { return ShownRunName() == name; });
         } else if (a[0] == "tppick") {
             TimingPage()->SelectRun(Run(a[1]));
+        } else if (a[0] == "tpevent") {
+            // The event the frame gives the page, as the setup page's event choice does.
+            TimingPage()->SelectEvent(Event(a[1]));
+        } else if (a[0] == "tpnewrun") {
+            // The page's "Create a new run" task: the run dialog opens through the command library
+            // (the run dialog's steps act in it).
+            QTimer::singleShot(0, [] {
+                TimingPage()->OnCommand(CTimingPage::kNewRun);
+                ScriptJournal("rd closed");
+            });
+            m_script.WaitFor([] {
+                for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
+                    if (dynamic_cast<CRunDialog*>(d) != nullptr && d->isVisible())
+                        return true;
+                return false;
+            });
         } else if (a[0] == "tpclear") {
             TimingPage()->OnCommand(CTimingPage::kClearResults);
         } else if (a[0] == "tpoval") {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -206,6 +207,35 @@ TEST(PngPictureEdges, StretchesByNearestNeighbour)
     const QImage drawn = dc.RestoreBitmap();
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(drawn.pixel(x, 1) & 0xFFFFFF, x < 4 ? 0xFF0000u : 0x0000FFu) << x;
+}
+
+// The face of a page button while its page is current: the button's size, and dark where the
+// frame writes the caption over it in white. A missing or light face hides the selected page's
+// caption.
+TEST(PageButtonFaces, EveryPageFaceCarriesAWhiteCaption)
+{
+    QtTestApp();
+    const struct {
+        const char* page;
+        unsigned id;
+    } faces[] = {{"setup", 13675},   {"registration", 10137},  {"timing", 14659},    {"distribution", 18528},
+                 {"results", 10140}, {"championships", 10121}, {"monitor", 18125},   {"announcer", 11517},
+                 {"replay", 12017},  {"diagnostics", 10553},   {"simulator", 15017}, {"not current", 17001}};
+    for (const auto& face : faces) {
+        SCOPED_TRACE(face.page);
+        CZTLPng png;
+        ASSERT_TRUE(png.LoadFromResource(face.id));
+        EXPECT_EQ(png.m_nWidth, 153);
+        EXPECT_EQ(png.m_nHeight, 21);
+        // The caption's part: all but the emblem at the right end.
+        int brightest = 0;
+        for (int row = 0; row < png.m_nHeight; ++row)
+            for (int x = 0; x < std::min(png.m_nWidth, 130); ++x) {
+                const COLORREF c = png.GetPixelColor(x, row);
+                brightest = std::max(brightest, (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000);
+            }
+        EXPECT_LT(brightest, 160);
+    }
 }
 
 }  // namespace

@@ -756,5 +756,28 @@ TEST(TrackSimServer, RefusesAServerItCannotReach)
     }
 }
 
+// Its output is a file here, as when an operator logs a race: each passing line is in the file
+// as the passing happens, while the race goes on; --help tells how to run it.
+TEST(TrackSimServer, WritesEachPassingLineAsItHappensAndTellsItsOptions)
+{
+    ServerEnvironment environment;
+    ChildProgram help(environment, TRACK_SIM_HOST, "help", {"--help"}, kHostComputer);
+    EXPECT_EQ(help.WaitExit(30s), 0) << help.Err();
+    EXPECT_EQ(help.Out().rfind("usage: RaveloTrackSim ", 0), 0u) << help.Out();
+    EXPECT_NE(help.Out().find("--server"), std::string::npos);
+    ChildProgram wrong(environment, TRACK_SIM_HOST, "wrong", {"--no-such-option"}, kHostComputer);
+    EXPECT_EQ(wrong.WaitExit(30s), 2);
+    EXPECT_NE(wrong.Err().find("usage: RaveloTrackSim "), std::string::npos) << wrong.Err();
+
+    // On the real clock one competitor's long race: the first passings come within a second, far
+    // too few in half a minute to fill a buffer.
+    ChildProgram race(environment, TRACK_SIM_HOST, "race", {"--competitors", "1", "--laps", "100", "--factor", "5"},
+                      kHostComputer);
+    EXPECT_TRUE(WaitUntil([&] { return race.Out().find("\npassing ") != std::string::npos; }, 30s)) << race.Out();
+    EXPECT_TRUE(race.Running());
+    EXPECT_TRUE(race.Signal(SIGKILL));
+    (void)race.WaitExit(30s);
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -323,8 +323,8 @@ TEST_F(MLWritersTest, ARaceOnBothFeedsFollowsTheRecordTable)
         EXPECT_EQ(Starting(a, "U|2|R1|2|M|N|").size(), 1u);
         EXPECT_EQ(Starting(a, "U|1|R1|1|D|H|").size(), 1u);
         const Lines i = checker->Show("I");
-        // The lap row's number is its competitor's registration text.
-        EXPECT_EQ(i, (Lines{"N|64|R1|REG7|64|7A120|", "U|64|R1|REG7|64|7A120|", "R|64|R1|REG7|64|7A508|"}));
+        // The lap row's number is its competitor's number, not the car's registration code.
+        EXPECT_EQ(i, (Lines{"N|64|R1|7|64|7A120|", "U|64|R1|7|64|7A120|", "R|64|R1|7|64|7A508|"}));
         const Lines l = checker->Show("L");
         EXPECT_EQ(Starting(l, "N|65|R1|7|7|SF|M|").size(), 1u) << "every assigned manual passing";
         EXPECT_EQ(Starting(l, "N|66|R1|99|9|PIT|M|").size(), 1u);

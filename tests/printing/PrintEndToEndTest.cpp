@@ -329,6 +329,9 @@ TEST_F(PrintEndToEndTest, ARaceOf200IsPrintedAsPdfInTheResultsOrderOnA4Pages)
     ASSERT_TRUE(std::filesystem::exists(environment.DataFolder() + "Print/A4/RaceReduced.pmt"));
     std::vector<std::string> expected;
     ASSERT_NO_FATAL_FAILURE(RunRace(expected));
+    // The operator prints a stopped race: no run is active any more.
+    console->Command("stop");
+    ASSERT_TRUE(console->kernel.WaitFor("run 2 Race active 0 ctx 6 0")) << JournalText();
 
     // The print template dialog for the race: RaceReduced.pmt chosen, Save as PDF.
     TempFolder out("e2epdf");
@@ -347,8 +350,10 @@ TEST_F(PrintEndToEndTest, ARaceOf200IsPrintedAsPdfInTheResultsOrderOnA4Pages)
         SCOPED_TRACE(page);
         const std::string text = PageText(pdf, page);
         EXPECT_NE(text.find("Page " + std::to_string(page) + "/" + std::to_string(pages)), std::string::npos) << text;
-        // The heading: the title, the race's name, today's date; translated column captions.
+        // The heading: the title, the race's name on a line of its own, today's date; translated
+        // column captions.
         EXPECT_NE(text.find("Race results"), std::string::npos);
+        EXPECT_TRUE(std::regex_search(text, std::regex("(^|\\n)\\s*Race\\s*(\\n|$)"))) << text;
         EXPECT_EQ(text.find("No current run"), std::string::npos) << text;
         EXPECT_EQ(text.find("lgHeader_"), std::string::npos) << text;
         EXPECT_NE(text.find(QDate::currentDate().toString("yyyy").toStdString()), std::string::npos);
@@ -377,7 +382,7 @@ TEST_F(PrintEndToEndTest, ARaceOf200IsPrintedAsPdfInTheResultsOrderOnA4Pages)
     ASSERT_TRUE(Step("job RaceReduced.pmt NoSuchPrinter", "done job RaceReduced.pmt NoSuchPrinter"));
     ASSERT_TRUE(Pump([&] {
         return std::any_of(shown.begin(), shown.end(), [](const std::string& s) {
-            return s.find("Printer_Not_Found") != std::string::npos || s.find("not found") != std::string::npos;
+            return s.find("The printer was not found.") != std::string::npos;
         });
     })) << JournalText();
 }

@@ -1180,8 +1180,20 @@ TEST_F(TrackLayoutsServerTest, TheReadableLayoutsAreListedByDirectionAndANewTrac
     EXPECT_TRUE(m_shown.empty()) << ::testing::PrintToString(m_shown);
 }
 
+// A fresh data folder holds the default layout the server installs: a new track takes it.
+TEST_F(TrackLayoutsServerTest, AFreshDataFolderOffersTheDefaultLayoutAndANewTrackTakesIt)
+{
+    ASSERT_TRUE(std::filesystem::exists(m_tracks + "defaulttrack.png"));
+    ASSERT_TRUE(Step("item new", "item done new"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("layouts Tracks\\defaultsetup.xml:1"));
+    ASSERT_TRUE(m_console->kernel.WaitFor("selected Tracks\\defaultsetup.xml:1 direction 1"));
+}
+
 TEST_F(TrackLayoutsServerTest, AnEmptyFolderCompletesAtOnceWithNothingChosen)
 {
+    // The operator removed the installed layout.
+    for (const char* file : {"defaultsetup.xml", "defaulttrack.png"})
+        std::filesystem::remove(m_tracks + file);
     ASSERT_TRUE(Step("item new", "item done new"));
     ASSERT_TRUE(m_console->kernel.WaitFor("layouts"));
     ASSERT_TRUE(m_console->kernel.WaitFor("selected none direction 0"));
@@ -1392,6 +1404,13 @@ TEST_F(TrackWizardServerTest, ANewTrackIsSetUpPageByPageFromALayout)
         PageControl<QLineEdit>(w, TP::kName)->clear();
         EXPECT_FALSE(w->GetDlgItem(CZTLWizardDialog::ID_NEXT)->isEnabled());
         QTest::keyClicks(PageControl<QLineEdit>(w, TP::kName), "Wizard Oval");
+        // A length that is no number keeps the wizard on the page, with its message.
+        PageControl<QLineEdit>(w, TP::kLength)->setText("abc");
+        Next(w);
+        EXPECT_EQ(page(), typeid(TP).name());
+        EXPECT_EQ(m_shown,
+                  std::vector<std::string>{"Length Required: The track length must be a number, for example 1.25."});
+        m_shown.clear();
         PageControl<QLineEdit>(w, TP::kLength)->setText("1.5");
         PageControl<QComboBox>(w, TP::kUnit)->setCurrentIndex(1);
         // The layouts have arrived: the default one is clockwise.

@@ -39,19 +39,21 @@ def ended(pid, seconds=60):
     return None
 
 
-def run_administration_console(programs, shots, name, shown, prepare=None, ended_with=None):
+def run_administration_console(programs, shots, name, shown, prepare=None, ended_with=None, wizard=None,
+                               folder=program_folder):
     """The launch pad, then the administration console of the first preset with its event wizard
     closed and its frame at 0, 0 in 1260 x 780; shown(console pid, frame, failures) then acts on it.
     prepare(root) runs on the fresh folder before the programs start, ended_with(root, failures)
-    after both ended. Both programs end by SIGTERM. The exit code of the run: 0 when nothing
-    failed."""
+    after both ended; wizard(console pid, data folder, failures), when given, acts in the event
+    wizard first; the programs run from folder(programs, root). Both programs end by SIGTERM. The
+    exit code of the run: 0 when nothing failed."""
     os.makedirs(shots, exist_ok=True)
     ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
     root = tempfile.mkdtemp(prefix="ravelo-xvfb-%s-" % name)
     env = program_environment(root, "xvfb%s%d-" % (name.replace("-", ""), os.getpid()))
     if prepare is not None:
         prepare(root)
-    console = os.path.join(program_folder(programs, root), "RaveloConsole")
+    console = os.path.join(folder(programs, root), "RaveloConsole")
     failures = []
     pad_out = open(root + "/pad.out", "w")
     pad = subprocess.Popen([console], env=dict(env, RAVELO_DEBUG_LOG=root + "/pad.log"), stdout=pad_out,
@@ -81,6 +83,8 @@ def run_administration_console(programs, shots, name, shown, prepare=None, ended
             if not wait_new_window(second, windows_of(second), 60):
                 failures.append("the setup page opened no event wizard")
             screenshot(shots, "xvfb-%s-wizard" % name)
+            if wizard is not None:
+                wizard(second, root + "/data", failures)
             xdotool("key", "Escape")
             time.sleep(1.0)
             xdotool("windowsize", frame[0], 1260, 780)

@@ -105,7 +105,9 @@ protected:
             for (uint32_t id : {1u, 2u}) {
                 CBaseCompetitor c;
                 c.m_id = id;
-                c.m_registration = id == 1 ? "7" : "";
+                // The car's code is not its number: the lists show the number.
+                c.m_number = id == 1 ? "7" : "8";
+                c.m_registration = id == 1 ? "e1c5347b" : "";
                 c.Serialize(m, false);
             }
             m.Write(uint32_t{0});

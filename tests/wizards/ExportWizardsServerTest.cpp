@@ -731,7 +731,8 @@ TEST_F(ExportWizardsServerTest, ResultExportsReadBackAsTheViewShowsThem)
     }
     EXPECT_EQ(shown, std::vector<std::string>{});
 
-    // Browse: the chosen type's extension is added unless the name ends in it, case aside.
+    // Browse: the chosen type's extension is added unless the name ends in it or in another offered
+    // type's, case aside: a typed "x.csv" stays a CSV file while the list shows web pages.
     std::vector<std::string> browsed;
     g_exportAnswer = [&](CExportDialog* wizard) {
         auto* page = wizard->GetGeneralPage();
@@ -748,7 +749,7 @@ TEST_F(ExportWizardsServerTest, ResultExportsReadBackAsTheViewShowsThem)
         wizard->OnCancel();
     };
     ASSERT_TRUE(Wizard("export", "export end"));
-    EXPECT_EQ(browsed, (std::vector<std::string>{"plain.xml", "LOUD.CSV", "x.csv.html"}));
+    EXPECT_EQ(browsed, (std::vector<std::string>{"plain.xml", "LOUD.CSV", "x.csv"}));
 
     // A folder that is not there: the page says so and stays; nothing is kept in the profile.
     AppProfile().WriteProfileString("Export", "LastType", ".csv");

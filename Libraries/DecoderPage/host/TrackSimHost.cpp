@@ -154,6 +154,15 @@ bool ParseServer(const std::string& text, SOptions& o)
     return true;
 }
 
+constexpr const char kUsage[] =
+    "usage: RaveloTrackSim [--track oval|road|multiloop|FILE] [--competitors N] [--laps N]\n"
+    "                      [--retire PERCENT] [--pitstops N] [--factor F] [--seed N]\n"
+    "                      [--photocells] [--fake-clock] [--seconds N]\n"
+    "                      [--server [ADDRESS:]KERNELPORT [--wait SECONDS]]\n"
+    "Races simulated competitors and prints every passing they produce, one line each. With --server\n"
+    "the passings go into the active run of the RaveloServer at that kernel port; --fake-clock runs\n"
+    "the race on a clock that moves from timer to timer, so a seed gives the same passings every run.\n";
+
 bool ParseOptions(int argc, char** argv, SOptions& o)
 {
     for (int i = 1; i < argc; ++i) {
@@ -502,9 +511,18 @@ int RunLinked(const SOptions& o)
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(ravelo::kUsage, stdout);
+            return 0;
+        }
+    // A line per passing as it happens, also into a file or a pipe that another program follows.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ravelo::SOptions options;
-    if (!ravelo::ParseOptions(argc, argv, options))
+    if (!ravelo::ParseOptions(argc, argv, options)) {
+        std::fputs(ravelo::kUsage, stderr);
         return 2;
+    }
     if (options.serverPort != 0)
         return ravelo::RunLinked(options);
     return ravelo::Race(options, nullptr, {}, ravelo::SleepUntil);
