@@ -78,6 +78,11 @@ class MonitorConsole : public RaceSetupModule {
         if (RunSetupCommand(line) || (line == "timelines" && AddSimulatorTimelines()) ||
             (line == "competitors" && AddNumberedCompetitors(10)) || (line == "green" && GiveGreenFlag()))
             return;
+        if (line == "results" && Race() != nullptr) {
+            CParameters parameters;
+            parameters.SetInt("UniqueID", static_cast<int32_t>(Race()->GetId()));
+            m_results.AttachView(m_comm->GetView("lgView_Results", false, parameters, 0));
+        }
         if (line == "qualify" && Event() != nullptr) {
             CModifyRun* run = Data().NewRun(Data().GetDefaultRun());
             run->m_name = "Qualify";
@@ -94,9 +99,35 @@ class MonitorConsole : public RaceSetupModule {
         }
         Note("done " + line);
     }
+
+    ViewJournal m_results{"results"};
 };
 
 CBaseModule* MakeConsole() { return new MonitorConsole(); }
+
+bool JournalHas(const std::string& text)
+{
+    for (const std::string& entry : TheJournal().Entries())
+        if (entry.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The updates of the console's results view so far.
+int ResultsViewUpdates()
+{
+    int updates = 0;
+    for (const std::string& entry : TheJournal().Entries())
+        updates += entry.rfind("view results update", 0) == 0;
+    return updates;
+}
+
+// The yellow text of the announcer's rows, below the upper information box and above the lower.
+int RowText(const QImage& screen)
+{
+    const QRect rows(0, 360, 1920, 600);
+    return CountNear(screen.copy(rows), QColor(255, 231, 15));
+}
 
 // The number of view messages (whole views and their updates) in the console's message trace.
 int ViewMessages(const std::string& trace)
@@ -295,6 +326,61 @@ TEST(ResultMonitorConsoleXvfbTest, TheAnnouncerGoesFullScreenOnBothMonitorsAndEs
         [&](const QImage& screen) { return TopmostPatch(screen, kFullScreenOrange).has_value(); }, first);
     EXPECT_TRUE(TopmostPatch(again, kFullScreenOrange).has_value()) << "the page shows again";
 
+    EXPECT_TRUE(console->Signal(SIGTERM));
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    owner.reset();
+    EXPECT_TRUE(server.Signal(SIGTERM));
+    EXPECT_EQ(server.WaitExit(kProgramWait), 0) << server.Err();
+}
+
+// The announcer preset open before the race starts, then RaveloTrackSim racing into it: the
+// announcer follows the race and its rows take the first passings within about a second of a
+// results view of the same race at the server; its columns share the list's whole width.
+TEST(ResultMonitorConsoleXvfbTest, TheAnnouncerShowsTheRaceRowsAsTheResultsViewHasThem)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    const auto [first, second] = Screens();
+    const QColor kFullScreenOrange(230, 120, 20);
+    ServerEnvironment environment;
+    ChildProgram server(environment, ServerProgram(), "server");
+    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    auto owner = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
+    ASSERT_TRUE(SetUpRace(*owner, environment.kernelPort));
+    owner->Command("stop");
+    ASSERT_TRUE(owner->kernel.Host().RunUntil([] { return JournalHas("Race active 0 ctx 6"); }, kProgramWait));
+    std::unique_ptr<ChildProgram> console = StartConsole(environment, "announcer");
+    const QImage idle = WaitScreen(
+        "xvfb_announcer_race_idle",
+        [&](const QImage& screen) { return TopmostPatch(screen, kFullScreenOrange).has_value(); }, first);
+    // The race starts while the announcer is open.
+    owner->Command("start");
+    ASSERT_TRUE(owner->kernel.Host().RunUntil([] { return JournalHas("Race active 1 ctx 5"); }, kProgramWait));
+    owner->Command("green");
+    ASSERT_TRUE(owner->kernel.WaitFor("done green"));
+    owner->Command("results");
+    ASSERT_TRUE(owner->kernel.WaitFor("done results"));
+    ASSERT_TRUE(owner->kernel.Host().RunUntil([] { return ResultsViewUpdates() > 0; }, kProgramWait));
+    // The competitors' rows without passings.
+    ASSERT_TRUE(WaitUntil([&] { return RowText(Screen("xvfb_announcer_race_idle", first)) > 500; }, kProgramWait));
+    const int before = RowText(Screen("xvfb_announcer_race_idle", first));
+    const int updates = ResultsViewUpdates();
+
+    ChildProgram host(environment, TRACK_SIM_HOST, "host",
+                      {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--seed", "7",
+                       "--competitors", "10", "--laps", "200", "--factor", "6", "--seconds", "600"});
+    ASSERT_TRUE(owner->kernel.Host().RunUntil([&] { return ResultsViewUpdates() > updates; }, kProgramWait));
+    const auto viewed = std::chrono::steady_clock::now();
+    const QImage rows = WaitScreen(
+        "xvfb_announcer_race_rows", [&](const QImage& screen) { return RowText(screen) > before + 200; }, first);
+    const auto shown = std::chrono::steady_clock::now();
+    EXPECT_GT(RowText(rows), before + 200) << console->Err();
+    EXPECT_LT(shown - viewed, 1500ms) << "rows "
+                                      << std::chrono::duration_cast<std::chrono::milliseconds>(shown - viewed).count()
+                                      << " ms after the results view's";
+    // The columns fill the list's width: the odd rows' grey reaches its right side.
+    EXPECT_GT(CountNear(rows.copy(QRect(1800, 360, 1, 600)), QColor(70, 70, 70)), 20);
+
+    host.Signal(SIGTERM);
     EXPECT_TRUE(console->Signal(SIGTERM));
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     owner.reset();

@@ -93,6 +93,8 @@ void CAnnouncerListCtrl::Open(const std::string& view, int32_t id, const CParame
     m_listName = listName;
     // Stored widths were taken with the room in them.
     m_bMakeRoomForPictures = AppProfile().GetProfileString("listctrl", listName + "_internal_names", "").empty();
+    m_bFitColumns = m_bMakeRoomForPictures;
+    m_openingWidths.clear();
     OpenViewWithParameters(view, 0, &opening, 0);
     for (const std::string& key : columns)
         ShowViewColumn(key);
@@ -234,8 +236,41 @@ void CAnnouncerListCtrl::OnViewUpdate(int code, CTTView& view)
         m_bMakeRoomForPictures = false;
         if (const CImageList* pictures = GetImageList(LVSIL_SMALL))
             SetColumnWidth(0, GetColumnWidth(0) + pictures->GetImageSize().width());
+        FitColumnsToWidth();
     }
     UpdateItemCount();
+}
+
+void CAnnouncerListCtrl::FitColumnsToWidth()
+{
+    const int count = GetColumnCount();
+    if (static_cast<int>(m_openingWidths.size()) != count) {
+        m_openingWidths.clear();
+        for (int column = 0; column < count; ++column)
+            m_openingWidths.push_back(GetColumnWidth(column));
+    }
+    int used = 0;
+    for (int width : m_openingWidths)
+        used += width;
+    if (count == 0 || used <= 0)
+        return;
+    const int room = std::max(0, viewport()->width() - used);
+    // Each column's share by its width; what the rounding leaves goes to the last one.
+    int given = 0;
+    for (int column = 0; column < count; ++column) {
+        const int width = m_openingWidths[static_cast<size_t>(column)];
+        const int extra =
+            column + 1 < count ? static_cast<int>(static_cast<int64_t>(room) * width / used) : room - given;
+        given += extra;
+        SetColumnWidth(column, width + extra);
+    }
+}
+
+void CAnnouncerListCtrl::resizeEvent(QResizeEvent* event)
+{
+    CRMListCtrl::resizeEvent(event);
+    if (m_bFitColumns && GetOpenView() != nullptr)
+        FitColumnsToWidth();
 }
 
 void CAnnouncerListCtrl::OnTimer(int id)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/controls/Colors.h"
 #include "console/widgets/RMListCtrl.h"
@@ -73,6 +74,12 @@ public:
     CBaseRun* GetRun() const { return m_pRun; }
     CBaseMerge* GetMerge() const { return m_pMerge; }
     int Lines() const;
+    // Widens the shown columns from their opening widths by their share of the list's unused
+    // width, so that they fill it; a list narrower than the opening widths keeps those.
+    void FitColumnsToWidth();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Opens the view with the run's or merge's id, shows the columns and then the saved ones.
@@ -89,6 +96,10 @@ private:
     // The first columns of a view opened without stored settings still to be widened by the
     // row pictures' room.
     bool m_bMakeRoomForPictures = false;
+    // The columns of a view opened without stored settings follow the list's width until the
+    // operator's own settings are stored.
+    bool m_bFitColumns = false;
+    std::vector<int> m_openingWidths;
     bool m_bHeaderRow = false;
     bool m_bFixedTop = false;
     bool m_bAutoPaging = true;
