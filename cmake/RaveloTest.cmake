@@ -46,8 +46,8 @@ endfunction()
 # WEB: its program shows pages in the embedded browser (Qt WebEngine): Chromium runs without its
 # sandbox, which needs user namespaces or a set-uid helper that a test machine or a root account
 # may not give, and renders in software, as on a machine without a graphics card. Such a test is
-# labelled "gui", which the sanitizer passes leave out: Chromium's own allocations and threads are
-# not ours to check.
+# labelled "gui" and gets the label "web", which the sanitizer passes leave out: Chromium's own
+# allocations and threads are not ours to check.
 # Label "threads" for a test that starts threads, kernels, links or processes:
 # the ThreadSanitizer pass of scripts/test.sh runs exactly those.
 # The test program of ravelo_test and ravelo_netns_test; T_LABELS defaults to "unit".
@@ -63,6 +63,7 @@ macro(ravelo_test_program name)
     message(FATAL_ERROR "${name}: a test of the embedded browser is labelled gui")
   endif()
   if(T_WEB)
+    list(APPEND T_LABELS web)
     list(APPEND T_ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1" "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu"
          "QT_QUICK_BACKEND=software")
   endif()
@@ -85,13 +86,14 @@ endmacro()
 
 # Whether a test with these labels runs in this build's pass of scripts/test.sh: the
 # ThreadSanitizer build runs the "threads" tests, the AddressSanitizer build every test but the
-# "gui" ones (their toolkit's own allocations are not ours to check), the normal build all. A test
-# outside its build's pass is neither built by default nor known to ctest there.
+# "web" ones (the embedded browser's Chromium is not ours to check; the console's windows, offscreen
+# and under Xvfb, are), the normal build all. A test outside its build's pass is neither built by
+# default nor known to ctest there.
 function(ravelo_test_in_pass out labels)
   set(in TRUE)
   if(RAVELO_TSAN AND NOT "threads" IN_LIST labels)
     set(in FALSE)
-  elseif(RAVELO_SANITIZE AND "gui" IN_LIST labels)
+  elseif(RAVELO_SANITIZE AND "web" IN_LIST labels)
     set(in FALSE)
   endif()
   set(${out} ${in} PARENT_SCOPE)
