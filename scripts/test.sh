@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test, pass by pass:
 #   normal  the normal build and every test
-#   asan    an AddressSanitizer/UBSan build and every test but the "gui" ones,
-#           then a short run of every fuzz target
+#   asan    an AddressSanitizer/UBSan build and every test but the "web" ones (the
+#           embedded browser's): the console's windows offscreen and its whole-program
+#           runs under Xvfb included; then a short run of every fuzz target
 #   tsan    a ThreadSanitizer build and the tests labelled "threads"
 #   scripts/test.sh               every pass
 #   scripts/test.sh --quick       the normal pass only
