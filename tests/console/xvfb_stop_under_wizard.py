@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import adopted, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import end_adopted, program_environment, read, screenshot, wait_for  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 # What a crash or a sanitizer leaves in the output.
@@ -91,12 +91,7 @@ def run_case(programs, shots, case):
         if found:
             failures.append("the console's output reports %s" % ", ".join(found))
     finally:
-        for pid in adopted("RaveloConsole") + adopted("RaveloServer"):
-            os.kill(pid, signal.SIGTERM)
-            try:
-                os.waitpid(pid, 0)
-            except ChildProcessError:
-                pass
+        end_adopted("RaveloConsole", "RaveloServer")
     if failures:
         print("--- %s: console.out\n%s" % (case, read(out_path)))
     else:
