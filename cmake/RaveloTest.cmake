@@ -42,7 +42,7 @@ endfunction()
 # One executable per test file keeps a half-written test from breaking the others.
 # SERIAL: its cases run while no other test runs, for time budgets that a full machine would break.
 # QT: its program runs Qt without windows; the caches the libraries below Qt keep for the process's
-# life are left out of the leak check (tests/console/lsan.supp).
+# life are left out of the leak check (tests/console/lsan.supp), as for every test labelled "gui".
 # WEB: its program shows pages in the embedded browser (Qt WebEngine): Chromium runs without its
 # sandbox, which needs user namespaces or a set-uid helper that a test machine or a root account
 # may not give, and renders in software, as on a machine without a graphics card. Such a test is
@@ -56,7 +56,7 @@ macro(ravelo_test_program name)
   cmake_parse_arguments(T "SERIAL;QT;WEB" "" "SOURCES;LIBS;LABELS" ${ARGN})
   # Kernels in tests run server discovery: its broadcasts stay on this machine.
   set(T_ENVIRONMENT "RAVELO_DISCOVERY_BROADCAST=127.255.255.255")
-  if(T_QT OR T_WEB)
+  if(T_QT OR T_WEB OR "gui" IN_LIST T_LABELS)
     list(APPEND T_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/console/lsan.supp")
   endif()
   if(T_WEB AND NOT "gui" IN_LIST T_LABELS)
