@@ -39,30 +39,37 @@ function(ravelo_build_paths target)
 endfunction()
 
 # ravelo_test(<name> [SERIAL] [QT] [WEB] SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# The console's tests that the AddressSanitizer pass runs besides the tests without windows.
+set(RAVELO_ASAN_GUI_TESTS ModalStopProgramTest RunControlTest LapViewListTest ConsoleXvfbStopUnderWizard)
+
 # One executable per test file keeps a half-written test from breaking the others.
 # SERIAL: its cases run while no other test runs, for time budgets that a full machine would break.
 # QT: its program runs Qt without windows; the caches the libraries below Qt keep for the process's
-# life are left out of the leak check (tests/console/lsan.supp).
+# life are left out of the leak check (tests/console/lsan.supp), as for every test labelled "gui".
 # WEB: its program shows pages in the embedded browser (Qt WebEngine): Chromium runs without its
 # sandbox, which needs user namespaces or a set-uid helper that a test machine or a root account
 # may not give, and renders in software, as on a machine without a graphics card. Such a test is
-# labelled "gui", which the sanitizer passes leave out: Chromium's own allocations and threads are
-# not ours to check.
+# labelled "gui" and gets the label "web", which the sanitizer passes leave out: Chromium's own
+# allocations and threads are not ours to check.
 # Label "threads" for a test that starts threads, kernels, links or processes:
 # the ThreadSanitizer pass of scripts/test.sh runs exactly those.
 # The test program of ravelo_test and ravelo_netns_test; T_LABELS defaults to "unit".
 # T_ENVIRONMENT: the environment its test runs in, for a caller that adds the test itself.
 macro(ravelo_test_program name)
   cmake_parse_arguments(T "SERIAL;QT;WEB" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if("${name}" IN_LIST RAVELO_ASAN_GUI_TESTS)
+    list(APPEND T_LABELS asan)
+  endif()
   # Kernels in tests run server discovery: its broadcasts stay on this machine.
   set(T_ENVIRONMENT "RAVELO_DISCOVERY_BROADCAST=127.255.255.255")
-  if(T_QT OR T_WEB)
+  if(T_QT OR T_WEB OR "gui" IN_LIST T_LABELS)
     list(APPEND T_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/console/lsan.supp")
   endif()
   if(T_WEB AND NOT "gui" IN_LIST T_LABELS)
     message(FATAL_ERROR "${name}: a test of the embedded browser is labelled gui")
   endif()
   if(T_WEB)
+    list(APPEND T_LABELS web)
     list(APPEND T_ENVIRONMENT "QTWEBENGINE_DISABLE_SANDBOX=1" "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu"
          "QT_QUICK_BACKEND=software")
   endif()
@@ -85,13 +92,17 @@ endmacro()
 
 # Whether a test with these labels runs in this build's pass of scripts/test.sh: the
 # ThreadSanitizer build runs the "threads" tests, the AddressSanitizer build every test but the
-# "gui" ones (their toolkit's own allocations are not ours to check), the normal build all. A test
-# outside its build's pass is neither built by default nor known to ctest there.
+# "web" ones (the embedded browser's Chromium is not ours to check) and of the other "gui" ones those
+# that RAVELO_ASAN_GUI_TESTS names (the console's lifetimes across modal loops, lost links and
+# module stops; the rest of the console's tests still meet faults of their own there), the normal
+# build all. A test outside its build's pass is neither built by default nor known to ctest there.
 function(ravelo_test_in_pass out labels)
   set(in TRUE)
   if(RAVELO_TSAN AND NOT "threads" IN_LIST labels)
     set(in FALSE)
-  elseif(RAVELO_SANITIZE AND "gui" IN_LIST labels)
+  elseif(RAVELO_SANITIZE AND "web" IN_LIST labels)
+    set(in FALSE)
+  elseif(RAVELO_SANITIZE AND "gui" IN_LIST labels AND NOT "asan" IN_LIST labels)
     set(in FALSE)
   endif()
   set(${out} ${in} PARENT_SCOPE)

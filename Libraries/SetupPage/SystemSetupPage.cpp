@@ -304,16 +304,22 @@ void CSystemSetupPage::OnSelectorChange()
     }
     if (selector->currentIndex() < 0)
         return;
-    CBaseEvent* event = Data().GetEvent(static_cast<uint32_t>(selector->currentData().toLongLong()));
+    const uint32_t eventId = static_cast<uint32_t>(selector->currentData().toLongLong());
+    CBaseEvent* event = Data().GetEvent(eventId);
     if (event == nullptr || event == m_event)
         return;
+    const uint32_t shownId = m_event != nullptr ? m_event->m_id : kNoId;
     const int answer =
         platform::ShowMessageBox(this, SetupPageText("lgMsgGeneral_Switch_To_Event"),
                                  SetupPageText("lgTitle_Switch_Event"), MB_YESNOCANCEL | MB_ICONQUESTION);
+    // The question let the link go meanwhile, and the events with it.
+    event = Data().GetEvent(eventId);
     if (answer == IDCANCEL) {
-        GetEventSelector()->SelectEvent(m_event);
+        GetEventSelector()->SelectEvent(shownId != kNoId ? Data().GetEvent(shownId) : nullptr);
         return;
     }
+    if (event == nullptr)
+        return;
     if (answer == IDYES) {
         CModifyEvent* copy = Data().ModifyEvent(event);
         copy->m_flags |= CBaseEvent::kFlagActive;
@@ -335,16 +341,21 @@ void CSystemSetupPage::DeleteCurrentEvent()
     }
     const std::string question =
         SetupPageText(group ? "lgMsgGeneral_Delete_Group" : "lgMsgGeneral_Delete_Event", m_event->m_name);
+    const uint32_t eventId = m_event->m_id;
     if (platform::ShowMessageBox(this, question,
                                  SetupPageText(group ? "lgTitle_Confirm_Group_Delete" : "lgTitle_Confirm_Event_Delete"),
                                  MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
         return;
+    // The question let the link go meanwhile, and the events with it.
+    CBaseEvent* event = Data().GetEvent(eventId);
+    if (event == nullptr)
+        return;
     bool shared = false;
     for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
-        if (e != m_event && e->m_trackId == m_event->m_trackId && !e->IsDeleted())
+        if (e != event && e->m_trackId == event->m_trackId && !e->IsDeleted())
             shared = true;
-    Data().ModifyEvent(m_event)->m_flags |= CBaseEvent::kFlagDeleted;
-    if (CBaseTrack* track = Data().GetTrack(m_event->m_trackId); track != nullptr && !shared)
+    Data().ModifyEvent(event)->m_flags |= CBaseEvent::kFlagDeleted;
+    if (CBaseTrack* track = Data().GetTrack(event->m_trackId); track != nullptr && !shared)
         Data().ModifyTrack(track)->m_flags |= CBaseTrack::kFlagDeleted;
     Data().Commit(0, 0);
 }

@@ -923,8 +923,15 @@ void CLapViewListCtrl::Unassign()
     if (row == nullptr || IsFlagRow(*row) || row->GetKind() == 0 || row->m_competitorId == kNone ||
         m_pRMComm == nullptr)
         return;
+    // The server resends the lap list while the question is open: the row is looked up again.
+    const uint32_t runId = m_runId;
+    const uint32_t key = row->m_key;
     if (platform::ShowMessageBox(this, Text("lgMsgGeneral_Unassign_the_selected_passing"),
                                  Text("lgTitle_Confirm_Passing_Unassign"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    const CRMLapView* view = m_pRMComm->FindLapView(runId);
+    row = view != nullptr && runId == m_runId ? view->FindRow(key) : nullptr;
+    if (row == nullptr)
         return;
     if (row->IsManual() && row->GetBackupTransponder() != 0 && IsApplianceRule()) {
         SendManualEvent(*row, row->m_passingTime, 0, IsDeleted(*row), IsInvalid(*row));
@@ -940,11 +947,15 @@ void CLapViewListCtrl::MakeUnrelated()
     CRMLapViewRow* row = FirstSelected();
     if (row == nullptr || IsFlagRow(*row) || row->m_competitorId == kNone || m_pRMComm == nullptr)
         return;
+    // Copies: the server resends the lap list while the question is open.
+    const uint32_t runId = m_runId;
+    const uint32_t competitorId = row->m_competitorId;
+    const uint32_t transponder = row->GetTransponder();
     if (platform::ShowMessageBox(this, Text("lgMsgGeneral_Make_Unrelated"), Text("lgTitle_Confirm_Make_Unrelated"),
                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    if (CModifyCompetitor* competitor = m_pRMComm->ModifyCompetitor(m_runId, row->m_competitorId)) {
-        competitor->RemoveTransponder(row->GetTransponder());
+    if (CModifyCompetitor* competitor = m_pRMComm->ModifyCompetitor(runId, competitorId)) {
+        competitor->RemoveTransponder(transponder);
         m_pRMComm->Commit(0, 0);
     }
 }

@@ -186,6 +186,10 @@ void CRunControlDialog::AddFlag(int type, int kind, int64_t time)
         } else if (!active) {
             if (!ConfirmRestart(name))
                 return;
+            // The question let the link go meanwhile, and the runs with it.
+            run = m_pRMComm->GetRun(runId);
+            if (run == nullptr)
+                return;
             Log("restartrun", "Restarting the run.", runId);
             MarkStarted(*run);
         }
@@ -193,11 +197,15 @@ void CRunControlDialog::AddFlag(int type, int kind, int64_t time)
         uint32_t nextRun = kNoRun;
         if (!ConfirmStop(*run, nextRun))
             return;
+        run = m_pRMComm->GetRun(runId);
+        if (run == nullptr)
+            return;
+        const uint32_t eventId = run->m_eventId;
         Log("stoprun", "Stopping the current run.", runId);
         if (AddFlagRow(runId, type, kind, time))
             m_pRMComm->Commit(0, 0);
         if (CDialogLib* library = CDialogLib::Instance())
-            library->AutoUploadIfEnabled(run->m_eventId, runId);
+            library->AutoUploadIfEnabled(eventId, runId);
         CBaseRun* next = nextRun != kNoRun ? m_pRMComm->GetRun(nextRun) : nullptr;
         if (next == nullptr)
             return;

@@ -170,6 +170,15 @@ void CStartingGridCreator::OpenFirstView()
 {
     m_firstView = OpenSourceView(m_source);
     AttachView(m_firstView);
+    TakeReadyView(m_firstView);
+}
+
+void CStartingGridCreator::TakeReadyView(CTTView* view)
+{
+    // A view that the console has open already (the timing page shows that heat) has its rows and
+    // sends nothing new: it is read as it stands.
+    if (view != nullptr && !view->IsWaiting() && view->GetColumnCount() > 0)
+        OnViewUpdate(CTTView::kNotifyWholeRowSet, *view);
 }
 
 CTTView* CStartingGridCreator::OpenSourceView(uint32_t owner)
@@ -254,6 +263,12 @@ void CStartingGridCreator::OnViewUpdate(int, CTTView& view)
         }
     }
     m_placing = false;
+    if (m_method == kEvenOdd && &view == m_firstView && m_firstViewDone != 0 && m_secondViewDone == 0 &&
+        m_secondView != nullptr && !m_secondView->IsWaiting() && m_secondView->GetColumnCount() > 0) {
+        // Attached while placing, when the sort of its opening was skipped.
+        OnViewOpened(*m_secondView);
+        TakeReadyView(m_secondView);
+    }
 }
 
 // --- Placing ----------------------------------------------------------------------------------
@@ -292,19 +307,21 @@ void CStartingGridCreator::PlaceRows(CTTView& view)
 
 void CStartingGridCreator::PlaceOddRows(CTTView& view)
 {
-    uint16_t position = 1;
-    WalkRows(view, [&](const CTTViewRow& row, const std::string& text) {
-        if (PlaceCompetitor(m_source, row.GetId(), position, text, 0))
-            position = static_cast<uint16_t>(position + 2);
-    });
-    m_comm->Commit(0, 0);
+    // Kept by id and placed with the even half: a grid is written whole or not at all.
+    m_oddRows.clear();
+    WalkRows(view, [&](const CTTViewRow& row, const std::string& text) { m_oddRows.push_back({row.GetId(), text}); });
     m_secondView = OpenSourceView(m_secondSource);
     AttachView(m_secondView);
 }
 
 void CStartingGridCreator::PlaceEvenRows(CTTView& view)
 {
-    uint16_t position = 2;
+    uint16_t position = 1;
+    for (const SKeptRow& row : m_oddRows)
+        if (PlaceCompetitor(m_source, row.id, position, row.text, 0))
+            position = static_cast<uint16_t>(position + 2);
+    m_oddRows.clear();
+    position = 2;
     WalkRows(view, [&](const CTTViewRow& row, const std::string& text) {
         if (PlaceCompetitor(m_secondSource, row.GetId(), position, text, 0))
             position = static_cast<uint16_t>(position + 2);

@@ -84,6 +84,8 @@ private:
     void Proceed();
     void OpenFirstView();
     CTTView* OpenSourceView(uint32_t owner);
+    // Reads a view that has its rows already.
+    void TakeReadyView(CTTView* view);
     void SetBestColumn(CTTView& view, uint32_t owner, const char* key);
     void PlaceRows(CTTView& view);
     void PlaceOddRows(CTTView& view);
@@ -125,6 +127,12 @@ private:
     std::map<std::string, int> m_classCounts;
     // The competitor lists that have reported since the creator attached to them.
     std::vector<CCompetitorsSubject*> m_reported;
+    // The first source's rows of the even/odd grid, placed with the second's.
+    struct SKeptRow {
+        uint32_t id;
+        std::string text;
+    };
+    std::vector<SKeptRow> m_oddRows;
     // Views that updated while the competitor lists were still on their way.
     std::vector<CTTView*> m_pendingViews;
 };

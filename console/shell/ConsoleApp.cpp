@@ -16,6 +16,7 @@
 #include "Libraries/Printing/PrintingLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/EventWait.h"
+#include "console/controls/ModalLoops.h"
 #include "console/controls/Profile.h"
 #include "console/controls/QtMessageBox.h"
 #include "console/controls/UITheme.h"
@@ -255,6 +256,7 @@ int CConsoleApp::Run()
 {
     if (!InitInstance())
         return m_exitCode;
+    SetMainLoopDepth(1);
     while (true) {
         try {
             QApplication::exec();
@@ -335,6 +337,21 @@ void CConsoleApp::OnModuleMessages(uint16_t moduleId)
         return;
     if (CModuleContainer* container = m_kernel->FindModule(moduleId))
         container->ProcessMessages(false);
+}
+
+bool CConsoleApp::DefersModuleStop(uint16_t moduleId)
+{
+    if (!IsInModalLoop() && !HasWorkAfterModalLoops())
+        return false;
+    if (m_deferredStops.insert(moduleId).second)
+        AfterModalLoops(
+            m_frame.get(),
+            [this, moduleId] {
+                m_deferredStops.erase(moduleId);
+                OnModuleMessages(moduleId);
+            },
+            true);
+    return true;
 }
 
 void CConsoleApp::OnLinkOpened(uint8_t productId, uint32_t programType, std::string name, int64_t computerId,

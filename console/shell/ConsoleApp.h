@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <QApplication>
@@ -63,6 +64,9 @@ public:
     void DrainNotifications();
 
     void OnModuleMessages(uint16_t moduleId) override;
+    // A module's windows may be under an open modal loop: its stop waits until the loops, ended
+    // first, have returned.
+    bool DefersModuleStop(uint16_t moduleId) override;
     void OnLinkOpened(uint8_t productId, uint32_t programType, std::string name, int64_t computerId, uint32_t address,
                       uint32_t kernelId) override;
     void OnConnectionFailed(uint32_t address) override;
@@ -119,6 +123,8 @@ private:
     std::string m_helpFile;
     bool m_connected = false;
     bool m_shutdownAsked = false;
+    // The modules whose stop waits for the modal loops to end.
+    std::set<uint16_t> m_deferredStops;
     platform::CNamedMutex m_programMutex;
     platform::CNamedMutex m_presetMutex;
     // Full screen: the window's frame and placement before.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/controls/ModalLoops.h"
 #include "console/controls/ZTLDialog.h"
 #include "console/shell/ConsoleWindow.h"
 #include "console/shell/FrameLibraryDialog.h"
@@ -101,30 +102,34 @@ void CSinglePageModule::OnSubscribed()
 {
     if (!m_childWnd)
         return;
-    // A subscription accepted again while the page stands (a link that came back is answered
-    // more than once) keeps that one page.
-    if (!m_childWnd->HasPages()) {
-        SPageServices services;
-        services.module = this;
-        services.rmComm = m_rmComm.get();
-        services.dmComm = m_dmComm.get();
-        if (std::unique_ptr<CFrameLibraryPage> page = MakePage(m_pageKind, services))
-            m_childWnd->AddPage(std::move(page));
-    }
-    m_childWnd->OnConsoleReady();
+    // Behind a reset whose page waits for the dialogs' loops.
+    AfterWaitingWork(m_childWnd.get(), [this] {
+        // A subscription accepted again while the page stands (a link that came back is answered
+        // more than once) keeps that one page.
+        if (!m_childWnd->HasPages()) {
+            SPageServices services;
+            services.module = this;
+            services.rmComm = m_rmComm.get();
+            services.dmComm = m_dmComm.get();
+            if (std::unique_ptr<CFrameLibraryPage> page = MakePage(m_pageKind, services))
+                m_childWnd->AddPage(std::move(page));
+        }
+        m_childWnd->OnConsoleReady();
+    });
 }
 
 void CSinglePageModule::OnReset()
 {
     CZTLDialog::CloseAllModalDialogs();
+    // A dialog may live on the page's stack: the page goes once the dialogs' loops have returned.
     if (m_childWnd)
-        m_childWnd->ResetPages();
+        AfterModalLoops(m_childWnd.get(), [this] { m_childWnd->ResetPages(); });
 }
 
 void CSinglePageModule::OnReady()
 {
     if (m_childWnd)
-        m_childWnd->StartPages();
+        AfterWaitingWork(m_childWnd.get(), [this] { m_childWnd->StartPages(); });
 }
 
 void CSinglePageModule::OnActiveRunChanged(CBaseRun* run)

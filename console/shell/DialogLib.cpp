@@ -314,6 +314,10 @@ void CDialogLib::DeleteEventOrGroup(uint32_t id)
         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
     if (answer != IDYES)
         return;
+    // The question let the link go meanwhile, and the events with it.
+    event = m_pRMComm->GetEvent(id);
+    if (event == nullptr)
+        return;
     // The walk below moves the event cursor: what it needs of the event is read first.
     const uint32_t trackId = event->m_trackId;
     bool trackShared = false;
@@ -464,7 +468,10 @@ void CDialogLib::DeleteMerge(uint32_t mergeId)
                                                 MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
     if (answer != IDYES)
         return;
-    CModifyMerge* change = m_pRMComm->ModifyMerge(merge);
+    merge = m_pRMComm->GetMerge(mergeId);
+    CModifyMerge* change = merge != nullptr ? m_pRMComm->ModifyMerge(merge) : nullptr;
+    if (change == nullptr)
+        return;
     change->m_flags |= CBaseMerge::kFlagDeleted;
     m_pRMComm->Commit(0, 0);
 }

@@ -1,5 +1,6 @@
 #include "console/shell/Main.h"
 
+#include "console/controls/ModalLoops.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLDialog.h"
 #include "console/shell/ConsoleModules.h"
@@ -239,6 +240,10 @@ bool CMain::OnShutdownRequested()
 
 void CMain::OnSubscribed()
 {
+    if (m_childWnd && HasWorkAfterModalLoops()) {
+        AfterWaitingWork(m_childWnd.get(), [this] { OnSubscribed(); });
+        return;
+    }
     if (m_childWnd)
         m_childWnd->OnConsoleReady();
     if (!m_dataStore)
@@ -255,12 +260,18 @@ void CMain::OnReset()
     if (CommandSink())
         CommandSink()(0);
     CZTLDialog::CloseAllModalDialogs();
+    // A dialog may live on a page's stack: the pages go once the dialogs' loops have returned.
     if (m_childWnd)
-        m_childWnd->ResetPages();
+        AfterModalLoops(m_childWnd.get(), [this] { m_childWnd->ResetPages(); });
 }
 
 void CMain::OnReady()
 {
+    // Behind a reset whose pages wait for the dialogs' loops.
+    if (m_childWnd && HasWorkAfterModalLoops()) {
+        AfterWaitingWork(m_childWnd.get(), [this] { OnReady(); });
+        return;
+    }
     CreatePages();
     if (!m_childWnd)
         return;

@@ -45,6 +45,10 @@ public:
     virtual void Wake() = 0;
 
     virtual void OnModuleMessages(uint16_t moduleId) {}
+    // Asked on the host thread before a host-thread module is stopped: true while the host runs
+    // a nested loop (a modal dialog) that the module's windows may be under. The container then
+    // keeps the stop, and what came after it, until the host has it process its messages again.
+    virtual bool DefersModuleStop(uint16_t moduleId) { return false; }
     virtual void OnLinkOpened(uint8_t productId, uint32_t programType, std::string name, int64_t computerId,
                               uint32_t address, uint32_t kernelId)
     {

@@ -232,7 +232,12 @@ void CModuleContainer::ProcessMessages(bool wait)
             delete msg;
         return;
     }
-    while (CMessage* msg = Pop(false)) {
+    while (CMessage* msg = m_deferredStop ? m_deferredStop.release() : Pop(false)) {
+        if (msg->GetSourceModule() == 0 && msg->GetType() == MODULE_STOP && m_hostQueue != nullptr &&
+            m_hostQueue->DefersModuleStop(m_moduleId)) {
+            m_deferredStop.reset(msg);
+            return;
+        }
         if (!HandleGuarded(msg))
             return;
     }

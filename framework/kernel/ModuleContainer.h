@@ -152,6 +152,9 @@ private:
     // The module's thread only.
     bool m_awaitingInitialize = false;
     std::deque<std::unique_ptr<CMessage>> m_early;
+    // A stop that the host deferred (CKernelObserver::DefersModuleStop): handled first when the
+    // host has the messages processed again. The host thread only.
+    std::unique_ptr<CMessage> m_deferredStop;
     std::string m_settingsName;
     // What a handler on the worker thread sends to the kernel (see kOutgoingCount). The worker
     // thread only.

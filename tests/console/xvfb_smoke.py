@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import adopted, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import adopted, end_adopted, program_environment, read, screenshot, wait_for  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -181,12 +181,7 @@ def main():
             if code != 0:
                 failures.append("the %s ended with %s" % (name, code))
     finally:
-        for pid in adopted("RaveloConsole") + adopted("RaveloServer"):
-            os.kill(pid, signal.SIGTERM)
-            try:
-                os.waitpid(pid, 0)
-            except ChildProcessError:
-                pass
+        end_adopted("RaveloConsole", "RaveloServer")
     if failures:
         for name in ("pad.out",):
             try:

@@ -18,7 +18,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import adopted, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import adopted, end_adopted, program_environment, read, screenshot, wait_for  # noqa: E402
 from xvfb_smoke import PR_SET_CHILD_SUBREAPER, click, program_folder, wait_new_window, window_of, windows_of, xdotool  # noqa: E402,E501
 
 
@@ -103,12 +103,7 @@ def run_administration_console(programs, shots, name, shown, prepare=None, ended
         if ended_with is not None:
             ended_with(root, failures)
     finally:
-        for pid in adopted("RaveloConsole") + adopted("RaveloServer"):
-            os.kill(pid, signal.SIGTERM)
-            try:
-                os.waitpid(pid, 0)
-            except ChildProcessError:
-                pass
+        end_adopted("RaveloConsole", "RaveloServer")
     if failures:
         print("--- pad.out\n" + read(root + "/pad.out"))
         print("FAILED: " + "; ".join(failures))

@@ -2,6 +2,7 @@
 and free loopback ports, waiting for a text in a program's output, the processes this one adopted
 as subreaper, and screenshots of the screen."""
 import os
+import signal
 import socket
 import subprocess
 import time
@@ -49,6 +50,17 @@ def adopted(name):
         if comm == name[:15] and int(fields[1]) == os.getpid() and fields[0] != "Z":
             found.append(int(pid))
     return found
+
+
+def end_adopted(*names):
+    """Ends what is left of those programs among the adopted processes: SIGTERM, then reaped."""
+    for name in names:
+        for pid in adopted(name):
+            os.kill(pid, signal.SIGTERM)
+            try:
+                os.waitpid(pid, 0)
+            except ChildProcessError:
+                pass
 
 
 def screenshot(folder, name):

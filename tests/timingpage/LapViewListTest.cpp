@@ -598,6 +598,45 @@ TEST_F(LapViewListTest, ExportPassingsWritesTheListByThePathsKind)
     EXPECT_EQ(asked, std::vector<std::string>{"Please select a file."});
 }
 
+// Unassign and Make Unrelated ask first, and the server resends the lap list meanwhile (at each
+// rebuild): the change goes out for the row and competitor the operator chose, the row looked up
+// again by its key; a row gone by then sends nothing.
+TEST_F(LapViewListTest, UnassignAndMakeUnrelatedLookTheRowUpAgainAfterTheirQuestion)
+{
+    const std::vector<SRow> rows = {{20, 1, Clock(10, 0, 1), 1, 0, 1001}, {21, 2, Clock(10, 0, 2), 1, 0, 1002}};
+    Open({{1, "1"}, {2, "2"}}, rows);
+    struct SCase {
+        const char* name;
+        unsigned command;
+        bool rowKept;
+        size_t rowChanges;
+        size_t competitorChanges;
+    };
+    for (const SCase c : {SCase{"unassign", CLapViewListCtrl::kUnassign, true, 1, 0},
+                          SCase{"unassign, row gone", CLapViewListCtrl::kUnassign, false, 0, 0},
+                          SCase{"make unrelated", CLapViewListCtrl::kMakeUnrelated, true, 0, 1}}) {
+        SCOPED_TRACE(c.name);
+        Rows(RM_LAPVIEW_ALL_ROWS, rows);
+        Clear();
+        Select({1});
+        int asked = 0;
+        platform::SetMessageBoxHandler([&](const std::string&, const std::string&, uint32_t) {
+            ++asked;
+            Rows(RM_LAPVIEW_ALL_ROWS, c.rowKept ? rows : std::vector<SRow>{rows[0]});
+            return IDYES;
+        });
+        m_list.OnCommand(c.command);
+        platform::SetMessageBoxHandler({});
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(Sent(RM_LAPVIEW_CHANGED_ROWS).size(), c.rowChanges);
+        for (const SSentRow& row : SentRows()) {
+            EXPECT_EQ(row.key, 21u);
+            EXPECT_EQ(row.transponder, 0xFFFFFFFFu) << "unassigned";
+        }
+        EXPECT_EQ(Sent(COMPETITOR_MODIFY).size(), c.competitorChanges);
+    }
+}
+
 // Browse: the text filter chosen while the name reads passings.csv gives passings.csv.txt, which
 // is written as text (the final extension decides); the folder and type are kept.
 TEST_F(LapViewListTest, ExportPassingsBrowseAddsTheChosenTypesEnding)

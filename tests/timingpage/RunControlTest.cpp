@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,16 +36,22 @@ public:
     bool stopAnswer = false;
     uint32_t nextRun = 0xFFFFFFFF;
     int questions = 0;
+    // What happens while the question is open (another event of the loop).
+    std::function<void()> whileAsked;
 
 protected:
     bool ConfirmRestart(const std::string&) override
     {
         ++questions;
+        if (whileAsked)
+            whileAsked();
         return restartAnswer;
     }
     bool ConfirmStop(CBaseRun&, uint32_t& next) override
     {
         ++questions;
+        if (whileAsked)
+            whileAsked();
         next = nextRun;
         return stopAnswer;
     }
@@ -213,6 +220,39 @@ TEST_F(RunControlTest, StopWithANextRunStartsItWithAWarmUpAtTheSameTime)
     EXPECT_EQ(Journal(), (std::vector<std::string>{"row next kind 4 flag 0/0 bits 0 at 8001"}));
     Deliver(RM_LAPVIEW_ALL_ROWS, [](CMessage& m) { m.Write(kActiveRun).Write(uint32_t{0}); });
     EXPECT_EQ(Journal().size(), 1u) << "once";
+}
+
+// The link goes while the restart question or the stop dialog is open, and every run with it:
+// answered Yes, the command ends without a change and reads no run that is gone.
+TEST_F(RunControlTest, ARunGoneWhileAskedEndsTheCommandWithoutAChange)
+{
+    struct SCase {
+        const char* name;
+        uint32_t flags;
+        int type;
+        int kind;
+    };
+    for (const SCase c : {SCase{"restart", kTimed, 0, 1}, SCase{"stop", kActive | kTimed, 0, 3}}) {
+        SCOPED_TRACE(c.name);
+        Load();
+        SetFlags(kActiveRun, 0);
+        m_control.SetRun(Comm().GetRun(kRun));
+        RunFlags(c.flags);
+        Clear();
+        m_control.restartAnswer = m_control.stopAnswer = true;
+        m_control.nextRun = kActiveRun;
+        m_control.whileAsked = [this] {
+            Comm().OnModuleChanged(RESULT_MANAGER_MODULE, kManagerKernel, kManagerComputer, 0);
+        };
+        const int asked = m_control.questions;
+        m_control.AddFlagGuarded(c.type, c.kind, 9000 + asked);
+        EXPECT_EQ(m_control.questions, asked + 1);
+        EXPECT_EQ(Comm().GetRun(kRun), nullptr);
+        for (const std::string& line : Journal())
+            EXPECT_TRUE(line.rfind("row ", 0) != 0 && line != "66" && line != "log restartrun" && line != "log stoprun")
+                << line;
+        m_control.whileAsked = nullptr;
+    }
 }
 
 // F10 goes to the appliance as 338 with the UTC time while its link allows changes.

@@ -17,6 +17,7 @@
 #include "framework/views/RMComm.h"
 #include "framework/views/RMMessages.h"
 #include "framework/views/TTView.h"
+#include "framework/views/TTViewObserver.h"
 #include "tests/support/BoundModule.h"
 #include "tests/support/KernelTestHost.h"
 #include "tests/views/ViewTestSupport.h"
@@ -107,15 +108,21 @@ protected:
         });
     }
 
-    // The view the creator opened on the run, answered with its layout and rows.
-    void Answer(uint32_t run, const std::vector<SRowDef>& rows, bool byClass = false)
+    // The run's results view as the creator and the timing page open it.
+    CTTView* ResultsView(uint32_t run, bool byClass = false)
     {
         CParameters parameters;
         parameters.SetString("UniqueID", std::to_string(run));
         parameters.SetString(
             "SortType",
             std::to_string((m_comm->GetRun(run)->GetType() != CBaseRun::kTypeRace ? 1 : 0) + (byClass ? 2 : 0)));
-        CTTView* view = m_comm->GetView("lgView_Results", false, parameters, 0);
+        return m_comm->GetView("lgView_Results", false, parameters, 0);
+    }
+
+    // The view the creator opened on the run, answered with its layout and rows.
+    void Answer(uint32_t run, const std::vector<SRowDef>& rows, bool byClass = false)
+    {
+        CTTView* view = ResultsView(run, byClass);
         ASSERT_NE(view, nullptr);
         const std::vector<uint8_t> layout = kResults.Layout();
         bench::Deliver(*m_comm, RM_VIEW_SUBSCRIBE, [&](CMessage& m) {
@@ -275,10 +282,49 @@ TEST_F(StartingGridCreatorTest, EvenOddFillsOddPlacesFromTheFirstAndEvenFromTheS
     creator->Create();
     Answer(kQualify, {Row(0, 1), Row(1, 2), Row(2, 3), Row(3, 4), Row(4, 5)});
     EXPECT_FALSE(creator->IsDone());
+    // Nothing goes out before the second half is there: the grid is written whole.
+    EXPECT_TRUE(Placed().empty());
     EXPECT_EQ(Marked(), "-");
     Answer(kSecond, {Row(0, 1), Row(1, 2), Row(2, 3)});
     EXPECT_TRUE(creator->IsDone());
     EXPECT_EQ(Registrations(Placed()), "1+A1 2+B1 3+A2 4+B2 5+A3 6+B3 7+A4 9+A5");
+}
+
+// Even and odd while the console shows a source's results already (the timing page on that heat):
+// the open view sends nothing new and is read as it stands; all ten places are written. With a
+// second source that never answers, nothing is written, not the odd half either.
+TEST_F(StartingGridCreatorTest, EvenOddReadsAResultViewTheConsoleHasOpenAndIsAllOrNothing)
+{
+    struct SShown : CTTViewObserver {
+        void OnViewUpdate(int, CTTView&) override {}
+    };
+    Hold(kTarget, {});
+    Hold(kQualify, Five("A"));
+    Hold(kSecond, Five("B"));
+    SShown timingPage;
+    timingPage.AttachView(ResultsView(kSecond));
+    Answer(kSecond, {Row(4, 5), Row(3, 4), Row(2, 3), Row(1, 2), Row(0, 1)});
+
+    auto creator = Creator(CStartingGridCreator::kEvenOdd, kQualify);
+    creator->SetSecondSource(kSecond);
+    creator->Create();
+    Answer(kQualify, {Row(0, 1), Row(1, 2), Row(2, 3), Row(3, 4), Row(4, 5)});
+    ASSERT_TRUE(creator->IsDone());
+    EXPECT_FALSE(creator->HasFailed());
+    EXPECT_EQ(Registrations(Placed()), "1+A1 2+B1 3+A2 4+B2 5+A3 6+B3 7+A4 8+B4 9+A5 10+B5");
+    EXPECT_EQ(Marked(), "1/0");
+
+    m_sent.Clear();
+    constexpr uint32_t kSilent = kRace;
+    Hold(kSilent, Five("S"));
+    auto silent = Creator(CStartingGridCreator::kEvenOdd, kQualify);
+    silent->SetSecondSource(kSilent);
+    const auto start = CStartingGridCreator::Clock::now();
+    silent->Create(start);
+    EXPECT_TRUE(silent->CheckTimeout(start + CStartingGridCreator::kAnswerTimeout));
+    EXPECT_FALSE(silent->IsDone());
+    EXPECT_TRUE(Placed().empty());
+    EXPECT_EQ(Marked(), "-");
 }
 
 // The methods that need no view, on the target's own competitors or a source's: a hidden

@@ -99,12 +99,9 @@ CPointsSchemePage::CPointsSchemePage(QWidget* parent) : CZTLWizardPageCallback(k
     (void)registered;
 }
 
-CPointsSchemePage::~CPointsSchemePage()
-{
-    if (m_pPoints != nullptr && m_pComm != nullptr)
-        if (auto* run = dynamic_cast<CCompetitorsSubject*>(m_pComm->GetRun(m_pPoints->GetContextId())))
-            m_competitors.DetachSubject(run);
-}
+// The run's competitor list is left by m_competitors' own destructor: the points object, the
+// wizard's, may be gone by now.
+CPointsSchemePage::~CPointsSchemePage() = default;
 
 void CPointsSchemePage::SetContext(CWFComm* files, CRMComm* comm, CPoints* points)
 {

@@ -481,6 +481,10 @@ void CResultPage::CalculateMerge(bool live)
         platform::ShowMessageBox(this, Text("lgMsgGeneral_RecalculateMerge"), Text("lgTitle_RecalculateMerge"),
                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
+    // The question let the link go meanwhile, and the merges with it.
+    merge = m_pRMComm->GetMerge(m_selection);
+    if (merge == nullptr)
+        return;
     CMergeDefinition definition;
     definition.SetComm(m_pRMComm);
     definition.Load(merge->m_id, CMergeDefinition::kNoId);
@@ -508,7 +512,8 @@ void CResultPage::ClearMerge()
     if (merge == nullptr || platform::ShowMessageBox(this, Text("lgMsgGeneral_Clear_Merge"),
                                                      Text("lgTitle_Clear_Merge"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    if (CModifyMerge* change = m_pRMComm->ModifyMerge(merge)) {
+    merge = m_pRMComm->GetMerge(m_selection);
+    if (CModifyMerge* change = merge != nullptr ? m_pRMComm->ModifyMerge(merge) : nullptr) {
         change->m_flags = static_cast<uint8_t>(change->m_flags &
                                                ~(CMergeDefinition::kFlagCalculate | CMergeDefinition::kFlagCalculated));
         m_pRMComm->Commit(0, 0);
@@ -527,6 +532,11 @@ void CResultPage::ClearPoints()
         g_pLanguages != nullptr ? g_pLanguages->TranslateWithText("lgMsgGeneral_Clear_Points", name) : name;
     if (platform::ShowMessageBox(this, text, Text("lgTitle_Confirm_Clear_Points"),
                                  MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return;
+    // Looked up again after the question: the link may have gone meanwhile.
+    theRun = run ? m_pRMComm->GetRun(m_selection) : nullptr;
+    merge = IsMerge(m_selection) ? dynamic_cast<CMerge*>(m_pRMComm->GetMerge(m_selection)) : nullptr;
+    if (theRun == nullptr && merge == nullptr)
         return;
     if (theRun != nullptr) {
         std::vector<uint32_t> ids;

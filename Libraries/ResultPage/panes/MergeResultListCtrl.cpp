@@ -437,6 +437,10 @@ void CMergeResultListCtrl::ApplyPosition(uint32_t draggedKey, int newPosition)
                                       dragged->GetDriverDisplayName(CBaseCompetitor::kFullName), newPosition);
     if (platform::ShowMessageBox(this, text, Text("lgTitle_Apply_Position"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    // The question let the link go meanwhile, and the merge with it.
+    merge = GetMerge();
+    if (merge == nullptr || merge->FindRow(draggedKey) == nullptr)
+        return;
     const CTTViewRow* targetRow = RowAt(newPosition - 1);
     if (targetRow == nullptr || merge->FindRow(targetRow->GetId()) == nullptr)
         return;

@@ -433,7 +433,9 @@ void CCMCommObserver::Attach(CCMComm* comm)
 
 void CCMCommObserver::Detach(CCMComm* comm)
 {
-    if (comm != nullptr)
+    // A client deleted first has left this observer's list already (its module stopped before the
+    // window went): the pointer is not followed then.
+    if (comm != nullptr && IsAttachedTo(comm))
         comm->RemoveObserver(this);
 }
 

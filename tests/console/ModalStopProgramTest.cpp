@@ -1,0 +1,95 @@
+// The console's modal dialogs and questions while the console is stopped or loses its link: on a
+// fresh data folder of a real RaveloServer the setup page's event wizard opens, each dialog of the
+// table opens over it (ModalStopConsole), and then (a) the server goes, so the link drops, or (b)
+// SIGTERM asks for the kernel's stop of every module. Either way the console ends with 0 and, in
+// the sanitizer build, without a report: the loops are ended first, the pages and modules go after.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ServerProcess.h"
+#include "tests/support/WaitUntil.h"
+
+namespace ravelo::test {
+namespace {
+
+// The dialog the command opens over the wizard, by its title.
+struct SModal {
+    const char* command;
+    const char* shown;
+};
+
+void PrintTo(const SModal& modal, std::ostream* os) { *os << modal.command; }
+
+const SModal kModals[] = {
+    {"eventwizard", "Event Wizard"},
+    {"question", "Question"},
+    {"cardriver", "Competitor Settings"},
+    {"groupwizard", "Group wizard"},
+    {"run", "Run Settings"},
+    {"importrun", "Import Runs"},
+    {"exportrun", "Export Runs"},
+    {"importcompetitor", "Import Competitors"},
+    {"importhvtb", "Import Competitors"},
+    {"exportcompetitor", "Export Competitors"},
+    {"merge", "Merge Wizard"},
+    {"startinggridwizard", "Starting Grid Wizard "},
+    {"pointschemes", "Select a points scheme"},
+    {"pointswizard", ""},  // the points wizard has no title of its own
+    {"generalsettings", "Options"},
+    {"notifications", "Notifications"},
+    {"translation", "Club Transponders"},
+    {"translations", "Club Transponders"},
+    {"uploadsettings", "Account Settings"},
+};
+
+// What a sanitizer or a failed free leaves on the standard error.
+bool Reported(const std::string& err)
+{
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "munmap_chunk",
+                             "free(): invalid", "double free"})
+        if (err.find(mark) != std::string::npos)
+            return true;
+    return false;
+}
+
+class ModalStopProgramTest : public ::testing::TestWithParam<SModal> {};
+
+TEST_P(ModalStopProgramTest, TheConsoleEndsCleanlyWhenStoppedOrUnlinkedUnderTheDialog)
+{
+    const SModal modal = GetParam();
+    for (const bool dropLink : {true, false}) {
+        SCOPED_TRACE(dropLink ? "link dropped" : "SIGTERM");
+        ServerEnvironment env;
+        auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
+        ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+        const std::string journal = env.root + "/modal.journal";
+        ChildProgram console(env, std::string(RAVELO_BINARY_DIR) + "/server/ModalStopConsole", "console", {"127.0.0.1"},
+                             {{"QT_QPA_PLATFORM", "offscreen"},
+                              {"RAVELO_TEST_DIALOG", modal.command},
+                              {"RAVELO_TEST_JOURNAL", journal}});
+        const auto opened = [&] { return ReadWholeFile(journal).find("modal ") != std::string::npos; };
+        ASSERT_TRUE(WaitUntil(opened, kProgramWait)) << ReadWholeFile(journal) << console.Err();
+        const std::string shown = ReadWholeFile(journal);
+        const int depth = std::string(modal.command) == "eventwizard" ? 1 : 2;
+        EXPECT_NE(shown.find("modal " + std::to_string(depth) + " " + modal.shown + "\n"), std::string::npos) << shown;
+        if (dropLink) {
+            ASSERT_TRUE(server->Signal(SIGKILL));
+            server->WaitExit(kProgramWait);
+        } else {
+            ASSERT_TRUE(console.Signal(SIGTERM));
+        }
+        EXPECT_EQ(console.WaitExit(kProgramWait), 0) << console.Err();
+        EXPECT_FALSE(Reported(console.Err())) << console.Err();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modals, ModalStopProgramTest, ::testing::ValuesIn(kModals),
+                         [](const ::testing::TestParamInfo<SModal>& info) { return std::string(info.param.command); });
+
+}  // namespace
+}  // namespace ravelo::test
