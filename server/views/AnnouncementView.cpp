@@ -76,9 +76,11 @@ bool CAnnouncementView::IsListed(uint8_t flags) const
 
 CBaseAnnouncementContainer* CAnnouncementView::Container() const
 {
-    if (m_run != nullptr)
-        return m_run->GetAnnouncementContainer();
-    const auto* merge = dynamic_cast<const CMerge*>(m_merge);
+    if ((m_ownerId & CBaseRun::kRunIdBit) != 0) {
+        CBaseRun* run = m_data.GetRun(m_ownerId);
+        return run != nullptr ? run->GetAnnouncementContainer() : nullptr;
+    }
+    const auto* merge = dynamic_cast<const CMerge*>(m_data.GetMerge(m_ownerId));
     return merge != nullptr ? merge->GetAnnouncements() : nullptr;
 }
 
@@ -86,15 +88,16 @@ bool CAnnouncementView::Build()
 {
     uint32_t id = 0xFFFFFFFF;
     GetParameters().GetUInt("UniqueID", id);
+    CAnnouncementsSubject* owner = nullptr;
     if ((id & CBaseRun::kRunIdBit) != 0)
-        m_run = m_data.GetRun(id);
+        owner = m_data.GetRun(id);
     else if ((id & CBaseMerge::kMergeIdBit) != 0)
-        m_merge = m_data.GetMerge(id);
-    if (m_run == nullptr && m_merge == nullptr)
+        owner = m_data.GetMerge(id);
+    if (owner == nullptr)
         return false;
+    m_ownerId = id;
     LinkObserver(static_cast<CTimerObserver*>(this), static_cast<CTimerSubject*>(&m_data));
-    AttachSubject(m_run != nullptr ? static_cast<CAnnouncementsSubject*>(m_run)
-                                   : static_cast<CAnnouncementsSubject*>(m_merge));
+    AttachSubject(owner);
     AddColumn(kCellDWord, "lgHeader_UniqueID", 40, 1, false, false);
     AddColumn(kCellZTLTime, "lgHeader_Date", 130, 0, true, false);
     AddColumn(kCellZTLTime, "lgHeader_Time", 130, 0, true, false);
@@ -144,8 +147,20 @@ void CAnnouncementView::Update(int action, CAnnouncementsSubject*, int, int)
     m_changes.Send(*this, {kRowsRemoved, kRowsChanged, kRowsAdded});
 }
 
+void CAnnouncementView::SubjectGone(CAnnouncementsSubject*)
+{
+    // The rows show announcements that were the owner's: none of them may be read again.
+    m_ownerId = 0xFFFFFFFF;
+    m_changes.Clear();
+    DeleteAllRows();
+    if (m_built && GetClientCount() > 0)
+        SendToClients(CreateRowsMessage(kRowsAll, {}, nullptr));
+}
+
 void CAnnouncementView::Update(CTimerSubject*)
 {
+    if (Container() == nullptr)
+        return;
     const int64_t now = m_clock() / kSecondMicros;
     if (now == m_lastSecond)
         return;

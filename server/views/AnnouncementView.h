@@ -55,20 +55,22 @@ public:
     bool Build() override;
     void Update(int action, CAnnouncementsSubject* subject, int value1, int value2) override;
     void Update(CTimerSubject* subject) override;
+    // The run or merge went out of the store: its announcements went with it.
+    void SubjectGone(CAnnouncementsSubject* subject) override;
 
     bool IsListed(uint8_t flags) const;
     // For tests: the clock of the recent marks (the shared clock by default).
     void SetClock(AnnouncementClock clock) { m_clock = clock; }
 
 private:
+    // The run's or merge's announcements as the store holds them now; null once the owner is gone.
     CBaseAnnouncementContainer* Container() const;
     std::unique_ptr<CAnnouncementViewRow> MakeRow(CBaseAnnouncement& announcement);
     void AddListedRows();
 
     uint8_t m_mask;
     AnnouncementClock m_clock;
-    CBaseRun* m_run = nullptr;  // the data store's; one of the two
-    CBaseMerge* m_merge = nullptr;
+    uint32_t m_ownerId = 0xFFFFFFFF;  // a run or merge, looked up in the store at each use
     int64_t m_lastSecond = 0;
     bool m_built = false;
     SRowChanges m_changes;

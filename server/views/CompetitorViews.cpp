@@ -42,6 +42,20 @@ void ForEachCompetitor(CBaseCompetitorContainer* container, F call)
         call(*c);
 }
 
+// The competitors of the event or run the store holds under the id; null without one.
+CBaseCompetitorContainer* OwnContainer(CBaseDataCommInterface& data, uint32_t ownerId)
+{
+    if ((ownerId & CBaseEvent::kEventIdBit) != 0) {
+        CBaseEvent* event = data.GetEvent(ownerId);
+        return event != nullptr ? event->GetCompetitorContainer() : nullptr;
+    }
+    if ((ownerId & CBaseRun::kRunIdBit) != 0) {
+        CBaseRun* run = data.GetRun(ownerId);
+        return run != nullptr ? run->GetCompetitorContainer() : nullptr;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // --- Competitor view ------------------------------------------------------------------------
@@ -61,14 +75,14 @@ void CCompetitorViewRow::FillCells(CBaseDataCommInterface& data)
 bool CCompetitorView::Build()
 {
     m_uniqueId = ReadUniqueId(GetParameters());
+    CCompetitorsSubject* owner = nullptr;
     if ((m_uniqueId & CBaseEvent::kEventIdBit) != 0)
-        m_event = m_data.GetEvent(m_uniqueId);
+        owner = m_data.GetEvent(m_uniqueId);
     else if ((m_uniqueId & CBaseRun::kRunIdBit) != 0)
-        m_run = m_data.GetRun(m_uniqueId);
-    if (m_event == nullptr && m_run == nullptr)
+        owner = m_data.GetRun(m_uniqueId);
+    if (owner == nullptr)
         return false;
-    AttachSubject(m_event != nullptr ? static_cast<CCompetitorsSubject*>(m_event)
-                                     : static_cast<CCompetitorsSubject*>(m_run));
+    AttachSubject(owner);
     m_idFilter = SCompetitorFilter::Read(GetParameters());
     GetParameters().GetString("FilterClass", m_classFilter);
     LinkObserver(static_cast<CTxTranslationsObserver*>(this), static_cast<CTxTranslationsSubject*>(&m_data));
@@ -78,10 +92,7 @@ bool CCompetitorView::Build()
     return true;
 }
 
-CBaseCompetitorContainer* CCompetitorView::Container() const
-{
-    return m_event != nullptr ? m_event->GetCompetitorContainer() : m_run->GetCompetitorContainer();
-}
+CBaseCompetitorContainer* CCompetitorView::Container() const { return OwnContainer(m_data, m_uniqueId); }
 
 bool CCompetitorView::IsShown(const CBaseCompetitor& competitor) const
 {
@@ -155,21 +166,19 @@ void CCompetitorClassViewRow::FillCells(CBaseDataCommInterface&)
 
 bool CCompetitorClassView::Build()
 {
-    const uint32_t id = ReadUniqueId(GetParameters());
-    if ((id & CBaseEvent::kEventIdBit) != 0)
-        m_event = m_data.GetEvent(id);
-    else if ((id & CBaseRun::kRunIdBit) != 0)
-        m_run = m_data.GetRun(id);
-    else if ((id & CBaseMerge::kMergeIdBit) != 0)
-        m_merge = m_data.GetMerge(id);
-    if (m_event != nullptr)
-        CCompetitorsObserver::AttachSubject(m_event);
-    else if (m_run != nullptr)
-        CCompetitorsObserver::AttachSubject(m_run);
-    else if (m_merge != nullptr)
-        CMergeRowsObserver::AttachSubject(m_merge);
-    else
+    m_ownerId = ReadUniqueId(GetParameters());
+    if ((m_ownerId & CBaseEvent::kEventIdBit) != 0 || (m_ownerId & CBaseRun::kRunIdBit) != 0) {
+        CCompetitorsSubject* owner = (m_ownerId & CBaseEvent::kEventIdBit) != 0
+                                         ? static_cast<CCompetitorsSubject*>(m_data.GetEvent(m_ownerId))
+                                         : static_cast<CCompetitorsSubject*>(m_data.GetRun(m_ownerId));
+        if (owner == nullptr)
+            return false;
+        CCompetitorsObserver::AttachSubject(owner);
+    } else if (CBaseMerge* merge = (m_ownerId & CBaseMerge::kMergeIdBit) != 0 ? m_data.GetMerge(m_ownerId) : nullptr) {
+        CMergeRowsObserver::AttachSubject(merge);
+    } else {
         return false;
+    }
     AddColumnGroup("lgLabel_Competitor_Columns");
     AddColumn(kCellString, "lgHeader_Class", 150, 0, true, false);
     AddColumn(kCellInteger, "lgHeader_Count", 50, 1, true, false);
@@ -201,16 +210,16 @@ void CCompetitorClassView::RefreshRows()
         row->m_count = 0;
         row->m_presence = 0;
     }
-    if (m_merge != nullptr) {
-        if (auto* merge = dynamic_cast<CMerge*>(m_merge))
+    // An owner gone from the store counts nothing: every class goes.
+    if ((m_ownerId & CBaseMerge::kMergeIdBit) != 0) {
+        if (auto* merge = dynamic_cast<CMerge*>(m_data.GetMerge(m_ownerId)))
             for (CBaseMergeRow* r = merge->GetFirstRow(); r != nullptr; r = merge->GetNextRow())
                 Count(r->m_class, false);
     } else {
-        ForEachCompetitor(m_event != nullptr ? m_event->GetCompetitorContainer() : m_run->GetCompetitorContainer(),
-                          [this](CBaseCompetitor& c) {
-                              if (!c.IsHidden())
-                                  Count(c.m_class, !IsPlaceholder(c));
-                          });
+        ForEachCompetitor(OwnContainer(m_data, m_ownerId), [this](CBaseCompetitor& c) {
+            if (!c.IsHidden())
+                Count(c.m_class, !IsPlaceholder(c));
+        });
     }
     for (auto it = m_classes.begin(); it != m_classes.end();) {
         if (it->second->m_presence == 0) {
@@ -247,13 +256,19 @@ void CCompetitorClassView::OnChanged(int action)
 void CEventCompetitorViewRow::FillCells(CBaseDataCommInterface& data)
 {
     Clear();
-    WriteCompetitorCells(data, *m_competitor, true, kFullName, 0, false,
-                         CResultRow::GetStatusLabel(m_competitor->m_status, 0));
-    WriteDWordCell(m_competitor->m_id, 0);
-    WriteStringCell(m_group->m_name, 0);
-    WriteDWordCell(m_group->m_id, 0);
-    WriteStringCell(m_run != nullptr ? m_run->m_name : std::string(), 0);
-    WriteDWordCell(m_run != nullptr ? m_run->m_id : 0, 0);
+    const CBaseRun* run = m_runId != kNoRun ? data.GetRun(m_runId) : nullptr;
+    const CBaseEvent* group = data.GetEvent(m_groupId);
+    CBaseCompetitorContainer* container = OwnContainer(data, m_runId != kNoRun ? m_runId : m_groupId);
+    const CBaseCompetitor* competitor = container != nullptr ? container->GetCompetitor(m_competitorId) : nullptr;
+    if (competitor == nullptr || group == nullptr)
+        return;
+    WriteCompetitorCells(data, *competitor, true, kFullName, 0, false,
+                         CResultRow::GetStatusLabel(competitor->m_status, 0));
+    WriteDWordCell(competitor->m_id, 0);
+    WriteStringCell(group->m_name, 0);
+    WriteDWordCell(group->m_id, 0);
+    WriteStringCell(run != nullptr ? run->m_name : std::string(), 0);
+    WriteDWordCell(run != nullptr ? run->m_id : 0, 0);
 }
 
 bool CEventCompetitorView::Build()
@@ -276,8 +291,9 @@ void CEventCompetitorView::BuildRows()
     m_building = true;
     uint32_t next = 0;
     const auto add = [&](CBaseCompetitorContainer* container, CBaseRun* run, CBaseEvent& group) {
+        const uint32_t runId = run != nullptr ? run->m_id : CEventCompetitorViewRow::kNoRun;
         ForEachCompetitor(container, [&](CBaseCompetitor& c) {
-            auto row = std::make_unique<CEventCompetitorViewRow>(next++, c, run, group);
+            auto row = std::make_unique<CEventCompetitorViewRow>(next++, c.m_id, runId, group.m_id);
             row->FillCells(m_data);
             AddRow(std::move(row));
         });
@@ -342,14 +358,15 @@ void CCombinedCompetitorViewRow::FillCells(CBaseDataCommInterface& data)
 bool CCombinedCompetitorView::Build()
 {
     m_runId = ReadUniqueId(GetParameters());
-    m_run = m_data.GetRun(m_runId);
-    m_event = m_run != nullptr ? m_data.GetEvent(m_run->m_eventId) : nullptr;
-    if (m_event == nullptr)
+    CBaseRun* run = m_data.GetRun(m_runId);
+    CBaseEvent* event = run != nullptr ? m_data.GetEvent(run->m_eventId) : nullptr;
+    if (event == nullptr)
         return false;
+    m_eventId = event->m_id;
     // Rows and cells make the same choice of competitor set.
     m_fullSet = m_runId != kCompetitorDatabase;
-    AttachSubject(m_run);
-    AttachSubject(m_event);
+    AttachSubject(run);
+    AttachSubject(event);
     AddCompetitorColumns(m_fullSet);
     AddColumn(kCellDWord, "lgHeader_Run_or_Group", 100, 0, true, false);
     AddColumn(kCellDWord, "lgHeader_CompetitorID", 100, 0, false, false);
@@ -385,8 +402,8 @@ void CCombinedCompetitorView::UpdateRows()
             row->FillCells(m_data);
         });
     };
-    take(m_event->GetCompetitorContainer(), m_event->m_id);
-    take(m_run->GetCompetitorContainer(), m_run->m_id);
+    take(OwnContainer(m_data, m_eventId), m_eventId);
+    take(OwnContainer(m_data, m_runId), m_runId);
     for (const auto& [key, row] : before) {
         m_byRegistration.erase(key);
         m_changes.Remove(*this, row);
@@ -395,7 +412,8 @@ void CCombinedCompetitorView::UpdateRows()
 
 void CCombinedCompetitorView::Update(int, CCompetitorsSubject*, int, int)
 {
-    if (m_event == nullptr || m_run == nullptr)
+    // Without its run the view has nothing to combine; an event gone takes its rows with it.
+    if (m_data.GetRun(m_runId) == nullptr)
         return;
     UpdateRows();
     m_changes.Send(*this, {kRowsRemoved, kRowsAdded, kRowsChanged});

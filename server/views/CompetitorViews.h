@@ -53,13 +53,12 @@ public:
     bool IsShown(const CBaseCompetitor& competitor) const;
 
 private:
+    // The event's or run's competitors as the store holds them now; null once the owner is gone.
     CBaseCompetitorContainer* Container() const;
     void AddListedRows();
     std::unique_ptr<CCompetitorViewRow> MakeRow(CBaseCompetitor& competitor) const;
 
-    CBaseEvent* m_event = nullptr;  // the data store's; one of the two
-    CBaseRun* m_run = nullptr;
-    uint32_t m_uniqueId = 0xFFFFFFFF;
+    uint32_t m_uniqueId = 0xFFFFFFFF;  // an event or run, looked up in the store at each use
     SCompetitorFilter m_idFilter;
     std::string m_classFilter;
     bool m_built = false;  // notifications of the first load come before the rows are listed
@@ -98,28 +97,29 @@ private:
     void RefreshRows();
     void Count(const std::string& className, bool counted);
 
-    CBaseEvent* m_event = nullptr;  // the data store's; one of the three
-    CBaseRun* m_run = nullptr;
-    CBaseMerge* m_merge = nullptr;
+    uint32_t m_ownerId = 0xFFFFFFFF;  // an event, run or merge, looked up in the store at each use
     uint32_t m_nextRowId = 0;
     std::map<std::string, CCompetitorClassViewRow*> m_classes;  // into the view's rows
     bool m_built = false;
     SRowChanges m_changes;
 };
 
-// One competitor of a group or run below the view's event, with the group and the run.
+// One competitor of a group or run below the view's event, with the group and the run. The row
+// keeps ids and looks the three up in the store when it fills; gone ones leave their cells empty.
 class CEventCompetitorViewRow : public CBaseViewRow {
 public:
-    CEventCompetitorViewRow(uint32_t id, CBaseCompetitor& competitor, CBaseRun* run, CBaseEvent& group)
-        : CBaseViewRow(id), m_competitor(&competitor), m_run(run), m_group(&group)
+    static constexpr uint32_t kNoRun = 0xFFFFFFFF;
+
+    CEventCompetitorViewRow(uint32_t id, uint32_t competitorId, uint32_t runId, uint32_t groupId)
+        : CBaseViewRow(id), m_competitorId(competitorId), m_runId(runId), m_groupId(groupId)
     {
     }
     void FillCells(CBaseDataCommInterface& data) override;
 
 private:
-    CBaseCompetitor* m_competitor;  // the data store's, like the run and the group
-    CBaseRun* m_run;                // null for a group's own competitor
-    CBaseEvent* m_group;
+    uint32_t m_competitorId;  // in the run's competitors, or the group's without a run
+    uint32_t m_runId;         // kNoRun for a group's own competitor
+    uint32_t m_groupId;
 };
 
 // "lgView_EventCompetitors": the competitors of every run and every group whose event's parent is
@@ -159,7 +159,8 @@ private:
 // one row per car registration; a run's competitor replaces the event's of the same registration.
 // Row ids come from a running counter, so they stay unique after removals. Every competitor
 // change of the run or the event sends the removed (0x8027), new (0x8025) and changed (0x8026)
-// rows in that order.
+// rows in that order. An event the store no longer holds gives no rows; without the run the view
+// stays as it is.
 //
 // Thread: the result manager's module thread only.
 class CCombinedCompetitorView : public CBaseView, public CCompetitorsObserver {
@@ -174,8 +175,7 @@ private:
     CCombinedCompetitorViewRow* RowFor(const std::string& key,
                                        std::map<std::string, CCombinedCompetitorViewRow*>& seen);
 
-    CBaseEvent* m_event = nullptr;  // the data store's
-    CBaseRun* m_run = nullptr;
+    uint32_t m_eventId = 0xFFFFFFFF;  // the run's event; both looked up in the store at each use
     uint32_t m_runId = 0xFFFFFFFF;
     bool m_fullSet = true;
     uint32_t m_nextRowId = 0;

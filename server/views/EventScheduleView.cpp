@@ -56,15 +56,18 @@ std::string LocalDate(const char* format, uint32_t seconds)
 
 // --- Schedule ------------------------------------------------------------------------------
 
-CEventScheduleViewRow::CEventScheduleViewRow(CBaseRun& run, const CParameters& viewParameters)
-    : CBaseViewRow(run.m_id, viewParameters), m_run(&run)
+CEventScheduleViewRow::CEventScheduleViewRow(const CBaseRun& run, const CParameters& viewParameters)
+    : CBaseViewRow(run.m_id, viewParameters), m_dateTime(run.m_dateTime)
 {
 }
 
 void CEventScheduleViewRow::FillCells(CBaseDataCommInterface& data)
 {
-    const CBaseRun& r = *m_run;
     Clear();
+    const CBaseRun* run = data.GetRun(GetId());
+    if (run == nullptr)
+        return;
+    const CBaseRun& r = *run;
     WriteStringCell(LocalDate(platform::UserUsesTwelveHourClock() ? "%I:%M %p" : "%H:%M", r.m_dateTime), 0);
     const CBaseEvent* event = data.GetEvent(r.m_eventId);
     WriteStringCell(event != nullptr ? event->m_name : std::string(), 0);
@@ -116,14 +119,14 @@ bool CEventScheduleView::Build()
         rows.push_back(std::move(row));
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        if (a->GetRun().m_dateTime != b->GetRun().m_dateTime)
-            return a->GetRun().m_dateTime < b->GetRun().m_dateTime;
-        return a->GetRun().m_id > b->GetRun().m_id;
+        if (a->GetDateTime() != b->GetDateTime())
+            return a->GetDateTime() < b->GetDateTime();
+        return a->GetId() > b->GetId();
     });
     std::string lastDate;
     uint32_t key = 1;
     for (auto& row : rows) {
-        const std::string date = LocalDate("%x", row->GetRun().m_dateTime);
+        const std::string date = LocalDate("%x", row->GetDateTime());
         if (date != lastDate) {
             key += 2;
             SetInfoText(static_cast<int32_t>(key), date);

@@ -18,12 +18,13 @@ class CBaseRun;
 // results and id.
 class CEventScheduleViewRow : public CBaseViewRow {
 public:
-    CEventScheduleViewRow(CBaseRun& run, const CParameters& viewParameters);
+    // The row keeps the run's id and time; it looks the run up in the store when it fills.
+    CEventScheduleViewRow(const CBaseRun& run, const CParameters& viewParameters);
     void FillCells(CBaseDataCommInterface& data) override;
-    const CBaseRun& GetRun() const { return *m_run; }
+    uint32_t GetDateTime() const { return m_dateTime; }
 
 private:
-    CBaseRun* m_run;  // the data store's
+    uint32_t m_dateTime;  // the run's when the row was made: the order and day lines go by it
 };
 
 // "lgView_EventSchedule": the runs of an event and its sub-events ("UniqueID" an event id, or a

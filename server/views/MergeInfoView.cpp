@@ -34,14 +34,13 @@ bool CMergeInfoView::Build()
     uint32_t id = 0xFFFFFFFF;
     if (!GetParameters().GetUInt("UniqueID", id))
         return false;
-    m_mergeId = static_cast<int>(id);
-    m_merge = m_data.GetMerge(id);
-    if (m_merge == nullptr)
+    const CBaseMerge* merge = m_data.GetMerge(id);
+    if (merge == nullptr)
         return false;
     AddColumn(kCellString, "lgHeader_ShortName", 5, 0, true, false);
     AddColumn(kCellString, "lgHeader_Name", 200, 0, true, false);
     int index = 0;
-    for (uint32_t source : m_merge->m_runIds) {
+    for (uint32_t source : merge->m_runIds) {
         auto row = std::make_unique<CMergeInfoViewRow>(source, ++index);
         row->FillCells(m_data);
         AddRow(std::move(row));

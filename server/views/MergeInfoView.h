@@ -7,8 +7,6 @@
 
 namespace ravelo {
 
-class CBaseMerge;
-
 // One source of the merge: its label ("R%d." for a run, "M%d." for a merge, by its 1-based index
 // among all sources) and "event - name" of the source; empty texts for an id of neither kind, an
 // empty name for a source the data store no longer has.
@@ -32,10 +30,6 @@ class CMergeInfoView : public CBaseView {
 public:
     using CBaseView::CBaseView;
     bool Build() override;
-
-private:
-    int m_mergeId = -1;
-    CBaseMerge* m_merge = nullptr;  // the data store's
 };
 
 }  // namespace ravelo

@@ -253,18 +253,18 @@ bool CMergeResultsView::Build()
     uint32_t id = 0xFFFFFFFF;
     if (!GetParameters().GetUInt("UniqueID", id))
         return false;
-    m_mergeId = static_cast<int>(id);
-    m_merge = dynamic_cast<CMerge*>(m_data.GetMerge(id));
-    if (m_merge == nullptr)
+    CMerge* merge = dynamic_cast<CMerge*>(m_data.GetMerge(id));
+    if (merge == nullptr)
         return false;
+    m_mergeId = id;
     std::string ignored;
     m_groupByClass = GetParameters().GetString("SortByClass", ignored);
     GetParameters().GetString("ClassFilter", m_classFilter);
     if (!m_classFilter.empty())
         m_groupByClass = true;
-    CMergeRowsObserver::AttachSubject(m_merge);
+    CMergeRowsObserver::AttachSubject(merge);
     m_data.CMergesSubject::AddObserver(this);
-    m_mergeType = m_merge->m_kind;
+    m_mergeType = merge->m_kind;
     AddMergeColumns();
     UpdateRows(kRowsAll);
     // The generator sends every row to the first client.
@@ -272,9 +272,15 @@ bool CMergeResultsView::Build()
     return true;
 }
 
+CMerge* CMergeResultsView::GetMerge() const
+{
+    return m_mergeId != kNoMerge ? dynamic_cast<CMerge*>(m_data.GetMerge(m_mergeId)) : nullptr;
+}
+
 void CMergeResultsView::AddMergeColumns()
 {
-    m_sourceIds = m_merge->m_runIds;
+    const CMerge* merge = GetMerge();
+    m_sourceIds = merge != nullptr ? merge->m_runIds : std::vector<uint32_t>();
     if (m_mergeType == CBaseMerge::kKindPractice)
         AddPracticeMergeColumns();
     else if (m_mergeType == CBaseMerge::kKindRace)
@@ -359,9 +365,10 @@ void CMergeResultsView::AddMergeSourceColumns(uint8_t type, const char* prefix, 
 
 void CMergeResultsView::Update(int action, CMergeRowsSubject*, int, int)
 {
-    if (m_merge == nullptr || action < kRowsAll || action > kRowsRemoved)
+    const CMerge* merge = GetMerge();
+    if (merge == nullptr || action < kRowsAll || action > kRowsRemoved)
         return;
-    if (m_merge->m_runIds != m_sourceIds) {
+    if (merge->m_runIds != m_sourceIds) {
         FollowSources();
         return;
     }
@@ -378,13 +385,14 @@ void CMergeResultsView::Update(int action, CMergeRowsSubject*, int, int)
 
 void CMergeResultsView::Update(int, CBaseMerge* merge, int, int)
 {
-    if (m_merge != nullptr && merge == m_merge && m_merge->m_runIds != m_sourceIds)
+    const CMerge* own = GetMerge();
+    if (own != nullptr && merge == own && own->m_runIds != m_sourceIds)
         FollowSources();
 }
 
 void CMergeResultsView::SubjectGone(CMergeRowsSubject*)
 {
-    m_merge = nullptr;
+    m_mergeId = kNoMerge;
     m_changes.Clear();
     DeleteAllRows();
     if (GetClientCount() > 0)
@@ -425,14 +433,17 @@ void CMergeResultsView::RemoveOrphans()
 
 void CMergeResultsView::UpdateRows(int action)
 {
+    CMerge* merge = GetMerge();
+    if (merge == nullptr)
+        return;
     RemoveOrphans();
     if (action != kRowsRemoved) {
         std::vector<CBaseMergeRow*> walked;
         if (action == kRowsAll) {
-            for (CBaseMergeRow* row = m_merge->GetFirstRow(); row != nullptr; row = m_merge->GetNextRow())
+            for (CBaseMergeRow* row = merge->GetFirstRow(); row != nullptr; row = merge->GetNextRow())
                 walked.push_back(row);
         } else {
-            CObjectVector<CBaseMergeRow>& changed = m_merge->GetChangedRows();
+            CObjectVector<CBaseMergeRow>& changed = merge->GetChangedRows();
             for (int i = 0; i < changed.GetCount(); ++i)
                 walked.push_back(changed.GetAt(static_cast<unsigned>(i)));
         }
@@ -474,7 +485,7 @@ void CMergeResultsView::UpdateRows(int action)
     }
     if (!m_groupByClass) {
         ClearInfoTexts();
-        const std::string description = m_merge->GetParameterString("NotQualifiedDescription");
+        const std::string description = merge->GetParameterString("NotQualifiedDescription");
         if (!description.empty())
             SetInfoText(0, description);
     }

@@ -107,7 +107,8 @@ public:
     void UpdateRows(int action);
     void OrderRows();
 
-    CMerge* GetMerge() const { return m_merge; }
+    // The view's merge as the store holds it now; null once it is gone.
+    CMerge* GetMerge() const;
     const std::vector<uint32_t>& GetSourceIds() const { return m_sourceIds; }
     uint8_t GetMergeType() const { return m_mergeType; }
 
@@ -127,8 +128,8 @@ private:
     // the columns, then every row, again to every client.
     void FollowSources();
 
-    int m_mergeId = -1;
-    CMerge* m_merge = nullptr;  // the data store's; null once it is gone
+    static constexpr uint32_t kNoMerge = 0xFFFFFFFF;
+    uint32_t m_mergeId = kNoMerge;  // looked up in the store at each use; none once the merge is gone
     bool m_groupByClass = false;
     std::string m_classFilter;
     uint8_t m_mergeType = 0;

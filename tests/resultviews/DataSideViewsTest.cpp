@@ -6,13 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "framework/data/BaseEvent.h"
+#include "framework/data/BaseField.h"
 #include "framework/data/BaseRun.h"
+#include "framework/data/BaseSection.h"
+#include "framework/data/BaseTimeline.h"
 #include "framework/data/BaseTrack.h"
+#include "framework/data/BaseTrackRecord.h"
+#include "framework/data/Data.h"
 #include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/TimeTexts.h"
 #include "server/views/AnnouncementView.h"
@@ -538,6 +546,160 @@ TEST_F(DataSideViewsTest, ThePrintFooterShowsLinesZeroOneTwoAndFourInTheUsersLoc
     EXPECT_NE(printed.find(hour), std::string::npos) << printed;
     EXPECT_EQ(view->Attribute(4, "lgFooter_Value1"), 12);
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+}
+
+// --- Objects a list drops --------------------------------------------------------------------
+
+// The list of one kind the data manager sends when it resends them all: every object the store
+// holds of that kind, as it holds it, but the one left out.
+std::function<void(CMessage&)> StoreListWithout(CData& data, uint16_t type, uint32_t leftOut)
+{
+    return [&data, type, leftOut](CMessage& m) {
+        std::vector<CTTObject*> listed;
+        if (type == TRACK_LIST) {
+            for (CBaseTrack* t = data.GetFirstTrack(); t != nullptr; t = data.GetNextTrack())
+                if (t->m_id != leftOut)
+                    listed.push_back(t);
+        } else if (type == EVENT_LIST) {
+            for (CBaseEvent* e = data.GetFirstEvent(); e != nullptr; e = data.GetNextEvent())
+                if (e->m_id != leftOut)
+                    listed.push_back(e);
+        } else if (type == RUN_LIST) {
+            for (CBaseRun* r = data.GetFirstRun(); r != nullptr; r = data.GetNextRun())
+                if (r->m_id != leftOut)
+                    listed.push_back(r);
+        } else {
+            for (CBaseMerge* g = data.GetFirstMerge(); g != nullptr; g = data.GetNextMerge())
+                if (g->m_id != leftOut)
+                    listed.push_back(g);
+        }
+        m.Write(static_cast<uint32_t>(listed.size()));
+        for (CTTObject* object : listed) {
+            object->Serialize(m, false);
+            if (type == RUN_LIST) {
+                m.Write(uint32_t{0});  // no ranges
+            } else if (type == TRACK_LIST) {
+                auto* track = static_cast<CBaseTrack*>(object);
+                m.Write(static_cast<uint32_t>(track->GetTimelineCount()));
+                for (CBaseTimeline* t = track->GetFirstTimeline(); t != nullptr; t = track->GetNextTimeline())
+                    t->Serialize(m, false);
+                m.Write(static_cast<uint32_t>(track->GetSectionCount()));
+                for (CBaseSection* s = track->GetFirstSection(); s != nullptr; s = track->GetNextSection())
+                    s->Serialize(m, false);
+                m.Write(static_cast<uint32_t>(track->GetTrackRecordCount()));
+                for (CBaseTrackRecord* r = track->GetFirstTrackRecord(); r != nullptr; r = track->GetNextTrackRecord())
+                    r->Serialize(m, false);
+            }
+        }
+    };
+}
+
+// The views that show an event's, run's or merge's objects stay open while the lists drop those
+// owners one after the other, and every kind of later notice still reaches them: the clock, a
+// transponder translation, competitor changes and a new competitor field. None reads what the
+// store has freed (AddressSanitizer); each shows its owner's loss as the client sees it.
+TEST_F(DataSideViewsTest, ViewsOfOwnersThatAListDropsReadNothingFreedAndShowTheLoss)
+{
+    const int64_t t = int64_t{kDay1} * 1000000;
+    g_fakeNow = t;
+    CBaseMerge race;
+    race.m_id = kMerge;
+    race.m_eventId = kRoot;
+    race.m_name = "Overall";
+    race.m_kind = CBaseMerge::kKindRace;
+    AddObject(MERGE_MODIFY, race);
+    CBaseCompetitor carrier = Competitor(41, "41", "GT", "Tx", "T1");
+    carrier.m_transponders = {1234};
+    competitors[kHeat1] = {carrier, Competitor(42, "42", "GT", "Ul", "T2")};
+    competitors[kHeat2] = {Competitor(51, "51", "GT", "Vi", "V1")};
+    competitors[kGroup] = {Competitor(61, "61", "GT", "Wo", "W1"), Competitor(62, "62", "GT", "Xa", "V1")};
+    competitors[kRoot] = {Competitor(71, "71", "GT", "Yo", "Y1")};
+    announcements[kHeat1] = {Announcement(1, 0x00, t), Announcement(2, 0x01, t)};
+
+    std::map<std::string, std::unique_ptr<SViewCopy>> views;
+    uint32_t key = 1;
+    const auto open = [&](const char* label, const char* name, uint32_t id) {
+        views[label] = Open(name, Params({{"UniqueID", IdText(id)}}), key++);
+    };
+    open("announcements", "lgView_Announcements", kHeat1);
+    dynamic_cast<CAnnouncementView&>(LastView()).SetClock(&FakeClock);
+    open("competitors", "lgView_Competitors", kHeat1);
+    open("classes", "lgView_CompetitorClass", kHeat1);
+    open("merge classes", "lgView_CompetitorClass", kMerge);
+    open("combined", "lgView_CombinedCompetitors", kHeat2);
+    open("event competitors", "lgView_EventCompetitors", kRoot);
+    open("schedule", "lgView_EventSchedule", kRoot);
+    open("merge info", "lgView_MergeInfo", kMerge);
+    open("merge results", "lgView_MergeResults", kMerge);
+    ASSERT_EQ(views["announcements"]->Rows(), 2);
+    ASSERT_EQ(views["combined"]->Rows(), 2) << "W1 of the group, V1 of the run";
+
+    // Every view message since the last step to the copy of its key.
+    const auto follow = [&] {
+        for (CMessage* m : SentTo(kClientA)) {
+            if (m->GetType() < kViewLayout || m->GetType() > kViewRowsRemoved)
+                continue;
+            m->Rewind();
+            uint32_t to = 0;
+            m->Read(to);
+            m->Rewind();
+            for (auto& [label, view] : views) {
+                if (view->key == to) {
+                    EXPECT_TRUE(view->copy.Apply(*m)) << label << " " << m->GetType();
+                }
+            }
+        }
+        Clear();
+    };
+    const auto poke = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        g_fakeNow += 61000000;
+        m_manager.OnTimer();
+        CBaseTxTranslation translation;
+        translation.m_id = 1234;
+        translation.m_text = "T" + step;
+        AddObject(TXTRANSLATION_ADD, translation);
+        SendCompetitors(COMPETITOR_MODIFY, kHeat2, {Competitor(51, "51", "GT", "Vi " + step, "V1")});
+        SendCompetitors(COMPETITOR_MODIFY, kRoot, {Competitor(71, "71", "GT", "Yo " + step, "Y1")});
+        follow();
+    };
+    poke("open");
+
+    struct {
+        const char* step;
+        uint16_t type;
+        uint32_t leftOut;
+        std::vector<std::pair<const char*, int>> rows;  // what the client holds after the step
+    } const steps[] = {
+        {"track list", TRACK_LIST, kUnlistedTrack, {{"announcements", 2}, {"combined", 2}, {"competitors", 2}}},
+        // The group goes: the combined view keeps its run's own competitors only.
+        {"event list", EVENT_LIST, kGroup, {{"combined", 1}, {"classes", 1}}},
+        // The run goes with its announcements and competitors.
+        {"run list", RUN_LIST, kHeat1, {{"announcements", 0}, {"combined", 1}}},
+        {"merge list", MERGE_LIST, kMerge, {{"merge results", 0}, {"announcements", 0}}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        Deliver(FromDataManager(s.type, StoreListWithout(Data(), s.type, s.leftOut)));
+        follow();
+        poke(s.step);
+        for (const auto& [label, rows] : s.rows)
+            EXPECT_EQ(views[label]->Rows(), rows) << label;
+    }
+    EXPECT_EQ(Data().GetRun(kHeat1), nullptr);
+    EXPECT_EQ(Data().GetEvent(kGroup), nullptr);
+    EXPECT_EQ(
+        views["combined"]->Text(views["combined"]->copy.view.GetOrderedRows().front()->GetId(), "lgHeader_Last_Name"),
+        "Vi merge list");
+
+    // A competitor field more: the views still open refill from what the store holds now.
+    CBaseField field;
+    field.m_firstText = "Team";
+    Deliver(FromDataManager(FIELD_ADD, [&](CMessage& m) {
+        m.Write(uint32_t{3});
+        field.Serialize(m, false);
+    }));
+    poke("field");
 }
 
 // A run whose table is built knows its start: the header names it after the finish condition.
