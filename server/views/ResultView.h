@@ -37,12 +37,12 @@ private:
 // that passes the view's filter (hidden bit equal to "ShowHidden", class text equal to
 // "ClassFilter" byte for byte). Each notification of the result table turns into row messages:
 // a rebuild (action 0) sends every row of the view as 0x8024; other changes send the new, changed
-// and removed rows, and with them every row that the change moved (a row passed keeps its
-// result row unchanged until the table's next timer step, yet its position is already new), so
-// that the rows a client holds are numbered as one ranking. With "DoNotShowDoublePositions" a change that leaves the positions out of
-// step is held back, and the rows gathered go with the next one in step. The title (info text 0,
-// at most 511 bytes) is the table's classification caption with its detail; grouped by class,
-// info texts 2k and 2k+1 head class k with the title and the class text.
+// and removed rows, and with them every row the change moved (the table refreshes a row that was
+// passed only at its next timer step, though its position is new already), so that the rows a
+// client holds are numbered as one ranking. With "DoNotShowDoublePositions" a change that leaves
+// the positions out of step is held back, and the rows gathered go with the next one in step.
+// The title (info text 0, at most 511 bytes) is the table's classification caption with its
+// detail; grouped by class, info texts 2k and 2k+1 head class k with the title and the class text.
 //
 // Thread: the result manager's module thread only; no locks.
 class CResultView : public CBaseResultView {
