@@ -195,9 +195,23 @@ void CResultView::UpdateRows(int action)
             m_changes.added.push_back(row);
         }
     }
+    if (action == kRowsAdded || action == kRowsChanged)
+        RefillMovedRows();
     SortRowsByPosition();
     SetRowValuesAndTitle();
     GroupByClass();
+}
+
+void CResultView::RefillMovedRows()
+{
+    for (const auto& each : GetRows()) {
+        auto* row = static_cast<CResultViewRow*>(each.get());
+        if (row->GetResultRow() == nullptr || !row->IsOutOfStep())
+            continue;
+        row->FillCells(m_data);
+        if (!Holds(m_changes.added, row) && !Holds(m_changes.changed, row))
+            m_changes.changed.push_back(row);
+    }
 }
 
 void CResultView::SetRowValuesAndTitle()
@@ -287,6 +301,12 @@ CResultViewRow::CResultViewRow(CResultView& view, CResultRow& row)
 {
 }
 
+bool CResultViewRow::IsOutOfStep() const
+{
+    const int r = m_listKind == 0 || m_listKind == 2 ? 2 : 3;
+    return m_row->GetPosition(m_listKind) != GetPosition() || m_row->GetPosition(r) != m_classPosition;
+}
+
 void CResultViewRow::FillCells(CBaseDataCommInterface& data)
 {
     Clear();
@@ -355,6 +375,7 @@ void CResultViewRow::FillCells(CBaseDataCommInterface& data)
             group = classList->front()->GetPosition(table.GetType() == CBaseRun::kTypeRace ? 0 : 1);
     }
     const uint16_t classPosition = row.GetPosition(r);
+    m_classPosition = classPosition;
     std::string positionText = statusLabel;
     std::string classPositionText = statusLabel;
     if (statusLabel.empty() && classified) {

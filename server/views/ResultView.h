@@ -21,9 +21,13 @@ class CResultViewRow : public CBaseResultViewRow {
 public:
     CResultViewRow(CResultView& view, CResultRow& row);
     void FillCells(CBaseDataCommInterface& data) override;
+    // The result row has moved since the cells were filled: its position or its place in its
+    // class is no longer the one they show.
+    bool IsOutOfStep() const;
 
 private:
     int m_listKind;
+    uint16_t m_classPosition = 0;  // the place in its class the cells show
     int m_showDnf;
     bool m_drivers;
     bool m_showMarkerAlways;
@@ -33,10 +37,12 @@ private:
 // that passes the view's filter (hidden bit equal to "ShowHidden", class text equal to
 // "ClassFilter" byte for byte). Each notification of the result table turns into row messages:
 // a rebuild (action 0) sends every row of the view as 0x8024; other changes send the new, changed
-// and removed rows. With "DoNotShowDoublePositions" a change that leaves the positions out of
-// step is held back, and the rows gathered go with the next one in step. The title (info text 0,
-// at most 511 bytes) is the table's classification caption with its detail; grouped by class,
-// info texts 2k and 2k+1 head class k with the title and the class text.
+// and removed rows, and with them every row the change moved (the table refreshes a row that was
+// passed only at its next timer step, though its position is new already), so that the rows a
+// client holds are numbered as one ranking. With "DoNotShowDoublePositions" a change that leaves
+// the positions out of step is held back, and the rows gathered go with the next one in step.
+// The title (info text 0, at most 511 bytes) is the table's classification caption with its
+// detail; grouped by class, info texts 2k and 2k+1 head class k with the title and the class text.
 //
 // Thread: the result manager's module thread only; no locks.
 class CResultView : public CBaseResultView {
@@ -66,6 +72,8 @@ public:
 private:
     // The row leaves the view onto the removed rows, and off the other two lists.
     void Remove(CBaseViewRow* row);
+    // Refills the listed rows whose result rows have moved and puts them on the changed rows.
+    void RefillMovedRows();
     static bool Holds(const std::vector<const CBaseViewRow*>& list, const CBaseViewRow* row);
 
     bool m_groupByClass = false;

@@ -88,7 +88,8 @@ TEST(TrackSimServer, WithoutAnActiveRunTheHostLinksAndSendsNothing)
 constexpr uint16_t kSetupModule = 0x38;
 
 // Follows a results view: notes "laps rose <no>" and "laps fell <no>" as a competitor's laps
-// change, and each new order of its rows by position as "order <no>:<laps> ...".
+// change, each new order of its rows by position as "order <no>:<laps> ...", and "double position
+// <pos> <no> <no>" when two rows of one snapshot show the same position.
 class ResultsJournal : public CTTViewObserver {
 public:
     void OnViewUpdate(int, CTTView& view) override
@@ -104,6 +105,11 @@ public:
             rows.emplace_back(std::atoi(position->GetText()), number->GetText(), std::atoi(laps->GetText()));
         }
         std::sort(rows.begin(), rows.end());
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const auto& [position, number, count] = rows[i];
+            if (position != 0 && position == std::get<0>(rows[i - 1]))
+                Note("double position " + std::to_string(position) + " " + std::get<1>(rows[i - 1]) + " " + number);
+        }
         std::string order = "order";
         for (const auto& [position, number, count] : rows) {
             int& seen = m_laps[number];
@@ -332,6 +338,8 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
         << JournalText();
     const std::string journal = JournalText();
     EXPECT_EQ(journal.find("laps fell "), std::string::npos) << journal;
+    // Every snapshot of the view, taken after each update, numbers its rows as one ranking.
+    EXPECT_EQ(journal.find("double position "), std::string::npos) << journal;
     for (int k = 1; k <= 10; ++k)
         EXPECT_NE(journal.find("laps rose " + std::to_string(k) + "\n"), std::string::npos) << k << "\n" << journal;
     console.Command("stop");
@@ -466,6 +474,7 @@ TEST(TrackSimServer, EveryCrossingAfterTheFirstIsALapAtEverySpeedFactor)
         EXPECT_TRUE(WaitUntil([&] { return ViewLaps() == expected; }, kProgramWait))
             << ::testing::PrintToString(expected) << "\n"
             << JournalText();
+        EXPECT_EQ(JournalText().find("double position "), std::string::npos) << JournalText();
         EXPECT_TRUE(WaitUntil([&] { return board.Laps() == expected; }, kProgramWait))
             << ::testing::PrintToString(expected) << " " << ::testing::PrintToString(board.Laps());
         EXPECT_TRUE(server->Running());

@@ -1,5 +1,5 @@
 // The results view on a live run: list orders, filters and class grouping, what each table
-// notification sends (every row in a rebuild), held double positions, the title and the cells
+// notification sends (every row in a rebuild, the rows a change moved with it), the title and the cells
 // that carry status texts.
 
 #include <gtest/gtest.h>
@@ -247,24 +247,17 @@ TEST_F(ResultViewTest, CompetitorHiddenLaterLeavesWithRemovedRows)
     }
 }
 
-// With "DoNotShowDoublePositions" a change that leaves two rows on one position sends nothing;
-// the next change in step sends what was gathered. Without it each change goes at once.
-TEST_F(ResultViewTest, DoublePositionsAreHeldBackUntilInStep)
+// A client never holds two rows on one position, held ("DoNotShowDoublePositions") or not: the row
+// that was passed goes with the one that passed it.
+TEST_F(ResultViewTest, ARowPassedGoesWithTheRowThatPassedIt)
 {
-    struct SCase {
-        const char* name;
-        CParameters parameters;
-        std::vector<uint16_t> onOvertake;  // after the passing that takes the lead
-        std::vector<uint16_t> onStep;      // after the timer step that repositions the other row
-        std::vector<uint32_t> lastChanged;
-    };
-    const SCase cases[] = {
-        {"held", RunParams({{"DoNotShowDoublePositions", "1"}}), {}, {kViewRowsChanged}, {1, 3, 2}},
-        {"not held", RunParams(), {kViewRowsChanged}, {kViewRowsChanged}, {1, 2, 3}},
+    const std::vector<std::pair<const char*, CParameters>> cases = {
+        {"held", RunParams({{"DoNotShowDoublePositions", "1"}})},
+        {"not held", RunParams()},
     };
     uint32_t key = 1;
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& [name, parameters] : cases) {
+        SCOPED_TRACE(name);
         Entrants({{1, "11"}, {2, "22"}, {3, "33"}});
         m_passings = {Flag(kStart, 1),
                       Make(1, kSF, kStart + kSecond),
@@ -274,19 +267,22 @@ TEST_F(ResultViewTest, DoublePositionsAreHeldBackUntilInStep)
                       Make(2, kSF, kStart + 62 * kSecond),
                       Make(3, kSF, kStart + 63 * kSecond),
                       Make(1, kSF, kStart + 100 * kSecond)};
-        std::unique_ptr<SViewCopy> copy = OpenRun("lgView_Results", c.parameters, m_passings, key);
+        std::unique_ptr<SViewCopy> copy = OpenRun("lgView_Results", parameters, m_passings, key);
         EXPECT_EQ(Order(), (std::vector<uint32_t>{1, 2, 3}));
-        // 33 completes its second lap before 22 and moves up to 2; 22 is moved down to 3 only at
-        // the next timer step: until then two rows stand on position 2.
+        auto positions = [&] {
+            return std::vector<std::string>{copy->Text(1, "lgHeader_Pos"), copy->Text(2, "lgHeader_Pos"),
+                                            copy->Text(3, "lgHeader_Pos")};
+        };
+        // 33 completes its second lap before 22 and moves up to 2; the table refreshes 22 only at
+        // its next timer step, yet 22 is on 3 already and goes in the same message.
         Add({Make(3, kSF, kStart + 110 * kSecond)});
-        EXPECT_EQ(Follow(*copy), c.onOvertake);
+        EXPECT_EQ(RowIds(kViewRowsChanged), (std::vector<uint32_t>{1, 3, 2}));
+        EXPECT_EQ(Follow(*copy), std::vector<uint16_t>{kViewRowsChanged});
+        EXPECT_EQ(positions(), (std::vector<std::string>{"1", "3", "2"}));
         Step();
-        EXPECT_EQ(RowIds(kViewRowsChanged), c.lastChanged);
-        EXPECT_EQ(Follow(*copy), c.onStep);
+        EXPECT_EQ(Follow(*copy), std::vector<uint16_t>{kViewRowsChanged});
         EXPECT_EQ(Order(), (std::vector<uint32_t>{1, 3, 2}));
-        EXPECT_EQ(copy->Text(1, "lgHeader_Pos"), "1");
-        EXPECT_EQ(copy->Text(3, "lgHeader_Pos"), "2");
-        EXPECT_EQ(copy->Text(2, "lgHeader_Pos"), "3");
+        EXPECT_EQ(positions(), (std::vector<std::string>{"1", "3", "2"}));
         Deliver(FromClient(kClientA, kViewClosed, [&](CMessage& m) { m.WriteText("lgView_Results").Write(key); }));
         ++key;
     }

@@ -244,7 +244,7 @@ TEST_F(ResultViewsConsoleTest, TheConsolesViewsFollowTheRaceStepByStep)
           {"gt", "console_gt.json"},
           {"lower", "console_lower.json"},
           {"hidden", "console_hidden.json"}}},
-        // 9 passes 8, which the table moves down only at its next timer step.
+        // 9 passes 8, which the table refreshes only at its next timer step.
         {"overtake",
          Feed({at(501, 178), at(503, 186)}),
          {{"race", "console_overtaken.json"}, {"held", "console_overtaken.json"}}},
@@ -276,12 +276,12 @@ TEST_F(ResultViewsConsoleTest, TheConsolesViewsFollowTheRaceStepByStep)
     };
     EXPECT_EQ(values("byclass"), "values 5 3");  // 7 under "GT", 9 under "Cup", both classified
     EXPECT_EQ(values("race"), "values 1 1");
-    // Without holding, the console saw 9 and 8 on one position until the timer step; holding, it
-    // never did.
-    const std::vector<std::string> race = Updates("race");
-    const std::vector<std::string> held = Updates("held");
-    EXPECT_TRUE(std::any_of(race.begin(), race.end(), HasDoublePosition)) << Journal();
-    EXPECT_TRUE(std::none_of(held.begin(), held.end(), HasDoublePosition)) << Journal();
+    // 8, passed by 9, went with 9 at once: held or not, the console never saw two rows on one
+    // position.
+    for (const char* key : {"race", "held"}) {
+        const std::vector<std::string> updates = Updates(key);
+        EXPECT_TRUE(std::none_of(updates.begin(), updates.end(), HasDoublePosition)) << key << Journal();
+    }
     // The hidden 8 left every view that listed it with one removed-rows message, and came to
     // the view of the hidden as a new row.
     for (const char* key : {"race", "held", "best", "byclass", "gt"}) {
