@@ -220,7 +220,8 @@ void CResultMonitorDialog::OnEnableChanged(bool enabled)
 
 void CResultMonitorDialog::LoadPreview(const std::string& fileName)
 {
-    if (Expected<void> loaded = m_pPreview->LoadFile(fileName); !loaded)
+    // An item without a sequence shows an empty preview; only a named file that fails is told.
+    if (Expected<void> loaded = m_pPreview->LoadFile(fileName); !loaded && !fileName.empty())
         ReportUnreadableSequence(this, fileName, loaded.error());
     m_pPreview->SelectPane(0, false, this);
     PlaceToPreview();
