@@ -470,7 +470,8 @@ TEST_F(ResultMonitorDialogTest, AnUnreadableSequenceIsToldAndNothingOfItIsShownO
 TEST_F(ResultMonitorDialogTest, ALongSequenceLoadsInLinearTime)
 {
     const auto panes = [](int count) {
-        std::string text = "<sequence name=\"Long\" width=\"640\" height=\"360\" filter=\"\" adjusttoscreen=\"0\"><theme/>";
+        std::string text =
+            "<sequence name=\"Long\" width=\"640\" height=\"360\" filter=\"\" adjusttoscreen=\"0\"><theme/>";
         for (int i = 0; i < count; ++i)
             text += "<pane name=\"s" + std::to_string(i) + "\" timeout=\"5\"/>";
         return text + "</sequence>";
@@ -484,7 +485,8 @@ TEST_F(ResultMonitorDialogTest, ALongSequenceLoadsInLinearTime)
         window.SetItemSequence(CResultMonitorDialog::kRace, m_catalog->FindSequence(path));
         list->SetCurSel(-1);
         const auto start = std::chrono::steady_clock::now();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetItemRect(CResultMonitorDialog::kRace).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->GetItemRect(CResultMonitorDialog::kRace).center());
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         ASSERT_EQ(window.GetPreview()->GetPanes().size(), static_cast<size_t>(count));
         EXPECT_EQ(window.GetPreview()->GetPanes().back()->m_nIndex, count - 1);
