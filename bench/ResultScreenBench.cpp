@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,8 @@ public:
         m_catalog->EnumerateMonitors();
         m_sequence.reset(
             CResultSequence::Create(m_catalog.get(), m_client.Comm(), nullptr, false, std::make_unique<CNoTimers>()));
-        m_sequence->LoadFile(m_folder.File("bench.xseq"));
+        if (!m_sequence->LoadFile(m_folder.File("bench.xseq")))
+            throw std::runtime_error("bench.xseq not read");
         m_sequence->SetRunId(0x40000001);
         m_sequence->ShowOnMonitor(0);
         CResultPane& pane = *m_sequence->GetCurrentPane();

@@ -220,7 +220,9 @@ void CResultMonitorDialog::OnEnableChanged(bool enabled)
 
 void CResultMonitorDialog::LoadPreview(const std::string& fileName)
 {
-    m_pPreview->LoadFile(fileName);
+    // An item without a sequence shows an empty preview; only a named file that fails is told.
+    if (Expected<void> loaded = m_pPreview->LoadFile(fileName); !loaded && !fileName.empty())
+        ReportUnreadableSequence(this, fileName, loaded.error());
     m_pPreview->SelectPane(0, false, this);
     PlaceToPreview();
 }
@@ -329,7 +331,11 @@ void CResultMonitorDialog::ShowItemOnMonitor(int index)
         fileName = g_pPackage->GetFolder(CPackage::kFolderProgram) + "Sequences/default.xseq";
     if (m_pFullScreen == nullptr)
         m_pFullScreen = CResultSequence::Create(m_pCatalog, m_pComm, this, false);
-    m_pFullScreen->LoadFile(fileName);
+    Expected<void> loaded = m_pFullScreen->LoadFile(fileName);
+    // Playing follows the runs: the same unreadable file is told once, not at every change.
+    if (!loaded && fileName != m_unreadableFileName)
+        ReportUnreadableSequence(this, fileName, loaded.error());
+    m_unreadableFileName = loaded ? std::string() : fileName;
     if (m_pFullScreen->GetPanes().empty()) {
         StopFullScreen();
         return;

@@ -122,6 +122,8 @@ private:
     CResultSequence* m_pPreview = nullptr;     // child of this window
     CResultSequence* m_pFullScreen = nullptr;  // owned; only while playing
     std::string m_playingFileName;
+    // The file playing last failed to read, so that it is reported once.
+    std::string m_unreadableFileName;
     CBaseRun* m_pRun = nullptr;  // of the client's store, not owned
     CBaseMerge* m_pMerge = nullptr;
     bool m_bEnabled = true;

@@ -26,6 +26,7 @@
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
 #include "framework/views/RMComm.h"
+#include "platform/MessageBox.h"
 
 namespace ravelo {
 
@@ -133,15 +134,37 @@ CResultSequence::~CResultSequence()
 
 // --- file --------------------------------------------------------------------
 
-void CResultSequence::LoadFile(const std::string& path)
+Expected<void> CResultSequence::ReadFile(CXmlDocument& document, const std::string& path)
+{
+    // A file the reader only got part of (cut, not XML) is refused, so that it is never shown or
+    // saved back as the part that was read.
+    if (!document.LoadFile(Utf8StringToWide(path).c_str()))
+        return Unexpected(WideStringToUtf8(document.GetReport()));
+    if (!document.FindElement(u"sequence"))
+        return Unexpected(std::string("no sequence element"));
+    return {};
+}
+
+Expected<void> CResultSequence::LoadFile(const std::string& path)
+{
+    CXmlDocument document;
+    Expected<void> read = ReadFile(document, path);
+    if (!read) {
+        DeletePanes();
+        m_fileName = path;
+        return read;
+    }
+    Load(document, path);
+    return {};
+}
+
+void CResultSequence::Load(CXmlDocument& document, const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
     if (slash != std::string::npos)
         m_pTheme->SetWebBaseFolder(path.substr(0, slash + 1));
     DeletePanes();
-    CXmlDocument document;
-    document.LoadFile(Utf8StringToWide(path).c_str());
-    Serialize(document, true);
+    ReadSequence(document);
     m_fileName = path;
     if (m_nMode == CResultControl::kModeFullScreen) {
         const CMonitorInfo* monitor = m_pCatalog != nullptr ? m_pCatalog->GetMonitor(m_nMonitorNumber) : nullptr;
@@ -154,6 +177,16 @@ void CResultSequence::LoadFile(const std::string& path)
         NextPane();
         LayoutPanes();
     }
+}
+
+void ReportUnreadableSequence(QWidget* owner, const std::string& path, const SError& error)
+{
+    const std::string text = TranslateKey("lgMsgGeneral_Sequence_Not_Read") + "\n\n" + path + "\n" + error.text;
+    QPointer<QWidget> guarded(owner);
+    QTimer::singleShot(0, owner, [guarded, text] {
+        if (guarded != nullptr)
+            platform::ShowMessageBox(guarded.data(), text, TranslateKey("lgTitle_Sequence"), MB_OK | MB_ICONERROR);
+    });
 }
 
 int SaveDocumentWhole(CXmlDocument& document, const std::string& path, CRMComm* comm, const std::string& what)
@@ -200,8 +233,12 @@ void CResultSequence::Serialize(CXmlDocument& document, bool load)
         document.LeaveElement();
         return;
     }
-    if (!document.FindElement(u"sequence"))
-        return;
+    if (document.FindElement(u"sequence"))
+        ReadSequence(document);
+}
+
+void CResultSequence::ReadSequence(CXmlDocument& document)
+{
     m_name = document.GetAttributeText("name");
     m_nWidth = std::atoi(document.GetAttributeText("width").c_str());
     m_nHeight = std::atoi(document.GetAttributeText("height").c_str());
@@ -237,7 +274,8 @@ CResultPane* CResultSequence::Append(std::unique_ptr<CResultPane> pane)
 {
     CResultPane* added = pane.get();
     m_panes.push_back(std::move(pane));
-    Renumber();
+    // Only the new last pane takes a number: renumbering all of them made loading quadratic.
+    added->m_nIndex = static_cast<int32_t>(m_panes.size() - 1);
     Notify(kPaneAdded, added);
     return added;
 }

@@ -26,6 +26,7 @@
 #include "Libraries/ResultMonitor/ResultPane.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "Libraries/ResultMonitor/SequenceSubject.h"
+#include "platform/Expected.h"
 
 class QShortcut;
 class QTimer;
@@ -52,6 +53,10 @@ public:
 // when there is one, naming what was not saved. 0 or errno.
 int SaveDocumentWhole(CXmlDocument& document, const std::string& path, CRMComm* comm, const std::string& what);
 
+// Tells the user that a sequence file was not opened and why, once the handler that found it has
+// returned (nothing is shown when owner is gone by then).
+void ReportUnreadableSequence(QWidget* owner, const std::string& path, const SError& error);
+
 class CResultSequence : public QAbstractScrollArea, public CSequenceSubject {
 public:
     static constexpr int kControlId = 33000;
@@ -74,8 +79,14 @@ public:
                                    std::unique_ptr<CSequenceTimers> timers = nullptr);
     ~CResultSequence() override;
 
-    // A file that cannot be read, or lacks the root, gives no panes; the file name is taken.
-    void LoadFile(const std::string& path);
+    // Reads a sequence file into document and leaves it on its `sequence` element. The error
+    // says why when the file cannot be read, is not whole XML or has no `sequence` root.
+    [[nodiscard]] static Expected<void> ReadFile(CXmlDocument& document, const std::string& path);
+    // The whole file or nothing of it: a file that ReadFile refuses leaves no panes and nothing of
+    // the file (the file name is taken) and returns ReadFile's error.
+    [[nodiscard]] Expected<void> LoadFile(const std::string& path);
+    // Takes a document that ReadFile accepted for path, replacing the panes.
+    void Load(CXmlDocument& document, const std::string& path);
     // Old content or new, never half a file; a failure is logged. False on failure.
     bool SaveFile(const std::string& path);
     void Serialize(CXmlDocument& document, bool load);
@@ -144,6 +155,8 @@ private:
 
     std::unique_ptr<CResultPane> CreatePane();
     CResultPane* Append(std::unique_ptr<CResultPane> pane);
+    // The sequence element the document stands on.
+    void ReadSequence(CXmlDocument& document);
     void DeletePanes();
     void Renumber();
     void UpdateScrollBars();

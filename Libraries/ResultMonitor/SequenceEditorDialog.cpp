@@ -471,10 +471,19 @@ void CSequenceEditorDialog::CloseSequence()
 
 void CSequenceEditorDialog::LoadSequenceFile(const std::string& path)
 {
+    // A file that does not read whole leaves the open sequence as it is: opened as an empty or
+    // partial design, saving it would write over the file.
+    CXmlDocument document;
+    if (!path.empty()) {
+        if (Expected<void> read = CResultSequence::ReadFile(document, path); !read) {
+            ReportUnreadableSequence(this, path, read.error());
+            return;
+        }
+    }
     CloseSequence();
     Bind(CResultSequence::Create(m_pCatalog, m_pComm, this, true));
     if (!path.empty())
-        m_pSequence->LoadFile(path);
+        m_pSequence->Load(document, path);
     // The panes were announced before they were read: their first pictures now.
     for (const auto& pane : m_pSequence->GetPanes())
         pane->UpdateThumbnail();
@@ -579,7 +588,10 @@ void CSequenceEditorDialog::PlayFullScreen()
 {
     if (m_pSequence == nullptr || !SaveSequence() || m_pSequence->GetFileName().empty())
         return;
-    m_pPlayer->LoadFile(m_pSequence->GetFileName());
+    if (Expected<void> loaded = m_pPlayer->LoadFile(m_pSequence->GetFileName()); !loaded) {
+        ReportUnreadableSequence(this, m_pSequence->GetFileName(), loaded.error());
+        return;
+    }
     if (m_pPlayer->GetPanes().empty())
         return;
     const int index = Item<CUTF8ComboBox>(kMonitors)->currentIndex();

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
 #include "Libraries/ResultMonitor/ResultSequence.h"
 #include "framework/kernel/FileHelpers.h"
@@ -83,7 +85,7 @@ public:
     CResultSequence* Show(const std::string& path, int32_t monitor, int32_t runId = -1, bool designer = false)
     {
         CResultSequence* sequence = CResultSequence::Create(catalog.get(), m_comm.get(), parent.get(), designer);
-        sequence->LoadFile(path);
+        EXPECT_TRUE(sequence->LoadFile(path)) << path;
         if (runId != -1)
             sequence->SetRunId(runId);
         sequence->ShowOnMonitor(monitor);

@@ -66,7 +66,7 @@ protected:
                                       0644),
                   0);
         m_sequence = CResultSequence::Create(&m_catalog, nullptr, &m_parent, false);
-        m_sequence->LoadFile(path);
+        EXPECT_TRUE(m_sequence->LoadFile(path));
         m_sequence->GetTheme().SetPicturesFolder(m_pictures.Path() + "/");
         m_sequence->SelectPane(0, true, &m_parent);
     }

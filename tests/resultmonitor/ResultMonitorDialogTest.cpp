@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +35,7 @@
 #include "framework/kernel/XmlDocument.h"
 #include "platform/MessageBox.h"
 #include "tests/resultmonitor/MonitorTestSupport.h"
+#include "tests/support/Files.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/KernelTestHost.h"
 
@@ -372,6 +375,125 @@ TEST_F(ResultMonitorDialogTest, EditSequenceOpensTheEditorOnThePreviewAndReloads
     platform::SetMessageBoxHandler({});
     EXPECT_EQ(opened, m_sequences + "race.xseq");
     EXPECT_EQ(window.GetPreview()->GetPanes().size(), 2u) << "reloaded from the saved file";
+}
+
+// A sequence file that went bad after it was chosen: picking it in the list, playing it and
+// editing it each tell the user once which file and why, and show or keep nothing of it; the
+// editor leaves the file as it is.
+TEST_F(ResultMonitorDialogTest, AnUnreadableSequenceIsToldAndNothingOfItIsShownOrSaved)
+{
+    InstallSequenceDesigner(ResultDesigner());
+    std::vector<std::string> told;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, uint32_t) {
+        told.push_back(text);
+        return IDOK;
+    });
+    const std::string good = OnePane("Board race", 1920, 1080);
+    const std::string path = m_sequences + "race.xseq";
+    struct SCase {
+        const char* what;
+        std::string bytes;  // empty with exists false: the file is gone
+        bool exists;
+        const char* reason;
+    };
+    const std::vector<SCase> cases = {
+        {"an empty file", "", true, "Empty document"},
+        {"cut inside its pane", good.substr(0, good.find("<background>") + 5), true, "Root element"},
+        {"not XML at all", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), true, "No root element"},
+        {"no sequence root", "<theme name=\"T\"/>", true, "no sequence element"},
+        {"removed", "", false, "No such file"},
+    };
+    CBaseRun race;
+    race.m_id = CBaseRun::kRunIdBit | 3;
+    race.m_type = CBaseRun::kTypeRace;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_windows.clear();
+        told.clear();
+        Write(path, good);
+        CResultMonitorDialog& window = Add(1);
+        window.SetItemSequence(CResultMonitorDialog::kRace, m_catalog->FindSequence(path));
+        auto* list = window.GetDlgItem<CZTLListBox>(CResultMonitorDialog::kList);
+        const auto pick = [&](int item) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetItemRect(item).center());
+            QCoreApplication::processEvents();
+        };
+        pick(CResultMonitorDialog::kRace);
+        ASSERT_EQ(window.GetPreview()->GetPanes().size(), 1u);
+        if (c.exists)
+            Write(path, c.bytes);
+        else
+            std::filesystem::remove(path);
+
+        pick(CResultMonitorDialog::kPractice);
+        EXPECT_TRUE(told.empty()) << "an item without a sequence is no failure";
+        pick(CResultMonitorDialog::kRace);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("cannot be read"), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(path), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(c.reason), std::string::npos) << told[0];
+        EXPECT_TRUE(window.GetPreview()->GetPanes().empty()) << "nothing half-loaded";
+
+        // Playing it: told once however often the run changes, and nothing shows.
+        window.SetRun(&race);
+        window.Play();
+        window.SetRun(&race);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told.size(), 2u);
+        EXPECT_EQ(window.GetFullScreen(), nullptr);
+        EXPECT_EQ(Playing(window), "(none)");
+        window.Stop();
+
+        // Editing it: the editor opens on no sequence, so that a save cannot write over the file.
+        bool opened = false;
+        WhenOpen<CSequenceEditorDialog>([&](CSequenceEditorDialog* editor) {
+            opened = true;
+            QCoreApplication::processEvents();
+            EXPECT_EQ(editor->GetSequence(), nullptr);
+            editor->Item<QPushButton>(CSequenceEditorDialog::kSave)->click();
+            editor->OnCancel();
+        });
+        QTest::mouseClick(window.GetDlgItem<QWidget>(CResultMonitorDialog::kEditSequence), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(told.size(), 4u) << "the editor, and the preview reloaded after it";
+        EXPECT_EQ(std::filesystem::exists(path), c.exists);
+        if (c.exists) {
+            EXPECT_EQ(ReadWholeFile(path), c.bytes);
+        }
+    }
+    platform::SetMessageBoxHandler({});
+    Write(path, good);
+}
+
+// A sequence of 100,000 screens loads in a time that grows with its screens, not their square.
+TEST_F(ResultMonitorDialogTest, ALongSequenceLoadsInLinearTime)
+{
+    const auto panes = [](int count) {
+        std::string text =
+            "<sequence name=\"Long\" width=\"640\" height=\"360\" filter=\"\" adjusttoscreen=\"0\"><theme/>";
+        for (int i = 0; i < count; ++i)
+            text += "<pane name=\"s" + std::to_string(i) + "\" timeout=\"5\"/>";
+        return text + "</sequence>";
+    };
+    CResultMonitorDialog& window = Add(1);
+    auto* list = window.GetDlgItem<CZTLListBox>(CResultMonitorDialog::kList);
+    std::vector<double> seconds;
+    for (int count : {10000, 100000}) {
+        const std::string path = m_sequences + "long" + std::to_string(count) + ".xseq";
+        Write(path, panes(count));
+        window.SetItemSequence(CResultMonitorDialog::kRace, m_catalog->FindSequence(path));
+        list->SetCurSel(-1);
+        const auto start = std::chrono::steady_clock::now();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->GetItemRect(CResultMonitorDialog::kRace).center());
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ASSERT_EQ(window.GetPreview()->GetPanes().size(), static_cast<size_t>(count));
+        EXPECT_EQ(window.GetPreview()->GetPanes().back()->m_nIndex, count - 1);
+    }
+    std::printf("10,000 screens: %.3f s, 100,000 screens: %.3f s\n", seconds[0], seconds[1]);
+    // Ten times the screens: about ten times the time (a hundred when quadratic).
+    EXPECT_LT(seconds[1], 30 * seconds[0] + 0.5);
 }
 
 TEST_F(ResultMonitorDialogTest, FailedSaveReportsAndLeavesNothingBeside)

@@ -66,7 +66,7 @@ protected:
         const std::string path = m_folder.Path() + "/edit.xseq";
         EXPECT_EQ(WriteFileAtomically(path, kPane, 0644), 0);
         m_sequence = CResultSequence::Create(&m_catalog, nullptr, &m_parent, false, std::make_unique<CNoTimers>());
-        m_sequence->LoadFile(path);
+        EXPECT_TRUE(m_sequence->LoadFile(path));
         m_sequence->setGeometry(0, 0, 700, 420);
         m_parent.show();
         m_sequence->SelectPane(0, true, &m_parent);

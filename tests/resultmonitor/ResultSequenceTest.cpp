@@ -91,7 +91,7 @@ protected:
     {
         const std::string path = m_folder.Path() + "/load.xseq";
         Write(path, text);
-        Make(returnToEdit).LoadFile(path);
+        EXPECT_TRUE(Make(returnToEdit).LoadFile(path));
         return *m_sequence;
     }
     std::vector<std::string> PaneNames() const
@@ -148,7 +148,7 @@ TEST_F(ResultSequenceTest, FileOfEveryControlKindReadsBackByteForByte)
     EXPECT_EQ(sequence.GetFileName(), first);
     CResultSequence* again =
         CResultSequence::Create(&m_catalog, nullptr, &m_parent, false, std::make_unique<CRecordedTimers>(&m_timers));
-    again->LoadFile(first);
+    ASSERT_TRUE(again->LoadFile(first));
     ASSERT_TRUE(again->SaveFile(second));
     delete again;
     const std::string written = ReadAll(first);
@@ -194,7 +194,7 @@ TEST_F(ResultSequenceTest, AttributesAndPanesAreReadAsTheFileHasThem)
     Write(path,
           "<sequence><pane name=\"early\"/><theme name=\"T\"/><pane name=\"a\"/><other/><pane name=\"b\"/>"
           "</sequence>");
-    m_sequence->LoadFile(path);
+    ASSERT_TRUE(m_sequence->LoadFile(path));
     EXPECT_EQ(PaneNames(), (std::vector<std::string>{"a", "b"})) << "a pane before the theme is not read";
     EXPECT_EQ(list.events, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}}));
 
@@ -212,9 +212,9 @@ TEST_F(ResultSequenceTest, AttributesAndPanesAreReadAsTheFileHasThem)
     EXPECT_EQ(list.events.back(), std::make_pair(1, 1));
     EXPECT_EQ(list.events[2], std::make_pair(3, 1));
 
-    // A file that cannot be read: no panes, the rest stays, the file name is taken.
+    // A file that cannot be read: an error, no panes, the rest stays, the file name is taken.
     m_sequence->m_name = "Kept";
-    m_sequence->LoadFile(m_folder.Path() + "/missing.xseq");
+    EXPECT_FALSE(m_sequence->LoadFile(m_folder.Path() + "/missing.xseq"));
     EXPECT_TRUE(m_sequence->GetPanes().empty());
     EXPECT_EQ(m_sequence->m_name, "Kept");
     EXPECT_EQ(m_sequence->GetFileName(), m_folder.Path() + "/missing.xseq");

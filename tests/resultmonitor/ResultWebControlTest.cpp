@@ -123,7 +123,7 @@ protected:
                                 0644),
             0);
         m_sequence = CResultSequence::Create(&m_catalog, nullptr, &m_parent, false, nullptr);
-        m_sequence->LoadFile(path);
+        EXPECT_TRUE(m_sequence->LoadFile(path));
         m_catalog.EnumerateMonitors();
         m_sequence->ShowOnMonitor(1);
         QCoreApplication::processEvents();
