@@ -479,8 +479,9 @@ TEST_F(PrintObjectsServerTest, APrintedLapChartMarksTheYellowLapsAndCountsFromTh
         numbers.push_back(word.text);
     ASSERT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"})) << PageText(pdf, 1);
     const std::string text = PageText(pdf, 1);
-    for (const char* name : {"1 Driver 1 (1)", "2 Driver 2 (2)", "3 Driver 3 (3)"})
+    for (const char* name : {"Laps", "1 Driver 1 (1)", "2 Driver 2 (2)", "3 Driver 3 (3)"})
         EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
+    EXPECT_EQ(text.find("lgLabel"), std::string::npos) << "headed by its keys\n" << text;
     // Each lap column lists its crossers top down: lap 1 in start order, lap 2 with 3 ahead.
     const auto column = [&](const SPdfWord& lap) {
         std::vector<SPdfWord> cells;
