@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <tuple>
 
 #include "Libraries/Printing/MainWnd.h"
@@ -28,6 +29,21 @@ const char* CellText(const CTTViewRow& row, int index)
 }
 
 }  // namespace
+
+std::vector<const CTTViewRow*> CLapchart::LapRows() const
+{
+    std::vector<const CTTViewRow*> laps;
+    if (m_view == nullptr)
+        return laps;
+    const std::vector<CTTViewRow*>& rows = m_view->GetOrderedRows();
+    const int lapColumn = m_view->FindColumnIndex("lgHeader_Lap");
+    // The start crossing (lap 0) is the order the names are listed in, not a lap driven: the
+    // laps count from the first crossing after it.
+    for (size_t r = 1; r < rows.size(); ++r)
+        if (lapColumn < 0 || std::string_view(CellText(*rows[r], lapColumn)) != "0")
+            laps.push_back(rows[r]);
+    return laps;
+}
 
 CLapchart::CLapchart(CRMComm* rmComm, CMainWnd* window, uint32_t origin)
     : CDrawObject(rmComm, window, kLapChart, origin),
@@ -123,8 +139,8 @@ void CLapchart::Draw(CDC* dc, bool dragging, int page)
 
 void CLapchart::DrawChart(CDC* dc, int page)
 {
-    const std::vector<CTTViewRow*>& rows = m_view->GetOrderedRows();
-    const CTTViewRow& names = *rows.front();
+    const CTTViewRow& names = *m_view->GetOrderedRows().front();
+    const std::vector<const CTTViewRow*> laps = LapRows();
     const int cw = ColumnWidth();
     const int rh = RowHeight();
     const int left = m_bounds.x();
@@ -165,13 +181,15 @@ void CLapchart::DrawChart(CDC* dc, int page)
     const int lapLeft = left + 4 + m_nameWidth + cw + 4;
     const int lapsShown = std::max(fit - 3, 0);
     int column = 0;
-    for (int r = 1 + firstLap; r < static_cast<int>(rows.size()) && column < lapsShown; ++r, ++column) {
-        const CTTViewRow& lap = *rows[static_cast<size_t>(r)];
+    for (int r = firstLap; r < static_cast<int>(laps.size()) && column < lapsShown; ++r, ++column) {
+        const CTTViewRow& lap = *laps[static_cast<size_t>(r)];
         const int x = lapLeft + column * cw;
         for (int j = 0; j < lap.GetCellCount(); ++j) {
             const CTTColumn* description = m_view->GetColumn(j);
             const std::string& key = description != nullptr ? description->GetKey() : std::string();
-            const bool position = key != "lgHeader_Lap" && key != "lgHeader_RMFlags";
+            // The first cell is the lap's flag cell, whichever name the server gives its column.
+            const bool flags = key == "lgHeader_RMFlags" || j == 0;
+            const bool position = key != "lgHeader_Lap" && !flags;
             if (position && j >= 2 && j < m_firstRow + 2)
                 continue;
             const int row = j == 0 ? 1 : position && j >= 2 ? j - m_firstRow : j;
@@ -184,7 +202,7 @@ void CLapchart::DrawChart(CDC* dc, int page)
             if (key == "lgHeader_Lap") {
                 dc->SetTextColor(RGB(0, 0, 0));
                 DrawText(dc, box, text, m_headerFont, CTLTextLayout::kCentre);
-            } else if (key == "lgHeader_RMFlags") {
+            } else if (flags) {
                 if (marking == kFlagPeriod)
                     dc->FillSolidRect(DeviceRect(dc, box), RGB(255, 255, 0));
             } else {
@@ -252,7 +270,7 @@ int CLapchart::PageCount()
     if (avail != 0) {
         const int perPage = avail / cw - 3;
         if (perPage > 0) {
-            const auto laps = static_cast<unsigned>(m_view->GetOrderedRows().size() - 1);
+            const auto laps = static_cast<unsigned>(LapRows().size());
             m_horizontalPages = static_cast<int32_t>((laps + static_cast<unsigned>(perPage) - 1) / perPage);
         }
     }

@@ -6,7 +6,8 @@
 //
 // The view as read here: its columns name the chart's rows ("lgHeader_Lap" the lap number,
 // "lgHeader_RMFlags" the flag row, the others positions); its first row holds the names by
-// position, every further row one lap. A cell's marking is its attribute byte: 2 a flag
+// position, every further row one lap (the start crossing's lap 0 left out). The first cell of a
+// lap row is its flag cell. A cell's marking is its attribute byte: 2 a flag
 // period in the flag row, 11 and 14 special passings in position rows.
 //
 // Threads: the window thread, with the client whose view it follows.
@@ -14,6 +15,8 @@
 #include "Libraries/Printing/DrawObject.h"
 
 namespace ravelo {
+
+class CTTViewRow;
 
 class CLapchart : public CDrawObject {
 public:
@@ -58,6 +61,9 @@ public:
     int32_t m_reserved2 = -1;
 
 private:
+    // The view's lap rows as the chart shows them, in order: after the names row, without the
+    // start crossing.
+    std::vector<const CTTViewRow*> LapRows() const;
     void DrawChart(CDC* dc, int page);
     void DrawMessage(CDC* dc, const std::string& key);
     void DrawText(CDC* dc, const QRect& box, const std::string& text, const LOGFONTW& font, uint8_t align);

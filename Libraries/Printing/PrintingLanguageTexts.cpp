@@ -50,6 +50,7 @@ constexpr LanguageText kPrintingTexts[] = {
     {"lgHeader_No_Picture_Selected", "No picture selected"},
     {"lgHeader_No_Run_Selected", "No run selected"},
     {"lgLabel_Retrieving_Data", "Retrieving data..."},
+    {"lgLabel_Competitors", "Competitors"},
     {"lgTitle_Text_Properties", "Text properties"},
     {"lgLabel_Text", "Text"},
     {"lgButton_Select_a_Font", "Select a font"},

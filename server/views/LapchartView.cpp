@@ -5,6 +5,7 @@
 
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseCompetitorContainer.h"
+#include "framework/data/BasePassing.h"
 #include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/views/TTViewCell.h"
@@ -50,13 +51,26 @@ CLapchartViewRow::CLapchartViewRow(uint32_t id, int lapNumber, int competitorCou
     m_places.resize(std::min(m_places.size(), static_cast<size_t>(std::max(competitorCount, 0))));
 }
 
+uint8_t CLapchartViewRow::PlaceMark(uint32_t status)
+{
+    if ((status & CLapRow::kStatusPit) != 0)
+        return kMarkPit;
+    const bool manual = (status & 0x1Cu) == CBasePassing::kKindManual;
+    return manual || (status & CLapRow::kStatusNotNormal) != 0 ? kMarkNotNormal : 0;
+}
+
 void CLapchartViewRow::FillCells(CBaseDataCommInterface&)
 {
     Clear();
-    WriteStringCell(std::string(), 0);
+    // Yellow and not-counting yellow (flag types 2 and 3) are the periods a chart shows.
+    const bool yellow = std::any_of(m_places.begin(), m_places.end(), [](const SPlace& place) {
+        const uint32_t flag = (place.status >> 16) & 7u;
+        return flag == 2 || flag == 3;
+    });
+    WriteStringCell(std::string(), yellow ? kMarkYellow : 0);
     WriteIntegerCell(m_lapNumber, 0);
     for (const SPlace& place : m_places)
-        WriteStringCell(place.number, 0);
+        WriteStringCell(place.number, PlaceMark(place.status));
     for (int i = static_cast<int>(m_places.size()); i < m_competitorCount; ++i)
         WriteStringCell(std::string(), 0);
 }

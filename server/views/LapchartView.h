@@ -25,10 +25,19 @@ public:
     };
     static SPlace PlaceOf(const CLapRow& lap);
 
+    // Cell attributes of the normal form, for printed charts: the first cell of a lap crossed
+    // under a yellow flag; a place's cell for a pit lap, and for a manual passing or a lap that
+    // does not count normally.
+    static constexpr uint8_t kMarkYellow = 2;
+    static constexpr uint8_t kMarkPit = 11;
+    static constexpr uint8_t kMarkNotNormal = 14;
+    static uint8_t PlaceMark(uint32_t status);
+
     // The places in crossing order, the first competitorCount of them kept; none for the header row.
     CLapchartViewRow(uint32_t id, int lapNumber, int competitorCount, std::vector<SPlace> places);
 
-    // Empty text, the lap number, the competitor number per place, empty texts for the rest.
+    // Empty text (marked when a crossing of the lap fell in a yellow period), the lap number, the
+    // competitor number per place with its mark, empty texts for the rest.
     void FillCells(CBaseDataCommInterface& data) override;
     // The lap number, then per place competitor id, status word and laps behind the leader;
     // 0xFFFFFFFF, 0xFFFFFFFF and 0 for the places nobody took.

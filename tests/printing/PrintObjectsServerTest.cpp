@@ -59,6 +59,8 @@ constexpr int kCompetitors = 20;
 //                       and the run's grid header and footer
 //   "setting <k> <v>"   a system setting, through module 5
 //   "settings"          "settings <odd rows> <even rows> <alphanumeric>" as the client has them
+//   "flag <type> <s>"   the race director's flag of the type (1 green, 2 yellow) s seconds after
+//                       the green flag
 //   "load <name>"       the workspace loads the template (notes "loaded <ok>")
 //   "results"           "results laps <n>": the most laps of the race's results
 //   "bind"              the template's objects open the race
@@ -123,6 +125,16 @@ private:
             std::string value;
             in >> value;
             m_comm->SetInt64Parameter(argument, std::stoll(value));
+        } else if (verb == "flag" && RaceRun() != nullptr) {
+            std::string seconds;
+            in >> seconds;
+            CModifyPassing* flag = RaceRun()->NewPassing();
+            flag->m_bits = CBasePassing::kKindFlag;
+            flag->m_passingBits = static_cast<uint8_t>(std::stoi(argument));
+            flag->m_calculatedBits = static_cast<uint8_t>(std::stoi(argument));
+            flag->m_timelineId = kTimelineStartFinish;
+            flag->SetTime(kGreenFlagTime + std::stoll(seconds) * 1'000'000);
+            RaceRun()->Commit(8, 0);
         } else if (verb == "results" && Race() != nullptr) {
             if (m_results == nullptr) {
                 m_results = m_comm->GetView("lgView_Results", false, CParameters("UniqueID", Race()->m_id), 0);
@@ -235,6 +247,24 @@ Json::Value Picture(const std::string& name, const std::string& bytes)
 }
 
 double Centre(const SPdfWord& word) { return (word.xMin + word.xMax) / 2; }
+
+// A printed lap chart's lap numbers: the top-most row of numbers on the page, left to right.
+std::vector<SPdfWord> LapNumbers(const std::string& pdf, int page)
+{
+    std::vector<SPdfWord> digits;
+    for (const SPdfWord& word : PdfWords(pdf, page))
+        if (word.text.find_first_not_of("0123456789") == std::string::npos)
+            digits.push_back(word);
+    double top = 1e9;
+    for (const SPdfWord& word : digits)
+        top = std::min(top, word.yMin);
+    std::vector<SPdfWord> numbers;
+    for (const SPdfWord& word : digits)
+        if (word.yMin < top + 2)
+            numbers.push_back(word);
+    std::sort(numbers.begin(), numbers.end(), [](const SPdfWord& a, const SPdfWord& b) { return a.xMin < b.xMin; });
+    return numbers;
+}
 
 class PrintObjectsServerTest : public PrintServerFixture {
 protected:
@@ -384,20 +414,20 @@ TEST_F(PrintObjectsServerTest, ALapChartOf60LapsWithRoomFor20LapColumnsSpreadsOv
     // Black under white: the words come twice.
     EXPECT_EQ(message, "No No run run selected selected") << PageText(none, 1);
 
-    // Three competitors, 60 crossings each a minute apart: the chart's 60 lap columns, from the
-    // start's lap 0.
+    // Three competitors crossing at the start and on 60 laps, each a minute apart: the chart's 60
+    // lap columns count from the first crossing after the start.
     ASSERT_TRUE(Step("green", "done green"));
     std::vector<std::pair<uint32_t, int64_t>> crossings;
-    for (int lap = 0; lap < 60; ++lap)
+    for (int lap = 0; lap <= 60; ++lap)
         for (int k = 1; k <= 3; ++k)
             crossings.emplace_back(kFirstTransponder - 1 + static_cast<uint32_t>(k),
                                    kGreenFlagTime + (lap + 1) * 60'000'000ll + k * 100'000);
     ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(crossings)));
-    ASSERT_TRUE(Until("results", "results laps 59")) << JournalText();
+    ASSERT_TRUE(Until("results", "results laps 60")) << JournalText();
     ASSERT_TRUE(Step("bind", "done bind"));
-    ASSERT_TRUE(Until("pages", " laps 61")) << JournalText();
+    ASSERT_TRUE(Until("pages", " laps 62")) << JournalText();
     ASSERT_TRUE(Step("fit 20", "done fit 20"));
-    ASSERT_TRUE(Until("pages", "pages grid -1 chart 3 screens 3 laps 61")) << JournalText();
+    ASSERT_TRUE(Until("pages", "pages grid -1 chart 3 screens 3 laps 62")) << JournalText();
     const std::string pdf = Pdf("lapchart.pdf");
     ASSERT_TRUE(Step("pdf " + pdf, "pdf 1"));
     // Each page shows its 20 laps in order across, after the names.
@@ -405,23 +435,94 @@ TEST_F(PrintObjectsServerTest, ALapChartOf60LapsWithRoomFor20LapColumnsSpreadsOv
         SCOPED_TRACE(page);
         const std::string text = PageText(pdf, page);
         EXPECT_NE(text.find("Driver 1"), std::string::npos) << text;
-        // The lap numbers: the top-most row of numbers.
-        std::vector<SPdfWord> digits;
-        for (const SPdfWord& word : PdfWords(pdf, page))
-            if (word.text.find_first_not_of("0123456789") == std::string::npos)
-                digits.push_back(word);
-        double top = 1e9;
-        for (const SPdfWord& word : digits)
-            top = std::min(top, word.yMin);
         std::vector<std::string> numbers;
-        for (const SPdfWord& word : digits)
-            if (word.yMin < top + 2)
-                numbers.push_back(word.text);
+        for (const SPdfWord& word : LapNumbers(pdf, page))
+            numbers.push_back(word.text);
         std::vector<std::string> laps;
-        for (int lap = (page - 1) * 20; lap < page * 20; ++lap)
+        for (int lap = (page - 1) * 20 + 1; lap <= page * 20; ++lap)
             laps.push_back(std::to_string(lap));
         EXPECT_EQ(numbers, laps) << text;
     }
+}
+
+// A race with a yellow period from 210 s to 330 s after the green flag: three competitors cross
+// at the start and then every minute, 3 overtaking 1 on lap 2. The printed chart lists them in
+// their start order, counts laps 1 to 8 from the first crossing after the start, marks laps 4
+// and 5 (crossed under yellow) in the lap-number row, and shows each lap's crossing order.
+TEST_F(PrintObjectsServerTest, APrintedLapChartMarksTheYellowLapsAndCountsFromTheFirstCrossingAfterTheStart)
+{
+    Json::Value objects = Json::arrayValue;
+    objects.append(Lapchart());
+    WriteTemplate("Lapchart.pmt", objects);
+    ASSERT_TRUE(Step("green", "done green"));
+    ASSERT_TRUE(Step("flag 2 210", "done flag 2 210"));
+    ASSERT_TRUE(Step("flag 1 330", "done flag 1 330"));
+    std::vector<std::pair<uint32_t, int64_t>> crossings;
+    for (int lap = 0; lap <= 8; ++lap)
+        for (int k = 1; k <= 3; ++k) {
+            // From lap 2 on, 3 crosses before 1.
+            const int order = lap >= 2 && k == 3 ? 0 : lap >= 2 && k == 1 ? 3 : k;
+            crossings.emplace_back(kFirstTransponder - 1 + static_cast<uint32_t>(k),
+                                   kGreenFlagTime + 2'000'000ll + lap * 60'000'000ll + order * 100'000);
+        }
+    ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(crossings)));
+    ASSERT_TRUE(Until("results", "results laps 8")) << JournalText();
+    ASSERT_TRUE(Step("load Print\\A4\\Lapchart.pmt", "loaded 1")) << JournalText();
+    ASSERT_TRUE(Step("bind", "done bind"));
+    ASSERT_TRUE(Until("pages", "pages grid -1 chart 1 screens 1 laps 10")) << JournalText();
+    const std::string pdf = Pdf("yellow.pdf");
+    ASSERT_TRUE(Step("pdf " + pdf, "pdf 1"));
+
+    const std::vector<SPdfWord> laps = LapNumbers(pdf, 1);
+    std::vector<std::string> numbers;
+    for (const SPdfWord& word : laps)
+        numbers.push_back(word.text);
+    ASSERT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"})) << PageText(pdf, 1);
+    const std::string text = PageText(pdf, 1);
+    for (const char* name : {"Laps", "1 Driver 1 (1)", "2 Driver 2 (2)", "3 Driver 3 (3)"})
+        EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
+    EXPECT_EQ(text.find("lgLabel"), std::string::npos) << "headed by its keys\n" << text;
+    // Each lap column lists its crossers top down: lap 1 in start order, lap 2 with 3 ahead.
+    const auto column = [&](const SPdfWord& lap) {
+        std::vector<SPdfWord> cells;
+        for (const SPdfWord& word : PdfWords(pdf, 1))
+            if (word.yMin > lap.yMax && std::abs(Centre(word) - Centre(lap)) < 4)
+                cells.push_back(word);
+        std::sort(cells.begin(), cells.end(), [](const SPdfWord& a, const SPdfWord& b) { return a.yMin < b.yMin; });
+        std::string order;
+        for (const SPdfWord& cell : cells)
+            order += cell.text;
+        return order;
+    };
+    EXPECT_EQ(column(laps[0]), "123");
+    EXPECT_EQ(column(laps[1]), "321");
+
+    // The page as an operator sees it, kept among the screenshots; yellow behind laps 4 and 5 only.
+    const std::string png = ScreenshotFolder() + "/docs-lap-chart-print";
+    constexpr int kDpi = 100;
+    std::string output;
+    ASSERT_EQ(RunCommand("pdftoppm -png -r " + std::to_string(kDpi) + " -f 1 -l 1 -singlefile '" + pdf + "' '" + png +
+                             "' 2>&1",
+                         output),
+              0)
+        << output;
+    const QImage page(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(page.isNull());
+    const auto yellowBehind = [&](const SPdfWord& word) {
+        const double scale = kDpi / 72.0;
+        const QRect box(static_cast<int>(word.xMin * scale) - 3, static_cast<int>(word.yMin * scale) - 2,
+                        static_cast<int>((word.xMax - word.xMin) * scale) + 6,
+                        static_cast<int>((word.yMax - word.yMin) * scale) + 4);
+        int yellow = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                yellow += c.red() > 220 && c.green() > 220 && c.blue() < 80 ? 1 : 0;
+            }
+        return yellow > 4;
+    };
+    for (const SPdfWord& lap : laps)
+        EXPECT_EQ(yellowBehind(lap), lap.text == "4" || lap.text == "5") << "lap " << lap.text;
 }
 
 TEST_F(PrintObjectsServerTest, ACraftedPictureNameWritesOnlyIntoPicturesAndOnlyWhenSavedFromTheDesigner)

@@ -14,9 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "framework/data/BasePassing.h"
 #include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/TimeTexts.h"
+#include "framework/views/TTViewCell.h"
+#include "framework/views/TTViewRow.h"
 #include "server/results/LapRow.h"
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
@@ -163,6 +166,49 @@ TEST_F(LapchartTest, OneLapCountHasNoHeaderRowAndNoLapsNoRows)
         }
         Generator().DeleteAllViews();
     }
+}
+
+// The marks a printed chart shows, in the normal form's cell attributes: the first cell of a lap
+// crossed in a yellow period (yellow from 100 s to 160 s: lap 2), a place's cell for a pit lap
+// (12's first) and for a manual passing (5's third). The special form carries the status words
+// instead and stays unmarked.
+TEST_F(LapchartTest, LapsCrossedUnderYellowAndPitAndManualPassingsAreMarked)
+{
+    Entrants(entrants);
+    const std::vector<CBasePassing> race = {Flag(kStart, 1),
+                                            At(5, 10),
+                                            At(12, 11),
+                                            At(5, 70),
+                                            At(12, 71, 0, kPitMark),
+                                            Flag(kStart + 100 * kSecond, 2),
+                                            At(5, 130),
+                                            At(12, 131),
+                                            Flag(kStart + 160 * kSecond, 1),
+                                            Make(5, kSF, kStart + 190 * kSecond, CBasePassing::kKindManual),
+                                            At(12, 191)};
+    // The race is over: every flag is in force from its time on.
+    m_clock.Set(kStart + 300 * kSecond);
+    std::unique_ptr<SViewCopy> view = OpenRun("lgView_Lapchart", RunParams(), race);
+    std::unique_ptr<SViewCopy> special = Open("lgView_Lapchart", RunParams({{"SpecialLapchart", "1"}}), 2);
+    const auto marks = [&](uint32_t id) {
+        std::vector<int> out;
+        if (const CTTViewRow* row = view->copy.view.FindRow(id))
+            for (int i = 0; i < row->GetCellCount(); ++i)
+                out.push_back(row->GetCell(i)->GetAttribute());
+        return out;
+    };
+    using Marks = std::vector<int>;
+    EXPECT_EQ(view->copy.RowIds(), (Ids{0, 1, 2, 3, 4}));
+    EXPECT_EQ(marks(0), (Marks{0, 0, 0, 0})) << "the names";
+    EXPECT_EQ(marks(1), (Marks{0, 0, 0, 0})) << "the start";
+    EXPECT_EQ(marks(2), (Marks{0, 0, 0, CLapchartViewRow::kMarkPit}));
+    EXPECT_EQ(marks(3), (Marks{CLapchartViewRow::kMarkYellow, 0, 0, 0}));
+    EXPECT_EQ(view->copy.RowTexts(4), (Texts{"", "3", "5", "12"}));
+    EXPECT_EQ(marks(4), (Marks{0, 0, CLapchartViewRow::kMarkNotNormal, 0}));
+    ASSERT_EQ(special->Rows(), 4);
+    for (uint32_t id : special->copy.RowIds())
+        for (int i = 0; i < special->copy.view.FindRow(id)->GetCellCount(); ++i)
+            EXPECT_EQ(special->copy.view.FindRow(id)->GetCell(i)->GetAttribute(), 0) << id << " " << i;
 }
 
 // --- Lap lists ------------------------------------------------------------------------------
