@@ -130,6 +130,7 @@ void CResultRow::Reset()
     m_viewSections.clear();
     m_currentPitResult = nullptr;
     m_lastLapRow = m_openLapRow = m_lastTimedLapRow = nullptr;
+    m_lastLapIndex = BaseSectionResult::kNoLap;
     m_lastBestLapSection = m_currentBestLapSection = nullptr;
     m_pitResults.clear();
     m_driverResults.clear();

@@ -357,11 +357,10 @@ TEST_F(LapRowTest, SectionResultRecordEqualsTheGolden)
     lap.m_leaderLap = 3;
     result.m_startPassing = entry;
     result.m_endPassing = exit;
-    result.m_lapRow = &lap;
     result.Calculate(69500000, kStart + 70 * kSecond, true);
     EXPECT_EQ(result.m_relativeTime, 95 * kSecond);
     CTTBuffer buffer(64);
-    result.Write(buffer);
+    result.Write(buffer, &lap);
     EXPECT_EQ(BufferBytes(buffer), LapGolden("lap_section_result.bin"));
 }
 
@@ -384,8 +383,8 @@ TEST_F(LapRowTest, SectionResultTimesSpeedsAndStopTimeOuts)
         result.m_startPassing = Passing(kSF, kStart);
         result.m_endPassing = Passing(kSF, kStart + c.time);
         result.Calculate(kNoTime, kNoTime, false);
-        EXPECT_EQ(result.m_time, c.time);
-        EXPECT_DOUBLE_EQ(result.m_speed, c.speed);
+        EXPECT_EQ(result.Time(), c.time);
+        EXPECT_DOUBLE_EQ(result.Speed(), c.speed);
         EXPECT_EQ(result.m_relativeTime, kNoTime);
         result.Calculate(30 * kSecond, kStart, false);
         EXPECT_EQ(result.m_relativeTime, 30 * kSecond);

@@ -144,7 +144,7 @@ TEST_F(ResultRowTest, SectionsCloseOnlyAfterTheirEntryAndEqualTimesAreNoBest)
     Pass(*row, kSF, kStart + 60 * kSecond);
     ASSERT_NE(row->GetBestSectionResult(kSector1), nullptr);
     BaseSectionResult* firstSector1 = row->GetBestSectionResult(kSector1);
-    EXPECT_EQ(firstSector1->m_time, 20 * kSecond);
+    EXPECT_EQ(firstSector1->Time(), 20 * kSecond);
     EXPECT_EQ(firstSector1->m_mark, CResultRow::kMarkPersonalBest);
     EXPECT_EQ(m_newBest.GetCount(), 4);                                  // three sectors and the lap
     EXPECT_EQ(row->GetLastLapRow()->GetSectionResult(1), firstSector1);  // track index 1, after "Lap"
@@ -154,7 +154,7 @@ TEST_F(ResultRowTest, SectionsCloseOnlyAfterTheirEntryAndEqualTimesAreNoBest)
     Pass(*row, kI2, kStart + 99 * kSecond);
     EXPECT_EQ(row->GetBestSectionResult(kSector1), firstSector1);
     EXPECT_EQ(row->GetViewSectionResult(kSector1)->m_mark, CResultRow::kMarkNew);
-    EXPECT_EQ(row->GetBestSectionResult(kSector2)->m_time, 19 * kSecond);
+    EXPECT_EQ(row->GetBestSectionResult(kSector2)->Time(), 19 * kSecond);
     EXPECT_EQ(m_newBest.GetCount(), 1);
     // An exit passing earlier than the entry leaves the section open.
     Pass(*row, kSF, kStart + 130 * kSecond);
@@ -163,7 +163,7 @@ TEST_F(ResultRowTest, SectionsCloseOnlyAfterTheirEntryAndEqualTimesAreNoBest)
     ASSERT_NE(open, nullptr);
     EXPECT_FALSE(open->IsClosed());
     Pass(*row, kI1, kStart + 150 * kSecond);
-    EXPECT_EQ(open->m_time, 20 * kSecond);
+    EXPECT_EQ(open->Time(), 20 * kSecond);
 }
 
 TEST_F(ResultRowTest, ThePitInMarkLastsThirtySecondsInThePitStates)
@@ -250,8 +250,8 @@ TEST_F(ResultRowTest, APitStopIsCountedAndItsStintsMeasured)
     EXPECT_EQ(row->GetPitOutTime(), kStart + 100 * kSecond);
     CPitResult* pit = row->GetPitResult(0);
     ASSERT_NE(pit, nullptr);
-    EXPECT_EQ(pit->GetSectionResult(0)->m_time, 30 * kSecond);  // pit-in to pit-out
-    EXPECT_EQ(pit->GetSectionResult(1)->m_time, 20 * kSecond);  // pit lane to pit-out
+    EXPECT_EQ(pit->GetSectionResult(0)->Time(), 30 * kSecond);  // pit-in to pit-out
+    EXPECT_EQ(pit->GetSectionResult(1)->Time(), 20 * kSecond);  // pit lane to pit-out
     EXPECT_EQ(row->GetTrackResultCount(), 2);
     EXPECT_FALSE(row->GetTrackResult(1)->IsClosed());
     Pass(*row, kI1, kStart + 110 * kSecond);
