@@ -418,6 +418,45 @@ TEST_F(ResultRowTest, PassingAndSectionMessagesEqualTheGoldens)
     EXPECT_TRUE(SentTo(kClientA).empty());
 }
 
+TEST_F(ResultRowTest, EachSectionRecordCarriesTheLapItClosedIn)
+{
+    // Enough laps that the row's lap rows fill several chunks of their store: a record that named
+    // its lap row by a wrong place would carry another lap's count.
+    constexpr int kLaps = 140;
+    auto row = MakeRow();
+    Pass(*row, kSF, kStart);
+    Clear();
+    int64_t t = kStart;
+    int records = 0;
+    for (int lap = 0; lap < kLaps; ++lap) {
+        for (uint32_t timeline : {kI1, kI2, kSF}) {
+            const int64_t before = t;
+            t += (20 + lap % 3) * kSecond;
+            // The sections a line crossing closes close in the lap before the one it completes.
+            const CLapRow* last = row->GetLastLapRow();
+            ASSERT_NE(last, nullptr);
+            Pass(*row, timeline, t);
+            for (CMessage* message : ToClient(RM_LAPVIEW_SECTION_RESULT)) {
+                SCOPED_TRACE("lap " + std::to_string(lap) + " timeline " + std::to_string(timeline));
+                uint32_t runId = 0;
+                CRMSectionResult section;
+                message->Rewind();
+                message->Read(runId);
+                ASSERT_TRUE(section.Read(*message));
+                EXPECT_EQ(section.m_shorts[0], last->GetLapCount());
+                EXPECT_EQ(section.m_shorts[1], last->GetLeaderLap());
+                EXPECT_EQ(section.m_times[2], t);
+                if (timeline != kSF) {
+                    EXPECT_EQ(section.m_time, t - before);
+                }
+                ++records;
+            }
+            Clear();
+        }
+    }
+    EXPECT_GE(records, 3 * kLaps);
+}
+
 TEST_F(ResultRowTest, IntermediateTimesUnderATimingFlag)
 {
     auto row = MakeRow();
