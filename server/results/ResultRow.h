@@ -10,8 +10,8 @@
 
 #include "framework/kernel/ObjectVector.h"
 #include "framework/kernel/StableStore.h"
-#include "server/results/SectionResult.h"
 #include "server/results/LapRow.h"
+#include "server/results/SectionResult.h"
 
 namespace ravelo {
 

@@ -521,8 +521,7 @@ void CResultTable::WriteSectionResults(CMessage& message)
         message.Write(count);
         const int results = row->GetSectionResultCount();
         for (int i = 0; i < results; ++i) {
-            if (i + static_cast<int>(kFetchAhead) < results)
-            {
+            if (i + static_cast<int>(kFetchAhead) < results) {
                 const BaseSectionResult* ahead = row->GetSectionResult(i + static_cast<int>(kFetchAhead));
                 ahead->Prefetch(row->GetLapRowOf(*ahead));
             }

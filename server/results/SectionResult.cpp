@@ -16,7 +16,8 @@ constexpr double kMicrosPerHour = 3.6e9;
 constexpr double kShortestHours = 3e-10;
 }  // namespace
 
-// A long race holds a result per section and lap: five pointer-wide fields and the flags.
+// A long race holds a result per section and lap: three pointers, the relative time, the
+// competitor and one word of lap place, mark and stop flag.
 static_assert(sizeof(CSectionResult) == 40);
 
 double BaseSectionResult::Speed() const

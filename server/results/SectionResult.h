@@ -53,8 +53,9 @@ public:
     // holds hundreds of thousands of results. kNoTime / 0 while open.
     int64_t Time() const
     {
-        return m_startPassing != nullptr && m_endPassing != nullptr ? m_endPassing->m_timeOfDay - m_startPassing->m_timeOfDay
-                                                                    : kNoTime;
+        return m_startPassing != nullptr && m_endPassing != nullptr
+                   ? m_endPassing->m_timeOfDay - m_startPassing->m_timeOfDay
+                   : kNoTime;
     }
     double Speed() const;
 
