@@ -59,8 +59,9 @@ public:
     void StorePassing(const CBaseTimeline* timeline, CBasePassing* passing);
     // A second passing of the competitor taken into this row.
     void MergePassing(const CBasePassing* passing);
-    // Only an index in range is stored.
-    void SetSectionResult(int trackIndex, BaseSectionResult* result);
+    // The owner row's section result at that place among its results (CResultRow::GetSectionResult);
+    // only an index in range of a lap row with an owner is stored.
+    void SetSectionResult(int trackIndex, uint32_t place);
     // Null / kNoTime out of range or when empty.
     BaseSectionResult* GetSectionResult(int index) const;
     int64_t GetPassingTime(int order) const;
@@ -138,13 +139,15 @@ public:
     uint8_t m_driver = 255;
     uint8_t m_noise = 255;
 
-    // A passing slot per timeline, then a section slot per track section, in one run: a row's
-    // lap rows take theirs from the row (CResultRow::TakeLapSlots), a lap row without owner
-    // allocates its own.
+    // A passing slot per timeline, then a section slot per track section, two to a slot, in one
+    // run: a row's lap rows take theirs from the row (CResultRow::TakeLapSlots), a lap row without
+    // owner allocates its own. A section slot holds its result's place among the owner's results
+    // plus one (0: none); a long race holds a lap row per lap and a section slot per lap and section.
     union USlot {
         CBasePassing* passing;
-        BaseSectionResult* section;
+        uint32_t sections[2];
     };
+    static size_t SlotCount(size_t passingSlots, size_t sectionSlots) { return passingSlots + (sectionSlots + 1) / 2; }
 
 private:
     bool CountsFirstPassing() const;

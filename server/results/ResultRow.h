@@ -313,6 +313,7 @@ private:
     size_t m_slotsPerLap = 0;
     size_t m_lapSlotsTaken = 0;                      // runs handed out since the last reset
     std::vector<BaseSectionResult*> m_openSections;  // by section order
+    std::vector<uint32_t> m_openSectionPlaces;       // their places in m_sectionResults
     std::vector<BaseSectionResult*> m_bestSections;
     std::vector<BaseSectionResult*> m_viewSections;
     std::unordered_map<uint32_t, STimelineTime> m_timelineTimes;

@@ -258,6 +258,7 @@ void CResultRow::OpenSections(CBasePassing* p, CTimeline* t)
         BaseSectionResult* r = m_openSections[static_cast<size_t>(i)];
         if (r == nullptr) {
             r = m_sectionResults.Emplace(s, m_competitorId);
+            m_openSectionPlaces[static_cast<size_t>(i)] = static_cast<uint32_t>(m_sectionResults.size() - 1);
             if (!s->IsBestLap() || !Has(s->GetEntryTimeline(), CBaseTimeline::kFlagLapCounter))
                 m_viewSections[static_cast<size_t>(i)] = r;
             if (s->IsBestLap()) {
@@ -295,7 +296,7 @@ void CResultRow::CloseSections(CBasePassing* p, CTimeline* t, CTrack* track, uin
             if (m_currentPitResult != nullptr)
                 m_currentPitResult->SetPitPassing(s->m_pitIndex, r);
         } else {
-            m_openLapRow->SetSectionResult(s->m_trackIndex, r);
+            m_openLapRow->SetSectionResult(s->m_trackIndex, m_openSectionPlaces[static_cast<size_t>(i)]);
         }
         r->m_mark = kMarkNew;
         if (s->IsBestLap()) {

@@ -455,6 +455,22 @@ TEST_F(ResultRowTest, EachSectionRecordCarriesTheLapItClosedIn)
         }
     }
     EXPECT_GE(records, 3 * kLaps);
+
+    // Every lap's section slots, two to a slot, give back the results closed into them.
+    int held = 0;
+    for (int i = 0; i < row->GetLapRowCount(); ++i) {
+        const CLapRow* lap = row->GetLapRow(i);
+        for (int k = 0; k < lap->GetSectionSlotCount(); ++k) {
+            if (const BaseSectionResult* r = lap->GetSectionResult(k)) {
+                EXPECT_EQ(r->GetSection()->m_trackIndex, k) << "lap row " << i;
+                EXPECT_TRUE(r->IsClosed()) << "lap row " << i;
+                ++held;
+            }
+        }
+        EXPECT_EQ(lap->GetSectionResult(lap->GetSectionSlotCount()), nullptr);
+        EXPECT_EQ(lap->GetSectionResult(-1), nullptr);
+    }
+    EXPECT_GE(held, 3 * kLaps);
 }
 
 TEST_F(ResultRowTest, IntermediateTimesUnderATimingFlag)
