@@ -26,6 +26,9 @@ bool IsAfterFinish(uint32_t special)
 
 }  // namespace
 
+// A long race holds a lap row per lap: a field that grows it past a multiple of 8 bytes costs 8.
+static_assert(sizeof(CLapRow) == 152);
+
 CLapRow::CLapRow() = default;
 
 CLapRow::CLapRow(CResultRow* row, CResultTable* table, const CTheMatrix* matrix)
