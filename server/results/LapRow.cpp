@@ -26,6 +26,9 @@ bool IsAfterFinish(uint32_t special)
 
 }  // namespace
 
+// A long race holds a lap row per lap: a field that grows it past a multiple of 8 bytes costs 8.
+static_assert(sizeof(CLapRow) == 152);
+
 CLapRow::CLapRow() = default;
 
 CLapRow::CLapRow(CResultRow* row, CResultTable* table, const CTheMatrix* matrix)
@@ -39,7 +42,7 @@ CLapRow::CLapRow(CResultRow* row, CResultTable* table, const CTheMatrix* matrix)
     m_trackLength = track->GetLength();
     m_passingSlots = static_cast<uint16_t>(std::clamp(track->GetTimelineCount(), 0, 0xFFFF));
     m_sectionSlots = static_cast<uint16_t>(std::clamp(track->m_courseSections.GetCount(), 0, 0xFFFF));
-    const size_t slots = size_t{m_passingSlots} + m_sectionSlots;
+    const size_t slots = SlotCount(m_passingSlots, m_sectionSlots);
     if (slots > 0) {
         m_slots = row != nullptr ? row->TakeLapSlots(slots) : nullptr;
         if (m_slots == nullptr) {
@@ -49,7 +52,7 @@ CLapRow::CLapRow(CResultRow* row, CResultTable* table, const CTheMatrix* matrix)
         for (size_t i = 0; i < m_passingSlots; ++i)
             m_slots[i].passing = nullptr;
         for (size_t i = m_passingSlots; i < slots; ++i)
-            m_slots[i].section = nullptr;
+            m_slots[i].sections[0] = m_slots[i].sections[1] = 0;
     }
 }
 
@@ -219,16 +222,21 @@ void CLapRow::MergePassing(const CBasePassing* passing)
     m_secondTransponder = passing->GetTransponder();
 }
 
-void CLapRow::SetSectionResult(int trackIndex, BaseSectionResult* result)
+void CLapRow::SetSectionResult(int trackIndex, uint32_t place)
 {
-    if (trackIndex >= 0 && trackIndex < GetSectionSlotCount())
-        m_slots[m_passingSlots + static_cast<size_t>(trackIndex)].section = result;
+    if (m_row != nullptr && trackIndex >= 0 && trackIndex < GetSectionSlotCount()) {
+        const auto i = static_cast<size_t>(trackIndex);
+        m_slots[m_passingSlots + i / 2].sections[i % 2] = place + 1;
+    }
 }
 
 BaseSectionResult* CLapRow::GetSectionResult(int index) const
 {
-    return index >= 0 && index < GetSectionSlotCount() ? m_slots[m_passingSlots + static_cast<size_t>(index)].section
-                                                       : nullptr;
+    if (m_row == nullptr || index < 0 || index >= GetSectionSlotCount())
+        return nullptr;
+    const auto i = static_cast<size_t>(index);
+    const uint32_t held = m_slots[m_passingSlots + i / 2].sections[i % 2];
+    return held != 0 ? m_row->GetSectionResult(static_cast<int>(held - 1)) : nullptr;
 }
 
 CBasePassing* CLapRow::GetPassing(int order) const

@@ -59,8 +59,9 @@ public:
     void StorePassing(const CBaseTimeline* timeline, CBasePassing* passing);
     // A second passing of the competitor taken into this row.
     void MergePassing(const CBasePassing* passing);
-    // Only an index in range is stored.
-    void SetSectionResult(int trackIndex, BaseSectionResult* result);
+    // The owner row's section result at that place among its results (CResultRow::GetSectionResult);
+    // only an index in range of a lap row with an owner is stored.
+    void SetSectionResult(int trackIndex, uint32_t place);
     // Null / kNoTime out of range or when empty.
     BaseSectionResult* GetSectionResult(int index) const;
     int64_t GetPassingTime(int order) const;
@@ -130,21 +131,30 @@ public:
     int32_t m_timeOffset = 0;
     uint32_t m_status = 0;
     uint32_t m_action = 0;
-    int m_matchState = 0;  // 0 none, 1 used for a pair, 2 or 3 waiting (the passing queue)
     uint16_t m_hits = 0xFFFF;
     uint16_t m_strength = 0xFFFF;
     uint16_t m_lapCount = 0;
     uint16_t m_leaderLap = 0;
     uint8_t m_driver = 255;
     uint8_t m_noise = 255;
+    uint8_t m_matchState = 0;  // 0 none, 1 used for a pair, 2 or 3 waiting (the passing queue)
 
-    // A passing slot per timeline, then a section slot per track section, in one run: a row's
-    // lap rows take theirs from the row (CResultRow::TakeLapSlots), a lap row without owner
-    // allocates its own.
+private:
+    // Here rather than below, in the room the byte fields leave before the pointers.
+    bool m_ownsSlots = false;  // else the owner row's
+    uint16_t m_passingSlots = 0;
+    uint16_t m_sectionSlots = 0;
+
+public:
+    // A passing slot per timeline, then a section slot per track section, two to a slot, in one
+    // run: a row's lap rows take theirs from the row (CResultRow::TakeLapSlots), a lap row without
+    // owner allocates its own. A section slot holds its result's place among the owner's results
+    // plus one (0: none); a long race holds a lap row per lap and a section slot per lap and section.
     union USlot {
         CBasePassing* passing;
-        BaseSectionResult* section;
+        uint32_t sections[2];
     };
+    static size_t SlotCount(size_t passingSlots, size_t sectionSlots) { return passingSlots + (sectionSlots + 1) / 2; }
 
 private:
     bool CountsFirstPassing() const;
@@ -153,9 +163,6 @@ private:
     CResultTable* m_table = nullptr;       // not owned
     const CTheMatrix* m_matrix = nullptr;  // not owned
     USlot* m_slots = nullptr;              // passings by timeline order, section results by track index; neither owned
-    uint16_t m_passingSlots = 0;
-    uint16_t m_sectionSlots = 0;
-    bool m_ownsSlots = false;  // else the owner row's
 };
 
 }  // namespace ravelo

@@ -25,7 +25,7 @@ void CPitResult::SetPitPassing(int pitIndex, BaseSectionResult* result)
 
 uint16_t CPitResult::GetLapCount() const { return m_lapRow != nullptr ? m_lapRow->m_lapCount : 0; }
 
-int64_t CPitResult::GetPitTime() const { return m_latest != nullptr ? m_latest->m_time : kNoTime; }
+int64_t CPitResult::GetPitTime() const { return m_latest != nullptr ? m_latest->Time() : kNoTime; }
 
 BaseSectionResult* CPitResult::GetSectionResult(int index) const
 {

@@ -126,10 +126,12 @@ void CResultRow::Reset()
 {
     m_hadLaps = m_lapRows.size() > 1 ? 1 : 0;
     m_openSections.clear();
+    m_openSectionPlaces.clear();
     m_bestSections.clear();
     m_viewSections.clear();
     m_currentPitResult = nullptr;
     m_lastLapRow = m_openLapRow = m_lastTimedLapRow = nullptr;
+    m_lastLapIndex = BaseSectionResult::kNoLap;
     m_lastBestLapSection = m_currentBestLapSection = nullptr;
     m_pitResults.clear();
     m_driverResults.clear();
@@ -195,6 +197,7 @@ void CResultRow::Reset()
     CTrack* track = Track();
     const size_t sections = track != nullptr ? static_cast<size_t>(track->GetSectionCount()) : 0;
     m_openSections.assign(sections, nullptr);
+    m_openSectionPlaces.assign(sections, 0);
     m_bestSections.assign(sections, nullptr);
     m_viewSections.assign(sections, nullptr);
     m_trackProgress.assign(track != nullptr ? track->GetCourseTimelineCount() : 0, 0);

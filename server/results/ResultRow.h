@@ -11,6 +11,7 @@
 #include "framework/kernel/ObjectVector.h"
 #include "framework/kernel/StableStore.h"
 #include "server/results/LapRow.h"
+#include "server/results/SectionResult.h"
 
 namespace ravelo {
 
@@ -212,6 +213,11 @@ public:
     CLapRow* GetLastTimedLapRow() const { return m_lastTimedLapRow; }
     int GetLapRowCount() const { return static_cast<int>(m_lapRows.size()); }
     CLapRow* GetLapRow(int index) const;
+    // The lap row a section result of this row was closed in, or null.
+    const CLapRow* GetLapRowOf(const BaseSectionResult& result) const
+    {
+        return result.m_lapIndex != BaseSectionResult::kNoLap ? &m_lapRows[result.m_lapIndex] : nullptr;
+    }
     int GetPitResultCount() const { return static_cast<int>(m_pitResults.size()); }
     CPitResult* GetPitResult(int index) const;
     int GetTrackResultCount() const { return static_cast<int>(m_trackResults.size()); }
@@ -307,6 +313,7 @@ private:
     size_t m_slotsPerLap = 0;
     size_t m_lapSlotsTaken = 0;                      // runs handed out since the last reset
     std::vector<BaseSectionResult*> m_openSections;  // by section order
+    std::vector<uint32_t> m_openSectionPlaces;       // their places in m_sectionResults
     std::vector<BaseSectionResult*> m_bestSections;
     std::vector<BaseSectionResult*> m_viewSections;
     std::unordered_map<uint32_t, STimelineTime> m_timelineTimes;
@@ -316,6 +323,7 @@ private:
     std::unique_ptr<CLapRow> m_emptyLapRow;  // what GetLapRowAtLeaderLap gives a row without lap rows
 
     CLapRow* m_lastLapRow = nullptr;
+    uint32_t m_lastLapIndex = BaseSectionResult::kNoLap;  // m_lastLapRow's place in m_lapRows
     CLapRow* m_openLapRow = nullptr;
     CLapRow* m_lastTimedLapRow = nullptr;
     int m_leaderLap = 0;

@@ -185,13 +185,15 @@ void CResultRow::CompleteLap(CBasePassing* p, CTimeline* t, bool& newStint)
             ->AddLap(c, m_firstLapPending != 0);
     for (size_t i = 0; i < m_viewSections.size(); ++i) {
         BaseSectionResult* shown = m_viewSections[i];
-        if (shown == nullptr || !shown->m_section->IsBestLap() || shown->m_lapRow == m_lastLapRow)
+        if (shown == nullptr || !shown->m_section->IsBestLap() || shown->m_lapIndex == m_lastLapIndex)
             continue;
         m_viewSections[i] = nullptr;
         if (m_openSections[i] != nullptr && m_openSections[i]->IsClosed())
             m_openSections[i] = nullptr;
     }
     m_lastLapRow = c;
+    // The open lap row is always the newest of the row's lap rows.
+    m_lastLapIndex = static_cast<uint32_t>(m_lapRows.size() - 1);
     m_firstLapPending = 0;
 }
 
@@ -207,7 +209,7 @@ void CResultRow::PitExit(CBasePassing* p, CTimeline* t, bool& newStint)
             SetSlot(m_viewSections, s->m_order, nullptr);
             ForEachSection(t->m_endingSections, [&](CSection* e) {
                 BaseSectionResult* open = GetOpenSectionResult(e->m_order);
-                if (e->m_order == s->m_order && open != nullptr && open->m_time != kNoTime)
+                if (e->m_order == s->m_order && open != nullptr && open->Time() != kNoTime)
                     SetSlot(m_openSections, e->m_order, nullptr);
             });
         });
@@ -230,7 +232,8 @@ void CResultRow::PitStep(CBasePassing* p, CTimeline* t)
             m_currentPitResult = m_pitResults.back().get();
             for (BaseSectionResult* shown : m_viewSections) {
                 if (shown == nullptr || shown->m_section->m_pitIndex == CBaseSection::kNoIndex ||
-                    shown->m_lapRow == nullptr || m_lastLapRow->m_lapCount - shown->m_lapRow->m_lapCount > 1)
+                    shown->m_lapIndex == BaseSectionResult::kNoLap ||
+                    m_lastLapRow->m_lapCount - GetLapRowOf(*shown)->m_lapCount > 1)
                     continue;
                 m_currentPitResult->SetPitPassing(shown->m_section->m_pitIndex, shown);
             }
@@ -255,6 +258,7 @@ void CResultRow::OpenSections(CBasePassing* p, CTimeline* t)
         BaseSectionResult* r = m_openSections[static_cast<size_t>(i)];
         if (r == nullptr) {
             r = m_sectionResults.Emplace(s, m_competitorId);
+            m_openSectionPlaces[static_cast<size_t>(i)] = static_cast<uint32_t>(m_sectionResults.size() - 1);
             if (!s->IsBestLap() || !Has(s->GetEntryTimeline(), CBaseTimeline::kFlagLapCounter))
                 m_viewSections[static_cast<size_t>(i)] = r;
             if (s->IsBestLap()) {
@@ -287,12 +291,12 @@ void CResultRow::CloseSections(CBasePassing* p, CTimeline* t, CTrack* track, uin
         const CLapRow* last = m_lastLapRow;
         r->Calculate(last != nullptr ? last->m_raceTime : kNoTime, last != nullptr ? last->m_timeOfDay : kNoTime,
                      last != nullptr && last->IsTimed());
-        r->m_lapRow = m_lastLapRow;
+        r->m_lapIndex = m_lastLapIndex;
         if (s->m_pitIndex != CBaseSection::kNoIndex) {
             if (m_currentPitResult != nullptr)
                 m_currentPitResult->SetPitPassing(s->m_pitIndex, r);
         } else {
-            m_openLapRow->SetSectionResult(s->m_trackIndex, r);
+            m_openLapRow->SetSectionResult(s->m_trackIndex, m_openSectionPlaces[static_cast<size_t>(i)]);
         }
         r->m_mark = kMarkNew;
         if (s->IsBestLap()) {
@@ -308,7 +312,7 @@ void CResultRow::CloseSections(CBasePassing* p, CTimeline* t, CTrack* track, uin
         m_viewSections[static_cast<size_t>(i)] = r;
         if ((flagType == 1 || flagType == 2) && m_state[0] != kStateFinished) {
             BaseSectionResult* best = m_bestSections[static_cast<size_t>(i)];
-            if (best == nullptr || r->m_time < best->m_time) {
+            if (best == nullptr || r->Time() < best->Time()) {
                 r->m_mark = kMarkPersonalBest;
                 if (best != nullptr)
                     best->m_mark = kMarkNormal;
@@ -342,7 +346,7 @@ void CResultRow::SendSectionResult(const BaseSectionResult& result)
         return;
     CMessage message(RM_LAPVIEW_SECTION_RESULT, 0, 0, 0);
     message.Write(m_table != nullptr ? m_table->m_id : kNoId);
-    result.Write(message);
+    result.Write(message, GetLapRowOf(result));
     m_clients->SendToClients(message, 0, 0, 0);
 }
 

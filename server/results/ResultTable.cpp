@@ -521,12 +521,14 @@ void CResultTable::WriteSectionResults(CMessage& message)
         message.Write(count);
         const int results = row->GetSectionResultCount();
         for (int i = 0; i < results; ++i) {
-            if (i + static_cast<int>(kFetchAhead) < results)
-                row->GetSectionResult(i + static_cast<int>(kFetchAhead))->Prefetch();
+            if (i + static_cast<int>(kFetchAhead) < results) {
+                const BaseSectionResult* ahead = row->GetSectionResult(i + static_cast<int>(kFetchAhead));
+                ahead->Prefetch(row->GetLapRowOf(*ahead));
+            }
             BaseSectionResult* result = row->GetSectionResult(i);
-            if (result != nullptr && result->m_time != kNoTime) {
+            if (result != nullptr && result->Time() != kNoTime) {
                 CPackedRecord<BaseSectionResult::kRecordSize> record;
-                result->Pack(record);
+                result->Pack(record, row->GetLapRowOf(*result));
                 run.Add(record);
                 ++count;
             }

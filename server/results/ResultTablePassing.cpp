@@ -180,7 +180,7 @@ CLapRow* CResultTable::ProcessPassing(CBasePassing* passing, uint32_t competitor
             break;
         const int order = result->m_section != nullptr ? result->m_section->m_order : -1;
         BaseSectionResult* best = GetBestSectionResult(order);
-        if (best == nullptr || result->m_time < best->m_time) {
+        if (best == nullptr || result->Time() < best->Time()) {
             if (best != nullptr) {
                 if (CResultRow* holder = GetRow(best->GetCompetitorId()))
                     NoteChanged(holder);

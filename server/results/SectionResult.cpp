@@ -16,25 +16,38 @@ constexpr double kMicrosPerHour = 3.6e9;
 constexpr double kShortestHours = 3e-10;
 }  // namespace
 
-void BaseSectionResult::Write(CTTBuffer& buffer) const
+// A long race holds a result per section and lap: three pointers, the relative time, the
+// competitor and one word of lap place, mark and stop flag.
+static_assert(sizeof(CSectionResult) == 40);
+
+double BaseSectionResult::Speed() const
+{
+    const int64_t time = Time();
+    if (time == kNoTime)
+        return 0.0;
+    const double hours = static_cast<double>(time) / kMicrosPerHour;
+    return hours > kShortestHours ? m_section->m_length / hours : 0.0;
+}
+
+void BaseSectionResult::Write(CTTBuffer& buffer, const CLapRow* lapRow) const
 {
     CPackedRecord<kRecordSize> record;
-    Pack(record);
+    Pack(record, lapRow);
     buffer.WriteRaw(record.Bytes(), kRecordSize);
 }
 
-void BaseSectionResult::Pack(CPackedRecord<kRecordSize>& record) const
+void BaseSectionResult::Pack(CPackedRecord<kRecordSize>& record, const CLapRow* lapRow) const
 {
     record.Put<uint32_t>(m_startPassing != nullptr ? m_startPassing->m_id : 0xFFFFFFFFu).Put<uint32_t>(m_competitorId);
-    record.Put<uint32_t>(m_section != nullptr ? m_section->m_uniqueId : 0).Put<int64_t>(m_time);
-    record.Put<uint64_t>(std::bit_cast<uint64_t>(m_speed));
-    record.Put<uint16_t>(m_lapRow != nullptr ? m_lapRow->m_lapCount : 0);
-    record.Put<uint16_t>(m_lapRow != nullptr ? m_lapRow->m_leaderLap : 0).Put<int64_t>(m_relativeTime);
+    record.Put<uint32_t>(m_section != nullptr ? m_section->m_uniqueId : 0).Put<int64_t>(Time());
+    record.Put<uint64_t>(std::bit_cast<uint64_t>(Speed()));
+    record.Put<uint16_t>(lapRow != nullptr ? lapRow->m_lapCount : 0);
+    record.Put<uint16_t>(lapRow != nullptr ? lapRow->m_leaderLap : 0).Put<int64_t>(m_relativeTime);
     record.Put<int64_t>(m_startPassing != nullptr ? m_startPassing->m_timeOfDay : kNoTime);
     record.Put<int64_t>(m_endPassing != nullptr ? m_endPassing->m_timeOfDay : kNoTime);
 }
 
-void BaseSectionResult::Prefetch() const
+void BaseSectionResult::Prefetch(const CLapRow* lapRow) const
 {
     if (m_startPassing != nullptr) {
         __builtin_prefetch(&m_startPassing->m_id);
@@ -42,18 +55,12 @@ void BaseSectionResult::Prefetch() const
     }
     if (m_endPassing != nullptr)
         __builtin_prefetch(&m_endPassing->m_timeOfDay);
-    if (m_lapRow != nullptr)
-        __builtin_prefetch(&m_lapRow->m_lapCount);
+    if (lapRow != nullptr)
+        __builtin_prefetch(&lapRow->m_lapCount);
 }
 
 void BaseSectionResult::Calculate(int64_t lapRaceTime, int64_t lapTimeOfDay, bool lapTimed)
 {
-    if (m_startPassing != nullptr && m_endPassing != nullptr) {
-        m_time = m_endPassing->m_timeOfDay - m_startPassing->m_timeOfDay;
-        const double hours = static_cast<double>(m_time) / kMicrosPerHour;
-        if (hours > kShortestHours)
-            m_speed = m_section->m_length / hours;
-    }
     if (lapRaceTime == kNoTime)
         return;
     if (lapTimed && m_endPassing != nullptr && lapTimeOfDay != kNoTime)
@@ -76,8 +83,8 @@ int64_t BaseSectionResult::GetTime(int64_t& now) const
 {
     if (m_startPassing == nullptr)
         return kNoTime;
-    if (m_time != kNoTime)
-        return m_time;
+    if (m_endPassing != nullptr)
+        return Time();
     now = GetCurrentTimeMicros();
     return now - m_startPassing->m_timeOfDay;
 }

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
+#include "framework/data/BasePassing.h"
 #include "framework/kernel/LittleEndian.h"
 
 namespace ravelo {
 
-class CBasePassing;
 class CLapRow;
 class CSection;
 class CTTBuffer;
@@ -22,6 +22,7 @@ class BaseSectionResult {
 public:
     static constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
     static constexpr uint32_t kRecordSize = 56;
+    static constexpr uint32_t kNoLap = 0xFFFFFF;
 
     BaseSectionResult(const CSection* section, uint32_t competitorId) : m_section(section), m_competitorId(competitorId)
     {
@@ -40,12 +41,23 @@ public:
     // An exit passing not earlier than the entry.
     bool CanClose(const CBasePassing* passing) const;
 
-    // The 56-byte record (messages 0x8006 and 0x8007).
-    void Write(CTTBuffer& buffer) const;
+    // The 56-byte record (messages 0x8006 and 0x8007); the lap row is the one m_lapIndex names
+    // in the owner's lap rows (CResultRow::GetLapRowOf), or null.
+    void Write(CTTBuffer& buffer, const CLapRow* lapRow) const;
     // The same record put into a fresh packed record, for a list written many at a time.
-    void Pack(CPackedRecord<kRecordSize>& record) const;
+    void Pack(CPackedRecord<kRecordSize>& record, const CLapRow* lapRow) const;
     // Asks the cache for what Write reads besides the result: its passings and lap row lie apart.
-    void Prefetch() const;
+    void Prefetch(const CLapRow* lapRow) const;
+
+    // Both follow from the passings and the section once closed, so neither is held: a long race
+    // holds hundreds of thousands of results. kNoTime / 0 while open.
+    int64_t Time() const
+    {
+        return m_startPassing != nullptr && m_endPassing != nullptr
+                   ? m_endPassing->m_timeOfDay - m_startPassing->m_timeOfDay
+                   : kNoTime;
+    }
+    double Speed() const;
 
     const CSection* GetSection() const { return m_section; }
     uint32_t GetCompetitorId() const { return m_competitorId; }
@@ -54,13 +66,12 @@ public:
     const CSection* m_section;
     const CBasePassing* m_startPassing = nullptr;  // not owned
     const CBasePassing* m_endPassing = nullptr;    // not owned
-    CLapRow* m_lapRow = nullptr;                   // the row's last lap row at the close; not owned
-    int64_t m_time = kNoTime;
     int64_t m_relativeTime = kNoTime;
-    double m_speed = 0.0;
-    uint8_t m_mark = 0;  // 16 new, 3 personal best, 4 run best, 15 normal
-    uint8_t m_stopped = 0;
     uint32_t m_competitorId;
+    // The row's last lap row at the close, by its place among the row's lap rows.
+    uint32_t m_lapIndex : 24 = kNoLap;
+    uint32_t m_mark : 7 = 0;  // 16 new, 3 personal best, 4 run best, 15 normal
+    uint32_t m_stopped : 1 = 0;
 
 protected:
     ~BaseSectionResult() = default;

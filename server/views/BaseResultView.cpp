@@ -343,9 +343,9 @@ void CBaseResultViewRow::WriteSectionCells(const CBaseSection& section, const Ba
             } else {
                 // The default decimals (out of range settings) print one decimal, as times do.
                 const int decimals = m_view->GetSetting(CBaseResultView::kSpeedDecimals);
-                text = FormatFixed(r->m_speed, decimals >= 0 && decimals <= 4 ? decimals : 1);
+                text = FormatFixed(r->Speed(), decimals >= 0 && decimals <= 4 ? decimals : 1);
             }
-            WriteDoubleCell(r->m_speed, a, text.c_str());
+            WriteDoubleCell(r->Speed(), a, text.c_str());
         }
     }
     if (!CBaseResultView::HasTimeColumn(section))
@@ -357,7 +357,7 @@ void CBaseResultViewRow::WriteSectionCells(const CBaseSection& section, const Ba
     const uint8_t a = timeAttribute == kOwnMark ? r->m_mark : timeAttribute;
     const uint8_t decimals = m_view->GetCellDecimals(CBaseResultView::kSectionDecimals);
     const char* text = pitText != nullptr ? pitText->c_str() : stopped ? "STOP" : nullptr;
-    WriteTimeCell(r->m_time, a, decimals, text);
+    WriteTimeCell(r->Time(), a, decimals, text);
 }
 
 void CBaseResultViewRow::FillSectionCells(uint8_t speedAttribute, uint8_t timeAttribute)
@@ -414,7 +414,7 @@ void CBaseResultViewRow::FillBestSectionCells(uint8_t speedAttribute, uint8_t ti
     for (size_t i = 0; i < sections.size(); ++i) {
         const BaseSectionResult* r = m_row->GetBestSectionResult(static_cast<int>(i));
         const BaseSectionResult* best = table != nullptr ? table->GetBestSectionResult(static_cast<int>(i)) : nullptr;
-        const bool runBest = r != nullptr && best != nullptr && best->m_time == r->m_time;
+        const bool runBest = r != nullptr && best != nullptr && best->Time() == r->Time();
         WriteSectionCells(*sections[i], r, runBest ? kRunBestAttribute : speedAttribute,
                           runBest ? kRunBestAttribute : timeAttribute, nullptr);
     }
@@ -440,15 +440,15 @@ void CBaseResultViewRow::FillLiveSectionCells()
         }
         if (r1 == nullptr)
             r1 = r2;
-        if (running && (!m_row->IsFinished() || r1->m_time != kNoTime)) {
+        if (running && (!m_row->IsFinished() || r1->Time() != kNoTime)) {
             int64_t now = kNoTime;
             const int64_t value = r1->GetTime(now);
             const bool closed = r1->IsClosed();
             WriteRunningTimeCell(value, closed ? kNoTime : now, 1, r1->m_mark,
                                  closed && value != kNoTime ? sectionDecimals : liveDecimals);
         } else if (r2 != nullptr) {
-            WriteRunningTimeCell(r2->m_time, kNoTime, 1, r2->m_mark,
-                                 r2->m_time != kNoTime ? sectionDecimals : liveDecimals);
+            WriteRunningTimeCell(r2->Time(), kNoTime, 1, r2->m_mark,
+                                 r2->Time() != kNoTime ? sectionDecimals : liveDecimals);
         } else {
             WriteRunningTimeCell(kNoTime, kNoTime, 1, kOwnMark, liveDecimals);
         }

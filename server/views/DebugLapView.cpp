@@ -77,11 +77,11 @@ void CDebugLapViewRow::FillCells(CBaseDataCommInterface&)
         WriteTimeCell(lap.GetPassingTime(i), 0, kDefaultDecimals);
     for (int i = 0; i < m_sectionCount; ++i) {
         const BaseSectionResult* result = lap.GetSectionResult(i);
-        WriteTimeCell(result != nullptr ? result->m_time : CLapRow::kNoTime, 0, kDefaultDecimals);
+        WriteTimeCell(result != nullptr ? result->Time() : CLapRow::kNoTime, 0, kDefaultDecimals);
     }
     for (int i = 0; i < m_sectionCount; ++i) {
         const BaseSectionResult* result = lap.GetSectionResult(i);
-        WriteDoubleCell(result != nullptr ? result->m_speed : 0.0, 0);
+        WriteDoubleCell(result != nullptr ? result->Speed() : 0.0, 0);
     }
 }
 

@@ -247,7 +247,7 @@ void CLapsOfCompetitorViewExRow::FillSectionTextCells(const CLapRow& lap)
             else if (result != nullptr)
                 speed = FormatText(
                     FormatText("%%0.%df", TextDecimals(m_view.GetSetting(CBaseResultView::kSpeedDecimals))).c_str(),
-                    result->m_speed);
+                    result->Speed());
             WriteStringCell(speed, 0);
         }
         if (CBaseResultView::HasTimeColumn(section)) {
@@ -255,7 +255,7 @@ void CLapsOfCompetitorViewExRow::FillSectionTextCells(const CLapRow& lap)
             if (stopped)
                 time = "STOP";
             else if (result != nullptr)
-                time = TimeText(result->m_time, m_view.GetSetting(CBaseResultView::kSectionDecimals));
+                time = TimeText(result->Time(), m_view.GetSetting(CBaseResultView::kSectionDecimals));
             WriteStringCell(time, 0);
         }
     }

@@ -422,7 +422,7 @@ void CRunInfoViewRow::FillSectionCells()
         const CBaseCompetitor* holder =
             best != nullptr && competitors != nullptr ? competitors->GetCompetitor(best->GetCompetitorId()) : nullptr;
         WriteStringCell(holder != nullptr ? holder->m_tla : std::string(), 0);
-        const int64_t time = best != nullptr ? best->m_time : kNoTime;
+        const int64_t time = best != nullptr ? best->Time() : kNoTime;
         WriteTimeCell(time, 0, kDefaultDecimals);
         // One section without a best leaves the whole lap without one.
         possible = IsTime(possible) && IsTime(time) ? possible + time : kNoTime;

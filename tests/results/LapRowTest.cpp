@@ -260,11 +260,9 @@ TEST_F(LapRowTest, VectorsFollowTheTrackAndIgnoreIndexesOutOfRange)
     EXPECT_EQ(row.GetPassingTime(2), kStart);
     EXPECT_EQ(row.GetPassingTime(6), kNoTime);
     EXPECT_EQ(row.GetPassingTime(-1), kNoTime);
-    CSectionResult result(nullptr, kCompetitor);
-    row.SetSectionResult(4, &result);
-    EXPECT_EQ(row.GetSectionResult(4), nullptr);
-    row.SetSectionResult(3, &result);
-    EXPECT_EQ(row.GetSectionResult(3), &result);
+    // Section results are the owner row's, by their place: a lap row without owner keeps none.
+    row.SetSectionResult(3, 0);
+    EXPECT_EQ(row.GetSectionResult(3), nullptr);
     CLapRow empty;
     EXPECT_EQ(empty.GetPassingSlotCount(), 0);
     EXPECT_EQ(empty.GetSectionSlotCount(), 0);
@@ -357,11 +355,10 @@ TEST_F(LapRowTest, SectionResultRecordEqualsTheGolden)
     lap.m_leaderLap = 3;
     result.m_startPassing = entry;
     result.m_endPassing = exit;
-    result.m_lapRow = &lap;
     result.Calculate(69500000, kStart + 70 * kSecond, true);
     EXPECT_EQ(result.m_relativeTime, 95 * kSecond);
     CTTBuffer buffer(64);
-    result.Write(buffer);
+    result.Write(buffer, &lap);
     EXPECT_EQ(BufferBytes(buffer), LapGolden("lap_section_result.bin"));
 }
 
@@ -384,8 +381,8 @@ TEST_F(LapRowTest, SectionResultTimesSpeedsAndStopTimeOuts)
         result.m_startPassing = Passing(kSF, kStart);
         result.m_endPassing = Passing(kSF, kStart + c.time);
         result.Calculate(kNoTime, kNoTime, false);
-        EXPECT_EQ(result.m_time, c.time);
-        EXPECT_DOUBLE_EQ(result.m_speed, c.speed);
+        EXPECT_EQ(result.Time(), c.time);
+        EXPECT_DOUBLE_EQ(result.Speed(), c.speed);
         EXPECT_EQ(result.m_relativeTime, kNoTime);
         result.Calculate(30 * kSecond, kStart, false);
         EXPECT_EQ(result.m_relativeTime, 30 * kSecond);

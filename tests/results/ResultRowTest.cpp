@@ -144,7 +144,7 @@ TEST_F(ResultRowTest, SectionsCloseOnlyAfterTheirEntryAndEqualTimesAreNoBest)
     Pass(*row, kSF, kStart + 60 * kSecond);
     ASSERT_NE(row->GetBestSectionResult(kSector1), nullptr);
     BaseSectionResult* firstSector1 = row->GetBestSectionResult(kSector1);
-    EXPECT_EQ(firstSector1->m_time, 20 * kSecond);
+    EXPECT_EQ(firstSector1->Time(), 20 * kSecond);
     EXPECT_EQ(firstSector1->m_mark, CResultRow::kMarkPersonalBest);
     EXPECT_EQ(m_newBest.GetCount(), 4);                                  // three sectors and the lap
     EXPECT_EQ(row->GetLastLapRow()->GetSectionResult(1), firstSector1);  // track index 1, after "Lap"
@@ -154,7 +154,7 @@ TEST_F(ResultRowTest, SectionsCloseOnlyAfterTheirEntryAndEqualTimesAreNoBest)
     Pass(*row, kI2, kStart + 99 * kSecond);
     EXPECT_EQ(row->GetBestSectionResult(kSector1), firstSector1);
     EXPECT_EQ(row->GetViewSectionResult(kSector1)->m_mark, CResultRow::kMarkNew);
-    EXPECT_EQ(row->GetBestSectionResult(kSector2)->m_time, 19 * kSecond);
+    EXPECT_EQ(row->GetBestSectionResult(kSector2)->Time(), 19 * kSecond);
     EXPECT_EQ(m_newBest.GetCount(), 1);
     // An exit passing earlier than the entry leaves the section open.
     Pass(*row, kSF, kStart + 130 * kSecond);
@@ -163,7 +163,7 @@ TEST_F(ResultRowTest, SectionsCloseOnlyAfterTheirEntryAndEqualTimesAreNoBest)
     ASSERT_NE(open, nullptr);
     EXPECT_FALSE(open->IsClosed());
     Pass(*row, kI1, kStart + 150 * kSecond);
-    EXPECT_EQ(open->m_time, 20 * kSecond);
+    EXPECT_EQ(open->Time(), 20 * kSecond);
 }
 
 TEST_F(ResultRowTest, ThePitInMarkLastsThirtySecondsInThePitStates)
@@ -250,8 +250,8 @@ TEST_F(ResultRowTest, APitStopIsCountedAndItsStintsMeasured)
     EXPECT_EQ(row->GetPitOutTime(), kStart + 100 * kSecond);
     CPitResult* pit = row->GetPitResult(0);
     ASSERT_NE(pit, nullptr);
-    EXPECT_EQ(pit->GetSectionResult(0)->m_time, 30 * kSecond);  // pit-in to pit-out
-    EXPECT_EQ(pit->GetSectionResult(1)->m_time, 20 * kSecond);  // pit lane to pit-out
+    EXPECT_EQ(pit->GetSectionResult(0)->Time(), 30 * kSecond);  // pit-in to pit-out
+    EXPECT_EQ(pit->GetSectionResult(1)->Time(), 20 * kSecond);  // pit lane to pit-out
     EXPECT_EQ(row->GetTrackResultCount(), 2);
     EXPECT_FALSE(row->GetTrackResult(1)->IsClosed());
     Pass(*row, kI1, kStart + 110 * kSecond);
@@ -416,6 +416,61 @@ TEST_F(ResultRowTest, PassingAndSectionMessagesEqualTheGoldens)
     quiet->SetQuiet(1);
     Laps(*quiet, {60 * kSecond});
     EXPECT_TRUE(SentTo(kClientA).empty());
+}
+
+TEST_F(ResultRowTest, EachSectionRecordCarriesTheLapItClosedIn)
+{
+    // Enough laps that the row's lap rows fill several chunks of their store: a record that named
+    // its lap row by a wrong place would carry another lap's count.
+    constexpr int kLaps = 140;
+    auto row = MakeRow();
+    Pass(*row, kSF, kStart);
+    Clear();
+    int64_t t = kStart;
+    int records = 0;
+    for (int lap = 0; lap < kLaps; ++lap) {
+        for (uint32_t timeline : {kI1, kI2, kSF}) {
+            const int64_t before = t;
+            t += (20 + lap % 3) * kSecond;
+            // The sections a line crossing closes close in the lap before the one it completes.
+            const CLapRow* last = row->GetLastLapRow();
+            ASSERT_NE(last, nullptr);
+            Pass(*row, timeline, t);
+            for (CMessage* message : ToClient(RM_LAPVIEW_SECTION_RESULT)) {
+                SCOPED_TRACE("lap " + std::to_string(lap) + " timeline " + std::to_string(timeline));
+                uint32_t runId = 0;
+                CRMSectionResult section;
+                message->Rewind();
+                message->Read(runId);
+                ASSERT_TRUE(section.Read(*message));
+                EXPECT_EQ(section.m_shorts[0], last->GetLapCount());
+                EXPECT_EQ(section.m_shorts[1], last->GetLeaderLap());
+                EXPECT_EQ(section.m_times[2], t);
+                if (timeline != kSF) {
+                    EXPECT_EQ(section.m_time, t - before);
+                }
+                ++records;
+            }
+            Clear();
+        }
+    }
+    EXPECT_GE(records, 3 * kLaps);
+
+    // Every lap's section slots, two to a slot, give back the results closed into them.
+    int held = 0;
+    for (int i = 0; i < row->GetLapRowCount(); ++i) {
+        const CLapRow* lap = row->GetLapRow(i);
+        for (int k = 0; k < lap->GetSectionSlotCount(); ++k) {
+            if (const BaseSectionResult* r = lap->GetSectionResult(k)) {
+                EXPECT_EQ(r->GetSection()->m_trackIndex, k) << "lap row " << i;
+                EXPECT_TRUE(r->IsClosed()) << "lap row " << i;
+                ++held;
+            }
+        }
+        EXPECT_EQ(lap->GetSectionResult(lap->GetSectionSlotCount()), nullptr);
+        EXPECT_EQ(lap->GetSectionResult(-1), nullptr);
+    }
+    EXPECT_GE(held, 3 * kLaps);
 }
 
 TEST_F(ResultRowTest, IntermediateTimesUnderATimingFlag)

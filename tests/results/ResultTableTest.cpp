@@ -44,7 +44,7 @@ std::vector<std::string> LapSlots(const CResultTable& table)
             }
             for (int k = 0; k < lap->GetSectionSlotCount(); ++k) {
                 const BaseSectionResult* r = lap->GetSectionResult(k);
-                line += r != nullptr ? " s" + std::to_string(r->m_time) : " -";
+                line += r != nullptr ? " s" + std::to_string(r->Time()) : " -";
             }
             out.push_back(line);
         }
