@@ -204,7 +204,6 @@ constexpr LanguageText kRegistrationTexts[] = {
     {"lgMsgGeneral_AlreadyInThisRun", "is already in this run."},
     {"lgMsgGeneral_Import_Aborted", "Import Aborted."},
     {"lgLabel_Competitor", "Competitor"},
-    {"lgLabel_Competitors", "Competitors"},
     {"lgMenu_Edit_Competitor", "&Edit %s\t(Enter)"},
     {"lgMenu_Reset_Transponders", "&Reset Transponder(s)"},
     {"lgMenu_Select_All", "&Select All\t(Ctrl+A)"},

@@ -350,7 +350,8 @@ TEST_F(WFCommKernelTest, StoreListFetchAndDeleteThroughTheFileServer)
         "stored 1 failed File already exists:\r\n" + folder + "\\Tracks\\layout.xml",
         "list 2: 0/-1/Tracks\\layout.xml/d0/4",
         "file 3 ok Tracks\\layout.xml [<x/>]",
-        "file 4 failed Cannot find file:\r\n" + folder + "\\..\\outside\\secret.txt []",
+        "file 4 failed Cannot find file:\r\n..\\outside\\secret.txt\r\nRefused: the name leads out of its folder "
+        "(\"..\") []",
         "deleted 5 ok " + folder + "Tracks\\layout.xml",
         "deleted 6 failed Cannot find file:\r\n" + folder + "Tracks\\layout.xml",
     };

@@ -392,16 +392,17 @@ TEST_F(ReplayPageServerTest, PauseNextPassingSpeedKeysForwardAndStop)
     EXPECT_TRUE(Run("Replay")->IsActive());
 }
 
-// Module 3 the KOR connection's virtual decoder manager, which answers each manual-passing
-// request with a passing notice (92, an empty passing) to every client: the replay asks once for
-// each start/finish and pit passing but the flags, every notice reaches the console, and the
-// destination still holds exactly the race's passings, on the server and in the data folder.
+// Module 3 the KOR connection's virtual decoder manager, which takes each manual-passing request
+// without an answer: the replay asks once for each start/finish and pit passing but the flags, no
+// passing notice (an empty 92 that the passing counter would count and beep for) reaches the
+// console, and the destination holds exactly the race's passings, on the server and in the data
+// folder.
 class ReplayKorServerTest : public ReplayPageServerTest {
 protected:
     ReplayKorServerTest() { korConnection = true; }
 };
 
-TEST_F(ReplayKorServerTest, ManualPassingNoticesBecomeNoPassings)
+TEST_F(ReplayKorServerTest, ManualPassingRequestsBringNoNotices)
 {
     const std::vector<Passing> raced = ServerPassings("Race");
     ASSERT_GT(raced.size(), 12u);
@@ -420,10 +421,6 @@ TEST_F(ReplayKorServerTest, ManualPassingNoticesBecomeNoPassings)
     const int before = g_resultsConsole->PassingNotices();
     page->OnStartReplay();
     ASSERT_TRUE(Pump([&] { return page->GetStatusText() == "Replay Finished"; }, std::chrono::seconds(120)));
-    EXPECT_TRUE(Pump([&] { return g_resultsConsole->PassingNotices() - before >= requested; }))
-        << g_resultsConsole->PassingNotices() - before << " of " << requested;
-    EXPECT_EQ(g_resultsConsole->PassingNotices() - before, requested);
-
     std::vector<Passing> replayed = ServerPassings("Replay");
     std::vector<Passing> expected = raced;
     std::sort(replayed.begin(), replayed.end());
@@ -432,6 +429,7 @@ TEST_F(ReplayKorServerTest, ManualPassingNoticesBecomeNoPassings)
     const std::map<std::string, long> stored = StoredPassingCounts();
     ASSERT_EQ(stored.count("Race"), 1u);
     EXPECT_EQ(stored.count("Replay") != 0 ? stored.at("Replay") : -1, stored.at("Race"));
+    EXPECT_EQ(g_resultsConsole->PassingNotices() - before, 0) << "of " << requested << " requests";
 }
 
 }  // namespace

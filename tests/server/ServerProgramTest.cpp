@@ -246,6 +246,9 @@ TEST(ServerProgramTest, AConsoleProcessUsesTheFileServerOverTheLink)
 
     ChildProgram server(environment, ServerProgram(), "server");
     ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    // The server installs its default layouts at start; the case lists only what the client stores.
+    for (const auto& installed : std::filesystem::directory_iterator(data + "Tracks"))
+        std::filesystem::remove(installed.path());
 
     const std::vector<std::string> steps = {
         "store",

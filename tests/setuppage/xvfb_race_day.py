@@ -91,7 +91,7 @@ def main():
             print("page %d: %s" % (index, title_of(frame[0])))
             screenshot(shots, "xvfb-raceday-4-page-button-%d" % index)
 
-    return run_administration_console(programs, shots, "raceday", pages, wizard, installation)
+    return run_administration_console(programs, shots, "raceday", pages, wizard=wizard, folder=installation)
 
 
 if __name__ == "__main__":

@@ -637,9 +637,9 @@ TEST_F(LapViewListTest, UnassignAndMakeUnrelatedLookTheRowUpAgainAfterTheirQuest
     }
 }
 
-// Browse: the text filter chosen while the name reads passings.csv gives passings.csv.txt, which
-// is written as text (the final extension decides); the folder and type are kept.
-TEST_F(LapViewListTest, ExportPassingsBrowseAddsTheChosenTypesEnding)
+// Browse: a name that ends in an offered type keeps it whatever filter is chosen (passings.csv
+// with the text filter is written as CSV, not as passings.csv.txt); the folder and type are kept.
+TEST_F(LapViewListTest, ExportPassingsBrowseKeepsATypedOfferedEnding)
 {
     Open({{1, "1"}}, Passings(2, 1));
     TempFolder folder;
@@ -656,11 +656,11 @@ TEST_F(LapViewListTest, ExportPassingsBrowseAddsTheChosenTypesEnding)
         wizard->Next(true);
     });
     m_list.ExportPassings();
-    EXPECT_EQ(shown, folder.Path() + "/passings.csv.txt");
-    const std::string text = ReadWholeFile(folder.Path() + "/passings.csv.txt");
-    EXPECT_NE(text.find("\t"), std::string::npos) << "written as text";
-    EXPECT_EQ(text.find("\",\""), std::string::npos);
-    EXPECT_EQ(AppProfile().GetProfileString("Export", "LastType", ""), ".txt");
+    EXPECT_EQ(shown, folder.Path() + "/passings.csv");
+    const std::string text = ReadWholeFile(folder.Path() + "/passings.csv");
+    EXPECT_NE(text.find("\",\""), std::string::npos) << "written as CSV";
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/passings.csv.txt"));
+    EXPECT_EQ(AppProfile().GetProfileString("Export", "LastType", ""), ".csv");
     EXPECT_EQ(AppProfile().GetProfileString("Export", "LastPath", ""), folder.Path() + "/");
 }
 
