@@ -1061,12 +1061,12 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorChartAndRunInfoFollowTheLiveRace)
 // word is not -1), so "none" is the transponder passing's, not a missing lap's.
 TEST_F(ConsolePagesProgramTest, EachCompetitorBoxShowsItsOwnLastPassingOnTheLiveRace)
 {
-    auto console = StartConsole(
-        "compicons",
-        "profile Rezoze SortMethod 3;track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
-        "competitors Race 4;activate Race;green Race;compchart Race;passing Race 1 60;passing Race 2 61;"
-        "passing Race 3 62;passing Race 4 63;passing Race 1 120;passing Race 2 121;passing Race 3 122;"
-        "passing Race 4 123;compwait 4;wait 300;compicons;compshot RMCompetitorChartIcons;shutdown");
+    auto console =
+        StartConsole("compicons",
+                     "profile Rezoze SortMethod 3;track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
+                     "competitors Race 4;activate Race;green Race;compchart Race;passing Race 1 60;passing Race 2 61;"
+                     "passing Race 3 62;passing Race 4 63;passing Race 1 120;passing Race 2 121;passing Race 3 122;"
+                     "passing Race 4 123;compwait 4;wait 300;compicons;compshot RMCompetitorChartIcons;shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("compicons");
     const std::string all = ReadWholeFile(Journal("compicons"));
