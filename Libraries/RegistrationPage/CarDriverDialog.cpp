@@ -206,6 +206,7 @@ void CCarDriverDialog::SetComm(CRMComm* comm)
 {
     m_pRMComm = comm;
     m_driverDialog->SetComm(comm);
+    m_groupAdditions = comm != nullptr ? std::make_unique<CRMGroupAdditions>(comm) : nullptr;
 }
 
 // --- The queue -------------------------------------------------------------------------------
@@ -1179,15 +1180,10 @@ void CCarDriverDialog::AddToGroupOfRun()
 
 void CCarDriverDialog::AddToGroup(CBaseEvent& group)
 {
-    const CModifyCompetitor& copy = *m_current->change;
-    // A group that already holds the registration gets its competitor updated, not a second one.
-    CModifyCompetitor* target = nullptr;
-    if (const CBaseCompetitor* found = m_pRMComm->FindCompetitorByRegistration(group.m_id, copy.m_registration))
-        target = m_pRMComm->ModifyCompetitor(group.m_id, found->m_id);
-    else
-        target = m_pRMComm->NewCompetitor(group.m_id);
-    if (target != nullptr)
-        target->CopyFrom(copy, true);
+    // A group that already holds the registration gets its competitor updated, not a second one;
+    // the look-up waits for the group's list when the console does not hold it yet.
+    if (m_groupAdditions)
+        m_groupAdditions->Add(group.m_id, *m_current->change);
 }
 
 }  // namespace ravelo

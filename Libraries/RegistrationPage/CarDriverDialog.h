@@ -15,6 +15,7 @@
 #include "console/controls/ImageList.h"
 #include "console/controls/ZTLDialog.h"
 #include "framework/data/Subjects.h"
+#include "framework/views/RMGroupAdditions.h"
 
 namespace ravelo {
 
@@ -180,6 +181,8 @@ private:
     std::vector<std::unique_ptr<object_info>> m_queue;
     object_info* m_current = nullptr;
     std::unique_ptr<CDriverIDDialog> m_driverDialog;
+    // Group additions waiting for the group's list; they outlive the window's showing.
+    std::unique_ptr<CRMGroupAdditions> m_groupAdditions;
     bool m_driverIdMode = false;
     bool m_manualMode = false;
     bool m_translated[3] = {false, false, false};

@@ -21,6 +21,9 @@ public:
     CBaseCompetitorContainer& operator=(const CBaseCompetitorContainer&) = delete;
 
     int GetCount() const { return m_competitors.GetCount(); }
+    // Whether the owner's whole list has arrived: before that, a registration not found here may
+    // still be the owner's.
+    bool IsLoaded() const { return m_loaded; }
     CBaseCompetitor* GetCompetitor(uint32_t id) const { return m_competitors.Lookup(id); }
     // Walk in id order with the map's own cursor.
     CBaseCompetitor* GetFirst() { return m_competitors.GetFirst(); }
@@ -46,6 +49,7 @@ protected:
     CObjectVector<CBaseCompetitor> m_changed;                 // not owning
     CObjectVector<CBaseCompetitor> m_deleted;                 // the removed ones of the message being handled
     std::map<uint32_t, CBaseCompetitor*> m_transponderIndex;  // not owning
+    bool m_loaded = false;
 };
 
 }  // namespace ravelo

@@ -69,6 +69,9 @@ void CCompetitorContainer::HandleMessage(CMessage& message)
     switch (message.GetType()) {
     case EVENT_SUBSCRIBE:
     case RUN_SUBSCRIBE:
+        m_loaded = true;
+        ReadAdded(message);
+        break;
     case COMPETITOR_ADD:
         ReadAdded(message);
         break;

@@ -162,7 +162,7 @@ void CResultRow::Reset()
     m_lapPace = kNoTime;
     m_lapTimeSum = 0;
     m_lapTimeCount = 0;
-    m_lastLapAction = m_lastTimedLapStatus = 0xFFFFFFFF;
+    m_lastLapAction = m_lastLapStatus = m_lastTimedLapStatus = 0xFFFFFFFF;
     m_improved = 0;
     m_hasFinishCorrection = 0;
     m_finishCorrection = 0;
@@ -225,6 +225,7 @@ void CResultRow::UpdateFromLap(CLapRow* c)
         m_table->NoteTotalsChanged();
     if (c != nullptr) {
         m_lastLapAction = c->m_action;
+        m_lastLapStatus = c->m_status;
         if (c->IsTimed()) {
             m_lastTimedLapStatus = c->m_status;
             m_totalTime = c->m_raceTime;

@@ -167,6 +167,9 @@ public:
     int64_t GetLapTimeSum() const { return m_lapTimeSum; }
     int GetLapTimeCount() const { return m_lapTimeCount; }
     uint32_t GetLastLapAction() const { return m_lastLapAction; }
+    // The status word of the last lap row: what the results view's flags cell carries, read by
+    // the consoles as passing kind, pit, flag and battery bits.
+    uint32_t GetLastLapStatus() const { return m_lastLapStatus; }
     uint32_t GetLastTimedLapStatus() const { return m_lastTimedLapStatus; }
     int IsImproved() const { return m_improved; }
     int HasFinishCorrection() const { return m_hasFinishCorrection; }
@@ -349,6 +352,7 @@ private:
     int64_t m_lapTimeSum = 0;
     int m_lapTimeCount = 0;
     uint32_t m_lastLapAction = 0xFFFFFFFF;
+    uint32_t m_lastLapStatus = 0xFFFFFFFF;
     uint32_t m_lastTimedLapStatus = 0xFFFFFFFF;
     int m_improved = 0;
     int m_hasFinishCorrection = 0;

@@ -490,7 +490,7 @@ void CResultViewRow::FillCells(CBaseDataCommInterface& data)
         WriteDiffCell(best - secondBest, CResultRow::kMarkFaster, gapDecimals);
 
     // 11. Flags and counts.
-    WriteDWordCell(row.GetLastLapAction(), 0);
+    WriteDWordCell(row.GetLastLapStatus(), 0);
     WriteIntegerCell(row.GetLapsLed(), 0);
     WriteIntegerCell(row.GetLapRowCount() >= 2 ? 1 : 0, 0);
     WriteIntegerCell(row.GetManualPassings() != 0 || row.GetPhotocellPassings() != 0 ? 1 : 0, 0);

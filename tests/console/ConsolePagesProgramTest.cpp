@@ -1056,6 +1056,36 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorChartAndRunInfoFollowTheLiveRace)
     EXPECT_NE(info[0].find("laps to go|bar 27B154|picture 1"), std::string::npos) << info[0];
 }
 
+// Each competitor box on the live race shows the picture of its own last passing: after
+// transponder passings none (not the photocell picture 2). Every box has a last lap (its mark
+// word is not -1), so "none" is the transponder passing's, not a missing lap's.
+TEST_F(ConsolePagesProgramTest, EachCompetitorBoxShowsItsOwnLastPassingOnTheLiveRace)
+{
+    auto console =
+        StartConsole("compicons",
+                     "profile Rezoze SortMethod 3;track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
+                     "competitors Race 4;activate Race;green Race;compchart Race;passing Race 1 60;passing Race 2 61;"
+                     "passing Race 3 62;passing Race 4 63;passing Race 1 120;passing Race 2 121;passing Race 3 122;"
+                     "passing Race 4 123;compwait 4;wait 300;compicons;compshot RMCompetitorChartIcons;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("compicons");
+    const std::string all = ReadWholeFile(Journal("compicons"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> icons = Starting(lines, "comp icons ");
+    ASSERT_EQ(icons.size(), 1u) << all;
+    std::istringstream boxes(icons[0]);
+    std::map<std::string, std::string> iconOf;
+    for (std::string box; boxes >> box;) {
+        const size_t colon = box.find(':');
+        const size_t slash = box.find('/');
+        ASSERT_NE(slash, std::string::npos) << box;
+        EXPECT_NE(box.substr(slash + 1), "-1") << "a box without a last lap: " << box;
+        iconOf[box.substr(0, colon)] = box.substr(colon + 1, slash - colon - 1);
+    }
+    EXPECT_EQ(iconOf, (std::map<std::string, std::string>{{"1", "-1"}, {"2", "-1"}, {"3", "-1"}, {"4", "-1"}}))
+        << icons[0];
+}
+
 // The sequencer on a track of three track and two pit timelines: five squares, the first pit
 // square 15 pixels further, "Pit" over it; a timeline without short name headed by its id; the
 // run's ignored timeline drops out when the run changes at the server; odd positions grey with

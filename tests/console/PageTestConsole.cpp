@@ -9,7 +9,7 @@
 //   rmlist R | rmwait ORDER | rmselect NO... | rmdump | rmshot NAME |
 //   sectors T | sections T | manual R NO SECONDS | finish R LAPS | ignore R TIMELINE | lapchart R | lapwait CELLS | lapdump |
 //   lapdrag FROM TO upper|lower|self|other | lapmoved NO SECONDS | lapshot NAME |
-//   compchart R | compwait ROWS | compdump | compclick NO | compshot NAME |
+//   compchart R | compwait ROWS | compdump | compicons | compclick NO | compshot NAME |
 //   seq R | seqwait ROWS SHOWN | seqdump | seqshot NAME | infobox R | infowait | infodump | infoshot NAME |
 //   rrlist R [byclass] [FILTER] | rrparams | rrselect NO... | rrcommand ID | rrctrla | rrrows N | rrshot NAME |
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
@@ -483,6 +483,12 @@ private:
             std::string line = "comp method " + std::to_string(m_compchart->GetSortMethod()) + " order";
             for (const auto& box : m_compchart->GetBoxes())
                 line += " " + box->GetCompetitor()->GetNumber() + "@" + std::to_string(box->GetPosition());
+            ScriptJournal(line);
+        } else if (a[0] == "compicons") {
+            std::string line = "comp icons";
+            for (const auto& box : m_compchart->GetBoxes())
+                line += " " + box->GetCompetitor()->GetNumber() + ":" + std::to_string(box->GetStatusIcon()) + "/" +
+                        std::to_string(box->GetMarkWord());
             ScriptJournal(line);
         } else if (a[0] == "compshot") {
             Shot(m_compchart, a[1]);

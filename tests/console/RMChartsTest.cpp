@@ -751,6 +751,69 @@ TEST_F(RMCompetitorChartTest, BoxesExpectCompetitorsByTheirLastLapOnThePackageCl
     SaveScreenshot(chart, "RMCompetitorChart_boxes");
 }
 
+// Each box shows its own competitor's last passing: a transponder passing shows no status
+// picture, photocell and camera passings picture 2, a manual passing picture 1, a low battery 5
+// and a critical signal 6 over the kind; a competitor without a passing shows none. The words are
+// lap status words as module 5 writes them (flag type 1, green, in bits 16-18).
+TEST_F(RMCompetitorChartTest, EveryBoxShowsTheStatusPictureOfItsOwnLastPassing)
+{
+    constexpr uint32_t kGreen = 1u << 16;
+    const struct {
+        const char* number;
+        uint32_t word;
+        int icon;
+        const char* status;  // language key of the tooltip's status line, or none
+    } cases[] = {
+        {"11", kGreen, -1, nullptr},
+        {"12", kGreen | 0x04, 2, "lgLabel_PhotocellPassing"},
+        {"13", kGreen | 0x08, 2, "lgLabel_PhotocellPassing"},
+        {"14", kGreen | 0x0C, 1, "lgLabel_Manual_Passing"},
+        {"15", kGreen | 0x18, 2, "lgLabel_CameraPhotocellPassing"},
+        {"16", kGreen | (1u << 8), 5, "lgLabel_Low_Battery"},
+        {"17", kGreen | 0x0C | (1u << 31), 6, "lgLabel_Low_Signal"},
+        {"18", 0xFFFFFFFF, -1, nullptr},
+    };
+    ManualClock clock(Clock(10, 0, 30));
+    CRMCompetitorChart chart;
+    std::vector<std::string> numbers;
+    std::vector<SRowDef> rows;
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        numbers.push_back(cases[i].number);
+        rows.push_back(Result(i + 1, static_cast<int>(i) + 1, Clock(10, 0, 0), 60 * kSecond, cases[i].word));
+    }
+    CTTView& view = Open(chart, numbers, 250, 200);
+    ChartResultsWriter().ApplyWhole(view, {}, rows);
+    chart.Layout();
+    chart.ScrollTo(0);
+    QTest::qWait(1);
+    const QImage shot = chart.viewport()->grab().toImage();
+    const CImageList& icons = chart.GetStatusIcons();
+    ASSERT_GT(icons.GetImageCount(), 6);
+    // Every opaque pixel of the picture is on the box where the box draws its status picture.
+    const auto shows = [&](const CRMCompetitorBox& box, int icon) {
+        const QImage picture = icons.GetImage(icon).convertToFormat(QImage::Format_ARGB32);
+        const SChartRect& r = box.GetVisibleRect();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) == 255 &&
+                    Pixel(shot, r.left + 3 + x, r.top + 4 + y) != FromQColor(QColor::fromRgb(picture.pixel(x, y))))
+                    return false;
+        return true;
+    };
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.number);
+        const CRMCompetitorBox& box = *chart.FindBox(i + 1);
+        EXPECT_EQ(box.GetStatusIcon(), c.icon);
+        for (int icon : {1, 2, 5, 6})
+            EXPECT_EQ(shows(box, icon), icon == c.icon) << "picture " << icon;
+        const std::string tooltip = box.GetTooltip();
+        const std::string tail = c.status != nullptr ? "\r\n\r\n" + TranslateKey(c.status) + "\r\n" : "\r\n\r\n\r\n";
+        EXPECT_TRUE(tooltip.ends_with(tail)) << tooltip;
+    }
+    SaveScreenshot(chart, "RMCompetitorChart_status_pictures");
+}
+
 // --- Run info box ----------------------------------------------------------------------------
 
 const CViewWriter& RunInfoWriter()

@@ -132,6 +132,34 @@ TEST_F(ContainerTest, RepeatedIdKeepsTheHeldCompetitorAndTellsOnce)
     EXPECT_EQ(StoreLog(), (Lines{"owner competitors added 1 2 [4]", "owner competitors added 3 4 [5]"}));
 }
 
+// Competitors that arrive one by one do not make the owner's list whole; only the answer to the
+// subscription does, an empty one too, and the owner already knows it when it hears of it.
+TEST_F(ContainerTest, OnlyTheSubscriptionsAnswerMakesTheListWhole)
+{
+    for (const uint16_t answer : {EVENT_SUBSCRIBE, RUN_SUBSCRIBE}) {
+        SCOPED_TRACE(answer);
+        struct LoadedAtCall : ContainerCalls<CCompetitorContainer> {
+            using ContainerCalls<CCompetitorContainer>::ContainerCalls;
+            void CompetitorsAdded(int ctx1, int ctx2) override
+            {
+                loadedWhenTold = container->IsLoaded();
+                ContainerCalls::CompetitorsAdded(ctx1, ctx2);
+            }
+            bool loadedWhenTold = false;
+        } calls("owner");
+        CCompetitorContainer container(&m_module, &Data(), &calls);
+        calls.container = &container;
+        container.HandleMessage(*Body(COMPETITOR_ADD, Competitors({Competitor(4, "Ann", "Early")})));
+        container.HandleMessage(*Body(COMPETITOR_MODIFY, Competitors({Competitor(4, "Ann", "Later")})));
+        EXPECT_FALSE(container.IsLoaded());
+        EXPECT_FALSE(calls.loadedWhenTold);
+        container.HandleMessage(*Body(answer, Competitors({})));
+        EXPECT_TRUE(container.IsLoaded());
+        EXPECT_TRUE(calls.loadedWhenTold);
+        EXPECT_EQ(container.GetCount(), 1);
+    }
+}
+
 // A 99 whose middle entry names a competitor that is not held still changes
 // the others, and the owner hears of it once.
 TEST_F(ContainerTest, ModifyPassesOverAnUnknownIdAndTellsOnce)

@@ -168,6 +168,14 @@ TEST(ConsoleSeamsServerTest, ASecondConsoleReadsWhatTheFirstChanged)
           {'A', "competitor Race 10 3001,3002", "done competitor"},
           {'b', "competitors Race", "competitors Race [9,10]"},
           {'b', "transponders Race 9", "transponders 9 []"}}},
+        // The first console saves before its group's list has arrived, twice: the second save
+        // finds the first one's competitor in the group and updates it.
+        {"a competitor added to a run and its group before the group's list has arrived",
+         {{'A', "groupadd Race 21 Adams", "done groupadd"},
+          {'b', "group Race", "group Race [21:Adams]"},
+          {'A', "groupadd Race 21 Baker", "done groupadd"},
+          {'b', "group Race", "group Race [21:Baker]"},
+          {'a', "group Race", "group Race [21:Baker]"}}},
         {"timeline positions come back after a restart",
          {{'A', "activate", "event 2 Sim"},
           {'A', "check", "done check"},

@@ -19,6 +19,11 @@
 //   "competitor <run> <number> <transponders> [-]"  a competitor of the run with the
 //                                   comma-separated transponder values (0 kept) and registration
 //                                   "R<number>" (none with "-")
+//   "groupadd <run> <number> <last name>"  as the competitor editor saves a new competitor of the
+//                                   run that is also added to the run's group: the group followed
+//                                   only while saving, so its list has not arrived yet
+//   "group <run>"                   notes "group <run> [<number>:<last name>,...]" of the run's
+//                                   group once its list is held ("group <run> loading" before)
 //   "transponders <run> <number>"   notes "transponders <number> [<values>]"
 //   "competitors <run>"             notes "competitors <run> [<numbers>]" in the store's order
 //   "flags <run>"                   notes "flags <run> active <0|1> results <0|1>"
@@ -39,12 +44,15 @@
 
 #include "Libraries/SetupPage/SystemSetupPage.h"
 #include "Libraries/Wizards/MergeDefinition.h"
+#include "framework/data/BaseCompetitorContainer.h"
+#include "framework/data/BaseEvent.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifyPassing.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/views/RMCommObserver.h"
+#include "framework/views/RMGroupAdditions.h"
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewObserver.h"
 #include "tests/data/DataProgram.h"
@@ -246,6 +254,45 @@ private:
                     c->m_transponders.push_back(static_cast<uint32_t>(std::stoul(value)));
                 run->Commit(11, 0);
             }
+        } else if (verb == "groupadd") {
+            std::string name;
+            std::string number;
+            std::string last;
+            in >> name >> number >> last;
+            auto* run = dynamic_cast<CRun*>(RunNamed(name));
+            CBaseEvent* group = run != nullptr ? Data().GetEvent(run->m_eventId) : nullptr;
+            if (group == nullptr)
+                return;
+            FollowCompetitorsOf(*run);
+            CCompetitorsObserver editor;
+            editor.AttachSubject(group);
+            if (CModifyCompetitor* c = run->NewCompetitor()) {
+                c->m_number = number;
+                c->m_registration = "R" + number;
+                c->m_lastName = last;
+                if (!m_groupAdditions)
+                    m_groupAdditions = std::make_unique<CRMGroupAdditions>(m_comm.get());
+                m_groupAdditions->Add(group->m_id, *c);
+            }
+            m_comm->Commit(11, 0);
+        } else if (verb == "group") {
+            std::string name;
+            in >> name;
+            CBaseRun* run = RunNamed(name);
+            CBaseEvent* group = run != nullptr ? Data().GetEvent(run->m_eventId) : nullptr;
+            if (group == nullptr)
+                return;
+            m_groupFollower.AttachSubject(group);
+            const CBaseCompetitorContainer* list = group->GetCompetitorContainer();
+            if (list == nullptr || !list->IsLoaded()) {
+                Note("group " + name + " loading");
+                return;
+            }
+            std::vector<std::string> entries;
+            for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(group->m_id); c != nullptr;
+                 c = m_comm->GetNextCompetitor(group->m_id))
+                entries.push_back(c->m_number + ":" + c->m_lastName);
+            Note("group " + name + " [" + Joined(entries, ',') + "]");
         } else if (verb == "transponders") {
             std::string name;
             std::string number;
@@ -327,6 +374,8 @@ private:
     size_t m_said = 0;
     MergeNotes m_mergeNotes;
     std::set<std::string> m_followed;  // runs whose competitors are followed
+    CCompetitorsObserver m_groupFollower;
+    std::unique_ptr<CRMGroupAdditions> m_groupAdditions;  // made with the first addition
     std::map<std::string, std::unique_ptr<ViewNotes>> m_views;
     std::map<std::string, std::unique_ptr<PassingNotes>> m_passingNotes;
 };

@@ -85,7 +85,8 @@ COMMON = {
     'lgHeader_GapBehind': '',
     'lgHeader_NumberBehind': '',
     'lgHeader_LastPassingTimeline': 'T1',
-    'lgHeader_RMFlags': '7',
+    # The last lap's status word: a green-flag transponder passing (kind 0, flag type 1).
+    'lgHeader_RMFlags': '81920',
     'lgHeader_LapsLed': '0',
     'lgHeader_HasPassings': '1',
     'lgHeader_HasManuals': '0',
