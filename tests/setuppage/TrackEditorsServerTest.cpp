@@ -686,7 +686,9 @@ protected:
         TheJournal().Clear();
         m_console = std::make_unique<SClientConsole>(kSetupModule, &MakeEditorModule, 1);
         m_console->kernel.Kernel().OpenConnection(Loopback(), port != 0 ? port : m_environment.kernelPort);
-        return m_console->kernel.WaitFor("track 0 - ctx 0 0") || (ADD_FAILURE() << "no link", false);
+        // Another process's answer: on a loaded machine a link (through a relay too) takes more than
+        // the in-process wait.
+        return m_console->kernel.WaitFor("track 0 - ctx 0 0", kProgramWait) || (ADD_FAILURE() << "no link", false);
     }
     // The data-folder checker's lines on the stopped server's folder.
     std::vector<std::string> CheckedFolder()
