@@ -659,12 +659,6 @@ void CBaseView::FollowStep()
         EndFollow();
 }
 
-void CBaseView::FollowNow()
-{
-    m_nextFollowNs = 0;
-    FollowStep();
-}
-
 bool CBaseView::BeginFollow()
 {
     if (m_filling || m_clients.empty())

@@ -186,9 +186,6 @@ public:
     static constexpr int64_t kFollowPeriodNs = 1'000'000'000;
     void MarkStale() { m_stale = true; }
     void FollowStep();
-    // A following pass now when laps made the view stale, whenever the last one was: a client that
-    // opens the view gets the race as it stands, not as the last pass left it.
-    void FollowNow();
     bool IsFollowing() const { return m_following; }
 
     // The cells its rows share with other views' rows (the generator's); null: every row writes

@@ -177,8 +177,6 @@ void CViewGenerator::OpenView(CMessage& request)
         made->Initialize(parameters, name);
         view = made.get();
         m_views.push_back(std::move(made));
-    } else {
-        view->FollowNow();
     }
     const CClient& client = view->AddClient(request, clientKey);
     view->SendLayout(client);
