@@ -38,6 +38,7 @@
 #include "framework/views/DMMessages.h"
 #include "tests/support/HostileClients.h"
 #include "tests/support/LinkTestSupport.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/Xmllint.h"
 
@@ -1410,6 +1411,10 @@ TEST_F(DataManagerProgramTest, AClientsManyPassingsFillTheCurrentRunsRangeAndAns
 // below the links' frame limit.
 TEST_F(DataManagerProgramTest, AConsoleFollowsARunWhosePassingsComeInParts)
 {
+    // Under the ThreadSanitizer the server takes minutes to write 200,500 passings; its threads are
+    // those every other case here runs.
+    if (kThreadSanitizer)
+        GTEST_SKIP() << "too slow under the ThreadSanitizer";
     using namespace lists;
     constexpr uint32_t kCount = 2 * kPassingsPerPart + 500;
     std::unique_ptr<ChildProgram> server = StartServer("server");
