@@ -35,9 +35,10 @@ T FieldValue(CR5Record& record, uint8_t tag, T value = T())
     return field->IsReadFailed() ? value : read;
 }
 
-std::pair<uint32_t, uint32_t> KeyOf(const CBasePassing& passing)
+template <typename Passing>
+uint64_t KeyOf(const Passing& passing)
 {
-    return {passing.m_decoderId, passing.m_decoderPassingId};
+    return uint64_t{passing.m_decoderId} << 32 | passing.m_decoderPassingId;
 }
 
 }  // namespace
@@ -77,7 +78,10 @@ void CPassingImport::ReadFiles()
             continue;
         m_reports.emplace_back();
         m_reports.back().path = path;
-        ReadFile(path, m_reports.back());
+        if (m_overLimit)
+            m_reports.back().skipped = kTooManyPassings;
+        else
+            ReadFile(path, m_reports.back());
     }
     m_busy.store(false, std::memory_order_release);
 }
@@ -101,11 +105,12 @@ void CPassingImport::ReadFile(const std::string& path, SFileReport& report)
         return;
     }
     m_pReport = &report;
+    const size_t firstOfFile = m_passings.size();
     size_t starts = 0;
     size_t fed = 0;
     const size_t before = report.passings + report.repeated;
     char piece[kPieceBytes];
-    while (in) {
+    while (in && !m_overLimit) {
         in.read(piece, sizeof piece);
         const auto got = static_cast<size_t>(in.gcount());
         if (got == 0)
@@ -122,6 +127,22 @@ void CPassingImport::ReadFile(const std::string& path, SFileReport& report)
     report.broken = starts > records ? starts - records : 0;
     m_otherRecords = 0;
     m_pReport = nullptr;
+    if (m_overLimit) {
+        // Nothing of a file half read: its passings go, and so may a repeat of them in a later pass.
+        for (size_t i = firstOfFile; i < m_passings.size(); ++i)
+            m_held.erase(KeyOf(m_passings[i]));
+        m_passings.resize(firstOfFile);
+        m_passings.shrink_to_fit();
+        report = SFileReport{report.path, kTooManyPassings};
+    }
+}
+
+std::string CPassingImport::GetFirstFileOverLimit() const
+{
+    for (const SFileReport& report : m_reports)
+        if (report.skipped == kTooManyPassings)
+            return report.path;
+    return {};
 }
 
 void CPassingImport::OnRecord(uint32_t)
@@ -158,19 +179,25 @@ void CPassingImport::AddPassingRecord(uint32_t decoderId, CR5Record& record, SFi
         ++m_otherRecords;
         return;
     }
+    SImportedPassing passing;
+    passing.m_decoderId = decoderId;
+    passing.m_timeOfDay = utc != 0 ? utc : rtc;
+    passing.m_hits = hits;
+    passing.m_strength = strength;
+    passing.m_transponder = transponder;
+    passing.m_decoderPassingId = passingId;
     // The same passing of the same decoder, read twice (a file chosen twice, a repeated record).
-    if (passingId != 0 && !m_held.insert({decoderId, passingId}).second) {
+    if (passingId != 0 && m_held.count(KeyOf(passing)) != 0) {
         ++report.repeated;
         return;
     }
-    auto passing = std::make_unique<CModifyPassing>();
-    passing->m_decoderId = decoderId;
-    passing->SetTime(utc != 0 ? utc : rtc);
-    passing->m_hits = hits;
-    passing->m_strength = strength;
-    passing->m_transponder = transponder;
-    passing->m_decoderPassingId = passingId;
-    m_passings.push_back(std::move(passing));
+    if (m_passings.size() >= m_passingLimit) {
+        m_overLimit = true;
+        return;
+    }
+    if (passingId != 0)
+        m_held.insert(KeyOf(passing));
+    m_passings.push_back(passing);
     ++report.passings;
 }
 
@@ -180,7 +207,7 @@ void CPassingImport::SetWindow(int64_t start, int64_t end)
     m_windowEnd = end;
 }
 
-bool CPassingImport::IsInWindow(const CBasePassing& passing) const
+bool CPassingImport::IsInWindow(const SImportedPassing& passing) const
 {
     return m_windowStart <= passing.m_timeOfDay && passing.m_timeOfDay <= m_windowEnd;
 }
@@ -195,7 +222,7 @@ CPassingImport::ECommit CPassingImport::Commit()
         return ECommit::kRunRunning;
     if (m_pComm->GetActiveRun() != nullptr)
         return ECommit::kOtherRunActive;
-    std::set<std::pair<uint32_t, uint32_t>> inRun;
+    std::unordered_set<uint64_t> inRun;
     for (CBasePassing* held = run->GetFirstPassing(); held != nullptr; held = run->GetNextPassing())
         if (held->m_decoderPassingId != 0)
             inRun.insert(KeyOf(*held));
@@ -209,13 +236,16 @@ CPassingImport::ECommit CPassingImport::Commit()
         passing->SetTime(time);
     };
     flag(kGreenFlag, m_windowStart);
-    for (const std::unique_ptr<CModifyPassing>& imported : m_passings) {
-        if (!IsInWindow(*imported) || (imported->m_decoderPassingId != 0 && inRun.count(KeyOf(*imported)) != 0))
+    for (const SImportedPassing& imported : m_passings) {
+        if (!IsInWindow(imported) || (imported.m_decoderPassingId != 0 && inRun.count(KeyOf(imported)) != 0))
             continue;
         CModifyPassing* passing = run->NewPassing();
-        const uint32_t id = passing->m_id;
-        *passing = static_cast<const CBasePassing&>(*imported);
-        passing->m_id = id;
+        passing->m_decoderId = imported.m_decoderId;
+        passing->SetTime(imported.m_timeOfDay);
+        passing->m_hits = imported.m_hits;
+        passing->m_strength = imported.m_strength;
+        passing->m_transponder = imported.m_transponder;
+        passing->m_decoderPassingId = imported.m_decoderPassingId;
         passing->m_timelineId = kTimelineStartFinish;
     }
     flag(kClosingFlag, m_windowEnd);

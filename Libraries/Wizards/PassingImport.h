@@ -9,11 +9,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <set>
 #include <string>
 #include <thread>
-#include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/kernel/R5Parser.h"
@@ -21,12 +19,25 @@
 namespace ravelo {
 
 class CBasePassing;
-class CModifyPassing;
 class CR5Record;
 class CRMComm;
 
+// One passing read from a file: what a decoder file gives, held by value so that millions fit.
+struct SImportedPassing {
+    int64_t m_timeOfDay = 0;  // the UTC time when the record has one, else its RTC time
+    uint32_t m_decoderId = 0;
+    uint32_t m_decoderPassingId = 0;
+    uint32_t m_transponder = 0;
+    uint16_t m_hits = 0;
+    uint16_t m_strength = 0;
+};
+
 class CPassingImport : public CR5Parser {
 public:
+    // Passings one import holds at most (a weekend of 24-hour races is about 1.2 million); the
+    // file that would pass it is left out whole, and the files after it are not read.
+    static constexpr size_t kMaxPassings = 4000000;
+    static constexpr const char* kTooManyPassings = "Too many passings";
     // Bytes handed to the record parser at a time.
     static constexpr size_t kPieceBytes = 1024;
     // The record type of a passing and the tag of its decoder id.
@@ -60,12 +71,17 @@ public:
     // Part of the current file parsed, 0 to 1.
     double GetProgress() const { return m_progress.load(std::memory_order_relaxed); }
     // Read by the GUI thread once IsBusy is false.
-    const std::vector<std::unique_ptr<CModifyPassing>>& GetPassings() const { return m_passings; }
+    const std::vector<SImportedPassing>& GetPassings() const { return m_passings; }
     const std::vector<SFileReport>& GetReports() const { return m_reports; }
+    // The first file left out for the passing limit; empty when every file could be held.
+    std::string GetFirstFileOverLimit() const;
+    // Before StartReading.
+    void SetPassingLimit(size_t limit) { m_passingLimit = limit; }
+    size_t GetPassingLimit() const { return m_passingLimit; }
 
     // Package-clock microseconds, both ends inside.
     void SetWindow(int64_t start, int64_t end);
-    bool IsInWindow(const CBasePassing& passing) const;
+    bool IsInWindow(const SImportedPassing& passing) const;
     int64_t GetWindowStart() const { return m_windowStart; }
     int64_t GetWindowEnd() const { return m_windowEnd; }
 
@@ -90,12 +106,14 @@ private:
     int64_t m_windowStart = 0;
     int64_t m_windowEnd = 0;
     std::thread m_worker;
+    size_t m_passingLimit = kMaxPassings;
     // Written by the worker while busy.
-    std::vector<std::unique_ptr<CModifyPassing>> m_passings;
+    std::vector<SImportedPassing> m_passings;
     std::vector<SFileReport> m_reports;
-    std::set<std::pair<uint32_t, uint32_t>> m_held;  // (decoder id, decoder passing id) read so far
-    SFileReport* m_pReport = nullptr;                // of the file being parsed
-    size_t m_otherRecords = 0;                       // good records of the file that give no passing
+    std::unordered_set<uint64_t> m_held;  // decoder id and decoder passing id of the passings held
+    bool m_overLimit = false;             // the file being read passed the limit
+    SFileReport* m_pReport = nullptr;     // of the file being parsed
+    size_t m_otherRecords = 0;            // good records of the file that give no passing
 };
 
 }  // namespace ravelo

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include "Libraries/Wizards/ExportDialog.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
@@ -21,7 +22,6 @@
 #include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/LocalTimeText.h"
-#include "framework/data/ModifyPassing.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Package.h"
@@ -124,7 +124,7 @@ std::string CPassingImportListCtrl::CellText(int row, int column) const
 {
     if (m_pImport == nullptr || row < 0 || row >= static_cast<int>(m_pImport->GetPassings().size()))
         return {};
-    const CModifyPassing& p = *m_pImport->GetPassings()[static_cast<size_t>(row)];
+    const SImportedPassing& p = m_pImport->GetPassings()[static_cast<size_t>(row)];
     char text[64] = "";
     switch (column) {
     case 0:
@@ -156,7 +156,7 @@ int CPassingImportListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
     const int row = static_cast<int>(draw->dwItemSpec);
     if (m_pImport == nullptr || row < 0 || row >= static_cast<int>(m_pImport->GetPassings().size()))
         return 0;
-    const bool inside = m_pImport->IsInWindow(*m_pImport->GetPassings()[static_cast<size_t>(row)]);
+    const bool inside = m_pImport->IsInWindow(m_pImport->GetPassings()[static_cast<size_t>(row)]);
     draw->clrText = inside ? RGB(0, 0, 0) : RGB(192, 192, 192);
     draw->clrTextBk = RGB(255, 255, 255);
     return 1;
@@ -287,6 +287,16 @@ void CPassingImportSelectPage::Activate(bool active)
         return;
     m_list->SetImport(&m_import);
     UpdateWindow();
+    const std::string over = m_import.GetFirstFileOverLimit();
+    if (over.empty())
+        return;
+    // Told once the page is up, not from inside the wizard's own page change.
+    QTimer::singleShot(0, this, [this, over] {
+        const std::string text = FillPlaceholder(FillPlaceholder(TranslateKey("lgMsgGeneral_Import_Too_Many_Passings"),
+                                                                 std::to_string(m_import.GetPassingLimit())),
+                                                 over);
+        platform::ShowMessageBox(this, text, TranslateKey("lgTitle_Passing_Import_Wizard"), MB_OK | MB_ICONWARNING);
+    });
 }
 
 void CPassingImportSelectPage::UpdateWindow()

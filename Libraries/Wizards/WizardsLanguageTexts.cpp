@@ -72,6 +72,9 @@ constexpr LanguageText kWizardsTexts[] = {
     {"lgMsgGeneral_Import_Run_Is_Running", "The run is running; passings can only be imported into a stopped run."},
     {"lgMsgGeneral_Import_Other_Run_Active", "Another run is active; stop it before importing passings."},
     {"lgMsgGeneral_Import_Run_Gone", "The run no longer exists."},
+    {"lgMsgGeneral_Import_Too_Many_Passings",
+     "The files hold more passings than one import takes (%s). Nothing of %s and the files after it was read: "
+     "import them in another pass."},
     {"lgTitle_Export_Laptimes_Wizard", "Export Lap Times"},
     {"lgLabel_Export_Laptimes_General_Page", "Lap-times file"},
     {"lgLabel_Export_Laptimes_General_Page_Special", "Choose the file and the columns of the lap times."},

@@ -1185,7 +1185,7 @@ TEST_F(ExportWizardsServerTest, PassingFilesGoIntoARunOnce)
     ASSERT_EQ(passings.size(), 204u);
     std::map<uint32_t, int64_t> byId;
     for (const auto& p : passings)
-        byId[p->m_decoderPassingId] = p->m_timeOfDay;
+        byId[p.m_decoderPassingId] = p.m_timeOfDay;
     EXPECT_EQ(byId.count(201), 0u) << "transponder 9995";
     EXPECT_EQ(byId.count(202) + byId.count(203), 2u) << "transponders 9989 and 10000";
     EXPECT_EQ(byId[204], base + 53 * second) << "UTC 0 takes the RTC time";
@@ -1195,7 +1195,7 @@ TEST_F(ExportWizardsServerTest, PassingFilesGoIntoARunOnce)
     import.SetWindow(base + 10 * second - bias, base + 190 * second - bias);
     size_t inside = 0;
     for (const auto& p : passings)
-        inside += import.IsInWindow(*p) ? 1 : 0;
+        inside += import.IsInWindow(p) ? 1 : 0;
     EXPECT_EQ(inside, 181u + 4u) << "10 to 190, 9989, 10000, the one after the garbage, the RTC one";
 
     EXPECT_EQ(import.Commit(), CPassingImport::ECommit::kOtherRunActive) << "the race is active";
@@ -1263,7 +1263,7 @@ TEST_F(ExportWizardsServerTest, PassingImportWizardWaitsForTheActiveRun)
         auto* list = page->GetDlgItem<CPassingImportListCtrl>(CPassingImportSelectPage::kListId);
         for (int row = 0; row < list->GetItemCount(); ++row)
             cells.push_back(list->CellText(row, 3) + " " +
-                            std::to_string(wizard->GetImport().IsInWindow(*wizard->GetImport().GetPassings()[row])));
+                            std::to_string(wizard->GetImport().IsInWindow(wizard->GetImport().GetPassings()[row])));
         SaveScreenshot(*wizard, "import_passing_select");
         wizard->Next(true);
         SaveScreenshot(*wizard, "import_passing_finish");
@@ -1283,6 +1283,75 @@ TEST_F(ExportWizardsServerTest, PassingImportWizardWaitsForTheActiveRun)
         expected.push_back(std::string(transponder) + " 1");
     }
     EXPECT_EQ(cells, expected);
+    TheJournal().Clear();
+    EXPECT_TRUE(Pump(
+        [&] {
+            console->Command("imported passings");
+            console->kernel.WaitFor("done imported passings", 2s);
+            for (const std::string& entry : TheJournal().Entries())
+                if (entry == "imported 12 flags 2")
+                    return true;
+            return false;
+        },
+        30s))
+        << JournalText();
+}
+
+// Two files of ten passings against a limit of fifteen: the wizard tells which file it left out,
+// lists the first file's ten, and adds those and the flags.
+TEST_F(ExportWizardsServerTest, PassingImportWizardTellsTheFileOverThePassingLimitAndAddsTheRest)
+{
+    ASSERT_TRUE(Step("import run", "run 1 Imported active 0 ctx 4 0")) << JournalText();
+    ASSERT_TRUE(Step("stop", "run 2 Race active 0 ctx 6 0")) << JournalText();
+    const QDateTime first = QDateTime::currentDateTime().addDays(-1);
+    const int64_t utc = first.toSecsSinceEpoch() * 1000000;
+    const std::string writer = folder.Path() + "/tens.py";
+    std::ofstream(writer)
+        << "import sys, struct\n"
+        << "sys.path.insert(0, '" << std::string(RAVELO_SOURCE_DIR) << "/tests/support')\n"
+        << "from hostile_clients import r5_record\n"
+           "for decoder, name in ((3, 'first.r5'), (4, 'second.r5')):\n"
+           "    out = b''.join(r5_record(1, [(1, struct.pack('<I', k)), (3, struct.pack('<I', 2000 + k)),\n"
+           "        (16, struct.pack('<q', int(sys.argv[2]) + k * 1000000)), (0x81, struct.pack('<I', decoder))])\n"
+           "        for k in range(10))\n"
+           "    open(sys.argv[1] + '/' + name, 'wb').write(out)\n";
+    std::string output;
+    ASSERT_EQ(RunCommand("python3 '" + writer + "' '" + folder.Path() + "' " + std::to_string(utc) + " 2>&1", output),
+              0)
+        << output;
+    const std::string second = folder.Path() + "/second.r5";
+
+    size_t rows = 0;
+    bool told = false;
+    g_passingAnswer = [&](CPassingImportDialog* wizard) {
+        wizard->GetImport().SetPassingLimit(15);
+        wizard->GetGeneralPage()
+            ->GetDlgItem<QLineEdit>(CPassingImportGeneralPage::kFilesId)
+            ->setText(QString::fromStdString(folder.Path() + "/first.r5;" + second));
+        wizard->Next(true);
+        if (!QTest::qWaitFor([&] { return wizard->GetCurrentPage() == wizard->GetSelectPage(); }, 30000))
+            return wizard->OnCancel();
+        told = QTest::qWaitFor([&] { return !shown.empty(); }, 10000);
+        auto* page = wizard->GetSelectPage();
+        const QDateTime end = first.addSecs(120);
+        page->GetDlgItem<QDateEdit>(CPassingImportSelectPage::kEndDateId)->setDate(end.date());
+        page->GetDlgItem<QTimeEdit>(CPassingImportSelectPage::kEndTimeId)->setTime(end.time());
+        page->GetDlgItem<QDateEdit>(CPassingImportSelectPage::kStartDateId)->setDate(first.date());
+        page->GetDlgItem<QTimeEdit>(CPassingImportSelectPage::kStartTimeId)
+            ->setTime(QTime(first.time().hour(), first.time().minute()));
+        rows = static_cast<size_t>(
+            page->GetDlgItem<CPassingImportListCtrl>(CPassingImportSelectPage::kListId)->GetItemCount());
+        SaveScreenshot(*wizard, "import_passing_over_limit");
+        wizard->Next(true);
+        wizard->Next(true);
+    };
+    ASSERT_TRUE(Wizard("passing wizard", "passing wizard end")) << JournalText();
+    EXPECT_TRUE(told);
+    EXPECT_EQ(shown,
+              std::vector<std::string>{"Import Passings: The files hold more passings than one import takes "
+                                       "(15). Nothing of " +
+                                       second + " and the files after it was read: import them in another pass."});
+    EXPECT_EQ(rows, 10u);
     TheJournal().Clear();
     EXPECT_TRUE(Pump(
         [&] {
