@@ -544,6 +544,21 @@ protected:
                          .empty());
     }
     // Runs the command whose wizard is answered; true once it has closed.
+    // Whether the console's import run comes to hold what the journal line says.
+    bool RunHoldsImported(const std::string& expected)
+    {
+        TheJournal().Clear();
+        return Pump(
+            [&] {
+                console->Command("imported passings");
+                console->kernel.WaitFor("done imported passings", 2s);
+                for (const std::string& entry : TheJournal().Entries())
+                    if (entry == expected)
+                        return true;
+                return false;
+            },
+            30s);
+    }
     bool Wizard(const std::string& command, const std::string& end)
     {
         TheJournal().Clear();
@@ -1283,18 +1298,7 @@ TEST_F(ExportWizardsServerTest, PassingImportWizardWaitsForTheActiveRun)
         expected.push_back(std::string(transponder) + " 1");
     }
     EXPECT_EQ(cells, expected);
-    TheJournal().Clear();
-    EXPECT_TRUE(Pump(
-        [&] {
-            console->Command("imported passings");
-            console->kernel.WaitFor("done imported passings", 2s);
-            for (const std::string& entry : TheJournal().Entries())
-                if (entry == "imported 12 flags 2")
-                    return true;
-            return false;
-        },
-        30s))
-        << JournalText();
+    EXPECT_TRUE(RunHoldsImported("imported 12 flags 2")) << JournalText();
 }
 
 // Two files of ten passings against a limit of fifteen: the wizard tells which file it left out,
@@ -1352,18 +1356,7 @@ TEST_F(ExportWizardsServerTest, PassingImportWizardTellsTheFileOverThePassingLim
                                        "(15). Nothing of " +
                                        second + " and the files after it was read: import them in another pass."});
     EXPECT_EQ(rows, 10u);
-    TheJournal().Clear();
-    EXPECT_TRUE(Pump(
-        [&] {
-            console->Command("imported passings");
-            console->kernel.WaitFor("done imported passings", 2s);
-            for (const std::string& entry : TheJournal().Entries())
-                if (entry == "imported 12 flags 2")
-                    return true;
-            return false;
-        },
-        30s))
-        << JournalText();
+    EXPECT_TRUE(RunHoldsImported("imported 12 flags 2")) << JournalText();
 }
 
 // The race's laps: a file that cannot be made sends the wizard back to its file with a message;
