@@ -85,6 +85,16 @@ std::string g_round;  // the text the text-only points export handed back
 std::function<void(CExportRunDialog*)> g_runExportAnswer;
 std::function<void(CImportRunDialog*)> g_runImportAnswer;
 std::function<void(CPassingImportDialog*)> g_passingAnswer;
+
+// The select page's pickers from the minute of the first time to the end.
+void SetImportWindow(CPassingImportSelectPage& page, const QDateTime& first, const QDateTime& end)
+{
+    page.GetDlgItem<QDateEdit>(CPassingImportSelectPage::kEndDateId)->setDate(end.date());
+    page.GetDlgItem<QTimeEdit>(CPassingImportSelectPage::kEndTimeId)->setTime(end.time());
+    page.GetDlgItem<QDateEdit>(CPassingImportSelectPage::kStartDateId)->setDate(first.date());
+    page.GetDlgItem<QTimeEdit>(CPassingImportSelectPage::kStartTimeId)
+        ->setTime(QTime(first.time().hour(), first.time().minute()));
+}
 std::function<void(CExportLaptimesDialog*)> g_lapsAnswer;
 // The start dates of the event "Sim" and of "Other", five days later (both midnight UTC).
 constexpr uint32_t kSimStart = 1700006400;
@@ -1269,12 +1279,7 @@ TEST_F(ExportWizardsServerTest, PassingImportWizardWaitsForTheActiveRun)
         if (!QTest::qWaitFor([&] { return wizard->GetCurrentPage() == wizard->GetSelectPage(); }, 30000))
             return wizard->OnCancel();
         auto* page = wizard->GetSelectPage();
-        const QDateTime end = first.addSecs(120);
-        page->GetDlgItem<QDateEdit>(CPassingImportSelectPage::kEndDateId)->setDate(end.date());
-        page->GetDlgItem<QTimeEdit>(CPassingImportSelectPage::kEndTimeId)->setTime(end.time());
-        page->GetDlgItem<QDateEdit>(CPassingImportSelectPage::kStartDateId)->setDate(first.date());
-        page->GetDlgItem<QTimeEdit>(CPassingImportSelectPage::kStartTimeId)
-            ->setTime(QTime(first.time().hour(), first.time().minute()));
+        SetImportWindow(*page, first, first.addSecs(120));
         auto* list = page->GetDlgItem<CPassingImportListCtrl>(CPassingImportSelectPage::kListId);
         for (int row = 0; row < list->GetItemCount(); ++row)
             cells.push_back(list->CellText(row, 3) + " " +
@@ -1337,12 +1342,7 @@ TEST_F(ExportWizardsServerTest, PassingImportWizardTellsTheFileOverThePassingLim
             return wizard->OnCancel();
         told = QTest::qWaitFor([&] { return !shown.empty(); }, 10000);
         auto* page = wizard->GetSelectPage();
-        const QDateTime end = first.addSecs(120);
-        page->GetDlgItem<QDateEdit>(CPassingImportSelectPage::kEndDateId)->setDate(end.date());
-        page->GetDlgItem<QTimeEdit>(CPassingImportSelectPage::kEndTimeId)->setTime(end.time());
-        page->GetDlgItem<QDateEdit>(CPassingImportSelectPage::kStartDateId)->setDate(first.date());
-        page->GetDlgItem<QTimeEdit>(CPassingImportSelectPage::kStartTimeId)
-            ->setTime(QTime(first.time().hour(), first.time().minute()));
+        SetImportWindow(*page, first, first.addSecs(120));
         rows = static_cast<size_t>(
             page->GetDlgItem<CPassingImportListCtrl>(CPassingImportSelectPage::kListId)->GetItemCount());
         SaveScreenshot(*wizard, "import_passing_over_limit");
