@@ -27,19 +27,22 @@ bool IsAfterFinish(uint32_t special)
 }  // namespace
 
 // A long race holds a lap row per lap: a field that grows it past a multiple of 8 bytes costs 8.
-static_assert(sizeof(CLapRow) == 152);
+static_assert(sizeof(CLapRow) == 128);
 
-CLapRow::CLapRow() = default;
+CLapRow::CLapRow() : m_ownsSlots(false), m_hasRow(false) {}
 
-CLapRow::CLapRow(CResultRow* row, CResultTable* table, const CTheMatrix* matrix)
-    : m_row(row), m_table(table), m_matrix(matrix)
+CLapRow::CLapRow(CResultRow* row, CResultTable* table) : m_ownsSlots(false), m_hasRow(row != nullptr)
 {
-    if (row != nullptr)
+    if (row != nullptr) {
+        m_owner.row = row;
         m_competitorId = row->GetCompetitorId();
+        table = row->GetTable();
+    } else {
+        m_owner.table = table;
+    }
     CTrack* track = table != nullptr ? table->GetRunTrack() : nullptr;
     if (track == nullptr)
         return;
-    m_trackLength = track->GetLength();
     m_passingSlots = static_cast<uint16_t>(std::clamp(track->GetTimelineCount(), 0, 0xFFFF));
     m_sectionSlots = static_cast<uint16_t>(std::clamp(track->m_courseSections.GetCount(), 0, 0xFFFF));
     const size_t slots = SlotCount(m_passingSlots, m_sectionSlots);
@@ -72,19 +75,30 @@ bool CLapRow::CountsLap() const { return (m_action & CTheMatrix::kCountsLap) != 
 bool CLapRow::IsValidForBest() const { return (m_action & CTheMatrix::kValidForBest) != 0; }
 bool CLapRow::CountsPitStop() const { return (m_action & CTheMatrix::kCountsPitStop) != 0; }
 
+CResultTable* CLapRow::GetTable() const { return m_hasRow ? m_owner.row->GetTable() : m_owner.table; }
+
+const CTheMatrix* CLapRow::GetMatrix() const
+{
+    if (m_hasRow)
+        return m_owner.row->GetMatrix();
+    return m_owner.table != nullptr ? m_owner.table->GetMatrix() : nullptr;
+}
+
 bool CLapRow::CountsFirstPassing() const
 {
-    const uint32_t flags = m_table != nullptr ? m_table->m_flags : 0;
+    const CResultTable* table = GetTable();
+    const uint32_t flags = table != nullptr ? table->m_flags : 0;
     return (flags & CBaseRun::kFlagCountFirstLap) != 0 && (flags & CBaseRun::kFlagFirstLapFromGreen) == 0;
 }
 
 void CLapRow::SetLapPassing(const CBasePassing* p, const CLapRow* previous, uint32_t word, const CLapRow* lastTimed)
 {
-    const uint32_t runFlags = m_table != nullptr ? m_table->m_flags : 0;
-    const uint8_t finishMethod = m_table != nullptr ? m_table->m_finishMethod : CBaseRun::kFinishNone;
-    const uint16_t raceDistance = m_table != nullptr ? m_table->m_raceDistance : CBaseRun::kNoDistance;
-    const int64_t raceTime = m_table != nullptr ? m_table->m_raceTime : kNoTime;
-    const int64_t minimumLapTime = m_table != nullptr ? m_table->m_minimumLapTime : kNoTime;
+    CResultTable* table = GetTable();
+    const uint32_t runFlags = table != nullptr ? table->m_flags : 0;
+    const uint8_t finishMethod = table != nullptr ? table->m_finishMethod : CBaseRun::kFinishNone;
+    const uint16_t raceDistance = table != nullptr ? table->m_raceDistance : CBaseRun::kNoDistance;
+    const int64_t raceTime = table != nullptr ? table->m_raceTime : kNoTime;
+    const int64_t minimumLapTime = table != nullptr ? table->m_minimumLapTime : kNoTime;
 
     m_passingId = p->m_id;
     m_timeOfDay = p->m_timeOfDay;
@@ -119,13 +133,14 @@ void CLapRow::SetLapPassing(const CBasePassing* p, const CLapRow* previous, uint
             else if (!bit6)
                 m_status |= kStatusNotNormal;
         }
-        if (m_transponder != previous->m_transponder && !bit6 && m_table != nullptr &&
-            IsTransponderUsageManual(m_table->GetDataStore()))
+        if (m_transponder != previous->m_transponder && !bit6 && table != nullptr &&
+            IsTransponderUsageManual(table->GetDataStore()))
             m_status |= kStatusNotNormal;
     }
 
-    if (m_competitorId != kNoId && m_matrix != nullptr)
-        m_action = m_matrix->GetAction(m_status, previous != nullptr ? previous->m_status : CTheMatrix::kNoPreviousRow);
+    const CTheMatrix* matrix = m_competitorId != kNoId ? GetMatrix() : nullptr;
+    if (matrix != nullptr)
+        m_action = matrix->GetAction(m_status, previous != nullptr ? previous->m_status : CTheMatrix::kNoPreviousRow);
     if (GetFlagType() == kFlagRed && (p->m_bits & CBasePassing::kBitDeleted) == 0) {
         if ((runFlags & CBaseRun::kFlagLapsDuringRed) != 0)
             m_action |= CTheMatrix::kCountsLap;
@@ -159,8 +174,11 @@ void CLapRow::SetLapPassing(const CBasePassing* p, const CLapRow* previous, uint
         }
         if (previous->m_timeOfDay != kNoTime && m_timeOfDay != kNoTime)
             m_lapTime = m_timeOfDay - previous->m_timeOfDay;
-        if (m_lapTime != kNoTime && m_lapTime > 0)
-            m_speed = m_trackLength / (static_cast<double>(m_lapTime) / kMicrosPerHour);
+        if (m_lapTime != kNoTime && m_lapTime > 0) {
+            const CTrack* track = table != nullptr ? table->GetRunTrack() : nullptr;
+            const double length = track != nullptr ? track->GetLength() : 0.0;
+            m_speed = length / (static_cast<double>(m_lapTime) / kMicrosPerHour);
+        }
         // A passing handled before the lap it closes gives a lap of no length: no best, no average.
         if (m_lapTime != kNoTime && m_lapTime <= 0)
             m_action &= ~static_cast<uint32_t>(CTheMatrix::kValidForBest);
@@ -175,7 +193,8 @@ void CLapRow::SetLapPassing(const CBasePassing* p, const CLapRow* previous, uint
 
 void CLapRow::SetFlagPassing(const CBasePassing* flag, const CLapRow* previousFlag, const CLapRow* lastTimed)
 {
-    const uint32_t runFlags = m_table != nullptr ? m_table->m_flags : 0;
+    const CResultTable* table = GetTable();
+    const uint32_t runFlags = table != nullptr ? table->m_flags : 0;
     m_passingId = flag->m_id;
     m_timeOfDay = flag->m_timeOfDay;
     m_rtcTime = flag->m_rtcTime;
@@ -224,7 +243,7 @@ void CLapRow::MergePassing(const CBasePassing* passing)
 
 void CLapRow::SetSectionResult(int trackIndex, uint32_t place)
 {
-    if (m_row != nullptr && trackIndex >= 0 && trackIndex < GetSectionSlotCount()) {
+    if (m_hasRow && trackIndex >= 0 && trackIndex < GetSectionSlotCount()) {
         const auto i = static_cast<size_t>(trackIndex);
         m_slots[m_passingSlots + i / 2].sections[i % 2] = place + 1;
     }
@@ -232,11 +251,11 @@ void CLapRow::SetSectionResult(int trackIndex, uint32_t place)
 
 BaseSectionResult* CLapRow::GetSectionResult(int index) const
 {
-    if (m_row == nullptr || index < 0 || index >= GetSectionSlotCount())
+    if (!m_hasRow || index < 0 || index >= GetSectionSlotCount())
         return nullptr;
     const auto i = static_cast<size_t>(index);
     const uint32_t held = m_slots[m_passingSlots + i / 2].sections[i % 2];
-    return held != 0 ? m_row->GetSectionResult(static_cast<int>(held - 1)) : nullptr;
+    return held != 0 ? m_owner.row->GetSectionResult(static_cast<int>(held - 1)) : nullptr;
 }
 
 CBasePassing* CLapRow::GetPassing(int order) const

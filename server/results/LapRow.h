@@ -38,8 +38,9 @@ public:
     static constexpr uint32_t kSpecialFinish = 2;
     static constexpr uint32_t kSpecialAfterFinish = 3;
 
-    // The reset values; the two vectors sized from the run's track (empty without one).
-    CLapRow(CResultRow* row, CResultTable* table, const CTheMatrix* matrix);
+    // The reset values; the two vectors sized from the run's track (empty without one). A row's
+    // lap rows follow the row's table and action table, others the table's.
+    CLapRow(CResultRow* row, CResultTable* table);
     // An empty row without owner, table or action table.
     CLapRow();
     ~CLapRow();
@@ -92,8 +93,9 @@ public:
     bool IsValidForBest() const;
     bool CountsPitStop() const;
 
-    CResultRow* GetResultRow() const { return m_row; }
-    CResultTable* GetTable() const { return m_table; }
+    CResultRow* GetResultRow() const { return m_hasRow ? m_owner.row : nullptr; }
+    // The owner row's table, else the one the row was made for.
+    CResultTable* GetTable() const;
     uint32_t GetPassingId() const { return m_passingId; }
     uint32_t GetCompetitorId() const { return m_competitorId; }
     uint32_t GetTransponder() const { return m_transponder; }
@@ -114,7 +116,6 @@ public:
 
     // Public like the entities' fields: the table, the passing queue and the views set them.
     // Widest first: a long race holds a row per lap, and padding would be a tenth of it.
-    double m_trackLength = 0.0;
     int64_t m_lapTime = kNoTime;
     double m_speed = 0.0;
     int64_t m_timeOfDay = kNoTime;
@@ -141,7 +142,8 @@ public:
 
 private:
     // Here rather than below, in the room the byte fields leave before the pointers.
-    bool m_ownsSlots = false;  // else the owner row's
+    bool m_ownsSlots : 1 = false;  // else the owner row's
+    bool m_hasRow : 1 = false;     // which of m_owner is held
     uint16_t m_passingSlots = 0;
     uint16_t m_sectionSlots = 0;
 
@@ -158,10 +160,15 @@ public:
 
 private:
     bool CountsFirstPassing() const;
+    // The owner row's action table, else the table's.
+    const CTheMatrix* GetMatrix() const;
 
-    CResultRow* m_row = nullptr;           // the owner, or null
-    CResultTable* m_table = nullptr;       // not owned
-    const CTheMatrix* m_matrix = nullptr;  // not owned
+    // The owner row, which knows the table and the action table; a row without owner holds its
+    // table instead. Neither owned.
+    union UOwner {
+        CResultRow* row;
+        CResultTable* table;
+    } m_owner{.table = nullptr};
     USlot* m_slots = nullptr;              // passings by timeline order, section results by track index; neither owned
 };
 

@@ -86,7 +86,7 @@ void CResultRow::SetCompetitor(CBaseCompetitor* competitor)
         m_openLapRow->m_competitorId = m_competitorId;
 }
 
-CLapRow* CResultRow::AddLapRow() { return m_lapRows.Emplace(this, m_table, m_matrix); }
+CLapRow* CResultRow::AddLapRow() { return m_lapRows.Emplace(this, m_table); }
 
 namespace {
 

@@ -136,6 +136,7 @@ public:
 
     // --- Queries ------------------------------------------------------------
     CResultTable* GetTable() const { return m_table; }
+    const CTheMatrix* GetMatrix() const { return m_matrix; }
     CBaseCompetitor* GetCompetitor() const { return m_competitor; }
     uint32_t GetCompetitorId() const { return m_competitorId; }
     int64_t GetTotalTime() const { return m_totalTime; }

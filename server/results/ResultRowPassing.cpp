@@ -257,7 +257,7 @@ void CResultRow::OpenSections(CBasePassing* p, CTimeline* t)
             return;
         BaseSectionResult* r = m_openSections[static_cast<size_t>(i)];
         if (r == nullptr) {
-            r = m_sectionResults.Emplace(s, m_competitorId);
+            r = m_sectionResults.Emplace(s);
             m_openSectionPlaces[static_cast<size_t>(i)] = static_cast<uint32_t>(m_sectionResults.size() - 1);
             if (!s->IsBestLap() || !Has(s->GetEntryTimeline(), CBaseTimeline::kFlagLapCounter))
                 m_viewSections[static_cast<size_t>(i)] = r;
@@ -346,7 +346,7 @@ void CResultRow::SendSectionResult(const BaseSectionResult& result)
         return;
     CMessage message(RM_LAPVIEW_SECTION_RESULT, 0, 0, 0);
     message.Write(m_table != nullptr ? m_table->m_id : kNoId);
-    result.Write(message, GetLapRowOf(result));
+    result.Write(message, m_competitorId, GetLapRowOf(result));
     m_clients->SendToClients(message, 0, 0, 0);
 }
 

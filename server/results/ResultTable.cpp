@@ -452,10 +452,9 @@ void CResultTable::RemoveRow(CResultRow* row)
     m_lapRows.erase(std::remove_if(m_lapRows.begin(), m_lapRows.end(), owned), m_lapRows.end());
     m_newLapRows.erase(std::remove_if(m_newLapRows.begin(), m_newLapRows.end(), owned), m_newLapRows.end());
     m_leaderLapRows.erase(std::remove_if(m_leaderLapRows.begin(), m_leaderLapRows.end(), owned), m_leaderLapRows.end());
-    for (BaseSectionResult*& best : m_bestSections)
-        for (int i = 0; best != nullptr && i < row->GetSectionResultCount(); ++i)
-            if (row->GetSectionResult(i) == best)
-                best = nullptr;
+    for (SBestSection& best : m_bestSections)
+        if (best.holder == row->GetCompetitorId())
+            best = SBestSection{};
     if (m_timeReference != nullptr && m_timeReference->GetResultRow() == row)
         m_timeReference = nullptr;
     if (m_startRow != nullptr && m_startRow->GetResultRow() == row)
@@ -528,7 +527,7 @@ void CResultTable::WriteSectionResults(CMessage& message)
             BaseSectionResult* result = row->GetSectionResult(i);
             if (result != nullptr && result->Time() != kNoTime) {
                 CPackedRecord<BaseSectionResult::kRecordSize> record;
-                result->Pack(record, row->GetLapRowOf(*result));
+                result->Pack(record, row->GetCompetitorId(), row->GetLapRowOf(*result));
                 run.Add(record);
                 ++count;
             }

@@ -192,6 +192,8 @@ public:
     int64_t GetFlagTime(uint32_t type) const;
     int64_t GetFlagTime(uint32_t type, int64_t now) const;
     BaseSectionResult* GetBestSectionResult(int order) const;
+    // The competitor whose result that is (kNoId without one): a result does not hold it.
+    uint32_t GetBestSectionHolder(int order) const;
     int64_t GetElapsedTime(int64_t* reference = nullptr) const;
     int64_t GetElapsedTime(int64_t* reference, int64_t now) const;
     int64_t GetTimeToGo(int64_t elapsed, int64_t& reference) const;
@@ -239,7 +241,6 @@ public:
     const std::vector<CUnrelatedTx*>& GetChangedUnrelated() const { return m_changedUnrelated; }
     const std::map<uint32_t, std::unique_ptr<CUnrelatedTx>>& GetUnrelated() const { return m_unrelated; }
     const std::vector<std::unique_ptr<CNewLeader>>& GetNewLeaders() const { return m_newLeaders; }
-    const std::vector<BaseSectionResult*>& GetBestSections() const { return m_bestSections; }
     const std::map<std::string, std::unique_ptr<CPointsScheme>>& GetPointsSchemes() const { return m_pointsSchemes; }
     CPassingQueue* GetPassingQueue() const { return m_queue.get(); }
     bool IsIntermediatesMode() const { return m_intermediatesMode; }
@@ -356,7 +357,11 @@ private:
     std::vector<CLapRow*> m_leaderLapRows;
     std::vector<std::unique_ptr<CLapRow>> m_unrelatedRowsOwned;
     std::vector<CLapRow*> m_unrelatedRows;
-    std::vector<BaseSectionResult*> m_bestSections;
+    struct SBestSection {
+        BaseSectionResult* result = nullptr;
+        uint32_t holder = kNoId;
+    };
+    std::vector<SBestSection> m_bestSections;  // by section order
     std::map<uint32_t, std::unique_ptr<CUnrelatedTx>> m_unrelated;
     std::vector<CUnrelatedTx*> m_changedUnrelated;
     std::map<uint32_t, CResultRow*> m_changedRows;

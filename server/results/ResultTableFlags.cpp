@@ -29,7 +29,7 @@ namespace ravelo {
 
 CLapRow* CResultTable::AddFlag(CBasePassing* flag)
 {
-    auto owned = std::make_unique<CLapRow>(nullptr, this, m_matrix);
+    auto owned = std::make_unique<CLapRow>(nullptr, this);
     CLapRow* row = owned.get();
     row->SetFlagPassing(flag, m_currentFlag, m_timeReference);
     m_flagRows.push_back(std::move(owned));
@@ -427,7 +427,7 @@ void CResultTable::Reset(bool resize)
     m_bestSections.clear();
     if (resize) {
         CTrack* track = GetRunTrack();
-        m_bestSections.assign(track != nullptr ? static_cast<size_t>(track->GetSectionCount()) : 0, nullptr);
+        m_bestSections.assign(track != nullptr ? static_cast<size_t>(track->GetSectionCount()) : 0, SBestSection{});
     }
 }
 
@@ -616,8 +616,16 @@ int64_t CResultTable::GetFlagTime(uint32_t type, int64_t now) const
 
 BaseSectionResult* CResultTable::GetBestSectionResult(int order) const
 {
-    return order >= 0 && order < static_cast<int>(m_bestSections.size()) ? m_bestSections[static_cast<size_t>(order)]
-                                                                         : nullptr;
+    return order >= 0 && order < static_cast<int>(m_bestSections.size())
+               ? m_bestSections[static_cast<size_t>(order)].result
+               : nullptr;
+}
+
+uint32_t CResultTable::GetBestSectionHolder(int order) const
+{
+    return order >= 0 && order < static_cast<int>(m_bestSections.size())
+               ? m_bestSections[static_cast<size_t>(order)].holder
+               : kNoId;
 }
 
 int64_t CResultTable::GetElapsedTime(int64_t* reference) const

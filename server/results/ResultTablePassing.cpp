@@ -98,7 +98,7 @@ CLapRow* CResultTable::HandlePassing(CBasePassing* passing)
         return flag;
     }
     if ((IsPhotocellKind(kind) || kind == kKindManual) && passing->m_competitorId == kNoCompetitor) {
-        auto owned = std::make_unique<CLapRow>(nullptr, this, m_matrix);
+        auto owned = std::make_unique<CLapRow>(nullptr, this);
         CLapRow* lap = owned.get();
         lap->SetLeaderLap(static_cast<uint16_t>(m_leaderLaps));
         if (IsPhotocellKind(kind)) {
@@ -149,7 +149,7 @@ CLapRow* CResultTable::ProcessPassing(CBasePassing* passing, uint32_t competitor
         CBaseTimeline* timeline = track != nullptr ? track->FindTimeline(passing->m_timelineId) : nullptr;
         if (timeline == nullptr || (timeline->m_flags & CBaseTimeline::kFlagLapCounter) == 0)
             return nullptr;
-        auto owned = std::make_unique<CLapRow>(nullptr, this, m_matrix);
+        auto owned = std::make_unique<CLapRow>(nullptr, this);
         CLapRow* lap = owned.get();
         lap->SetLeaderLap(static_cast<uint16_t>(m_leaderLaps));
         lap->SetLapPassing(passing, nullptr, word, nullptr);
@@ -182,13 +182,13 @@ CLapRow* CResultTable::ProcessPassing(CBasePassing* passing, uint32_t competitor
         BaseSectionResult* best = GetBestSectionResult(order);
         if (best == nullptr || result->Time() < best->Time()) {
             if (best != nullptr) {
-                if (CResultRow* holder = GetRow(best->GetCompetitorId()))
+                if (CResultRow* holder = GetRow(GetBestSectionHolder(order)))
                     NoteChanged(holder);
                 if (best->m_mark == CResultRow::kMarkRunBest)
                     best->m_mark = CResultRow::kMarkPersonalBest;
             }
             if (order >= 0 && order < static_cast<int>(m_bestSections.size()))
-                m_bestSections[static_cast<size_t>(order)] = result;
+                m_bestSections[static_cast<size_t>(order)] = {result, row->GetCompetitorId()};
             result->m_mark = CResultRow::kMarkRunBest;
         }
     }

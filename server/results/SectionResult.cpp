@@ -16,9 +16,9 @@ constexpr double kMicrosPerHour = 3.6e9;
 constexpr double kShortestHours = 3e-10;
 }  // namespace
 
-// A long race holds a result per section and lap: three pointers, the relative time, the
-// competitor and one word of lap place, mark and stop flag.
-static_assert(sizeof(CSectionResult) == 40);
+// A long race holds a result per section and lap: three pointers, the relative time and one word
+// of lap place, mark and stop flag.
+static_assert(sizeof(CSectionResult) == 36);
 
 double BaseSectionResult::Speed() const
 {
@@ -29,16 +29,16 @@ double BaseSectionResult::Speed() const
     return hours > kShortestHours ? m_section->m_length / hours : 0.0;
 }
 
-void BaseSectionResult::Write(CTTBuffer& buffer, const CLapRow* lapRow) const
+void BaseSectionResult::Write(CTTBuffer& buffer, uint32_t competitorId, const CLapRow* lapRow) const
 {
     CPackedRecord<kRecordSize> record;
-    Pack(record, lapRow);
+    Pack(record, competitorId, lapRow);
     buffer.WriteRaw(record.Bytes(), kRecordSize);
 }
 
-void BaseSectionResult::Pack(CPackedRecord<kRecordSize>& record, const CLapRow* lapRow) const
+void BaseSectionResult::Pack(CPackedRecord<kRecordSize>& record, uint32_t competitorId, const CLapRow* lapRow) const
 {
-    record.Put<uint32_t>(m_startPassing != nullptr ? m_startPassing->m_id : 0xFFFFFFFFu).Put<uint32_t>(m_competitorId);
+    record.Put<uint32_t>(m_startPassing != nullptr ? m_startPassing->m_id : 0xFFFFFFFFu).Put<uint32_t>(competitorId);
     record.Put<uint32_t>(m_section != nullptr ? m_section->m_uniqueId : 0).Put<int64_t>(Time());
     record.Put<uint64_t>(std::bit_cast<uint64_t>(Speed()));
     record.Put<uint16_t>(lapRow != nullptr ? lapRow->m_lapCount : 0);

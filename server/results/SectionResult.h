@@ -13,20 +13,22 @@ class CTTBuffer;
 
 // The time of a competitor through one track section, entry passing to exit passing, with its
 // speed and the position of the exit within the lap or race. Open from its entry until an exit
-// passing closes it; entering again first restarts it. Created and owned by the result row.
+// passing closes it; entering again first restarts it. Created and owned by the result row, which
+// knows the competitor: the result does not hold it.
 //
-// Not polymorphic: a long race holds hundreds of thousands of them, each a record read in turn.
+// Not polymorphic, and packed to 4 bytes: a long race holds hundreds of thousands of them, each a
+// record read in turn, and the word after the three pointers and the time would cost 8 with its
+// padding.
 //
 // Lives on the result manager's thread, no lock.
+#pragma pack(push, 4)
 class BaseSectionResult {
 public:
     static constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
     static constexpr uint32_t kRecordSize = 56;
     static constexpr uint32_t kNoLap = 0xFFFFFF;
 
-    BaseSectionResult(const CSection* section, uint32_t competitorId) : m_section(section), m_competitorId(competitorId)
-    {
-    }
+    explicit BaseSectionResult(const CSection* section) : m_section(section) {}
     BaseSectionResult(const BaseSectionResult&) = delete;
     BaseSectionResult& operator=(const BaseSectionResult&) = delete;
 
@@ -41,11 +43,11 @@ public:
     // An exit passing not earlier than the entry.
     bool CanClose(const CBasePassing* passing) const;
 
-    // The 56-byte record (messages 0x8006 and 0x8007); the lap row is the one m_lapIndex names
-    // in the owner's lap rows (CResultRow::GetLapRowOf), or null.
-    void Write(CTTBuffer& buffer, const CLapRow* lapRow) const;
+    // The 56-byte record (messages 0x8006 and 0x8007) of the owner's competitor; the lap row is
+    // the one m_lapIndex names in the owner's lap rows (CResultRow::GetLapRowOf), or null.
+    void Write(CTTBuffer& buffer, uint32_t competitorId, const CLapRow* lapRow) const;
     // The same record put into a fresh packed record, for a list written many at a time.
-    void Pack(CPackedRecord<kRecordSize>& record, const CLapRow* lapRow) const;
+    void Pack(CPackedRecord<kRecordSize>& record, uint32_t competitorId, const CLapRow* lapRow) const;
     // Asks the cache for what Write reads besides the result: its passings and lap row lie apart.
     void Prefetch(const CLapRow* lapRow) const;
 
@@ -60,14 +62,12 @@ public:
     double Speed() const;
 
     const CSection* GetSection() const { return m_section; }
-    uint32_t GetCompetitorId() const { return m_competitorId; }
     bool IsClosed() const { return m_endPassing != nullptr; }
 
     const CSection* m_section;
     const CBasePassing* m_startPassing = nullptr;  // not owned
     const CBasePassing* m_endPassing = nullptr;    // not owned
     int64_t m_relativeTime = kNoTime;
-    uint32_t m_competitorId;
     // The row's last lap row at the close, by its place among the row's lap rows.
     uint32_t m_lapIndex : 24 = kNoLap;
     uint32_t m_mark : 7 = 0;  // 16 new, 3 personal best, 4 run best, 15 normal
@@ -76,6 +76,7 @@ public:
 protected:
     ~BaseSectionResult() = default;
 };
+#pragma pack(pop)
 
 // The result a row creates and owns.
 class CSectionResult : public BaseSectionResult {

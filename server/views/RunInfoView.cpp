@@ -419,8 +419,9 @@ void CRunInfoViewRow::FillSectionCells()
     for (int i = 0; i < m_sectionCount; ++i) {
         const CBaseSection* section = SectionAt(track, i);
         const BaseSectionResult* best = section != nullptr ? m_table.GetBestSectionResult(section->m_order) : nullptr;
-        const CBaseCompetitor* holder =
-            best != nullptr && competitors != nullptr ? competitors->GetCompetitor(best->GetCompetitorId()) : nullptr;
+        const CBaseCompetitor* holder = best != nullptr && competitors != nullptr
+                                            ? competitors->GetCompetitor(m_table.GetBestSectionHolder(section->m_order))
+                                            : nullptr;
         WriteStringCell(holder != nullptr ? holder->m_tla : std::string(), 0);
         const int64_t time = best != nullptr ? best->Time() : kNoTime;
         WriteTimeCell(time, 0, kDefaultDecimals);

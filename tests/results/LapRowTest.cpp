@@ -215,19 +215,19 @@ TEST_F(LapRowTest, FlagPassingTakesTheFlagInForce)
          .action = 4, .race = kNoTime},
     };
     // clang-format on
-    CLapRow previous(nullptr, m_table, nullptr);
+    CLapRow previous(nullptr, m_table);
     previous.m_status = kYellow;
     for (const SFlagCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_table->m_flags = c.runFlags;
-        CLapRow lastTimed(nullptr, m_table, nullptr);
+        CLapRow lastTimed(nullptr, m_table);
         lastTimed.m_timeOfDay = kStart;
         lastTimed.m_raceTime = 120 * kSecond;
         lastTimed.m_timeOffset = 100;
         lastTimed.m_action = c.lastTimedIsTimed ? 4 : 0;
         CBasePassing* flag = Passing(kSF, kStart + 30 * kSecond, 0xFFFFFFFF, c.bits);
         flag->m_calculatedBits = c.calculated;
-        CLapRow row(nullptr, m_table, nullptr);
+        CLapRow row(nullptr, m_table);
         row.SetFlagPassing(flag, &previous, c.withLastTimed ? &lastTimed : nullptr);
         EXPECT_EQ(row.m_status, c.status | c.bits);
         EXPECT_EQ(row.m_action, c.action);
@@ -240,7 +240,7 @@ TEST_F(LapRowTest, UnassignedPassingKeepsItsTimeAsPhotocellTime)
 {
     CBasePassing* p = Passing(kSF, kStart + 5, 0xFFFFFFFF, CBasePassing::kKindPhotocell1);
     p->m_noise = 7;
-    CLapRow row(nullptr, m_table, nullptr);
+    CLapRow row(nullptr, m_table);
     row.SetUnassignedPassing(p, kGreen);
     EXPECT_EQ(row.m_photocellTime, kStart + 5);
     EXPECT_EQ(row.m_timeOfDay, kNoTime);
@@ -252,7 +252,7 @@ TEST_F(LapRowTest, UnassignedPassingKeepsItsTimeAsPhotocellTime)
 
 TEST_F(LapRowTest, VectorsFollowTheTrackAndIgnoreIndexesOutOfRange)
 {
-    CLapRow row(nullptr, m_table, nullptr);
+    CLapRow row(nullptr, m_table);
     EXPECT_EQ(row.GetPassingSlotCount(), 6);
     EXPECT_EQ(row.GetSectionSlotCount(), 4);  // the course sections
     CBasePassing* p = Passing(kI2, kStart);
@@ -346,11 +346,11 @@ TEST_F(LapRowTest, SectionResultRecordEqualsTheGolden)
 {
     CSection* sector2 = dynamic_cast<CSection*>(Track().GetSection(2));
     ASSERT_NE(sector2, nullptr);
-    CSectionResult result(sector2, kCompetitor);
+    CSectionResult result(sector2);
     CBasePassing* entry = Passing(kI1, kStart + 75 * kSecond);
     entry->m_id = 501;
     CBasePassing* exit = Passing(kI2, kStart + 75 * kSecond + 20500000);
-    CLapRow lap(nullptr, m_table, nullptr);
+    CLapRow lap(nullptr, m_table);
     lap.m_lapCount = 3;
     lap.m_leaderLap = 3;
     result.m_startPassing = entry;
@@ -358,7 +358,7 @@ TEST_F(LapRowTest, SectionResultRecordEqualsTheGolden)
     result.Calculate(69500000, kStart + 70 * kSecond, true);
     EXPECT_EQ(result.m_relativeTime, 95 * kSecond);
     CTTBuffer buffer(64);
-    result.Write(buffer, &lap);
+    result.Write(buffer, kCompetitor, &lap);
     EXPECT_EQ(BufferBytes(buffer), LapGolden("lap_section_result.bin"));
 }
 
@@ -377,7 +377,7 @@ TEST_F(LapRowTest, SectionResultTimesSpeedsAndStopTimeOuts)
     };
     for (const auto& c : speeds) {
         SCOPED_TRACE(c.name);
-        CSectionResult result(lapSection, kCompetitor);
+        CSectionResult result(lapSection);
         result.m_startPassing = Passing(kSF, kStart);
         result.m_endPassing = Passing(kSF, kStart + c.time);
         result.Calculate(kNoTime, kNoTime, false);
@@ -388,7 +388,7 @@ TEST_F(LapRowTest, SectionResultTimesSpeedsAndStopTimeOuts)
         EXPECT_EQ(result.m_relativeTime, 30 * kSecond);
     }
 
-    CSectionResult open(lapSection, kCompetitor);
+    CSectionResult open(lapSection);
     int64_t now = 0;
     EXPECT_EQ(open.GetTime(now), kNoTime);
     EXPECT_FALSE(open.CanClose(Passing(kSF, kStart)));
@@ -403,7 +403,7 @@ TEST_F(LapRowTest, SectionResultTimesSpeedsAndStopTimeOuts)
     open.m_stopped = 1;
     EXPECT_FALSE(open.IsStopTimeoutExceeded(kStart + 200 * kSecond));
     CSection* sector = dynamic_cast<CSection*>(Track().GetSection(1));  // no stop time-out
-    CSectionResult noTimeout(sector, kCompetitor);
+    CSectionResult noTimeout(sector);
     noTimeout.m_startPassing = open.m_startPassing;
     EXPECT_FALSE(noTimeout.IsStopTimeoutExceeded(kStart + 1000 * kSecond));
 }
