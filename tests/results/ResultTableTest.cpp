@@ -768,6 +768,49 @@ TEST_F(ResultTableTest, DeletedCompetitorLeavesEveryListBeforeTheObserversHear)
     observer.DetachSubject(m_table);
 }
 
+// The run's best of a section names its competitor, moves to a faster one and leaves with its
+// holder; each section record of the list carries its own row's competitor.
+TEST_F(ResultTableTest, TheRunsBestSectionFollowsItsHolder)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond), Make(2, kSF, kStart + 5 * kSecond),
+           Make(1, kI1, kStart + 21 * kSecond)});
+    EXPECT_EQ(m_table->GetBestSectionHolder(kSector1), 1u);
+    ASSERT_NE(m_table->GetBestSectionResult(kSector1), nullptr);
+    EXPECT_EQ(m_table->GetBestSectionResult(kSector1)->Time(), 20 * kSecond);
+    Add({Make(2, kI1, kStart + 23 * kSecond)});
+    EXPECT_EQ(m_table->GetBestSectionHolder(kSector1), 2u);
+    ASSERT_NE(m_table->GetBestSectionResult(kSector1), nullptr);
+    EXPECT_EQ(m_table->GetBestSectionResult(kSector1)->Time(), 18 * kSecond);
+    EXPECT_EQ(m_table->GetRow(1)->GetBestSectionResult(kSector1)->m_mark, CResultRow::kMarkPersonalBest);
+
+    std::unique_ptr<CMessage> list = Deliver(FromClient(kClientA, RM_LAPVIEW_SECTION_RESULTS, Id(kOwnRun)));
+    ASSERT_NE(list, nullptr);
+    uint32_t run = 0, groups = 0;
+    list->Read(run).Read(groups);
+    std::map<uint32_t, std::vector<int64_t>> times;  // by the records' competitor
+    for (uint32_t g = 0; g < groups; ++g) {
+        uint32_t count = 0;
+        list->Read(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t entry = 0, competitor = 0, section = 0;
+            int64_t time = 0;
+            list->Read(entry).Read(competitor).Read(section).Read(time);
+            std::vector<uint8_t> rest(BaseSectionResult::kRecordSize - 20);
+            list->ReadRaw(rest.data(), static_cast<uint32_t>(rest.size()));
+            times[competitor].push_back(time);
+        }
+    }
+    ASSERT_FALSE(list->IsReadFailed());
+    EXPECT_EQ(times, (std::map<uint32_t, std::vector<int64_t>>{{1, {20 * kSecond}}, {2, {18 * kSecond}}}));
+
+    Deliver(FromDataManager(COMPETITOR_DELETE,
+                            [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{1}).Write(uint32_t{2}); }));
+    EXPECT_EQ(m_table->GetBestSectionResult(kSector1), nullptr);
+    EXPECT_EQ(m_table->GetBestSectionHolder(kSector1), CResultTable::kNoId);
+}
+
 TEST_F(ResultTableTest, PointsChangesAloneScheduleNothing)
 {
     Entrants({{1, "1"}, {2, "2"}});
