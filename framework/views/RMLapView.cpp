@@ -337,6 +337,7 @@ void CRMLapView::ReadAllRows(CMessage& message)
     m_loaded = true;
     const auto start = std::chrono::steady_clock::now();
     DropRows();
+    m_sectionPart = 0;  // the section results that follow the rows are a new list
     uint32_t count = 0;
     message.Read(count);
     // The count bounds the loop; only the bytes that are there size the list.
@@ -558,7 +559,10 @@ void CRMLapView::ReadSectionResult(CMessage& message)
 
 void CRMLapView::ReadSectionResults(CMessage& message)
 {
-    m_sectionResults.clear();
+    // A long list comes in parts: every part but the last ends with the number of the part that
+    // follows, and only the whole list is reported.
+    if (m_sectionPart == 0)
+        m_sectionResults.clear();
     uint32_t groups = 0;
     message.Read(groups);
     for (uint32_t g = 0; g < groups && !message.IsReadFailed(); ++g) {
@@ -570,12 +574,21 @@ void CRMLapView::ReadSectionResults(CMessage& message)
                 m_sectionResults.push_back(std::move(result));
         }
     }
+    uint32_t next = 0;
+    if (!message.IsReadFailed() && message.GetRemaining() >= sizeof next)
+        message.Read(next);
+    if (next != 0 && next == m_sectionPart + 1 && !message.IsReadFailed()) {
+        m_sectionPart = next;
+        return;
+    }
+    m_sectionPart = 0;
     NotifyAll([this](CRMLapViewObserver* o) { o->OnSectionResultsLoaded(*this); });
 }
 
 void CRMLapView::Reset()
 {
     m_sectionResults.clear();
+    m_sectionPart = 0;
     DropRows();
     NotifyAll([this](CRMLapViewObserver* o) { o->OnLapViewCleared(*this); });
 }

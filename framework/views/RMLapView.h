@@ -163,6 +163,7 @@ private:
     std::vector<CRMLapViewRow*> m_ordered;                      // the timed rows, not owned
     std::map<uint32_t, std::unique_ptr<CRMLapViewRow>> m_rows;  // every row by key
     std::vector<std::unique_ptr<CRMSectionResult>> m_sectionResults;
+    uint32_t m_sectionPart = 0;  // the part of the section results due next; 0: a new list
     CModifyVector<CRMLapViewRow, CRMModifyLapViewRow> m_changes;
 };
 

@@ -505,21 +505,28 @@ void CResultTable::WriteAllLapRows(CMessage& message) const
     }
 }
 
-void CResultTable::WriteSectionResults(CMessage& message)
+bool CResultTable::WriteSectionResults(CMessage& message, SSectionPlace& from, uint32_t most)
 {
-    uint64_t most = 4;
-    for (const CResultRow* row : m_list0)
-        most += 4 + static_cast<uint64_t>(row->GetSectionResultCount()) * BaseSectionResult::kRecordSize;
-    ReserveMore(message, most);
-    message.Write(static_cast<uint32_t>(m_list0.size()));
+    uint64_t room = 4;
+    for (size_t r = from.row; r < m_list0.size(); ++r)
+        room += 4 + static_cast<uint64_t>(m_list0[r]->GetSectionResultCount()) * BaseSectionResult::kRecordSize;
+    ReserveMore(message, std::min(room, 4 + 4 * static_cast<uint64_t>(m_list0.size()) +
+                                            static_cast<uint64_t>(most) * BaseSectionResult::kRecordSize));
+    const uint32_t groupsAt = message.GetPosition();
+    uint32_t groups = 0;
+    message.Write(groups);
+    uint32_t written = 0;
     CRecordRun<BaseSectionResult::kRecordSize> run(message);
-    for (CResultRow* row : m_list0) {
+    while (from.row < m_list0.size()) {
+        CResultRow* row = m_list0[from.row];
         // One walk over the results: the count goes in front of them once they are written.
         const uint32_t countAt = message.GetPosition();
         uint32_t count = 0;
         message.Write(count);
+        ++groups;
         const int results = row->GetSectionResultCount();
-        for (int i = 0; i < results; ++i) {
+        for (; from.result < results && written < most; ++from.result) {
+            const int i = from.result;
             if (i + static_cast<int>(kFetchAhead) < results) {
                 const BaseSectionResult* ahead = row->GetSectionResult(i + static_cast<int>(kFetchAhead));
                 ahead->Prefetch(row->GetLapRowOf(*ahead));
@@ -530,13 +537,30 @@ void CResultTable::WriteSectionResults(CMessage& message)
                 result->Pack(record, row->GetCompetitorId(), row->GetLapRowOf(*result));
                 run.Add(record);
                 ++count;
+                ++written;
             }
         }
         run.Flush();
         const uint32_t end = message.SetPosition(countAt);
         message.Write(count);
         message.SetPosition(end);
+        if (from.result < results)
+            break;  // the part is full; the row goes on in the next
+        ++from.row;
+        from.result = 0;
+        if (written >= most)
+            break;
     }
+    const uint32_t end = message.SetPosition(groupsAt);
+    message.Write(groups);
+    message.SetPosition(end);
+    return from.row >= m_list0.size();
+}
+
+void CResultTable::WriteSectionResults(CMessage& message)
+{
+    SSectionPlace from;
+    (void)WriteSectionResults(message, from, 0xFFFFFFFFu);
 }
 
 std::vector<CBasePassing*> CResultTable::AllPassings() const
@@ -597,10 +621,17 @@ void CResultTable::SendFullLapList(uint16_t type)
         WriteAllLapRows(all);
         SendToLapViewClients(all);
     }
-    CMessage sections(RM_LAPVIEW_SECTION_RESULTS, 0, 0, 0);
-    sections.Write(m_id);
-    WriteSectionResults(sections);
-    SendToLapViewClients(sections);
+    SSectionPlace from;
+    for (uint32_t part = 1;; ++part) {
+        CMessage sections(RM_LAPVIEW_SECTION_RESULTS, 0, 0, 0);
+        sections.Write(m_id);
+        const bool last = WriteSectionResults(sections, from, kSectionResultsPerPart);
+        if (!last)
+            sections.Write(part);
+        SendToLapViewClients(sections);
+        if (last)
+            break;
+    }
 }
 
 std::vector<CBaseCompetitor*> CResultTable::RunCompetitors() const

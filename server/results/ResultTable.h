@@ -63,6 +63,10 @@ public:
     static constexpr int64_t kNoGap = 0x0000FFFFFFFFFFFF;
     static constexpr uint32_t kNoCompetitor = 0xFFFFFFFF;
     static constexpr uint32_t kFlagOneByOne = 0x80;
+    // A long race's section results go to the lap-view clients in parts of at most this many
+    // records (3.5 MiB), so that the list is never held whole beside the results; a part that
+    // more follow ends with the number of the next part (1, 2, ...).
+    static constexpr uint32_t kSectionResultsPerPart = 65536;
     // Passing kinds (bits & 0x1C).
     static constexpr uint8_t kKindTransponder = 0;
     static constexpr uint8_t kKindManual = 12;
@@ -299,6 +303,15 @@ private:
     // All lap rows as the type, then the section results, to the lap-view clients.
     void SendFullLapList(uint16_t type);
     std::vector<CBaseCompetitor*> RunCompetitors() const;
+    // Where a list of section results goes on: a row of m_list0 and a place among its results.
+    struct SSectionPlace {
+        size_t row = 0;
+        int result = 0;
+    };
+    // The rows' closed section results from the place on, at most that many records, as groups
+    // of a row's results after their count; the place moves past them. Whether the list ended.
+    bool WriteSectionResults(CMessage& message, SSectionPlace& from, uint32_t most);
+    // The whole list in one message.
     void WriteSectionResults(CMessage& message);
     void WritePassings(CMessage& message, CObjectVector<CBasePassing>* passings);
     // The part of a 112 answer from the passing id on: the count, the passings and, when more

@@ -17,6 +17,7 @@
 #include "framework/data/DataMessages.h"
 #include "framework/data/PointsScheme.h"
 #include "framework/data/Track.h"
+#include "framework/kernel/LittleEndian.h"
 #include "framework/views/RMMessages.h"
 #include "server/results/LapRow.h"
 #include "server/results/ResultRow.h"
@@ -51,6 +52,34 @@ std::vector<std::string> LapSlots(const CResultTable& table)
     }
     return out;
 }
+
+using SSectionRecord = std::array<uint8_t, BaseSectionResult::kRecordSize>;
+
+// A list of section results as a client reads it after the run id: every group's records in
+// order, and the number of the part that follows (0: the list ends here).
+struct SSectionList {
+    std::vector<SSectionRecord> records;
+    uint32_t next = 0;
+    bool whole = false;  // every byte read, nothing left over
+};
+SSectionList ReadSectionList(CMessage& m)
+{
+    SSectionList list;
+    uint32_t groups = 0;
+    m.Read(groups);
+    for (uint32_t g = 0; g < groups && !m.IsReadFailed(); ++g) {
+        uint32_t count = 0;
+        m.Read(count);
+        for (uint32_t i = 0; i < count && !m.IsReadFailed(); ++i)
+            m.ReadRaw(list.records.emplace_back().data(), BaseSectionResult::kRecordSize);
+    }
+    if (m.GetRemaining() >= sizeof list.next)
+        m.Read(list.next);
+    list.whole = !m.IsReadFailed() && m.GetRemaining() == 0;
+    return list;
+}
+uint32_t CompetitorOf(const SSectionRecord& r) { return GetLittleEndian<uint32_t>(r.data() + 4); }
+int64_t TimeOf(const SSectionRecord& r) { return GetLittleEndian<int64_t>(r.data() + 12); }
 
 TEST_F(ResultTableTest, FirstLapViewRequestIsAnsweredByTheRebuild)
 {
@@ -787,28 +816,67 @@ TEST_F(ResultTableTest, TheRunsBestSectionFollowsItsHolder)
 
     std::unique_ptr<CMessage> list = Deliver(FromClient(kClientA, RM_LAPVIEW_SECTION_RESULTS, Id(kOwnRun)));
     ASSERT_NE(list, nullptr);
-    uint32_t run = 0, groups = 0;
-    list->Read(run).Read(groups);
+    uint32_t run = 0;
+    list->Read(run);
+    const SSectionList read = ReadSectionList(*list);
+    EXPECT_TRUE(read.whole);
     std::map<uint32_t, std::vector<int64_t>> times;  // by the records' competitor
-    for (uint32_t g = 0; g < groups; ++g) {
-        uint32_t count = 0;
-        list->Read(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            uint32_t entry = 0, competitor = 0, section = 0;
-            int64_t time = 0;
-            list->Read(entry).Read(competitor).Read(section).Read(time);
-            std::vector<uint8_t> rest(BaseSectionResult::kRecordSize - 20);
-            list->ReadRaw(rest.data(), static_cast<uint32_t>(rest.size()));
-            times[competitor].push_back(time);
-        }
-    }
-    ASSERT_FALSE(list->IsReadFailed());
+    for (const SSectionRecord& r : read.records)
+        times[CompetitorOf(r)].push_back(TimeOf(r));
     EXPECT_EQ(times, (std::map<uint32_t, std::vector<int64_t>>{{1, {20 * kSecond}}, {2, {18 * kSecond}}}));
 
     Deliver(FromDataManager(COMPETITOR_DELETE,
                             [](CMessage& m) { m.Write(kOwnRun).Write(uint32_t{1}).Write(uint32_t{2}); }));
     EXPECT_EQ(m_table->GetBestSectionResult(kSector1), nullptr);
     EXPECT_EQ(m_table->GetBestSectionHolder(kSector1), CResultTable::kNoId);
+}
+
+// A list longer than a part goes to the lap-view clients in parts, each but the last naming the
+// part that follows; together they are the list a request is answered with in one piece.
+TEST_F(ResultTableTest, ALongListOfSectionResultsGoesInParts)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    // Laps alone close only the lap section: a result per lap, a part and a half in all.
+    constexpr int kLaps = static_cast<int>(CResultTable::kSectionResultsPerPart * 3 / 4);
+    std::vector<CBasePassing> all{Flag(kStart, 1)};
+    for (uint32_t id : {1u, 2u})
+        for (CBasePassing& p : Laps(id, kStart + id * kSecond, 30 * kSecond, kLaps + 1))
+            all.push_back(p);
+    std::stable_sort(all.begin(), all.end(),
+                     [](const CBasePassing& a, const CBasePassing& b) { return a.m_timeOfDay < b.m_timeOfDay; });
+    m_clock.Set(all.back().m_timeOfDay + kSecond);
+    Build(all);
+
+    std::vector<SSectionRecord> parted;
+    std::vector<uint32_t> nexts;
+    for (CMessage* m : SentTo(kClientA)) {
+        if (m->GetType() != RM_LAPVIEW_SECTION_RESULTS)
+            continue;
+        m->Rewind();
+        uint32_t run = 0;
+        m->Read(run);
+        EXPECT_EQ(run, kOwnRun);
+        const SSectionList part = ReadSectionList(*m);
+        EXPECT_TRUE(part.whole);
+        EXPECT_LE(part.records.size(), CResultTable::kSectionResultsPerPart);
+        parted.insert(parted.end(), part.records.begin(), part.records.end());
+        nexts.push_back(part.next);
+    }
+    EXPECT_EQ(nexts, (std::vector<uint32_t>{1, 0}));
+    EXPECT_EQ(parted.size(), 2u * kLaps);
+
+    std::unique_ptr<CMessage> answer = Deliver(FromClient(kClientA, RM_LAPVIEW_SECTION_RESULTS, Id(kOwnRun)));
+    ASSERT_NE(answer, nullptr);
+    uint32_t run = 0;
+    answer->Read(run);
+    const SSectionList whole = ReadSectionList(*answer);
+    EXPECT_TRUE(whole.whole);
+    EXPECT_EQ(whole.next, 0u);
+    EXPECT_TRUE(parted == whole.records);
+    EXPECT_EQ(CompetitorOf(parted.front()), 1u);
+    EXPECT_EQ(CompetitorOf(parted.back()), 2u);
+    EXPECT_EQ(TimeOf(parted.back()), 30 * kSecond);
 }
 
 TEST_F(ResultTableTest, PointsChangesAloneScheduleNothing)

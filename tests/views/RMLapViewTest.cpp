@@ -319,6 +319,49 @@ TEST_F(RMLapViewTest, TimelinePassingAndSectionResults)
     EXPECT_EQ(m_lap.log, (Lines{"timeline 11 2000 23 32", "sections 3", "section 4"}));
 }
 
+// A long list comes in parts, each but the last ending with the number of the part that follows:
+// the parts make one list, reported once; the list after it starts anew, and a part out of turn
+// ends the list it meant to continue.
+TEST_F(RMLapViewTest, SectionResultsInPartsMakeOneList)
+{
+    CRMLapView& view = Loaded();
+    auto part = [](std::vector<uint32_t> starts, uint32_t next) {
+        return [starts, next](CMessage& m) {
+            m.Write(kRun).Write(uint32_t{1}).Write(static_cast<uint32_t>(starts.size()));
+            for (uint32_t id : starts) {
+                m.Write(id).Write(uint32_t{0}).Write(uint32_t{0}).Write(int64_t{5}).Write(int64_t{6});
+                m.Write(uint16_t{1}).Write(uint16_t{2}).Write(int64_t{7}).Write(int64_t{8}).Write(int64_t{9});
+            }
+            if (next != 0)
+                m.Write(next);
+        };
+    };
+    auto starts = [&view] {
+        std::vector<uint32_t> ids;
+        for (const auto& r : view.GetSectionResults())
+            ids.push_back(r->m_ids[0]);
+        return ids;
+    };
+    Deliver(RM_LAPVIEW_SECTION_RESULTS, part({1, 2}, 1));
+    Deliver(RM_LAPVIEW_SECTION_RESULTS, part({3}, 2));
+    EXPECT_EQ(m_lap.log, Lines{});
+    Deliver(RM_LAPVIEW_SECTION_RESULTS, part({4, 5}, 0));
+    EXPECT_EQ(m_lap.log, (Lines{"sections 5"}));
+    EXPECT_EQ(starts(), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+
+    Deliver(RM_LAPVIEW_SECTION_RESULTS, part({6}, 0));
+    EXPECT_EQ(starts(), (std::vector<uint32_t>{6}));
+    Deliver(RM_LAPVIEW_SECTION_RESULTS, part({7}, 1));
+    Deliver(RM_LAPVIEW_SECTION_RESULTS, part({8}, 3));
+    EXPECT_EQ(m_lap.log, (Lines{"sections 5", "sections 1", "sections 2"}));
+    EXPECT_EQ(starts(), (std::vector<uint32_t>{7, 8}));
+    // The rows begin a new load: a list left unfinished is not continued.
+    Deliver(RM_LAPVIEW_SECTION_RESULTS, part({9}, 1));
+    Deliver(RM_LAPVIEW_ALL_ROWS, [](CMessage& m) { m.Write(kRun).Write(uint32_t{0}); });
+    Deliver(RM_LAPVIEW_SECTION_RESULTS, part({10}, 0));
+    EXPECT_EQ(starts(), (std::vector<uint32_t>{10}));
+}
+
 TEST_F(RMLapViewTest, CommitSendsOneMessagePerNewRowAndOneForTheChanged)
 {
     CRMLapView& view = Loaded();
