@@ -169,7 +169,7 @@ private:
         CResultRow* row;
         CResultTable* table;
     } m_owner{.table = nullptr};
-    USlot* m_slots = nullptr;              // passings by timeline order, section results by track index; neither owned
+    USlot* m_slots = nullptr;  // passings by timeline order, section results by track index; neither owned
 };
 
 }  // namespace ravelo
