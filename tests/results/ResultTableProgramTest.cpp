@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "framework/views/RMMessages.h"
 #include "server/results/ResultManager.h"
 #include "server/results/ResultRow.h"
+#include "server/results/ResultTable.h"
 #include "server/views/BaseView.h"
 #include "tests/resultviews/ViewProgramSteps.h"
 #include "tests/server/ClientProgramSteps.h"
@@ -71,7 +73,7 @@ std::string Describe(const CRMLapViewRow& row)
 }
 
 // Notes the lap view's changes: "loaded <n>", "added <row>", "changed <row>", "removed <row>",
-// and its timeline passings (0x8005).
+// "sections <n>", and its timeline passings (0x8005).
 class LapJournal : public CRMLapViewObserver {
 public:
     void OnLapViewLoaded(CRMLapView& view) override
@@ -84,6 +86,11 @@ public:
     void OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>& rows) override { Each("changed ", rows); }
     void OnRowsRemoved(CRMLapView&, const std::vector<CRMLapViewRow*>& rows) override { Each("removed ", rows); }
     void OnLapViewCleared(CRMLapView&) override { Note("cleared"); }
+    // "sections <n>": the whole list of section results.
+    void OnSectionResultsLoaded(CRMLapView& view) override
+    {
+        Note("sections " + std::to_string(view.GetSectionResults().size()));
+    }
     // "passing <transponder> <laps> <time of day>".
     void OnTimelinePassing(CRMLapView&, const CRMTimelinePassing& p) override
     {
@@ -556,6 +563,56 @@ TEST_F(ResultTableProgramTest, ALatePassingAnEditAndTheDecoderManagersPassingsRe
     EXPECT_EQ(manual[0].GetKind(), CBasePassing::kKindManual);
     EXPECT_TRUE(manual[0].IsDeleted());
     EXPECT_EQ(manual[0].m_timeOfDay, now - 4 * kSecond);
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// A long race stored before any console looks; the green flag from the lap view recalculates it,
+// and the section results, more than a part holds, reach the view in parts: it reports the whole
+// list once.
+TEST_F(ResultTableProgramTest, ALongRacesSectionResultsReachTheLapViewInParts)
+{
+    constexpr int kCrossings = static_cast<int>(CResultTable::kSectionResultsPerPart / 2) + 300;
+    const std::vector<std::string> set =
+        RunClient(RaceSetUp(CBaseRun::kFinishNone, CBaseRun::kNoDistance, CBaseRun::kNoTime), "setup");
+    ASSERT_EQ(set.back(), "DONE");
+    // Whole seconds: the data manager cuts times to its resolution.
+    const int64_t first = (Now() / kSecond - 3 * kCrossings) * kSecond;
+    std::vector<SPassing> race;
+    for (int i = 0; i < kCrossings; ++i) {
+        race.push_back({kSeven, first + i * 2 * kSecond});
+        race.push_back({kEight, first + i * 2 * kSecond + kSecond});
+    }
+    // A program's arguments hold a few thousand passings: one client after another feeds them,
+    // in messages of 500.
+    constexpr size_t kPerClient = 8000;
+    for (size_t from = 0; from < race.size(); from += kPerClient) {
+        std::vector<std::string> feed;
+        for (size_t at = from; at < std::min(race.size(), from + kPerClient); at += 500) {
+            const auto end =
+                race.begin() + static_cast<std::ptrdiff_t>(std::min({race.size(), at + 500, from + kPerClient}));
+            const std::vector<SPassing> part(race.begin() + static_cast<std::ptrdiff_t>(at), end);
+            feed.push_back(SendTo("A", kResultManager, PASSINGS_ADDED, PassingsHex(part)));
+            feed.push_back(Wait("A", PASSINGS_ADDED));
+        }
+        const std::vector<std::string> fed = RunClient(PassingClient(feed), "passings");
+        ASSERT_EQ(fed.back(), "DONE") << "from passing " << from;
+    }
+
+    console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
+    console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+    ASSERT_TRUE(Noted("got " + std::to_string(DATA_FULL_SET)));
+    console->Command("open");
+    ASSERT_TRUE(NotedStarting("sections "));
+    const std::string sectionLists = "got " + std::to_string(RM_LAPVIEW_SECTION_RESULTS);
+    const int lists = SClientConsole::Count(sectionLists);
+    // The green flag before the first crossing recalculates the race and sends the lists again.
+    console->Command("flag 1 0 " + std::to_string(first - kSecond - Now()));
+    ASSERT_TRUE(NotedStarting("sections ", 2)) << SClientConsole::Count(sectionLists) << " lists";
+    // Each competitor's crossings after its first close a lap section.
+    EXPECT_EQ(Starting("sections ").back(), "sections " + std::to_string(2 * (kCrossings - 1)));
+    EXPECT_EQ(Starting("sections ").size(), 2u);
+    EXPECT_EQ(SClientConsole::Count(sectionLists), lists + 2);
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
