@@ -27,8 +27,6 @@
 namespace ravelo::test {
 namespace {
 
-class ResultTableTest : public ResultTableFixture {};
-
 // Every lap row of every row, as its slots hold it: lap count, race time, the passing at each
 // timeline and the time of each section result.
 std::vector<std::string> LapSlots(const CResultTable& table)
@@ -80,6 +78,23 @@ SSectionList ReadSectionList(CMessage& m)
 }
 uint32_t CompetitorOf(const SSectionRecord& r) { return GetLittleEndian<uint32_t>(r.data() + 4); }
 int64_t TimeOf(const SSectionRecord& r) { return GetLittleEndian<int64_t>(r.data() + 12); }
+
+class ResultTableTest : public ResultTableFixture {
+protected:
+    // Client A's request for the section results: the list of the answer, which is one piece.
+    SSectionList AskSectionList()
+    {
+        std::unique_ptr<CMessage> answer = Deliver(FromClient(kClientA, RM_LAPVIEW_SECTION_RESULTS, Id(kOwnRun)));
+        if (answer == nullptr)
+            return {};
+        uint32_t run = 0;
+        answer->Read(run);
+        EXPECT_EQ(run, kOwnRun);
+        const SSectionList list = ReadSectionList(*answer);
+        EXPECT_EQ(list.next, 0u);
+        return list;
+    }
+};
 
 TEST_F(ResultTableTest, FirstLapViewRequestIsAnsweredByTheRebuild)
 {
@@ -814,11 +829,7 @@ TEST_F(ResultTableTest, TheRunsBestSectionFollowsItsHolder)
     EXPECT_EQ(m_table->GetBestSectionResult(kSector1)->Time(), 18 * kSecond);
     EXPECT_EQ(m_table->GetRow(1)->GetBestSectionResult(kSector1)->m_mark, CResultRow::kMarkPersonalBest);
 
-    std::unique_ptr<CMessage> list = Deliver(FromClient(kClientA, RM_LAPVIEW_SECTION_RESULTS, Id(kOwnRun)));
-    ASSERT_NE(list, nullptr);
-    uint32_t run = 0;
-    list->Read(run);
-    const SSectionList read = ReadSectionList(*list);
+    const SSectionList read = AskSectionList();
     EXPECT_TRUE(read.whole);
     std::map<uint32_t, std::vector<int64_t>> times;  // by the records' competitor
     for (const SSectionRecord& r : read.records)
@@ -866,13 +877,8 @@ TEST_F(ResultTableTest, ALongListOfSectionResultsGoesInParts)
     EXPECT_EQ(nexts, (std::vector<uint32_t>{1, 0}));
     EXPECT_EQ(parted.size(), 2u * kLaps);
 
-    std::unique_ptr<CMessage> answer = Deliver(FromClient(kClientA, RM_LAPVIEW_SECTION_RESULTS, Id(kOwnRun)));
-    ASSERT_NE(answer, nullptr);
-    uint32_t run = 0;
-    answer->Read(run);
-    const SSectionList whole = ReadSectionList(*answer);
+    const SSectionList whole = AskSectionList();
     EXPECT_TRUE(whole.whole);
-    EXPECT_EQ(whole.next, 0u);
     EXPECT_TRUE(parted == whole.records);
     EXPECT_EQ(CompetitorOf(parted.front()), 1u);
     EXPECT_EQ(CompetitorOf(parted.back()), 2u);
