@@ -64,8 +64,8 @@ public:
     static constexpr uint32_t kNoCompetitor = 0xFFFFFFFF;
     static constexpr uint32_t kFlagOneByOne = 0x80;
     // A long race's section results go to the lap-view clients in parts of at most this many
-    // records (3.5 MiB), so that the list is never held whole beside the results; a part that
-    // more follow ends with the number of the next part (1, 2, ...).
+    // records (3.5 MiB), so that the list is never held whole beside the results; every part but
+    // the last ends with the number of the part after it (1, 2, ...).
     static constexpr uint32_t kSectionResultsPerPart = 65536;
     // Passing kinds (bits & 0x1C).
     static constexpr uint8_t kKindTransponder = 0;
