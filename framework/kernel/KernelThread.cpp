@@ -327,6 +327,12 @@ void CKernelThread::HandleMessage(CMessage* message)
 void CKernelThread::DeliverToLink(CSocketPair& link, CMessage* msg)
 {
     RAVELO_CHECK_THREAD(m_handlingThread);
+    // Nothing else to route now and nothing held: there is no batch to gather it into, so it is
+    // written at once rather than handed to the send thread.
+    if (m_heldForLinks == 0 && !HasQueued()) {
+        link.PushNow(msg);
+        return;
+    }
     if (link.PushHeld(msg))
         m_linksToWake.push_back(&link);
     ++m_heldForLinks;

@@ -110,7 +110,8 @@ public:
     void ForgetLink(const CSocketPair& link);
     // Queues msg on a link for the process it goes to; the link's send thread is woken once the
     // kernel has routed what it has queued (or kMaxHeldForLinks messages), not once per message.
-    // Kernel thread.
+    // A message alone in the kernel's queue, with nothing held, is written on the kernel thread
+    // (CSocketPair::PushNow). Kernel thread.
     void DeliverToLink(CSocketPair& link, CMessage* msg);
     static constexpr uint32_t kMaxHeldForLinks = 64;
 

@@ -667,7 +667,11 @@ void CSocketPair::Close(bool notify)
         m_receiverEnded.Wait();
         m_receiveThread.join();
     }
-    m_socket.store(kNoSocket);
+    {
+        // A PushNow under way writes to the number before it is closed, never after.
+        std::lock_guard<std::mutex> writing(m_writeLock);
+        m_socket.store(kNoSocket);
+    }
     platform::CloseSocket(s);
     if (notify)
         Notify(CONNECTION_CLOSED);
@@ -719,6 +723,75 @@ bool CSocketPair::PushHeld(CMessage* msg)
 }
 
 void CSocketPair::WakeHeld() { Signal(std::exchange(m_heldSignals, 0)); }
+
+void CSocketPair::PushNow(CMessage* msg)
+{
+    if (!Admit(msg))
+        return;
+    const uint64_t size = QueuedSize(*msg);
+    std::unique_lock<std::mutex> writing(m_writeLock, std::try_to_lock);
+    // Counted alone, nothing is queued, coalesced, being written or left over before it: written
+    // now, it keeps its place. A message pushed meanwhile by another thread races it either way.
+    const bool alone = writing.owns_lock() && m_writesDirect && m_tail == nullptr && m_queuedBytes.load() == size;
+    if (!alone || !m_running.load() || m_closing.load() || !PassesGuardOut(*msg)) {
+        if (writing.owns_lock())
+            writing.unlock();
+        CZTLMessageQueue::Push(msg);
+        return;
+    }
+    WriteNow(std::unique_ptr<CMessage>(msg), size);
+    const bool tailLeft = m_tail != nullptr;
+    writing.unlock();
+    if (tailLeft)
+        WakeConsumer();
+}
+
+void CSocketPair::WriteNow(std::unique_ptr<CMessage> msg, uint64_t counted)
+{
+    EncodeHeader(*msg, m_tailHeader);
+    const platform::SSendPiece pieces[2] = {{m_tailHeader, kHeaderSize}, {msg->GetData(), msg->GetLength()}};
+    const size_t frame = kHeaderSize + msg->GetLength();
+    const SocketHandle s = m_socket.load();
+    const Expected<size_t> sent = platform::SendGathered(s, pieces, msg->GetLength() > 0 ? 2 : 1);
+    if (sent && *sent > 0)
+        m_takenNs.store(SteadyNs());
+    if ((sent && *sent < frame) || (!sent && sent.error().code == EAGAIN)) {
+        m_tail = std::move(msg);
+        m_tailDone = sent ? *sent : 0;
+        m_tailCounted = counted;
+        return;
+    }
+    if (!sent) {
+        const std::string failure = SendFailure(s);
+        if (m_running.load())
+            Log("failsent", "Failed to sent on socket [" + failure + "]", 50);
+        if (!m_closing.load())
+            m_running.store(false);
+    }
+    if (msg->GetType() == ADD_LOG_ERROR)
+        NoteErrorReportPassedOn();
+    msg.reset();
+    ReturnQueued(counted);
+}
+
+bool CSocketPair::SendTail(std::string& failure)
+{
+    RAVELO_CHECK_THREAD(m_sendingThread);
+    if (m_tail == nullptr)
+        return true;
+    std::vector<platform::SSendPiece> pieces;
+    if (m_tailDone < kHeaderSize)
+        pieces.push_back({m_tailHeader + m_tailDone, kHeaderSize - m_tailDone});
+    const size_t payloadDone = m_tailDone > kHeaderSize ? m_tailDone - kHeaderSize : 0;
+    if (m_tail->GetLength() > payloadDone)
+        pieces.push_back({m_tail->GetData() + payloadDone, m_tail->GetLength() - payloadDone});
+    // After a failure the socket is left to the receive side to give up.
+    const bool sent = !m_running.load() || SendPieces(pieces, failure);
+    if (m_tail->GetType() == ADD_LOG_ERROR)
+        NoteErrorReportPassedOn();
+    m_tail.reset();
+    return sent;
+}
 
 bool CSocketPair::Admit(CMessage* msg)
 {
@@ -997,6 +1070,10 @@ bool CSocketPair::PassesGuardOut(const CMessage& msg) const
 void CSocketPair::SendThread()
 {
     m_sendingThread.Bind();
+    {
+        std::lock_guard<std::mutex> writing(m_writeLock);
+        m_writesDirect = true;
+    }
     std::vector<std::unique_ptr<CMessage>> batch;
     std::vector<const CMessage*> frames;
     // Bytes of the batch: held until its messages are deleted.
@@ -1026,7 +1103,15 @@ void CSocketPair::SendThread()
                 frames.push_back(msg.get());
         }
         std::string failure;
-        if (!frames.empty() && !SendFrames(frames, failure)) {
+        bool sent = true;
+        uint64_t tail = 0;
+        {
+            std::lock_guard<std::mutex> writing(m_writeLock);
+            tail = m_tail != nullptr ? std::exchange(m_tailCounted, 0) : 0;
+            sent = SendTail(failure) && (frames.empty() || SendFrames(frames, failure));
+        }
+        ReturnQueued(tail);
+        if (!sent) {
             if (m_running.load())
                 Log("failsent", "Failed to sent on socket [" + failure + "]", 50);
             if (!m_closing.load())
@@ -1042,6 +1127,12 @@ void CSocketPair::SendThread()
     for (const std::unique_ptr<CMessage>& msg : m_waiting)
         held += QueuedSize(*msg);
     m_waiting.clear();
+    {
+        std::lock_guard<std::mutex> writing(m_writeLock);
+        m_writesDirect = false;
+        held += std::exchange(m_tailCounted, 0);
+        m_tail.reset();
+    }
     ReturnQueued(held);
     m_senderEnded.Release();
 }
@@ -1071,12 +1162,17 @@ bool CSocketPair::SendPieces(std::vector<platform::SSendPiece>& pieces, std::str
         }
         if (!m_closing.load())
             m_running.store(false);
-        // A socket the peer broke reports it on a poll, as it did before any send.
-        const Expected<WaitResult> state = platform::WaitWritable(s, 0, nullptr);
-        failure = state && *state == WaitResult::kException ? "Socket closed" : "send: socket closed";
+        failure = SendFailure(s);
         return false;
     }
     return true;
+}
+
+std::string CSocketPair::SendFailure(SocketHandle s)
+{
+    // A socket the peer broke reports it on a poll, as it did before any send.
+    const Expected<WaitResult> state = platform::WaitWritable(s, 0, nullptr);
+    return state && *state == WaitResult::kException ? "Socket closed" : "send: socket closed";
 }
 
 bool CSocketPair::WaitToSend(std::string& failure)

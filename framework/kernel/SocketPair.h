@@ -228,6 +228,11 @@ public:
     // this is the first message held since the last WakeHeld. Kernel thread only.
     bool PushHeld(CMessage* msg);
     void WakeHeld();
+    // As Push, but with nothing else held for the link the frame is written on the calling
+    // thread at once, without a wake of the send thread; what the socket does not take of it
+    // the send thread writes before anything else. Any thread: the socket is written under the
+    // write lock, which this only tries, so the caller never waits for a slow peer.
+    void PushNow(CMessage* msg);
     // Ends the threads and closes the socket; with notify, CONNECTION_CLOSED
     // follows. Nothing when closing has begun already.
     void Close(bool notify);
@@ -299,6 +304,13 @@ private:
     // The frames of the messages, in order, in as few gathered sends as the
     // socket takes them.
     bool SendFrames(const std::vector<const CMessage*>& messages, std::string& failure);
+    // PushNow's write, under the write lock: msg's frame as far as the socket takes it at once,
+    // the rest left as the tail.
+    void WriteNow(std::unique_ptr<CMessage> msg, uint64_t counted);
+    // Send thread, under the write lock: the tail PushNow left, before any other frame.
+    bool SendTail(std::string& failure);
+    // What a failed send tells; the link stops running unless it closes anyway.
+    std::string SendFailure(platform::SocketHandle s);
     // Every byte of the pieces, in order; the pieces are used up.
     bool SendPieces(std::vector<platform::SSendPiece>& pieces, std::string& failure);
     // Until the socket takes bytes; false (failure set) when it fails, the
@@ -413,6 +425,18 @@ private:
     // Send thread only (and the destructor, after it): messages taken from the queue to be
     // coalesced, older than everything still queued; counted as queued.
     std::deque<std::unique_ptr<CMessage>> m_waiting;
+    // Taken by whoever writes frames to the socket once the send thread runs: the send thread for
+    // every batch, PushNow (tried, never waited for) for a frame with nothing held before it.
+    // Guards the tail, the direct-write switch and the socket's closing.
+    std::mutex m_writeLock;
+    // PushNow may write: from the start of the send thread until its end.
+    bool m_writesDirect = false;
+    // The frame PushNow began and the socket did not take whole: its header and message, the
+    // bytes of it written, and what it counts as queued until it is written.
+    std::unique_ptr<CMessage> m_tail;
+    uint8_t m_tailHeader[kHeaderSize] = {};
+    size_t m_tailDone = 0;
+    uint64_t m_tailCounted = 0;
     // Messages PushHeld queued without their signals; kernel thread only.
     uint32_t m_heldSignals = 0;
     // Received messages of this link that still live in the program.
