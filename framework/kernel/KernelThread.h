@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/kernel/Kernel.h"
+#include "framework/kernel/LinkDelivery.h"
 #include "framework/kernel/ObjectMap.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/ThreadCheck.h"
@@ -269,6 +270,9 @@ private:
     std::map<uint16_t, SLogServer> m_forwardedHistory;
     // Wakes the links DeliverToLink held messages for.
     void WakeLinks();
+    // The links' road past this thread to the modules here that run on their own workers.
+    CLinkDelivery m_linkDelivery;
+    void PublishLocalModules();
     void HandleOne(CMessage* message);
     std::vector<CSocketPair*> m_linksToWake;
     uint32_t m_heldForLinks = 0;

@@ -14,6 +14,7 @@
 
 #include "framework/kernel/ErrorReport.h"
 #include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/LinkDelivery.h"
 #include "framework/kernel/LittleEndian.h"
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/Message.h"
@@ -189,6 +190,8 @@ struct SLinkBacklog {
     uint64_t bytes = 0;     // guarded by lock
     uint32_t messages = 0;  // guarded by lock
     bool stopped = false;   // guarded by lock; set when the link closes
+    // Messages handed to the target that the kernel has not finished handling (CKernelTurn).
+    std::atomic<uint32_t> atKernel{0};
 
     void Add(uint64_t n)
     {
@@ -236,10 +239,19 @@ public:
         m_counted = GetCapacity() + kMessageOverhead;
         m_backlog->Add(m_counted);
     }
+    // Receive thread, before the push to the kernel.
+    void HandToKernel()
+    {
+        m_atKernel = true;
+        m_backlog->atKernel.fetch_add(1);
+    }
+    // Kernel thread, once: the backlog whose count the kernel holds, or null.
+    std::shared_ptr<SLinkBacklog> TakeKernelTurn() { return std::exchange(m_atKernel, false) ? m_backlog : nullptr; }
 
 private:
     std::shared_ptr<SLinkBacklog> m_backlog;
     uint64_t m_counted = 0;
+    bool m_atKernel = false;
 };
 
 // With a backlog, the message counts in it once handed on (CReceivedMessage).
@@ -263,6 +275,20 @@ CMessage* DecodeHeader(const uint8_t (&h)[CSocketPair::kHeaderSize], int32_t& le
 bool IsLinkNotification(uint16_t type) { return type >= CONNECTION_ACCEPT && type <= LINK_FAILED; }
 
 }  // namespace
+
+CSocketPair::CKernelTurn::CKernelTurn(CMessage* msg)
+{
+    if (msg == nullptr || !msg->CameOverLink())
+        return;
+    if (auto* received = dynamic_cast<CReceivedMessage*>(msg))
+        m_backlog = received->TakeKernelTurn();
+}
+
+CSocketPair::CKernelTurn::~CKernelTurn()
+{
+    if (m_backlog != nullptr)
+        m_backlog->atKernel.fetch_sub(1);
+}
 
 // --- Log traffic of a link ---------------------------------------------------------
 
@@ -1528,7 +1554,13 @@ void CSocketPair::ReceiveThread()
         msg->SetFlags(msg->IsRequest(), msg->IsNoAnswer(), msg->GetReserved(), version);
         msg->SetArrivalLink(m_reference);
         if (m_target != nullptr) {
-            static_cast<CReceivedMessage*>(msg)->Count();
+            auto* received = static_cast<CReceivedMessage*>(msg);
+            received->Count();
+            // Past the kernel only behind everything the kernel has of this link.
+            CLinkDelivery* delivery = m_delivery.load();
+            if (delivery != nullptr && m_backlog->atKernel.load() == 0 && delivery->Deliver(msg))
+                continue;
+            received->HandToKernel();
             m_target->Push(msg);
         } else {
             delete msg;

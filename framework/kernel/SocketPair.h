@@ -47,6 +47,7 @@
 
 namespace ravelo {
 
+class CLinkDelivery;
 class CLinkLogLimiter;
 class CMessage;
 class CTTBuffer;
@@ -240,6 +241,23 @@ public:
     void Notify(uint16_t type);
     // An ADD_LOG for module 0 to the target; text and peer cut to 127.
     void Log(const char* key, const std::string& text, uint8_t priority);
+
+    // What the receive thread may hand straight to a module (CLinkDelivery) rather than to the
+    // target; it outlives the link. Set by the kernel once the link is trusted and announced.
+    void SetDelivery(CLinkDelivery* delivery) { m_delivery.store(delivery); }
+    // Held by the kernel while it handles a message it took from a link: until every such
+    // message is handled the link hands nothing past the kernel, so that a link's messages keep
+    // their order. Empty for any other message, and for one handled before.
+    class CKernelTurn {
+    public:
+        explicit CKernelTurn(CMessage* msg);
+        ~CKernelTurn();
+        CKernelTurn(const CKernelTurn&) = delete;
+        CKernelTurn& operator=(const CKernelTurn&) = delete;
+
+    private:
+        std::shared_ptr<SLinkBacklog> m_backlog;
+    };
 
     // The peer runs on this computer (same computer id, reached over
     // loopback or this computer's own address); set by the kernel.
@@ -441,6 +459,7 @@ private:
     uint32_t m_heldSignals = 0;
     // Received messages of this link that still live in the program.
     std::shared_ptr<SLinkBacklog> m_backlog;
+    std::atomic<CLinkDelivery*> m_delivery{nullptr};
     // Receive thread only.
     std::unique_ptr<CLinkLogLimiter> m_logLimiter;
     // Receive thread only: bytes read from the socket beyond the frame being
