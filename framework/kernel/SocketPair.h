@@ -141,7 +141,10 @@ struct SLinkDescription {
 // three threads of its own: the connect thread of an outgoing link (connect
 // and hellos, then it starts the other two), the send thread (pops the queue
 // and writes frames) and the receive thread (reads frames, keep-alives and
-// the proof deadline, and pushes what it reads to the target). The peer's
+// the proof deadline, and pushes what it reads to the target, or a peer
+// module's message straight to a module here: SetDelivery). Once the send
+// thread runs, the socket is written under the write lock: by the send thread,
+// or by PushNow on its caller's thread for a frame with nothing before it. The peer's
 // description is written before the notification that hands the link to
 // the kernel and read only after it; the flags are atomic.
 class CSocketPair : public CZTLMessageQueue {
