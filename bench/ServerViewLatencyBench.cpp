@@ -5,7 +5,7 @@
 // when that takes longer. The delay is to the first view update that shows the competitor's new lap; the
 // baseline is the same 113's relay back to the client with no view open. Each round measures
 // both, the order alternating; beside the relay, module 4's disk sync (an append with fdatasync in
-// the same folder); and the CPU the data feed (module 32, no feed output on) takes while the views
+// the same folder, as many as the crossings, its p50 and p99); and the CPU the data feed (module 32, no feed output on) takes while the views
 // are fed, beside module 5's in the same phase. A plain program: it prints its figures, and fails
 // when a crossing's relay or view update was not measured.
 //
@@ -147,9 +147,12 @@ int main(int argc, char** argv)
                    P50(bare.relay));
         report.Add("module 32 CPU, 10 views fed", "ms", EBetter::kLower, "module 5 CPU, the same phase",
                    feedCpu * 1000.0, resultsCpu * 1000.0);
-        const std::vector<int64_t> sync = AppendSyncDelays(race.Folder(), 100);
+        // As many syncs as relays, so that the disk's own tail stands beside the relay's.
+        const std::vector<int64_t> sync = AppendSyncDelays(race.Folder(), sends);
         report.Add("113 relay p50, no views", "us", EBetter::kLower, "append+fdatasync p50 (module 4)", P50(bare.relay),
                    P50(sync));
+        report.Add("113 relay p99, no views", "us", EBetter::kLower, "append+fdatasync p99 (module 4)", P99(bare.relay),
+                   P99(sync));
     }
     report.Print();
     return complete ? 0 : 1;

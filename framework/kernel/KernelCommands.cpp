@@ -402,6 +402,8 @@ void CKernelThread::StartStopPhase()
     if (m_stopping)
         return;
     m_stopping = true;
+    // What links send modules from now on is the stop phase's to decide.
+    m_linkDelivery.SetOpen(false);
     DebugPrint("   - Stopping modules:\r\n");
     AskActiveModules(MODULE_STOP, m_stopAwaited, "     + Request for stop: 0x%04X (%s)\r\n");
     StopPhaseHandler(nullptr);

@@ -324,7 +324,7 @@ void CKernelThread::AnnounceLink(const SLinkDescription& peer)
         ProgramType() != CPackage::kProgramConsole && sameProduct && peer.programType != CPackage::kProgramServer;
     // Only a server this program linked to itself keeps its log: a peer that
     // links in and calls itself a server would take every item of this one.
-    const CSocketPair* link = FindLink(peer.computerId, peer.kernelId);
+    CSocketPair* link = FindLink(peer.computerId, peer.kernelId);
     const bool linkedOut = link != nullptr && link->GetPort() != 0;
     if (sameProduct && linkedOut &&
         (peer.programType == CPackage::kProgramServer ||
@@ -345,6 +345,9 @@ void CKernelThread::AnnounceLink(const SLinkDescription& peer)
     CMessage opened(CONNECTION_OPENED, 0, 0, 0);
     opened.Write(peer.productId).Write(peer.computerId).Write(peer.ip).Write(peer.kernelId);
     SendToLocalModules(opened);
+    // From here the peer's modules reach the modules here without a turn through this thread.
+    if (link != nullptr)
+        link->SetDelivery(&m_linkDelivery);
 }
 
 void CKernelThread::SendModuleConfiguration(uint32_t kernelId, int64_t computerId, bool withParameters)

@@ -75,7 +75,8 @@ void CKernelObserver::StartKernel()
         m_kernel = new CKernelThread(this);
 }
 
-CKernelThread::CKernelThread(CKernelObserver* observer) : m_observer(observer), m_parameters("")
+CKernelThread::CKernelThread(CKernelObserver* observer)
+    : m_observer(observer), m_parameters(""), m_linkDelivery(OwnKernelId(), OwnComputerId(), m_monitorMessages)
 {
     m_ownKernelId = OwnKernelId();
 
@@ -198,8 +199,24 @@ void CKernelThread::TakeRegistration()
     if (descriptor == nullptr)
         return;
     m_localComputer->AddModule(*descriptor);
+    PublishLocalModules();
     m_registrationsDone.fetch_add(1, std::memory_order_release);
     m_registrationsDone.notify_all();
+}
+
+void CKernelThread::PublishLocalModules()
+{
+    RAVELO_CHECK_THREAD(m_handlingThread);
+    std::vector<std::pair<uint16_t, CModuleContainer*>> workers;
+    if (CProcess* local = m_localComputer->GetLocalProcess()) {
+        ModuleCursor cursor;
+        for (CModuleContainer* c = local->GetFirstModule(cursor); c != nullptr; c = local->GetNextModule(cursor)) {
+            // A module on the host thread is reached through the host's loop, which may be nested.
+            if (c->GetThreadFlag() == 0)
+                workers.emplace_back(c->GetModuleId(), c);
+        }
+    }
+    m_linkDelivery.SetContainers(std::move(workers));
 }
 
 CModuleContainer* CKernelThread::GetFirstModule(ModuleCursor& cursor)
@@ -245,6 +262,8 @@ void CKernelThread::OnStart()
 
     // The registry has been in place since construction: the host may
     // register its modules now. Sent once, also when a service failed.
+    PublishLocalModules();
+    m_linkDelivery.SetOpen(true);
     if (!m_readySent && m_observer != nullptr) {
         m_readySent = true;
         auto* ready = new CMessage(CKernelObserver::kKernelReady, 0, 0, 0);
@@ -283,6 +302,8 @@ std::optional<std::string> CKernelThread::StartServices()
 
 void CKernelThread::OnStop()
 {
+    // No link posts to a module once this thread has ended and the containers may go.
+    m_linkDelivery.SetOpen(false);
     WakeLinks();
     DebugPrint("\r\n\r\n   Stopping services...\r\n");
     DebugPrint("   --------------------\r\n");
@@ -319,7 +340,10 @@ void CKernelThread::PrintTrace(const CMessage& msg)
 
 void CKernelThread::HandleMessage(CMessage* message)
 {
-    HandleOne(message);
+    {
+        const CSocketPair::CKernelTurn turn(message);
+        HandleOne(message);
+    }
     if (!m_linksToWake.empty() && (m_heldForLinks >= kMaxHeldForLinks || !HasQueued()))
         WakeLinks();
 }
@@ -327,6 +351,12 @@ void CKernelThread::HandleMessage(CMessage* message)
 void CKernelThread::DeliverToLink(CSocketPair& link, CMessage* msg)
 {
     RAVELO_CHECK_THREAD(m_handlingThread);
+    // Nothing else to route now and nothing held: there is no batch to gather it into, so it is
+    // written at once rather than handed to the send thread.
+    if (m_heldForLinks == 0 && !HasQueued()) {
+        link.PushNow(msg);
+        return;
+    }
     if (link.PushHeld(msg))
         m_linksToWake.push_back(&link);
     ++m_heldForLinks;

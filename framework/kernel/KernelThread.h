@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/kernel/Kernel.h"
+#include "framework/kernel/LinkDelivery.h"
 #include "framework/kernel/ObjectMap.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/ThreadCheck.h"
@@ -110,7 +111,8 @@ public:
     void ForgetLink(const CSocketPair& link);
     // Queues msg on a link for the process it goes to; the link's send thread is woken once the
     // kernel has routed what it has queued (or kMaxHeldForLinks messages), not once per message.
-    // Kernel thread.
+    // A message alone in the kernel's queue, with nothing held, is written on the kernel thread
+    // (CSocketPair::PushNow). Kernel thread.
     void DeliverToLink(CSocketPair& link, CMessage* msg);
     static constexpr uint32_t kMaxHeldForLinks = 64;
 
@@ -268,6 +270,9 @@ private:
     std::map<uint16_t, SLogServer> m_forwardedHistory;
     // Wakes the links DeliverToLink held messages for.
     void WakeLinks();
+    // The links' road past this thread to the modules here that run on their own workers.
+    CLinkDelivery m_linkDelivery;
+    void PublishLocalModules();
     void HandleOne(CMessage* message);
     std::vector<CSocketPair*> m_linksToWake;
     uint32_t m_heldForLinks = 0;

@@ -14,6 +14,7 @@
 
 #include "framework/kernel/ErrorReport.h"
 #include "framework/kernel/KernelMessages.h"
+#include "framework/kernel/LinkDelivery.h"
 #include "framework/kernel/LittleEndian.h"
 #include "framework/kernel/LogItem.h"
 #include "framework/kernel/Message.h"
@@ -189,6 +190,8 @@ struct SLinkBacklog {
     uint64_t bytes = 0;     // guarded by lock
     uint32_t messages = 0;  // guarded by lock
     bool stopped = false;   // guarded by lock; set when the link closes
+    // Messages handed to the target that the kernel has not finished handling (CKernelTurn).
+    std::atomic<uint32_t> atKernel{0};
 
     void Add(uint64_t n)
     {
@@ -236,10 +239,19 @@ public:
         m_counted = GetCapacity() + kMessageOverhead;
         m_backlog->Add(m_counted);
     }
+    // Receive thread, before the push to the kernel.
+    void HandToKernel()
+    {
+        m_atKernel = true;
+        m_backlog->atKernel.fetch_add(1);
+    }
+    // Kernel thread, once: the backlog whose count the kernel holds, or null.
+    std::shared_ptr<SLinkBacklog> TakeKernelTurn() { return std::exchange(m_atKernel, false) ? m_backlog : nullptr; }
 
 private:
     std::shared_ptr<SLinkBacklog> m_backlog;
     uint64_t m_counted = 0;
+    bool m_atKernel = false;
 };
 
 // With a backlog, the message counts in it once handed on (CReceivedMessage).
@@ -263,6 +275,20 @@ CMessage* DecodeHeader(const uint8_t (&h)[CSocketPair::kHeaderSize], int32_t& le
 bool IsLinkNotification(uint16_t type) { return type >= CONNECTION_ACCEPT && type <= LINK_FAILED; }
 
 }  // namespace
+
+CSocketPair::CKernelTurn::CKernelTurn(CMessage* msg)
+{
+    if (msg == nullptr || !msg->CameOverLink())
+        return;
+    if (auto* received = dynamic_cast<CReceivedMessage*>(msg))
+        m_backlog = received->TakeKernelTurn();
+}
+
+CSocketPair::CKernelTurn::~CKernelTurn()
+{
+    if (m_backlog != nullptr)
+        m_backlog->atKernel.fetch_sub(1);
+}
 
 // --- Log traffic of a link ---------------------------------------------------------
 
@@ -667,7 +693,11 @@ void CSocketPair::Close(bool notify)
         m_receiverEnded.Wait();
         m_receiveThread.join();
     }
-    m_socket.store(kNoSocket);
+    {
+        // A PushNow under way writes to the number before it is closed, never after.
+        std::lock_guard<std::mutex> writing(m_writeLock);
+        m_socket.store(kNoSocket);
+    }
     platform::CloseSocket(s);
     if (notify)
         Notify(CONNECTION_CLOSED);
@@ -719,6 +749,75 @@ bool CSocketPair::PushHeld(CMessage* msg)
 }
 
 void CSocketPair::WakeHeld() { Signal(std::exchange(m_heldSignals, 0)); }
+
+void CSocketPair::PushNow(CMessage* msg)
+{
+    if (!Admit(msg))
+        return;
+    const uint64_t size = QueuedSize(*msg);
+    std::unique_lock<std::mutex> writing(m_writeLock, std::try_to_lock);
+    // Counted alone, nothing is queued, coalesced, being written or left over before it: written
+    // now, it keeps its place. A message pushed meanwhile by another thread races it either way.
+    const bool alone = writing.owns_lock() && m_writesDirect && m_tail == nullptr && m_queuedBytes.load() == size;
+    if (!alone || !m_running.load() || m_closing.load() || !PassesGuardOut(*msg)) {
+        if (writing.owns_lock())
+            writing.unlock();
+        CZTLMessageQueue::Push(msg);
+        return;
+    }
+    WriteNow(std::unique_ptr<CMessage>(msg), size);
+    const bool tailLeft = m_tail != nullptr;
+    writing.unlock();
+    if (tailLeft)
+        WakeConsumer();
+}
+
+void CSocketPair::WriteNow(std::unique_ptr<CMessage> msg, uint64_t counted)
+{
+    EncodeHeader(*msg, m_tailHeader);
+    const platform::SSendPiece pieces[2] = {{m_tailHeader, kHeaderSize}, {msg->GetData(), msg->GetLength()}};
+    const size_t frame = kHeaderSize + msg->GetLength();
+    const SocketHandle s = m_socket.load();
+    const Expected<size_t> sent = platform::SendGathered(s, pieces, msg->GetLength() > 0 ? 2 : 1);
+    if (sent && *sent > 0)
+        m_takenNs.store(SteadyNs());
+    if ((sent && *sent < frame) || (!sent && sent.error().code == EAGAIN)) {
+        m_tail = std::move(msg);
+        m_tailDone = sent ? *sent : 0;
+        m_tailCounted = counted;
+        return;
+    }
+    if (!sent) {
+        const std::string failure = SendFailure(s);
+        if (m_running.load())
+            Log("failsent", "Failed to sent on socket [" + failure + "]", 50);
+        if (!m_closing.load())
+            m_running.store(false);
+    }
+    if (msg->GetType() == ADD_LOG_ERROR)
+        NoteErrorReportPassedOn();
+    msg.reset();
+    ReturnQueued(counted);
+}
+
+bool CSocketPair::SendTail(std::string& failure)
+{
+    RAVELO_CHECK_THREAD(m_sendingThread);
+    if (m_tail == nullptr)
+        return true;
+    std::vector<platform::SSendPiece> pieces;
+    if (m_tailDone < kHeaderSize)
+        pieces.push_back({m_tailHeader + m_tailDone, kHeaderSize - m_tailDone});
+    const size_t payloadDone = m_tailDone > kHeaderSize ? m_tailDone - kHeaderSize : 0;
+    if (m_tail->GetLength() > payloadDone)
+        pieces.push_back({m_tail->GetData() + payloadDone, m_tail->GetLength() - payloadDone});
+    // After a failure the socket is left to the receive side to give up.
+    const bool sent = !m_running.load() || SendPieces(pieces, failure);
+    if (m_tail->GetType() == ADD_LOG_ERROR)
+        NoteErrorReportPassedOn();
+    m_tail.reset();
+    return sent;
+}
 
 bool CSocketPair::Admit(CMessage* msg)
 {
@@ -997,6 +1096,10 @@ bool CSocketPair::PassesGuardOut(const CMessage& msg) const
 void CSocketPair::SendThread()
 {
     m_sendingThread.Bind();
+    {
+        std::lock_guard<std::mutex> writing(m_writeLock);
+        m_writesDirect = true;
+    }
     std::vector<std::unique_ptr<CMessage>> batch;
     std::vector<const CMessage*> frames;
     // Bytes of the batch: held until its messages are deleted.
@@ -1026,7 +1129,15 @@ void CSocketPair::SendThread()
                 frames.push_back(msg.get());
         }
         std::string failure;
-        if (!frames.empty() && !SendFrames(frames, failure)) {
+        bool sent = true;
+        uint64_t tail = 0;
+        {
+            std::lock_guard<std::mutex> writing(m_writeLock);
+            tail = m_tail != nullptr ? std::exchange(m_tailCounted, 0) : 0;
+            sent = SendTail(failure) && (frames.empty() || SendFrames(frames, failure));
+        }
+        ReturnQueued(tail);
+        if (!sent) {
             if (m_running.load())
                 Log("failsent", "Failed to sent on socket [" + failure + "]", 50);
             if (!m_closing.load())
@@ -1042,6 +1153,12 @@ void CSocketPair::SendThread()
     for (const std::unique_ptr<CMessage>& msg : m_waiting)
         held += QueuedSize(*msg);
     m_waiting.clear();
+    {
+        std::lock_guard<std::mutex> writing(m_writeLock);
+        m_writesDirect = false;
+        held += std::exchange(m_tailCounted, 0);
+        m_tail.reset();
+    }
     ReturnQueued(held);
     m_senderEnded.Release();
 }
@@ -1071,12 +1188,17 @@ bool CSocketPair::SendPieces(std::vector<platform::SSendPiece>& pieces, std::str
         }
         if (!m_closing.load())
             m_running.store(false);
-        // A socket the peer broke reports it on a poll, as it did before any send.
-        const Expected<WaitResult> state = platform::WaitWritable(s, 0, nullptr);
-        failure = state && *state == WaitResult::kException ? "Socket closed" : "send: socket closed";
+        failure = SendFailure(s);
         return false;
     }
     return true;
+}
+
+std::string CSocketPair::SendFailure(SocketHandle s)
+{
+    // A socket the peer broke reports it on a poll, as it did before any send.
+    const Expected<WaitResult> state = platform::WaitWritable(s, 0, nullptr);
+    return state && *state == WaitResult::kException ? "Socket closed" : "send: socket closed";
 }
 
 bool CSocketPair::WaitToSend(std::string& failure)
@@ -1432,7 +1554,13 @@ void CSocketPair::ReceiveThread()
         msg->SetFlags(msg->IsRequest(), msg->IsNoAnswer(), msg->GetReserved(), version);
         msg->SetArrivalLink(m_reference);
         if (m_target != nullptr) {
-            static_cast<CReceivedMessage*>(msg)->Count();
+            auto* received = static_cast<CReceivedMessage*>(msg);
+            received->Count();
+            // Past the kernel only behind everything the kernel has of this link.
+            CLinkDelivery* delivery = m_delivery.load();
+            if (delivery != nullptr && m_backlog->atKernel.load() == 0 && delivery->Deliver(msg))
+                continue;
+            received->HandToKernel();
             m_target->Push(msg);
         } else {
             delete msg;

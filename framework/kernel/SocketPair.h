@@ -47,6 +47,7 @@
 
 namespace ravelo {
 
+class CLinkDelivery;
 class CLinkLogLimiter;
 class CMessage;
 class CTTBuffer;
@@ -140,7 +141,10 @@ struct SLinkDescription {
 // three threads of its own: the connect thread of an outgoing link (connect
 // and hellos, then it starts the other two), the send thread (pops the queue
 // and writes frames) and the receive thread (reads frames, keep-alives and
-// the proof deadline, and pushes what it reads to the target). The peer's
+// the proof deadline, and pushes what it reads to the target, or a peer
+// module's message straight to a module here: SetDelivery). Once the send
+// thread runs, the socket is written under the write lock: by the send thread,
+// or by PushNow on its caller's thread for a frame with nothing before it. The peer's
 // description is written before the notification that hands the link to
 // the kernel and read only after it; the flags are atomic.
 class CSocketPair : public CZTLMessageQueue {
@@ -228,6 +232,11 @@ public:
     // this is the first message held since the last WakeHeld. Kernel thread only.
     bool PushHeld(CMessage* msg);
     void WakeHeld();
+    // As Push, but with nothing else held for the link the frame is written on the calling
+    // thread at once, without a wake of the send thread; what the socket does not take of it
+    // the send thread writes before anything else. Any thread: the socket is written under the
+    // write lock, which this only tries, so the caller never waits for a slow peer.
+    void PushNow(CMessage* msg);
     // Ends the threads and closes the socket; with notify, CONNECTION_CLOSED
     // follows. Nothing when closing has begun already.
     void Close(bool notify);
@@ -235,6 +244,23 @@ public:
     void Notify(uint16_t type);
     // An ADD_LOG for module 0 to the target; text and peer cut to 127.
     void Log(const char* key, const std::string& text, uint8_t priority);
+
+    // What the receive thread may hand straight to a module (CLinkDelivery) rather than to the
+    // target; it outlives the link. Set by the kernel once the link is trusted and announced.
+    void SetDelivery(CLinkDelivery* delivery) { m_delivery.store(delivery); }
+    // Held by the kernel while it handles a message it took from a link: until every such
+    // message is handled the link hands nothing past the kernel, so that a link's messages keep
+    // their order. Empty for any other message, and for one handled before.
+    class CKernelTurn {
+    public:
+        explicit CKernelTurn(CMessage* msg);
+        ~CKernelTurn();
+        CKernelTurn(const CKernelTurn&) = delete;
+        CKernelTurn& operator=(const CKernelTurn&) = delete;
+
+    private:
+        std::shared_ptr<SLinkBacklog> m_backlog;
+    };
 
     // The peer runs on this computer (same computer id, reached over
     // loopback or this computer's own address); set by the kernel.
@@ -299,6 +325,13 @@ private:
     // The frames of the messages, in order, in as few gathered sends as the
     // socket takes them.
     bool SendFrames(const std::vector<const CMessage*>& messages, std::string& failure);
+    // PushNow's write, under the write lock: msg's frame as far as the socket takes it at once,
+    // the rest left as the tail.
+    void WriteNow(std::unique_ptr<CMessage> msg, uint64_t counted);
+    // Send thread, under the write lock: the tail PushNow left, before any other frame.
+    bool SendTail(std::string& failure);
+    // What a failed send tells; the link stops running unless it closes anyway.
+    std::string SendFailure(platform::SocketHandle s);
     // Every byte of the pieces, in order; the pieces are used up.
     bool SendPieces(std::vector<platform::SSendPiece>& pieces, std::string& failure);
     // Until the socket takes bytes; false (failure set) when it fails, the
@@ -413,10 +446,23 @@ private:
     // Send thread only (and the destructor, after it): messages taken from the queue to be
     // coalesced, older than everything still queued; counted as queued.
     std::deque<std::unique_ptr<CMessage>> m_waiting;
+    // Taken by whoever writes frames to the socket once the send thread runs: the send thread for
+    // every batch, PushNow (tried, never waited for) for a frame with nothing held before it.
+    // Guards the tail, the direct-write switch and the socket's closing.
+    std::mutex m_writeLock;
+    // PushNow may write: from the start of the send thread until its end.
+    bool m_writesDirect = false;
+    // The frame PushNow began and the socket did not take whole: its header and message, the
+    // bytes of it written, and what it counts as queued until it is written.
+    std::unique_ptr<CMessage> m_tail;
+    uint8_t m_tailHeader[kHeaderSize] = {};
+    size_t m_tailDone = 0;
+    uint64_t m_tailCounted = 0;
     // Messages PushHeld queued without their signals; kernel thread only.
     uint32_t m_heldSignals = 0;
     // Received messages of this link that still live in the program.
     std::shared_ptr<SLinkBacklog> m_backlog;
+    std::atomic<CLinkDelivery*> m_delivery{nullptr};
     // Receive thread only.
     std::unique_ptr<CLinkLogLimiter> m_logLimiter;
     // Receive thread only: bytes read from the socket beyond the frame being

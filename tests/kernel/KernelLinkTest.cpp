@@ -441,6 +441,71 @@ TEST(KernelLinkTest, AnUnprovenPeerIsNeitherServedNorTold)
     }
 }
 
+// Notes the order in which a peer's messages reach it: "order:<context>" for a module's message,
+// "order:<key>" for a key press from the peer's kernel.
+class OrderModule : public CBaseModule {
+public:
+    CMessage* HandleMessage(CMessage* msg) override
+    {
+        TheJournal().Add("order:" + std::to_string(msg->GetContext()));
+        return nullptr;
+    }
+    void SendToClients(CMessage* msg, bool) override { delete msg; }
+    void OnKey(uint32_t key, int64_t) override { TheJournal().Add("order:" + std::to_string(key)); }
+};
+
+CBaseModule* MakeOrderModule() { return new OrderModule(); }
+
+// A module here gets what a peer's modules send it straight from the link, and what the peer's
+// kernel sends it through the kernel: in one burst that mixes the two, it still sees every
+// message in the order it was sent.
+TEST(KernelLinkTest, APeersMessagesReachAModuleInTheirOrderWhicheverWayTheyGo)
+{
+    constexpr uint16_t kOrderModule = 0x120;
+    constexpr uint16_t kNote = 0x6100;
+    constexpr int kMessages = 3000;
+    LocalKernel server(CPackage::kProgramServer, Fast());
+    ModuleDescriptor d = Descriptor(kOrderModule, "Order", 0);
+    d.factory = &MakeOrderModule;
+    server.Kernel().AddModule(d);
+    server.Kernel().StartModule(kOrderModule, true);
+    ASSERT_TRUE(server.Host().RunUntil([&] { return server.Host().initialized.size() == 2; }));
+
+    RawPeer peer(server.Kernel().GetSocketListener()->GetPort(), RawHello{});
+    ASSERT_TRUE(peer.Linked());
+    // Once the server has told it its modules, the link is the peer's in full.
+    RawFrame f;
+    bool configured = false;
+    while (!configured && peer.Client().ReadFrame(f, 5s))
+        configured = f.type == MODULE_CONFIGURATION;
+    ASSERT_TRUE(configured);
+
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < kMessages; ++i) {
+        RawFrame frame;
+        if (i % 3 == 0) {
+            CTTBuffer key(16);
+            key.Write(int64_t{0}).Write(static_cast<uint32_t>(i));
+            frame = peer.To(KEY_PRESSED, kOrderModule, &key, 0);
+        } else {
+            frame = peer.To(kNote, kOrderModule);
+            frame.context = i;
+        }
+        const std::vector<uint8_t> bytes = frame.Bytes();
+        burst.insert(burst.end(), bytes.begin(), bytes.end());
+    }
+    ASSERT_TRUE(peer.Client().Send(burst));
+    const std::string last = "order:" + std::to_string(kMessages - 1);
+    ASSERT_TRUE(server.WaitFor(last, 20s));
+    std::vector<std::string> seen;
+    for (const std::string& entry : TheJournal().Entries())
+        if (entry.rfind("order:", 0) == 0)
+            seen.push_back(entry);
+    ASSERT_EQ(seen.size(), static_cast<size_t>(kMessages));
+    for (int i = 0; i < kMessages; ++i)
+        ASSERT_EQ(seen[static_cast<size_t>(i)], "order:" + std::to_string(i)) << "message " << i;
+}
+
 // What a peer must not do to a server, each followed by a console on
 // another computer that links without a password, as it can only while the
 // server has none.

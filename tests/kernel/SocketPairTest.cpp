@@ -280,6 +280,8 @@ struct SFramesCase {
     EDirection direction;
     size_t peerPiece;  // bytes per peer send or receive; 0: as many as there are
     std::vector<uint32_t> sizes;
+    // Out: pushed with PushNow, which writes at once what finds the link idle.
+    bool now = false;
 };
 
 const std::vector<uint32_t> kMixedSizes = {0, 1,     62,     63,      64,    100,   4095,   4096, 4097,
@@ -347,7 +349,10 @@ TEST_P(ManyFramesTest, ArriveWholeAndInOrder)
             msg->SetContext(static_cast<int64_t>(i));
             const std::vector<uint8_t> payload = FramePayload(i, c.sizes[i]);
             msg->WriteRaw(payload.data(), c.sizes[i]);
-            link->Push(msg);
+            if (c.now)
+                link->PushNow(msg);
+            else
+                link->Push(msg);
         }
         for (size_t i = 0; i < c.sizes.size(); ++i) {
             SCOPED_TRACE("frame " + std::to_string(i));
@@ -399,15 +404,21 @@ TEST_P(ManyFramesTest, ArriveWholeAndInOrder)
     link->Close(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ManyFramesTest,
-                         ::testing::Values(SFramesCase{"SentPeerReadsBigPieces", EDirection::kOut, 0, kMixedSizes},
-                                           SFramesCase{"SentPeerReadsOneByteAtATime", EDirection::kOut, 1,
-                                                       kOneLargeAmongSmall},
-                                           SFramesCase{"SentPeerReadsOddPieces", EDirection::kOut, 1021, kMixedSizes},
-                                           SFramesCase{"ReceivedAllInOneWrite", EDirection::kIn, 0, kMixedSizes},
-                                           SFramesCase{"ReceivedInOddPieces", EDirection::kIn, 1021, kMixedSizes},
-                                           SFramesCase{"ReceivedOneByteAtATime", EDirection::kIn, 1, kSmallSizes}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManyFramesTest,
+    ::testing::Values(SFramesCase{"SentPeerReadsBigPieces", EDirection::kOut, 0, kMixedSizes},
+                      SFramesCase{"SentPeerReadsOneByteAtATime", EDirection::kOut, 1, kOneLargeAmongSmall},
+                      SFramesCase{"SentPeerReadsOddPieces", EDirection::kOut, 1021, kMixedSizes},
+                      // Written at once until the socket is full, the rest of a
+                      // frame it took in part before everything queued behind it.
+                      SFramesCase{"WrittenAtOncePeerReadsBigPieces", EDirection::kOut, 0, kMixedSizes, true},
+                      SFramesCase{"WrittenAtOncePeerReadsOddPieces", EDirection::kOut, 1021, kMixedSizes, true},
+                      SFramesCase{"WrittenAtOncePeerReadsOneByteAtATime", EDirection::kOut, 1, kOneLargeAmongSmall,
+                                  true},
+                      SFramesCase{"ReceivedAllInOneWrite", EDirection::kIn, 0, kMixedSizes},
+                      SFramesCase{"ReceivedInOddPieces", EDirection::kIn, 1021, kMixedSizes},
+                      SFramesCase{"ReceivedOneByteAtATime", EDirection::kIn, 1, kSmallSizes}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(SocketPairTest, ASilentPeerIsAskedEveryFiveTicksAndGivenUpAfterThirty)
 {
