@@ -399,8 +399,61 @@ void CDataPage::Update(int action, CBaseRange* range, int, int)
             GetRangeList()->DeleteItem(row);
     }
     // The passings the run holds follow its ranges.
+    ForgetPassings();
     m_run->ReleasePassings();
     m_run->RequestPassings();
+}
+
+void CDataPage::ForgetPassings()
+{
+    if (CPassingListCtrl* list = GetPassingList())
+        list->Clear();
+    if (m_sequence)
+        m_sequence->ForgetPassings();
+}
+
+void CDataPage::ForgetRun()
+{
+    if (m_run == nullptr)
+        return;
+    m_run = nullptr;
+    ForgetPassings();
+    if (m_analyze)
+        m_analyze->SetRun(nullptr);
+    if (m_sequence)
+        m_sequence->SetRun(nullptr);
+    if (GetPassingList() == nullptr)
+        return;
+    GetPassingList()->SetRun(nullptr);
+    GetPassingList()->Clear();
+    GetCompetitorList()->SetOwner(0);
+    GetRangeList()->DeleteAllItems();
+    GetAnnouncementList()->DeleteAllItems();
+    EnableLists();
+}
+
+void CDataPage::SubjectGone(CPassingsSubject* subject)
+{
+    if (m_run != nullptr && subject == static_cast<CPassingsSubject*>(m_run))
+        ForgetRun();
+}
+
+void CDataPage::SubjectGone(CAnnouncementsSubject* subject)
+{
+    if (m_run != nullptr && subject == static_cast<CAnnouncementsSubject*>(m_run))
+        ForgetRun();
+}
+
+void CDataPage::SubjectGone(CCompetitorsSubject* subject)
+{
+    if (m_run != nullptr && subject == static_cast<CCompetitorsSubject*>(m_run))
+        ForgetRun();
+}
+
+void CDataPage::SubjectGone(CRangesSubject* subject)
+{
+    if (m_run != nullptr && subject == static_cast<CRangesSubject*>(m_run))
+        ForgetRun();
 }
 
 bool CDataPage::BuildRangeMenu(CZTLMenu& menu, int row)
