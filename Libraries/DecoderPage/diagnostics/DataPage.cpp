@@ -432,29 +432,17 @@ void CDataPage::ForgetRun()
     EnableLists();
 }
 
-void CDataPage::SubjectGone(CPassingsSubject* subject)
+template <class TSubject>
+void CDataPage::ForgetRunOf(TSubject* subject)
 {
-    if (m_run != nullptr && subject == static_cast<CPassingsSubject*>(m_run))
+    if (m_run != nullptr && subject == static_cast<TSubject*>(m_run))
         ForgetRun();
 }
 
-void CDataPage::SubjectGone(CAnnouncementsSubject* subject)
-{
-    if (m_run != nullptr && subject == static_cast<CAnnouncementsSubject*>(m_run))
-        ForgetRun();
-}
-
-void CDataPage::SubjectGone(CCompetitorsSubject* subject)
-{
-    if (m_run != nullptr && subject == static_cast<CCompetitorsSubject*>(m_run))
-        ForgetRun();
-}
-
-void CDataPage::SubjectGone(CRangesSubject* subject)
-{
-    if (m_run != nullptr && subject == static_cast<CRangesSubject*>(m_run))
-        ForgetRun();
-}
+void CDataPage::SubjectGone(CPassingsSubject* subject) { ForgetRunOf(subject); }
+void CDataPage::SubjectGone(CAnnouncementsSubject* subject) { ForgetRunOf(subject); }
+void CDataPage::SubjectGone(CCompetitorsSubject* subject) { ForgetRunOf(subject); }
+void CDataPage::SubjectGone(CRangesSubject* subject) { ForgetRunOf(subject); }
 
 bool CDataPage::BuildRangeMenu(CZTLMenu& menu, int row)
 {

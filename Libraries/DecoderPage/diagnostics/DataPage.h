@@ -116,6 +116,9 @@ private:
     void ForgetPassings();
     // Drops the run that is being deleted; its subjects unlink the page themselves.
     void ForgetRun();
+    // ForgetRun when the subject that goes is one of the current run's.
+    template <class TSubject>
+    void ForgetRunOf(TSubject* subject);
     void ReloadRanges();
     void SetRangeRow(CBaseRange* range);
     void ReloadAnnouncements();
