@@ -268,8 +268,14 @@ protected:
         m_page->AttachData();
         m_page->SelectEvent(Race()->GetEvent());
         m_page->SelectRun(Race());
-        ASSERT_TRUE(Pump([&] { return m_page->GetPassingList()->GetItemCount() == static_cast<int>(passings); }))
-            << m_page->GetPassingList()->GetItemCount() << " of " << passings;
+        // A reload of the store meanwhile takes the run from the page: chosen again once it is
+        // back, as the operator would.
+        ASSERT_TRUE(Pump([&] {
+            if (m_page->GetCurrentRun() == nullptr && Race() != nullptr)
+                m_page->SelectRun(Race());
+            return m_page->GetPassingList()->GetItemCount() == static_cast<int>(passings);
+        })) << m_page->GetPassingList()->GetItemCount()
+            << " of " << passings;
         m_frame->show();
     }
     // Races the competitors with the host; the passings it sent.
