@@ -475,11 +475,12 @@ TEST_F(DiagnosticsServerTest, AReloadOfTheStoreForgetsTheRunItDeleted)
         EXPECT_FALSE(list->isEnabled());
     }
     m_frame->repaint();
+    SaveScreenshot(*m_frame, "diagnostics_page_after_reload");
     ASSERT_TRUE(Pump([&] { return Race() != nullptr && Race()->m_id == race; })) << JournalText();
     m_page->SelectRun(Race());
     EXPECT_TRUE(Pump([&] { return m_page->GetPassingList()->GetItemCount() == static_cast<int>(1 + sent); }))
         << m_page->GetPassingList()->GetItemCount() << " of " << 1 + sent;
-    m_frame->repaint();
+    SaveScreenshot(*m_frame, "diagnostics_page_chosen_after_reload");
 }
 
 // A decoder log and its decoder table, both written by Python, chosen through the file dialogs of
