@@ -91,7 +91,13 @@ CZTLWizardDialog::CZTLWizardDialog(QWidget* parent) : CZTLDialog(TEMPLATE_ID, pa
 CZTLWizardDialog::~CZTLWizardDialog()
 {
     // The page windows go before the frame's children.
+    DeletePages();
+}
+
+void CZTLWizardDialog::DeletePages()
+{
     m_pages.clear();
+    m_nCurrent = 0;
 }
 
 CZTLWizardPageCallback* CZTLWizardDialog::GetCurrentPage() const

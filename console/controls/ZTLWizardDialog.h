@@ -76,6 +76,9 @@ public:
 
 protected:
     virtual void CreatePages() = 0;
+    // For a wizard whose pages use its own members: its destructor deletes the pages while those
+    // members still live (the frame's own destructor runs after them).
+    void DeletePages();
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -91,8 +91,10 @@ TEST_F(DiagnosticsRunTest, TheTransponderFilterKeepsFlagPassings)
     list.SetTransponderFilter({100});
     EXPECT_EQ(Ids(list), (std::vector<uint32_t>{1, 3, 4}));
 
+    // The run owns its passings, the list only points at them: this one lives with the test.
+    CBasePassing fifth(Passing(5, 300));
     CObjectVector<CBasePassing> added;
-    added.Add(new CBasePassing(Passing(5, 300)));
+    added.Add(&fifth);
     list.AppendPassings(&added);
     EXPECT_EQ(Ids(list), (std::vector<uint32_t>{1, 3, 4, 5}));
     list.SetRun(&Run());

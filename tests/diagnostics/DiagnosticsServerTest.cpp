@@ -268,8 +268,14 @@ protected:
         m_page->AttachData();
         m_page->SelectEvent(Race()->GetEvent());
         m_page->SelectRun(Race());
-        ASSERT_TRUE(Pump([&] { return m_page->GetPassingList()->GetItemCount() == static_cast<int>(passings); }))
-            << m_page->GetPassingList()->GetItemCount() << " of " << passings;
+        // A reload of the store meanwhile takes the run from the page: chosen again once it is
+        // back, as the operator would.
+        ASSERT_TRUE(Pump([&] {
+            if (m_page->GetCurrentRun() == nullptr && Race() != nullptr)
+                m_page->SelectRun(Race());
+            return m_page->GetPassingList()->GetItemCount() == static_cast<int>(passings);
+        })) << m_page->GetPassingList()->GetItemCount()
+            << " of " << passings;
         m_frame->show();
     }
     // Races the competitors with the host; the passings it sent.
@@ -452,6 +458,31 @@ TEST_F(DiagnosticsServerTest, ARangeIsAddedEditedAndDeletedOnceTheRunHasStopped)
     SaveScreenshot(*m_frame, "diagnostics_page_ranges");
 }
 
+// The console's data store reloaded (the server's reset of its clients, or the followed server's
+// going): the current run and its passings are deleted under the open page, which forgets them and
+// is painted empty; the run, back from the server, is chosen again.
+TEST_F(DiagnosticsServerTest, AReloadOfTheStoreForgetsTheRunItDeleted)
+{
+    const size_t sent = Race(1);
+    OpenPage(1 + sent);
+    const uint32_t race = Race()->m_id;
+    DiagnosticsConsole::First()->Comm()->GetData()->Reset(true);
+    EXPECT_EQ(m_page->GetCurrentRun(), nullptr);
+    for (CZTLListCtrl* list :
+         {static_cast<CZTLListCtrl*>(m_page->GetPassingList()), static_cast<CZTLListCtrl*>(m_page->GetCompetitorList()),
+          m_page->GetRangeList(), m_page->GetAnnouncementList()}) {
+        EXPECT_EQ(list->GetItemCount(), 0);
+        EXPECT_FALSE(list->isEnabled());
+    }
+    m_frame->repaint();
+    SaveScreenshot(*m_frame, "diagnostics_page_after_reload");
+    ASSERT_TRUE(Pump([&] { return Race() != nullptr && Race()->m_id == race; })) << JournalText();
+    m_page->SelectRun(Race());
+    EXPECT_TRUE(Pump([&] { return m_page->GetPassingList()->GetItemCount() == static_cast<int>(1 + sent); }))
+        << m_page->GetPassingList()->GetItemCount() << " of " << 1 + sent;
+    SaveScreenshot(*m_frame, "diagnostics_page_chosen_after_reload");
+}
+
 // A decoder log and its decoder table, both written by Python, chosen through the file dialogs of
 // command 34004: the passings of the decoders in the table join the running race on the server, as
 // a console of another computer reads them back. The log's lines: the documented example, one
@@ -553,7 +584,9 @@ open(table, 'wb').write(b'Loop A\t7\t0x1F\r\nLoop B\t9\t0x20\r\n\r\nLoop X\tnine
     EXPECT_FALSE(list.ImportDecoderLog().opened);
     EXPECT_EQ(m_shown, std::vector<std::string>{"Import decoder log: The passings of a decoder log go into the running "
                                                 "run: start a run first."});
-    EXPECT_EQ(list.GetItemCount(), 3);
+    // The stop closed the run's range: the list empties and shows the passings again once the
+    // server has sent them anew.
+    EXPECT_TRUE(Pump([&] { return list.GetItemCount() == 3; })) << list.GetItemCount();
 }
 
 // The console's diagnostics module on the race: a run chosen in its page, then the link drops (the

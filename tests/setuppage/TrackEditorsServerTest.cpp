@@ -1367,6 +1367,24 @@ W* PageControl(CZTLWizardDialog* w, int id)
 
 void Next(CZTLWizardDialog* w) { QTest::mouseClick(w->GetDlgItem(CZTLWizardDialog::ID_NEXT), Qt::LeftButton); }
 
+// Presses Next page by page until the wizard has finished: a press while the wizard's poll still
+// holds Next disabled is lost, so each waits for the button. A wizard still open at the end is
+// cancelled, so that a failure ends the modal loop instead of hanging in it.
+bool FinishWizard(CZTLWizardDialog* w)
+{
+    QWidget* next = w->GetDlgItem(CZTLWizardDialog::ID_NEXT);
+    const bool finished = QTest::qWaitFor(
+        [&] {
+            if (w->isVisible() && next->isEnabled())
+                Next(w);
+            return !w->isVisible();
+        },
+        30000);
+    if (!finished)
+        w->EndDialog(IDCANCEL);
+    return finished;
+}
+
 std::vector<std::string> ComboRows(QComboBox* list)
 {
     std::vector<std::string> rows;
@@ -1522,8 +1540,7 @@ void AnswerTrackWizard(const std::string& name)
         edit->setText(QString::fromStdString(name));
         Next(w);
         EXPECT_TRUE(QTest::qWaitFor([] { return g_files->GetPendingCount() == 0; }, 5000));
-        for (int page = 0; page < 3 && w->isVisible(); ++page)
-            Next(w);
+        EXPECT_TRUE(FinishWizard(w));
     });
 }
 
@@ -1789,10 +1806,7 @@ TEST_F(TrackResultsServerTest, ALayoutChangeIsRefusedDuringTheRaceAndAskedAboutO
 
     // Through the wizard again without a change: nothing is asked and the views stay.
     asked.clear();
-    const std::string again = Run("wizard edit", [&](CZTLWizardDialog* w) {
-        for (int page = 0; page < 4 && w->isVisible(); ++page)
-            Next(w);
-    });
+    const std::string again = Run("wizard edit", [&](CZTLWizardDialog* w) { EXPECT_TRUE(FinishWizard(w)); });
     EXPECT_TRUE(again.starts_with("wizard closed 1 ")) << again;
     EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
     ASSERT_TRUE(Until("mark", held));

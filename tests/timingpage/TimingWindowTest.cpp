@@ -147,7 +147,8 @@ TEST_F(TimingWindowTest, TheTrackChartAsksForOneCompetitorsPassingsAndTheFrameSt
 
     CPassingView* passings = dialog->GetFrame()->GetPassingView();
     EXPECT_TRUE(passings->GetShowAllButton()->isHidden());
-    QApplication::sendEvent(dialog.get(), new CChartMessageEvent(CChartMessageEvent::kShowCompetitorPassings, 0, 0));
+    CChartMessageEvent show(CChartMessageEvent::kShowCompetitorPassings, 0, 0);
+    QApplication::sendEvent(dialog.get(), &show);
     EXPECT_EQ(passings->GetFilter(), std::vector<uint32_t>{0});
     EXPECT_FALSE(passings->GetShowAllButton()->isHidden());
     passings->GetShowAllButton()->click();

@@ -1446,8 +1446,11 @@ TEST_F(ExportWizardsServerTest, DayPassingsExportWritesEveryRunOfTheDay)
         wizard->GetFinishPage()->GetDlgItem<QCheckBox>(ExportPassingDayFinishPage::kOpenId)->setChecked(false);
         wizard->Next(true);
     });
-    ExportPassingDayDialog wizard(&Comm());
-    wizard.DoModal();
+    {
+        // Gone before the console whose data it watches.
+        ExportPassingDayDialog wizard(&Comm());
+        wizard.DoModal();
+    }
     EXPECT_TRUE(refused);
     EXPECT_TRUE(finished);
     EXPECT_EQ(shown, std::vector<std::string>{g_pPackage->GetProductName() + ": Unable to open the file."});

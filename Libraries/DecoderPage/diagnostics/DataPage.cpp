@@ -399,9 +399,50 @@ void CDataPage::Update(int action, CBaseRange* range, int, int)
             GetRangeList()->DeleteItem(row);
     }
     // The passings the run holds follow its ranges.
+    ForgetPassings();
     m_run->ReleasePassings();
     m_run->RequestPassings();
 }
+
+void CDataPage::ForgetPassings()
+{
+    if (CPassingListCtrl* list = GetPassingList())
+        list->Clear();
+    if (m_sequence)
+        m_sequence->ForgetPassings();
+}
+
+void CDataPage::ForgetRun()
+{
+    if (m_run == nullptr)
+        return;
+    m_run = nullptr;
+    ForgetPassings();
+    if (m_analyze)
+        m_analyze->SetRun(nullptr);
+    if (m_sequence)
+        m_sequence->SetRun(nullptr);
+    if (GetPassingList() == nullptr)
+        return;
+    GetPassingList()->SetRun(nullptr);
+    GetPassingList()->Clear();
+    GetCompetitorList()->SetOwner(0);
+    GetRangeList()->DeleteAllItems();
+    GetAnnouncementList()->DeleteAllItems();
+    EnableLists();
+}
+
+template <class TSubject>
+void CDataPage::ForgetRunOf(TSubject* subject)
+{
+    if (m_run != nullptr && subject == static_cast<TSubject*>(m_run))
+        ForgetRun();
+}
+
+void CDataPage::SubjectGone(CPassingsSubject* subject) { ForgetRunOf(subject); }
+void CDataPage::SubjectGone(CAnnouncementsSubject* subject) { ForgetRunOf(subject); }
+void CDataPage::SubjectGone(CCompetitorsSubject* subject) { ForgetRunOf(subject); }
+void CDataPage::SubjectGone(CRangesSubject* subject) { ForgetRunOf(subject); }
 
 bool CDataPage::BuildRangeMenu(CZTLMenu& menu, int row)
 {

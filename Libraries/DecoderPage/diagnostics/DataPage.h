@@ -100,6 +100,11 @@ public:
     void Update(int action, CAnnouncementsSubject* subject, int value1, int value2) override;
     void Update(int action, CCompetitorsSubject* subject, int value1, int value2) override;
     void Update(int action, CBaseRange* range, int value1, int value2) override;
+    // The current run is deleted (the store reloaded): the page forgets it without touching it.
+    void SubjectGone(CPassingsSubject* subject) override;
+    void SubjectGone(CAnnouncementsSubject* subject) override;
+    void SubjectGone(CCompetitorsSubject* subject) override;
+    void SubjectGone(CRangesSubject* subject) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -107,6 +112,13 @@ protected:
 
 private:
     void DetachRun(bool releasePassings);
+    // Empties what shows the run's passings, before they are freed.
+    void ForgetPassings();
+    // Drops the run that is being deleted; its subjects unlink the page themselves.
+    void ForgetRun();
+    // ForgetRun when the subject that goes is one of the current run's.
+    template <class TSubject>
+    void ForgetRunOf(TSubject* subject);
     void ReloadRanges();
     void SetRangeRow(CBaseRange* range);
     void ReloadAnnouncements();

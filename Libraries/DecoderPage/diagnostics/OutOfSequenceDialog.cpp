@@ -185,6 +185,13 @@ void COutOfSequenceDialog::Recalculate()
     GetDlgItem<QLabel>(kSummary)->setText(Utf8ToQString(m_check.GetSummary()));
 }
 
+void COutOfSequenceDialog::ForgetPassings()
+{
+    m_check = COutOfSequenceCheck();
+    if (GetList() != nullptr)
+        GetList()->SetItemCount(0);
+}
+
 std::string COutOfSequenceDialog::GetCellText(int row, int key) const
 {
     const std::vector<COutOfSequenceRow>& rows = m_check.GetRows();

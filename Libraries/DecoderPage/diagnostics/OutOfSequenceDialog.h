@@ -35,6 +35,8 @@ public:
     // Hides the window; with a run its track's timelines fill the box and the check runs.
     void SetRun(CRun* run);
     void Recalculate();
+    // The run's passings are about to go: no row refers to them until the next Recalculate.
+    void ForgetPassings();
     // The run's competitors into their box; the check does not run again.
     void FillCompetitors();
 

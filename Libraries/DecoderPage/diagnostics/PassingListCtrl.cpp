@@ -78,9 +78,11 @@ void CPassingListCtrl::Init(CRMComm* comm)
     LoadColumnSettings(kListName);
 }
 
-void CPassingListCtrl::SetEventTrack(CBaseEvent* event)
+void CPassingListCtrl::SetEventTrack(CBaseEvent* event) { m_trackId = event != nullptr ? event->m_trackId : kNoTrack; }
+
+CBaseTrack* CPassingListCtrl::Track() const
 {
-    m_track = event != nullptr && m_comm != nullptr ? m_comm->GetData()->GetTrack(event->m_trackId) : nullptr;
+    return m_trackId != kNoTrack && m_comm != nullptr ? m_comm->GetData()->GetTrack(m_trackId) : nullptr;
 }
 
 void CPassingListCtrl::SetRun(CRun* run)
@@ -142,7 +144,7 @@ int CPassingListCtrl::GetDispInfo(LVITEMW* item) const
     if (p == nullptr)
         return 0;
     const int key = static_cast<int>(GetColumnParam(item->iSubItem));
-    item->pszText = QString::fromStdString(GetPassingCellText(*p, m_track, key));
+    item->pszText = QString::fromStdString(GetPassingCellText(*p, Track(), key));
     if (key == 0) {
         item->iImage = GetPassingRowImage(*p);
         if (item->iImage >= 0)
@@ -156,7 +158,7 @@ int CPassingListCtrl::OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const
     const CBasePassing* p = RowPassing(static_cast<int>(draw->dwItemSpec));
     if (p == nullptr)
         return 0;
-    const SCellColors c = GetPassingCellColors(*p, m_track, static_cast<int>(GetColumnParam(draw->iSubItem)));
+    const SCellColors c = GetPassingCellColors(*p, Track(), static_cast<int>(GetColumnParam(draw->iSubItem)));
     draw->clrTextBk = c.background;
     draw->clrText = c.text;
     return 1;

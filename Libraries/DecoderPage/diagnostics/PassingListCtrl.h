@@ -62,13 +62,16 @@ protected:
 
 private:
     const CBasePassing* RowPassing(int row) const;
+    CBaseTrack* Track() const;
     // An existing file chosen with the filter, or empty.
     std::string ChooseLogFile(const char* filter, const std::string& folder);
     void SayNotOpened(const std::string& path);
 
     CRMComm* m_comm = nullptr;
     CRun* m_run = nullptr;
-    CBaseTrack* m_track = nullptr;
+    // The event's track by id: a reload of the store deletes the track the list was given.
+    static constexpr uint32_t kNoTrack = 0xFFFFFFFF;
+    uint32_t m_trackId = kNoTrack;
     CImageList m_images;
     std::vector<CBasePassing*> m_rows;  // not owned: the data store's
     std::set<uint32_t> m_filter;        // empty: every passing

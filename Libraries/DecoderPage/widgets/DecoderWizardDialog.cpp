@@ -522,7 +522,13 @@ CDecoderWizardDialog::CDecoderWizardDialog(CDMComm* comm, int deviceMode, CBaseT
 {
 }
 
-CDecoderWizardDialog::~CDecoderWizardDialog() = default;
+CDecoderWizardDialog::~CDecoderWizardDialog()
+{
+    // The finish page and its list still refer to the attempt.
+    DeletePages();
+    m_general = nullptr;
+    m_finish = nullptr;
+}
 
 void CDecoderWizardDialog::CreatePages()
 {

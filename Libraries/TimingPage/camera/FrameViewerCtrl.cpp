@@ -390,7 +390,9 @@ void CFrameViewerCtrl::PlaceMarks()
         const int64_t correction =
             m_selection == kConfirming ? m_passing->m_candidateCorrection : m_passing->m_correction;
         const bool utc = IsCameraTimeSet(m_passing->m_utc);
-        m_passing->m_x = FindColumn(m_passing->m_rtc + correction, utc ? m_passing->m_utc + correction : 0);
+        // A passing seen only in UTC has no camera time to correct.
+        const int64_t rtc = m_passing->m_rtc == kCameraTimeUnset ? kCameraTimeUnset : m_passing->m_rtc + correction;
+        m_passing->m_x = FindColumn(rtc, utc ? m_passing->m_utc + correction : 0);
         m_passing->m_top = 0;
         m_passing->m_height = m_stripHeight + kBarHeight;
     }
