@@ -236,18 +236,22 @@ void CUTF8ListCtrl::SetOwnerData(bool ownerData)
     DeleteAllItems();
 }
 
-void CUTF8ListCtrl::SetItemCount(int count)
+void CUTF8ListCtrl::SetItemCount(int count, bool invalidateAll)
 {
     count = std::max(count, 0);
     if (!m_ownerData) {
         m_states.reserve(count);
         return;
     }
+    const int before = static_cast<int>(m_states.size());
     m_states.resize(count, 0u);
     if (m_anchor >= count)
         m_anchor = -1;
     UpdateScrollBars();
-    viewport()->update();
+    if (invalidateAll)
+        viewport()->update();
+    else if (before != count)
+        RedrawItems(std::min(before, count), std::max(before, count) - 1);
 }
 
 bool CUTF8ListCtrl::DeleteItem(int item)

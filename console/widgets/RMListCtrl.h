@@ -52,6 +52,9 @@ public:
     // Leaves the view: no timer, no items, no columns.
     virtual void CloseView();
     virtual void RedrawVisibleRows();
+    // Only the visible rows that changed since they were last drawn: another row at the item, a
+    // row the view changed, or a row whose clock runs.
+    void RedrawChangedRows();
 
     // With the view's columns known these act at once; before, they wait for the columns. Keys
     // the view lacks are ignored.
@@ -95,6 +98,8 @@ public:
     // Full refreshes (visible rows and selection) and whole repaints so far.
     int GetRefreshCount() const { return m_refreshes; }
     int GetFullRepaintCount() const { return m_fullRepaints; }
+    // Single rows redrawn by RedrawChangedRows so far.
+    int GetRowRedrawCount() const { return m_rowRedraws; }
     const std::unordered_set<uint32_t>& GetSelectedRowKeys() const { return m_selectedKeys; }
 
 protected:
@@ -117,6 +122,10 @@ private:
     void RememberSelection();
     // Visible rows and selection now.
     void Refresh();
+    // The visible items and the rows they showed when last drawn.
+    void RememberDrawnRows(int top, int last);
+    int FirstVisibleItem() const;
+    int LastVisibleItem(int top) const;
 
     CDMComm* m_pDMComm = nullptr;  // not owned
     CRMComm* m_pRMComm = nullptr;  // not owned
@@ -132,6 +141,12 @@ private:
     TickClock m_tick;
     int m_refreshes = 0;
     int m_fullRepaints = 0;
+    int m_rowRedraws = 0;
+    // Compared by address only, never followed: a row that went may leave its address here.
+    std::unordered_set<const CTTViewRow*> m_changedRows;
+    bool m_bAllRowsChanged = true;
+    int m_drawnTop = 0;
+    std::vector<const CTTViewRow*> m_drawnRows;
 };
 
 }  // namespace ravelo

@@ -53,6 +53,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -200,6 +201,31 @@ bool& WhatIsNewTicked()
     static bool ticked = false;
     return ticked;
 }
+
+// Paints of the timing page's parts while counting: how many and how many pixels, by part. The
+// parts are looked up at each paint, so a page rebuilt meanwhile is counted as it is then.
+class PaintCounter : public QObject {
+public:
+    struct SPart {
+        int paints = 0;
+        int64_t pixels = 0;
+    };
+    // The part a painted widget belongs to; empty for widgets outside the page.
+    std::function<std::string(QWidget*)> classify;
+    std::map<std::string, SPart> parts;
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && object->isWidgetType() && classify)
+            if (const std::string part = classify(static_cast<QWidget*>(object)); !part.empty()) {
+                SPart& counted = parts[part];
+                ++counted.paints;
+                for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                    counted.pixels += static_cast<int64_t>(r.width()) * r.height();
+            }
+        return false;
+    }
+};
 
 // The script outlives the pages: a restart removes them while it runs.
 class ScriptRunner {
@@ -1580,6 +1606,45 @@ private:
             ScriptJournal("trbound updates " + std::to_string(waits.size()) + " late " + std::to_string(late) +
                           " p50us " + std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99)) + " rows " +
                           std::to_string(TimingResults()->GetResultList()->GetItemCount()));
+        } else if (a[0] == "tpcount") {
+            // From here on the timing page's paints are counted by part, until "tppaints".
+            m_paintCounter.parts.clear();
+            m_paintCounter.classify = [this](QWidget* widget) -> std::string {
+                CTimingPage* page = TimingPage();
+                if (page == nullptr || (widget != page && !page->isAncestorOf(widget)))
+                    return {};
+                if (widget == page->GetHeader())
+                    return "strip";
+                if (widget == TimingResults()->GetResultList()->viewport())
+                    return "results";
+                if (widget == PassingList()->viewport())
+                    return "passings";
+                const QWidget* named = widget;
+                while (named->objectName().isEmpty() && named->parentWidget() != nullptr)
+                    named = named->parentWidget();
+                return std::string("other:") + widget->metaObject()->className() + "@" +
+                       named->objectName().toStdString();
+            };
+            qApp->installEventFilter(&m_paintCounter);
+        } else if (a[0] == "tppaints") {
+            qApp->removeEventFilter(&m_paintCounter);
+            std::string line = "tppaints " + a[1];
+            PaintCounter::SPart other;
+            for (const auto& [part, counted] : m_paintCounter.parts)
+                if (part.rfind("other:", 0) == 0) {
+                    other.paints += counted.paints;
+                    other.pixels += counted.pixels;
+                    ScriptJournal("tppainted " + a[1] + " " + part + " " + std::to_string(counted.paints));
+                }
+            m_paintCounter.parts["other"] = other;
+            for (const char* part : {"strip", "results", "passings", "other"}) {
+                const PaintCounter::SPart counted = m_paintCounter.parts[part];
+                line += std::string(" ") + part + " " + std::to_string(counted.paints) + " " +
+                        std::to_string(counted.pixels);
+            }
+            const CRMListCtrl* results = TimingResults()->GetResultList();
+            ScriptJournal(line + " rowheight " + std::to_string(results->GetRowHeight()) + " width " +
+                          std::to_string(results->viewport()->width()));
         } else if (a[0] == "latency") {
             LatencyRounds(a[1], std::stoi(a[2]), a[3]);
         } else if (a[0] == "trshot") {
@@ -2487,6 +2552,7 @@ public:
         std::string before;
         std::vector<int64_t> waits;
     } m_latency;
+    PaintCounter m_paintCounter;
     QElapsedTimer m_paintClock;
     std::vector<int64_t> m_viewUpdates;
     std::vector<int64_t> m_paints;
