@@ -59,6 +59,8 @@ CTimingContainer::CTimingContainer(CBaseModule* module, CRMComm* comm, CCMComm* 
     : QWidget(parent), m_pComm(comm)
 {
     setObjectName(QStringLiteral("TimingContainer"));
+    // Nothing is erased: the paint covers the whole area, so the page behind is not painted with it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_dialog = std::make_unique<CTimingDialog>(module, comm, cmComm, dmComm, page, this);
     m_dialog->Create();
     m_dialog->hide();

@@ -60,6 +60,8 @@ CUTF8ListCtrl::CUTF8ListCtrl(QWidget* parent)
     m_rowHeight = fontMetrics().height() + 5;
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
+    // The paint fills its whole area: a redrawn row must not repaint every window behind it.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(false);
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setSingleStep(m_rowHeight);

@@ -23,7 +23,8 @@ bool HasRunningClock(const CTTViewRow& row)
         if (cell == nullptr || cell->GetType() != kCellRunningTime)
             continue;
         const auto* clock = static_cast<const CTTRunningTimeCell*>(cell);
-        if (!clock->IsStopped() && clock->GetValue() != CTTViewCell::kNoTime && clock->GetReference() != CTTViewCell::kNoTime)
+        if (!clock->IsStopped() && clock->GetValue() != CTTViewCell::kNoTime &&
+            clock->GetReference() != CTTViewCell::kNoTime)
             return true;
     }
     return false;
@@ -141,7 +142,8 @@ void CRMListCtrl::RedrawChangedRows()
         const CTTViewRow* row = RowAt(item);
         const size_t drawn = static_cast<size_t>(item - m_drawnTop);
         const bool moved = item < m_drawnTop || drawn >= m_drawnRows.size() || m_drawnRows[drawn] != row;
-        if (m_bAllRowsChanged || moved || (row != nullptr && (m_changedRows.count(row) != 0 || HasRunningClock(*row)))) {
+        if (m_bAllRowsChanged || moved ||
+            (row != nullptr && (m_changedRows.count(row) != 0 || HasRunningClock(*row)))) {
             RedrawItems(item, item);
             ++m_rowRedraws;
         }

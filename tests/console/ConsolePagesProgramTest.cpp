@@ -871,49 +871,58 @@ TEST_F(ConsolePagesProgramTest, ARaceFromTheTrackSimulatorIsPaintedInTheResultsW
     std::printf("[ figures ] result row painted after its view update: %s\n", bound[0].c_str());
 }
 
-// The timing page at rest paints nothing it showed already, and one passing paints the rows that
-// changed, not the whole results list. A run that is not running has no clock that ticks, so the
-// idle page has nothing to draw.
-TEST_F(ConsolePagesProgramTest, TheIdleTimingPagePaintsNothingAndAPassingPaintsItsRows)
+// The timing page at rest draws only its clocks that run: the strip's elapsed time and the rows
+// of the two competitors on track, each within its own rectangle, and no window behind them; one
+// passing draws the rows it changed, not the results list's whole page.
+TEST_F(ConsolePagesProgramTest, TheTimingPageAtRestDrawsOnlyItsRunningClocksAndAPassingOnlyItsRows)
 {
     auto console = StartConsole("timing-paints",
                                 "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
                                 "competitors Race 20;running Race;tpwait Race;tpshown;trshow;green Race;"
                                 "passing Race 1 20;passing Race 2 21;trrows 20;wait 300;tpcount;wait 1500;"
-                                "tppaints idle;trshot TimingPaintsIdle;tpcount;passing Race 3 22;tplistwait 4;wait 300;"
-                                "tppaints passing;trshot TimingPaintsPassing;shutdown",
+                                "tppaints idle;trshot TimingPaintsIdle;tpcount;passing Race 3 22;tplistwait 4;"
+                                "wait 300;tppaints passing;trshot TimingPaintsPassing;shutdown",
                                 {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("timing-paints");
     const std::string all = ReadWholeFile(Journal("timing-paints"));
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
-    // "tppaints <when> strip N px results N px passings N px other N px rowheight H width W"
+    // after "tppaints <when> ": "strip N px results N px passings N px other N px rowheight H width W"
+    struct SPart {
+        int paints = 0;
+        int64_t pixels = 0;
+    };
+    int rowHeight = 0;
+    int width = 0;
     const auto counts = [&](const std::string& when) {
-        std::map<std::string, std::pair<int, int64_t>> parts;
+        std::map<std::string, SPart> parts;
         const std::vector<std::string> found = Starting(lines, "tppaints " + when + " ");
         if (found.size() != 1)
             return parts;
         std::istringstream in(found[0]);
         std::string part;
-        int paints = 0;
-        int64_t pixels = 0;
-        while (in >> part >> paints >> pixels)
-            parts[part] = {paints, pixels};
+        for (int i = 0; i < 4 && in >> part; ++i)
+            in >> parts[part].paints >> parts[part].pixels;
+        in >> part >> rowHeight >> part >> width;
         return parts;
     };
     const auto idle = counts("idle");
-    ASSERT_EQ(idle.size(), 6u) << all;
-    for (const char* part : {"strip", "results", "passings", "other"})
-        EXPECT_EQ(idle.at(part).first, 0) << part << "\n" << all;
+    ASSERT_EQ(idle.size(), 4u) << all;
+    ASSERT_GT(rowHeight, 0) << all;
+    // The elapsed time ticks once a second: at most two strips in 1.5 s, each the strip alone.
+    EXPECT_LE(idle.at("strip").paints, 2) << all;
+    EXPECT_LE(idle.at("strip").pixels, idle.at("strip").paints * 600 * 50) << all;
+    // Only the rows whose clock runs.
+    EXPECT_LE(idle.at("results").pixels, idle.at("results").paints * 2 * rowHeight * width) << all;
+    EXPECT_EQ(idle.at("passings").paints, 0) << all;
+    // Nothing behind a redrawn row or strip; one small list of the page has a timer of its own.
+    EXPECT_LE(idle.at("other").paints, 4) << all;
     const auto passing = counts("passing");
-    ASSERT_EQ(passing.size(), 6u) << all;
-    const int rowHeight = passing.at("rowheight").first;
-    const int64_t width = passing.at("width").first;
-    // The new passing's row and the rows it passed or that moved, but not the list's whole page
-    // of 20 rows.
-    EXPECT_GE(passing.at("results").first, 1) << all;
-    EXPECT_LE(passing.at("results").second, 6 * rowHeight * width) << all;
-    EXPECT_GE(passing.at("passings").first, 1) << all;
+    ASSERT_EQ(passing.size(), 4u) << all;
+    EXPECT_GE(passing.at("results").paints, 1) << all;
+    // Three competitors have laps: a paint holds about their three rows, far from the page of 20.
+    EXPECT_LE(passing.at("results").pixels, passing.at("results").paints * 4 * rowHeight * width) << all;
+    EXPECT_GE(passing.at("passings").paints, 1) << all;
     std::printf("[ figures ] paints at rest and for one passing: %s | %s\n",
                 Starting(lines, "tppaints idle ")[0].c_str(), Starting(lines, "tppaints passing ")[0].c_str());
 }
