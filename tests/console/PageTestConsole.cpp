@@ -1216,11 +1216,21 @@ private:
         m_latency.mode = mode;
         m_latency.clock.start();
         if (mode == "paint") {
-            TimingResults()->GetResultList()->SetPaintHook({{}, [this] {
-                                                                if (m_latency.pending &&
-                                                                    ShownTotal(m_latency.number) != m_latency.before)
-                                                                    m_latency.Done();
-                                                            }});
+            // Besides the paint, when the view first held the new total: the wait splits into the
+            // way to the console's view and the console's own part.
+            TimingResults()->GetResultList()->SetPaintHook(
+                {[this] {
+                     if (m_latency.pending && m_latency.arrived < 0 &&
+                         ShownTotal(m_latency.number) != m_latency.before) {
+                         m_latency.arrived = m_latency.clock.nsecsElapsed() / 1000;
+                         if (TimingResults()->GetResultList()->IsRefreshPending())
+                             ++m_latency.deferred;
+                     }
+                 },
+                 [this] {
+                     if (m_latency.pending && ShownTotal(m_latency.number) != m_latency.before)
+                         m_latency.Done();
+                 }});
         } else if (mode == "lapview") {
             PassingList()->SetPaintHook([this] {
                 if (m_latency.pending && PassingList()->GetItemCount() > m_latency.rows)
@@ -1236,13 +1246,20 @@ private:
             if (m_latency.pending || (!m_latency.paint && !run->ArePassingsLoaded()))
                 return false;
             if (r == rounds) {
-                std::vector<int64_t> waits = m_latency.waits;
-                std::sort(waits.begin(), waits.end());
-                const auto at = [&waits](double q) {
-                    return waits.empty() ? 0 : waits[static_cast<size_t>(q * static_cast<double>(waits.size() - 1))];
+                const auto quantiles = [](std::vector<int64_t> waits) {
+                    std::sort(waits.begin(), waits.end());
+                    const auto at = [&waits](double q) {
+                        return waits.empty() ? 0
+                                             : waits[static_cast<size_t>(q * static_cast<double>(waits.size() - 1))];
+                    };
+                    return " p50us " + std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99));
                 };
-                ScriptJournal("latency " + m_latency.mode + " n " + std::to_string(waits.size()) + " p50us " +
-                              std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99)));
+                std::string line = "latency " + m_latency.mode + " n " + std::to_string(m_latency.waits.size()) +
+                                   quantiles(m_latency.waits);
+                if (!m_latency.toView.empty())
+                    line += " toview" + quantiles(m_latency.toView) + " inconsole" + quantiles(m_latency.inConsole) +
+                            " deferred " + std::to_string(m_latency.deferred);
+                ScriptJournal(line);
                 if (m_latency.mode == "paint")
                     TimingResults()->GetResultList()->SetPaintHook({});
                 else if (m_latency.mode == "lapview")
@@ -1581,10 +1598,11 @@ private:
         } else if (a[0] == "trwaitfile") {
             m_script.WaitFor([path = a[1]] { return std::ifstream(path).good(); });
         } else if (a[0] == "trbound") {
-            // Each update's wait for the next paint: 40 ms when no paint came in the 40 ms before,
-            // else the refresh timer's period; a late one is journalled with its wait.
+            // Each update's wait for the next paint: the list's refresh spacing when no paint came
+            // within it before, else the refresh timer's period; a late one is journalled with its
+            // wait.
             TimingResults()->GetResultList()->SetPaintHook({});
-            const int64_t spacing = 40000;
+            const int64_t spacing = static_cast<int64_t>(CRMListCtrl::kRefreshSpacingMs) * 1000;
             const int64_t tick = TimingResults()->GetResultList()->GetRefreshInterval() * 1000;
             const int64_t slack = 60000;
             std::vector<int64_t> waits;
@@ -1643,8 +1661,11 @@ private:
                         std::to_string(counted.pixels);
             }
             const CRMListCtrl* results = TimingResults()->GetResultList();
+            const CLapViewListCtrl* passings = PassingList();
             ScriptJournal(line + " rowheight " + std::to_string(results->GetRowHeight()) + " width " +
-                          std::to_string(results->viewport()->width()));
+                          std::to_string(results->viewport()->width()) + " passingrow " +
+                          std::to_string(passings->GetRowHeight()) + " passingwidth " +
+                          std::to_string(passings->viewport()->width()));
         } else if (a[0] == "latency") {
             LatencyRounds(a[1], std::stoi(a[2]), a[3]);
         } else if (a[0] == "trshot") {
@@ -2539,7 +2560,13 @@ public:
         }
         void Done()
         {
-            waits.push_back(clock.nsecsElapsed() / 1000 - sent);
+            const int64_t now = clock.nsecsElapsed() / 1000;
+            waits.push_back(now - sent);
+            if (arrived >= 0) {
+                toView.push_back(arrived - sent);
+                inConsole.push_back(now - arrived);
+            }
+            arrived = -1;
             pending = false;
         }
         QElapsedTimer clock;
@@ -2548,9 +2575,15 @@ public:
         int rows = 0;
         bool pending = false;
         int64_t sent = 0;
+        int64_t arrived = -1;
+        // Rounds whose new total came while the list held its refresh back.
+        int deferred = 0;
         std::string number;
         std::string before;
         std::vector<int64_t> waits;
+        // "paint": from the commit to the view holding the new total, and from there to the paint.
+        std::vector<int64_t> toView;
+        std::vector<int64_t> inConsole;
     } m_latency;
     PaintCounter m_paintCounter;
     QElapsedTimer m_paintClock;
