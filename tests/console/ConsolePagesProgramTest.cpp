@@ -836,8 +836,8 @@ TEST_F(ConsolePagesProgramTest, TheTimingResultsShowEachTabsViewAndTheOperatorsC
 }
 
 // RaveloTrackSim races 20 competitors into the run the timing page shows; the results list paints
-// each update of its view within its bound: 40 ms when no paint came in the 40 ms before, else by
-// the refresh timer's next tick.
+// each update of its view within its bound: the list's refresh spacing when no paint came within
+// it before, else by the refresh timer's next tick.
 TEST_F(ConsolePagesProgramTest, ARaceFromTheTrackSimulatorIsPaintedInTheResultsWithinTheListsBound)
 {
     const std::string done = m_env.root + "/race-done";
@@ -873,7 +873,7 @@ TEST_F(ConsolePagesProgramTest, ARaceFromTheTrackSimulatorIsPaintedInTheResultsW
 
 // The timing page at rest draws only its clocks that run: the strip's elapsed time and the rows
 // of the two competitors on track, each within its own rectangle, and no window behind them; one
-// passing draws the rows it changed, not the results list's whole page.
+// passing draws the rows it changed, not the whole page of the results list or of the passing list.
 TEST_F(ConsolePagesProgramTest, TheTimingPageAtRestDrawsOnlyItsRunningClocksAndAPassingOnlyItsRows)
 {
     auto console = StartConsole("timing-paints",
@@ -894,6 +894,8 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageAtRestDrawsOnlyItsRunningClocksAndA
     };
     int rowHeight = 0;
     int width = 0;
+    int passingRow = 0;
+    int passingWidth = 0;
     const auto counts = [&](const std::string& when) {
         std::map<std::string, SPart> parts;
         const std::vector<std::string> found = Starting(lines, "tppaints " + when + " ");
@@ -903,7 +905,7 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageAtRestDrawsOnlyItsRunningClocksAndA
         std::string part;
         for (int i = 0; i < 4 && in >> part; ++i)
             in >> parts[part].paints >> parts[part].pixels;
-        in >> part >> rowHeight >> part >> width;
+        in >> part >> rowHeight >> part >> width >> part >> passingRow >> part >> passingWidth;
         return parts;
     };
     const auto idle = counts("idle");
@@ -923,6 +925,10 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageAtRestDrawsOnlyItsRunningClocksAndA
     // Three competitors have laps: a paint holds about their three rows, far from the page of 20.
     EXPECT_LE(passing.at("results").pixels, passing.at("results").paints * 4 * rowHeight * width) << all;
     EXPECT_GE(passing.at("passings").paints, 1) << all;
+    // The new passing's row and the rows of the competitor whose place or best lap changed, below
+    // the three passings before it: not the list's whole page.
+    ASSERT_GT(passingRow, 0) << all;
+    EXPECT_LE(passing.at("passings").pixels, passing.at("passings").paints * 2 * passingRow * passingWidth) << all;
     std::printf("[ figures ] paints at rest and for one passing: %s | %s\n",
                 Starting(lines, "tppaints idle ")[0].c_str(), Starting(lines, "tppaints passing ")[0].c_str());
 }
