@@ -711,13 +711,6 @@ void CLapViewListCtrl::PaintRows(QPaintEvent* event)
     }
 }
 
-void CLapViewListCtrl::scrollContentsBy(int dx, int dy)
-{
-    CZTLListCtrl::scrollContentsBy(dx, dy);
-    // The separators follow the rows only on a full repaint.
-    viewport()->update();
-}
-
 void CLapViewListCtrl::ApplySort()
 {
     // Only a stopped run sorts by the operator's column; a live run stays in passing order.

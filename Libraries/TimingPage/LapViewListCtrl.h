@@ -132,7 +132,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void OnLButtonUp(const QPoint& point) override;
     void paintEvent(QPaintEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
 
 private:
     // The lowest list index of the rows in the unfiltered lap view; the row count when none.

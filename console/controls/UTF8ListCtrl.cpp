@@ -787,13 +787,18 @@ void CUTF8ListCtrl::resizeEvent(QResizeEvent* event)
     UpdateScrollBars();
 }
 
-void CUTF8ListCtrl::scrollContentsBy(int dx, int)
+void CUTF8ListCtrl::scrollContentsBy(int dx, int dy)
 {
     // The edit would stay where the row was.
     EndEditLabel(true);
-    if (dx != 0)
+    if (dx != 0) {
         m_header->setOffset(horizontalScrollBar()->value());
-    viewport()->update();
+        viewport()->update();
+        return;
+    }
+    // Up or down, what is drawn moves with its rows: only the rows that come into view are drawn,
+    // so a list that follows its newest row draws that row, not its page.
+    viewport()->scroll(0, dy);
 }
 
 void CUTF8ListCtrl::SetHeaderShown(bool shown)
