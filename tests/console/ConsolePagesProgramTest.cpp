@@ -931,6 +931,9 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageAtRestDrawsOnlyItsRunningClocksAndA
     EXPECT_LE(passing.at("passings").pixels, passing.at("passings").paints * 2 * passingRow * passingWidth) << all;
     std::printf("[ figures ] paints at rest and for one passing: %s | %s\n",
                 Starting(lines, "tppaints idle ")[0].c_str(), Starting(lines, "tppaints passing ")[0].c_str());
+    // Which other windows of the page were drawn, and how often.
+    for (const std::string& other : Starting(lines, "tppainted "))
+        std::printf("[ figures ] %s\n", other.c_str());
 }
 
 // The seven pages in their order, each by its condition: the server on this computer or another

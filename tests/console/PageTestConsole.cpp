@@ -1637,11 +1637,17 @@ private:
                     return "results";
                 if (widget == PassingList()->viewport())
                     return "passings";
-                const QWidget* named = widget;
+                // A scroll area's viewport goes by the area's class.
+                const QWidget* shown =
+                    widget->objectName() == QLatin1String("qt_scrollarea_viewport") && widget->parentWidget() != nullptr
+                        ? widget->parentWidget()
+                        : widget;
+                const QWidget* named = shown;
                 while (named->objectName().isEmpty() && named->parentWidget() != nullptr)
                     named = named->parentWidget();
-                return std::string("other:") + widget->metaObject()->className() + "@" +
-                       named->objectName().toStdString();
+                return std::string("other:") + shown->metaObject()->className() + "@" +
+                       named->objectName().toStdString() + "@" + std::to_string(widget->width()) + "x" +
+                       std::to_string(widget->height());
             };
             qApp->installEventFilter(&m_paintCounter);
         } else if (a[0] == "tppaints") {
