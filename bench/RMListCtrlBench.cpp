@@ -113,7 +113,8 @@ void UpdateRound(CReport& report, CRMComm& comm, const std::vector<std::vector<u
     nothing.DetachView(&bare);
     report.Add("one row message, 5000-row view with the list", "us", EBetter::kLower, "the same view, no list", ours,
                baseline);
-    report.Add("full refreshes a second at 200 messages a second", "1/s", EBetter::kLower, "the limit", perSecond, 25);
+    report.Add("full refreshes a second at 200 messages a second", "1/s", EBetter::kLower, "the limit", perSecond,
+               1000.0 / static_cast<double>(CRMListCtrl::kRefreshSpacingMs));
 }
 
 void SelectionRound(CReport& report, CRMComm& comm)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -319,10 +320,26 @@ void CLapViewListCtrl::OnRowsAdded(CRMLapView& view, const std::vector<CRMLapVie
         return;
     }
     const bool follow = OnLastPage();
-    SetItemCount(ShownCount());
+    SetItemCount(ShownCount(), false);
+    // The rows from the first new one on moved down (their numbers with them); those above stay.
+    RedrawItems(FirstIndexOf(rows), ShownCount() - 1);
     if (follow)
         EnsureVisible(ShownCount() - 1);
-    viewport()->update();
+}
+
+int CLapViewListCtrl::FirstIndexOf(const std::vector<CRMLapViewRow*>& rows) const
+{
+    // New passings mostly come last: the search runs from the end and stops once all are found.
+    const std::vector<CRMLapViewRow*>& ordered = m_pLapView->GetOrderedRows();
+    const std::unordered_set<const CRMLapViewRow*> wanted(rows.begin(), rows.end());
+    size_t found = 0;
+    int first = static_cast<int>(ordered.size());
+    for (size_t index = ordered.size(); index-- > 0 && found < wanted.size();)
+        if (wanted.count(ordered[index]) != 0) {
+            first = static_cast<int>(index);
+            ++found;
+        }
+    return first;
 }
 
 void CLapViewListCtrl::OnRowsChanged(CRMLapView& view, const std::vector<CRMLapViewRow*>&)
@@ -372,7 +389,9 @@ void CLapViewListCtrl::OnViewUpdate(int, CTTView& view)
         return;
     if (m_numberColumn < 0)
         OnViewOpened(view);
-    bool changed = false;
+    // The lap times drawn in a competitor's colours are those of competitors whose best lap or
+    // place changed; only their rows on screen are drawn again.
+    std::unordered_set<uint32_t> changed;
     for (const CTTViewRow* row : view.GetOrderedRows()) {
         const CTTViewCell* number = m_numberColumn >= 0 ? row->GetCell(m_numberColumn) : nullptr;
         if (number == nullptr)
@@ -383,11 +402,19 @@ void CLapViewListCtrl::OnViewUpdate(int, CTTView& view)
         auto [it, added] = m_best.try_emplace(number->GetText(), entry);
         if (added || it->second.position != entry.position || it->second.bestLap != entry.bestLap) {
             it->second = entry;
-            changed = true;
+            changed.insert(row->GetId());
         }
     }
-    if (changed)
-        viewport()->update();
+    if (changed.empty())
+        return;
+    const int first = GetTopIndex();
+    const int last = std::min(first + GetCountPerPage() + 1, GetItemCount() - 1);
+    for (int item = first; item <= last; ++item) {
+        const CRMLapViewRow* row = GetRow(item);
+        const CBaseCompetitor* competitor = row != nullptr ? CompetitorOf(*row) : nullptr;
+        if (competitor != nullptr && changed.count(competitor->m_id) != 0)
+            RedrawItems(item, item);
+    }
 }
 
 void CLapViewListCtrl::OnViewDeleted(CTTView& view)
@@ -682,13 +709,6 @@ void CLapViewListCtrl::PaintRows(QPaintEvent* event)
         const int y = GetItemRect(index).top();
         painter.drawLine(20, y, viewport()->width(), y);
     }
-}
-
-void CLapViewListCtrl::scrollContentsBy(int dx, int dy)
-{
-    CZTLListCtrl::scrollContentsBy(dx, dy);
-    // The separators follow the rows only on a full repaint.
-    viewport()->update();
 }
 
 void CLapViewListCtrl::ApplySort()

@@ -132,9 +132,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void OnLButtonUp(const QPoint& point) override;
     void paintEvent(QPaintEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // The lowest list index of the rows in the unfiltered lap view; the row count when none.
+    int FirstIndexOf(const std::vector<CRMLapViewRow*>& rows) const;
     struct SBest {
         int position = 0;
         int64_t bestLap = 0;

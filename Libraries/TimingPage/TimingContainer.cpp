@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimerEvent>
@@ -58,6 +59,8 @@ CTimingContainer::CTimingContainer(CBaseModule* module, CRMComm* comm, CCMComm* 
     : QWidget(parent), m_pComm(comm)
 {
     setObjectName(QStringLiteral("TimingContainer"));
+    // Nothing is erased: the paint covers the whole area, so the page behind is not painted with it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_dialog = std::make_unique<CTimingDialog>(module, comm, cmComm, dmComm, page, this);
     m_dialog->Create();
     m_dialog->hide();
@@ -95,7 +98,7 @@ std::string CTimingContainer::ToGoText(int64_t timeToGo, int lapsToGo, int flagS
     return text;
 }
 
-void CTimingContainer::OnViewUpdate(int, CTTView&) { update(0, 0, width(), 50); }
+void CTimingContainer::OnViewUpdate(int, CTTView&) { UpdateStripIfChanged(); }
 
 void CTimingContainer::OnViewDeleted(CTTView& view)
 {
@@ -105,8 +108,10 @@ void CTimingContainer::OnViewDeleted(CTTView& view)
 
 void CTimingContainer::timerEvent(QTimerEvent* event)
 {
+    // The strip is looked at ten times a second but drawn only when what it shows changed, so
+    // an elapsed time ticks on while an unchanged strip is not drawn again.
     if (event->timerId() == m_timerId)
-        update(0, 0, width(), 50);
+        UpdateStripIfChanged();
     else
         QWidget::timerEvent(event);
 }
@@ -160,8 +165,62 @@ bool CTimingContainer::NeedsRebuild(const CBaseRun& run) const
     return run.m_id == m_runId && (run.GetType() != m_type || (run.m_flags & kRebuildBits) != m_bits);
 }
 
-void CTimingContainer::paintEvent(QPaintEvent*)
+CTimingContainer::SStrip CTimingContainer::StripNow() const
 {
+    SStrip strip;
+    const CBaseRun* run = GetRun();
+    if (run == nullptr) {
+        strip.title = Text("lgLabel_Select_a_Run_To_Time");
+        return strip;
+    }
+    strip.run = true;
+    strip.image = CRMCommImages::GetRunImageIndex(*run);
+    const CBaseEvent* event = run->GetEvent();
+    strip.title = (event != nullptr ? event->GetName() : std::string()) + " - " + run->GetName();
+    if (m_view == nullptr || m_view->GetOrderedRows().empty())
+        return strip;
+    const CTTViewRow& row = *m_view->GetOrderedRows().front();
+    const auto cell = [this, &row](const char* key) { return m_view->GetCell(row, key); };
+    const auto int64 = [&cell](const char* key) {
+        const CTTViewCell* c = cell(key);
+        return c != nullptr ? c->GetInt64() : kNoValue;
+    };
+    const auto text = [&cell](const char* key) {
+        const CTTViewCell* c = cell(key);
+        return c != nullptr ? std::string(c->GetText()) : std::string();
+    };
+    strip.rows = true;
+    strip.elapsedLabel = Text("lgLabel_Elapsed");
+    const int64_t elapsed = int64("lgHeader_ElapsedTime");
+    strip.elapsed = elapsed != kNoValue ? Time(elapsed) : "-";
+    const CTTViewCell* laps = cell("lgHeader_LapsToGo");
+    const CTTViewCell* special = cell("lgHeader_FlagSpecial");
+    strip.toGo = ToGoText(int64("lgHeader_TimeToGo"), laps != nullptr ? laps->GetInt() : -1,
+                          special != nullptr ? static_cast<int>(special->GetDWord()) : 0);
+    if (!strip.toGo.empty())
+        strip.toGoLabel = Text("lgLabel_ToGo");
+    const std::string qualification = text("lgHeader_NotQualifiedDescription");
+    if (!qualification.empty())
+        strip.qualification = Text("lgLabel_Qualification_Requirements") + ": " + qualification;
+    strip.best = Text("lgHeader_BestTm") + ": " + text("lgHeader_Best_Laptime") + " " + Text("lgLabel_by") + " " +
+                 text("lgHeader_BestLapBy");
+    return strip;
+}
+
+void CTimingContainer::UpdateStripIfChanged()
+{
+    if (!m_stripDrawn || StripNow() != m_drawnStrip)
+        update(0, 0, width(), 50);
+}
+
+void CTimingContainer::paintEvent(QPaintEvent* event)
+{
+    const SStrip shown = StripNow();
+    if (event->region().contains(QRect(0, 0, width(), 50))) {
+        m_drawnStrip = shown;
+        m_stripDrawn = true;
+    }
+    ++m_stripPaints;
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
     const QRect strip(0, 0, width(), kStripHeight);
@@ -181,49 +240,24 @@ void CTimingContainer::paintEvent(QPaintEvent*)
         painter.drawText(box, Qt::AlignTop | Qt::AlignLeft | Qt::TextSingleLine, shown);
     };
     const QFont base = PixelFont(12, false);
-    const CBaseRun* run = GetRun();
-    if (run == nullptr) {
-        draw(PixelFont(16, true), QRect(QPoint(L + 45, T + 17), QPoint(L + 850, 35)),
-             Text("lgLabel_Select_a_Run_To_Time"), false);
+    if (!shown.run) {
+        draw(PixelFont(16, true), QRect(QPoint(L + 45, T + 17), QPoint(L + 850, 35)), shown.title, false);
         return;
     }
     CDC dc(&painter);
-    CRMCommImages::DrawImage(&dc, 5, T + 4, CRMCommImages::GetRunImageIndex(*run));
-    const CBaseEvent* event = run->GetEvent();
-    draw(PixelFont(16, true), QRect(QPoint(L + 50, T + 4), QPoint(L + 390, T + 35)),
-         (event != nullptr ? event->GetName() : std::string()) + " - " + run->GetName(), true);
-    if (m_view == nullptr || m_view->GetOrderedRows().empty())
+    CRMCommImages::DrawImage(&dc, 5, T + 4, shown.image);
+    draw(PixelFont(16, true), QRect(QPoint(L + 50, T + 4), QPoint(L + 390, T + 35)), shown.title, true);
+    if (!shown.rows)
         return;
-    const CTTViewRow& row = *m_view->GetOrderedRows().front();
-    const auto cell = [this, &row](const char* key) { return m_view->GetCell(row, key); };
-    const auto int64 = [&cell](const char* key) {
-        const CTTViewCell* c = cell(key);
-        return c != nullptr ? c->GetInt64() : kNoValue;
-    };
-    const auto text = [&cell](const char* key) {
-        const CTTViewCell* c = cell(key);
-        return c != nullptr ? std::string(c->GetText()) : std::string();
-    };
-    draw(base, QRect(QPoint(L + 400, T + 5), QPoint(L + 600, T + 20)), Text("lgLabel_Elapsed"), false);
-    const int64_t elapsed = int64("lgHeader_ElapsedTime");
-    draw(PixelFont(21, true), QRect(QPoint(L + 400, T + 17), QPoint(L + 600, 45)),
-         elapsed != kNoValue ? Time(elapsed) : "-", false);
-    const CTTViewCell* laps = cell("lgHeader_LapsToGo");
-    const CTTViewCell* special = cell("lgHeader_FlagSpecial");
-    const std::string toGo = ToGoText(int64("lgHeader_TimeToGo"), laps != nullptr ? laps->GetInt() : -1,
-                                      special != nullptr ? static_cast<int>(special->GetDWord()) : 0);
-    if (!toGo.empty()) {
-        draw(base, QRect(QPoint(L + 600, T + 5), QPoint(L + 800, T + 20)), Text("lgLabel_ToGo"), false);
-        draw(PixelFont(21, true), QRect(QPoint(L + 600, T + 17), QPoint(L + 800, 45)), toGo, false);
+    draw(base, QRect(QPoint(L + 400, T + 5), QPoint(L + 600, T + 20)), shown.elapsedLabel, false);
+    draw(PixelFont(21, true), QRect(QPoint(L + 400, T + 17), QPoint(L + 600, 45)), shown.elapsed, false);
+    if (!shown.toGo.empty()) {
+        draw(base, QRect(QPoint(L + 600, T + 5), QPoint(L + 800, T + 20)), shown.toGoLabel, false);
+        draw(PixelFont(21, true), QRect(QPoint(L + 600, T + 17), QPoint(L + 800, 45)), shown.toGo, false);
     }
-    const std::string qualification = text("lgHeader_NotQualifiedDescription");
-    if (!qualification.empty())
-        draw(base, QRect(QPoint(L + 50, T + 35), QPoint(R, T + 50)),
-             Text("lgLabel_Qualification_Requirements") + ": " + qualification, false);
-    draw(base, QRect(QPoint(L + 50, T + 20), QPoint(L + 390, T + 45)),
-         Text("lgHeader_BestTm") + ": " + text("lgHeader_Best_Laptime") + " " + Text("lgLabel_by") + " " +
-             text("lgHeader_BestLapBy"),
-         true);
+    if (!shown.qualification.empty())
+        draw(base, QRect(QPoint(L + 50, T + 35), QPoint(R, T + 50)), shown.qualification, false);
+    draw(base, QRect(QPoint(L + 50, T + 20), QPoint(L + 390, T + 45)), shown.best, true);
 }
 
 }  // namespace ravelo

@@ -1,7 +1,8 @@
 #pragma once
 // The run status header of the timing page: it holds the shown run and paints its state (title,
 // elapsed time, time or laps to go, qualification, best lap) from the run's "lgView_RunInfo" in a
-// 52-pixel strip along the top, every 100 ms and on each view update; below it lies the timing
+// 52-pixel strip along the top, looked at every 100 ms and on each view update and drawn when what
+// it shows changed; below it lies the timing
 // dialog, which it owns and passes the run to. The page never holds a run itself; the header does.
 // GUI thread only.
 
@@ -58,6 +59,8 @@ public:
     bool NeedsRebuild(const CBaseRun& run) const;
     void OnInput(int key, int64_t time);
     CTimingDialog* GetDialog() const { return m_dialog.get(); }
+    // Paints of the container so far (the strip, or a part below it).
+    int GetPaintCount() const { return m_stripPaints; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,6 +70,17 @@ protected:
 private:
     static constexpr uint32_t kNoRun = 0xFFFFFFFF;
 
+    // Everything the strip draws, translated.
+    struct SStrip {
+        bool run = false;
+        int image = 0;
+        bool rows = false;
+        std::string title, elapsedLabel, elapsed, toGoLabel, toGo, qualification, best;
+        bool operator==(const SStrip&) const = default;
+    };
+    SStrip StripNow() const;
+    void UpdateStripIfChanged();
+
     CRMComm* m_pComm;
     std::unique_ptr<CTimingDialog> m_dialog;
     uint32_t m_runId = kNoRun;
@@ -74,6 +88,9 @@ private:
     uint32_t m_bits = 0;
     CTTView* m_view = nullptr;
     int m_timerId = 0;
+    SStrip m_drawnStrip;
+    bool m_stripDrawn = false;
+    int m_stripPaints = 0;
     // Following the shown run keeps its competitors and announcements at hand for the page.
     struct SFollower : CCompetitorsObserver, CAnnouncementsObserver {
         void Update(int, CCompetitorsSubject*, int, int) override {}

@@ -60,6 +60,8 @@ CUTF8ListCtrl::CUTF8ListCtrl(QWidget* parent)
     m_rowHeight = fontMetrics().height() + 5;
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
+    // The paint fills its whole area: a redrawn row must not repaint every window behind it.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(false);
     horizontalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setSingleStep(m_rowHeight);
@@ -236,18 +238,22 @@ void CUTF8ListCtrl::SetOwnerData(bool ownerData)
     DeleteAllItems();
 }
 
-void CUTF8ListCtrl::SetItemCount(int count)
+void CUTF8ListCtrl::SetItemCount(int count, bool invalidateAll)
 {
     count = std::max(count, 0);
     if (!m_ownerData) {
         m_states.reserve(count);
         return;
     }
+    const int before = static_cast<int>(m_states.size());
     m_states.resize(count, 0u);
     if (m_anchor >= count)
         m_anchor = -1;
     UpdateScrollBars();
-    viewport()->update();
+    if (invalidateAll)
+        viewport()->update();
+    else if (before != count)
+        RedrawItems(std::min(before, count), std::max(before, count) - 1);
 }
 
 bool CUTF8ListCtrl::DeleteItem(int item)
@@ -781,13 +787,18 @@ void CUTF8ListCtrl::resizeEvent(QResizeEvent* event)
     UpdateScrollBars();
 }
 
-void CUTF8ListCtrl::scrollContentsBy(int dx, int)
+void CUTF8ListCtrl::scrollContentsBy(int dx, int dy)
 {
     // The edit would stay where the row was.
     EndEditLabel(true);
-    if (dx != 0)
+    if (dx != 0) {
         m_header->setOffset(horizontalScrollBar()->value());
-    viewport()->update();
+        viewport()->update();
+        return;
+    }
+    // Up or down, what is drawn moves with its rows: only the rows that come into view are drawn,
+    // so a list that follows its newest row draws that row, not its page.
+    viewport()->scroll(0, dy);
 }
 
 void CUTF8ListCtrl::SetHeaderShown(bool shown)

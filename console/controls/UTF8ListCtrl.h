@@ -107,8 +107,9 @@ public:
     // Virtual mode (the owner-data style): the rows hold no texts, the list asks for them.
     void SetOwnerData(bool ownerData);
     bool IsOwnerData() const { return m_ownerData; }
-    // Virtual mode: the number of rows; the states of rows beyond it go.
-    void SetItemCount(int count);
+    // Virtual mode: the number of rows; the states of rows beyond it go. Without invalidateAll
+    // only the rows that came or went are repainted; the caller redraws the rows it changed.
+    void SetItemCount(int count, bool invalidateAll = true);
     bool DeleteItem(int item);
     void DeleteAllItems();
     // The cell text; in virtual mode through the display-information request.

@@ -15,6 +15,21 @@ namespace ravelo {
 
 namespace {
 
+// A clock cell that runs on between messages shows a new text at every look.
+bool HasRunningClock(const CTTViewRow& row)
+{
+    for (int index = 0; index < row.GetCellCount(); ++index) {
+        const CTTViewCell* cell = row.GetCell(index);
+        if (cell == nullptr || cell->GetType() != kCellRunningTime)
+            continue;
+        const auto* clock = static_cast<const CTTRunningTimeCell*>(cell);
+        if (!clock->IsStopped() && clock->GetValue() != CTTViewCell::kNoTime &&
+            clock->GetReference() != CTTViewCell::kNoTime)
+            return true;
+    }
+    return false;
+}
+
 uint64_t SteadyMilliseconds()
 {
     return static_cast<uint64_t>(
@@ -87,16 +102,53 @@ void CRMListCtrl::CloseView()
     viewport()->update();
 }
 
+int CRMListCtrl::FirstVisibleItem() const { return std::max(HitTest(QPoint(1, 1)), 0); }
+
+int CRMListCtrl::LastVisibleItem(int top) const
+{
+    const int perPage = viewport()->height() / std::max(GetRowHeight(), 1) + 1;
+    return std::min(top + perPage, GetItemCount() - 1);
+}
+
 void CRMListCtrl::RedrawVisibleRows()
 {
-    const int count = GetItemCount();
-    if (count == 0)
+    if (GetItemCount() == 0)
         return;
-    int top = HitTest(QPoint(1, 1));
-    if (top < 0)
-        top = 0;
-    const int perPage = viewport()->height() / std::max(GetRowHeight(), 1) + 1;
-    RedrawItems(top, std::min(top + perPage, count - 1));
+    const int top = FirstVisibleItem();
+    const int last = LastVisibleItem(top);
+    RedrawItems(top, last);
+    RememberDrawnRows(top, last);
+}
+
+void CRMListCtrl::RememberDrawnRows(int top, int last)
+{
+    m_drawnTop = top;
+    m_drawnRows.clear();
+    for (int item = top; item <= last; ++item)
+        m_drawnRows.push_back(RowAt(item));
+    m_changedRows.clear();
+    m_bAllRowsChanged = false;
+}
+
+void CRMListCtrl::RedrawChangedRows()
+{
+    if (GetItemCount() == 0) {
+        RememberDrawnRows(0, -1);
+        return;
+    }
+    const int top = FirstVisibleItem();
+    const int last = LastVisibleItem(top);
+    for (int item = top; item <= last; ++item) {
+        const CTTViewRow* row = RowAt(item);
+        const size_t drawn = static_cast<size_t>(item - m_drawnTop);
+        const bool moved = item < m_drawnTop || drawn >= m_drawnRows.size() || m_drawnRows[drawn] != row;
+        if (m_bAllRowsChanged || moved ||
+            (row != nullptr && (m_changedRows.count(row) != 0 || HasRunningClock(*row)))) {
+            RedrawItems(item, item);
+            ++m_rowRedraws;
+        }
+    }
+    RememberDrawnRows(top, last);
 }
 
 int CRMListCtrl::ShownRowCount() const
@@ -277,10 +329,11 @@ void CRMListCtrl::OnTimer(int id)
 {
     if (id != kRefreshTimer)
         return;
+    // Unchanged rows are not drawn again; only clocks that run tick on.
     if (m_bRefreshPending && m_pView != nullptr)
         Refresh();
-    else
-        RedrawVisibleRows();
+    else if (m_pView != nullptr)
+        RedrawChangedRows();
 }
 
 void CRMListCtrl::OnViewOpened(CTTView& view)
@@ -332,16 +385,21 @@ void CRMListCtrl::OnViewChanging(int, CTTView& view)
         RememberSelection();
 }
 
-void CRMListCtrl::OnViewUpdate(int, CTTView& view)
+void CRMListCtrl::OnViewUpdate(int code, CTTView& view)
 {
     if (&view != m_pView)
         return;
+    if (code == CTTView::kNotifyWholeRowSet)
+        m_bAllRowsChanged = true;
+    for (const CTTViewRow* row : view.GetChangedRows())
+        m_changedRows.insert(row);
     const int before = GetItemCount();
     const int rows = ShownRowCount();
     if (before != rows)
-        SetItemCount(rows);
+        SetItemCount(rows, false);
     if ((before == 0) != (rows == 0)) {
         ++m_fullRepaints;
+        m_bAllRowsChanged = true;
         viewport()->update();
     }
     const uint64_t now = m_tick();
@@ -360,7 +418,7 @@ void CRMListCtrl::Refresh()
 {
     m_pending.stop();
     m_bRefreshPending = false;
-    RedrawVisibleRows();
+    RedrawChangedRows();
     RestoreSelection();
     ++m_refreshes;
     m_lastRefresh = m_tick();

@@ -2,7 +2,7 @@
 // The list of a result-manager view: one report list bound to one open view (CTTView), in
 // virtual mode, so it copies no row. It defines the view's columns when their layout arrives
 // (with the column settings, shown columns and sort asked for before), follows every change of
-// the view (the item count at once, visible rows and selection at most once per 40 ms, the rest
+// the view (the item count at once, visible rows and selection at most once per 8 ms, the rest
 // by the refresh timer), keeps the selection by row key and sorts and filters through the view.
 // The base of every view-bound list of the console.
 //
@@ -31,8 +31,10 @@ class CTTViewRow;
 class CRMListCtrl : public CZTLListCtrl, public CTTViewObserver {
 public:
     static constexpr int kRefreshTimer = 0x12345678;
-    // Updates closer than this to the last refresh only move the item count.
-    static constexpr uint64_t kRefreshSpacingMs = 40;
+    // Updates closer than this to the last refresh only move the item count. Half a 60 Hz frame:
+    // a passing a few ms after the last one is still drawn within the frame it came in, and a
+    // burst still draws at most 125 times a second.
+    static constexpr uint64_t kRefreshSpacingMs = 8;
     // Milliseconds of a monotonic clock.
     using TickClock = std::function<uint64_t()>;
 
@@ -52,6 +54,9 @@ public:
     // Leaves the view: no timer, no items, no columns.
     virtual void CloseView();
     virtual void RedrawVisibleRows();
+    // Only the visible rows that changed since they were last drawn: another row at the item, a
+    // row the view changed, or a row whose clock runs.
+    void RedrawChangedRows();
 
     // With the view's columns known these act at once; before, they wait for the columns. Keys
     // the view lacks are ignored.
@@ -95,6 +100,8 @@ public:
     // Full refreshes (visible rows and selection) and whole repaints so far.
     int GetRefreshCount() const { return m_refreshes; }
     int GetFullRepaintCount() const { return m_fullRepaints; }
+    // Single rows redrawn by RedrawChangedRows so far.
+    int GetRowRedrawCount() const { return m_rowRedraws; }
     const std::unordered_set<uint32_t>& GetSelectedRowKeys() const { return m_selectedKeys; }
 
 protected:
@@ -117,6 +124,10 @@ private:
     void RememberSelection();
     // Visible rows and selection now.
     void Refresh();
+    // The visible items and the rows they showed when last drawn.
+    void RememberDrawnRows(int top, int last);
+    int FirstVisibleItem() const;
+    int LastVisibleItem(int top) const;
 
     CDMComm* m_pDMComm = nullptr;  // not owned
     CRMComm* m_pRMComm = nullptr;  // not owned
@@ -132,6 +143,12 @@ private:
     TickClock m_tick;
     int m_refreshes = 0;
     int m_fullRepaints = 0;
+    int m_rowRedraws = 0;
+    // Compared by address only, never followed: a row that went may leave its address here.
+    std::unordered_set<const CTTViewRow*> m_changedRows;
+    bool m_bAllRowsChanged = true;
+    int m_drawnTop = 0;
+    std::vector<const CTTViewRow*> m_drawnRows;
 };
 
 }  // namespace ravelo

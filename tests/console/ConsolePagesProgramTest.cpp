@@ -836,8 +836,8 @@ TEST_F(ConsolePagesProgramTest, TheTimingResultsShowEachTabsViewAndTheOperatorsC
 }
 
 // RaveloTrackSim races 20 competitors into the run the timing page shows; the results list paints
-// each update of its view within its bound: 40 ms when no paint came in the 40 ms before, else by
-// the refresh timer's next tick.
+// each update of its view within its bound: the list's refresh spacing when no paint came within
+// it before, else by the refresh timer's next tick.
 TEST_F(ConsolePagesProgramTest, ARaceFromTheTrackSimulatorIsPaintedInTheResultsWithinTheListsBound)
 {
     const std::string done = m_env.root + "/race-done";
@@ -869,6 +869,71 @@ TEST_F(ConsolePagesProgramTest, ARaceFromTheTrackSimulatorIsPaintedInTheResultsW
     EXPECT_GE(std::stoi(list[0]), 40) << all;
     EXPECT_NE(list[0].find(" ordered bottom"), std::string::npos) << all;
     std::printf("[ figures ] result row painted after its view update: %s\n", bound[0].c_str());
+}
+
+// The timing page at rest draws only its clocks that run: the strip's elapsed time and the rows
+// of the two competitors on track, each within its own rectangle, and no window behind them; one
+// passing draws the rows it changed, not the whole page of the results list or of the passing list.
+TEST_F(ConsolePagesProgramTest, TheTimingPageAtRestDrawsOnlyItsRunningClocksAndAPassingOnlyItsRows)
+{
+    auto console = StartConsole("timing-paints",
+                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
+                                "competitors Race 20;running Race;tpwait Race;tpshown;trshow;green Race;"
+                                "passing Race 1 20;passing Race 2 21;trrows 20;wait 300;tpcount;wait 1500;"
+                                "tppaints idle;trshot TimingPaintsIdle;tpcount;passing Race 3 22;tplistwait 4;"
+                                "wait 300;tppaints passing;trshot TimingPaintsPassing;shutdown",
+                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::vector<std::string> lines = JournalLines("timing-paints");
+    const std::string all = ReadWholeFile(Journal("timing-paints"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    // after "tppaints <when> ": "strip N px results N px passings N px other N px rowheight H width W"
+    struct SPart {
+        int paints = 0;
+        int64_t pixels = 0;
+    };
+    int rowHeight = 0;
+    int width = 0;
+    int passingRow = 0;
+    int passingWidth = 0;
+    const auto counts = [&](const std::string& when) {
+        std::map<std::string, SPart> parts;
+        const std::vector<std::string> found = Starting(lines, "tppaints " + when + " ");
+        if (found.size() != 1)
+            return parts;
+        std::istringstream in(found[0]);
+        std::string part;
+        for (int i = 0; i < 4 && in >> part; ++i)
+            in >> parts[part].paints >> parts[part].pixels;
+        in >> part >> rowHeight >> part >> width >> part >> passingRow >> part >> passingWidth;
+        return parts;
+    };
+    const auto idle = counts("idle");
+    ASSERT_EQ(idle.size(), 4u) << all;
+    ASSERT_GT(rowHeight, 0) << all;
+    // The elapsed time ticks once a second: at most two strips in 1.5 s, each the strip alone.
+    EXPECT_LE(idle.at("strip").paints, 2) << all;
+    EXPECT_LE(idle.at("strip").pixels, idle.at("strip").paints * 600 * 50) << all;
+    // Only the rows whose clock runs.
+    EXPECT_LE(idle.at("results").pixels, idle.at("results").paints * 2 * rowHeight * width) << all;
+    EXPECT_EQ(idle.at("passings").paints, 0) << all;
+    // Nothing behind a redrawn row or strip; one small list of the page has a timer of its own.
+    EXPECT_LE(idle.at("other").paints, 4) << all;
+    const auto passing = counts("passing");
+    ASSERT_EQ(passing.size(), 4u) << all;
+    EXPECT_GE(passing.at("results").paints, 1) << all;
+    // Three competitors have laps: a paint holds about their three rows, far from the page of 20.
+    EXPECT_LE(passing.at("results").pixels, passing.at("results").paints * 4 * rowHeight * width) << all;
+    EXPECT_GE(passing.at("passings").paints, 1) << all;
+    // The new passing's row and the rows of the competitor whose place or best lap changed, below
+    // the three passings before it: not the list's whole page.
+    ASSERT_GT(passingRow, 0) << all;
+    EXPECT_LE(passing.at("passings").pixels, passing.at("passings").paints * 2 * passingRow * passingWidth) << all;
+    std::printf("[ figures ] paints at rest and for one passing: %s | %s\n",
+                Starting(lines, "tppaints idle ")[0].c_str(), Starting(lines, "tppaints passing ")[0].c_str());
+    // Which other windows of the page were drawn, and how often.
+    for (const std::string& other : Starting(lines, "tppainted "))
+        std::printf("[ figures ] %s\n", other.c_str());
 }
 
 // The seven pages in their order, each by its condition: the server on this computer or another

@@ -53,6 +53,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -200,6 +201,31 @@ bool& WhatIsNewTicked()
     static bool ticked = false;
     return ticked;
 }
+
+// Paints of the timing page's parts while counting: how many and how many pixels, by part. The
+// parts are looked up at each paint, so a page rebuilt meanwhile is counted as it is then.
+class PaintCounter : public QObject {
+public:
+    struct SPart {
+        int paints = 0;
+        int64_t pixels = 0;
+    };
+    // The part a painted widget belongs to; empty for widgets outside the page.
+    std::function<std::string(QWidget*)> classify;
+    std::map<std::string, SPart> parts;
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && object->isWidgetType() && classify)
+            if (const std::string part = classify(static_cast<QWidget*>(object)); !part.empty()) {
+                SPart& counted = parts[part];
+                ++counted.paints;
+                for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                    counted.pixels += static_cast<int64_t>(r.width()) * r.height();
+            }
+        return false;
+    }
+};
 
 // The script outlives the pages: a restart removes them while it runs.
 class ScriptRunner {
@@ -1190,11 +1216,21 @@ private:
         m_latency.mode = mode;
         m_latency.clock.start();
         if (mode == "paint") {
-            TimingResults()->GetResultList()->SetPaintHook({{}, [this] {
-                                                                if (m_latency.pending &&
-                                                                    ShownTotal(m_latency.number) != m_latency.before)
-                                                                    m_latency.Done();
-                                                            }});
+            // Besides the paint, when the view first held the new total: the wait splits into the
+            // way to the console's view and the console's own part.
+            TimingResults()->GetResultList()->SetPaintHook(
+                {[this] {
+                     if (m_latency.pending && m_latency.arrived < 0 &&
+                         ShownTotal(m_latency.number) != m_latency.before) {
+                         m_latency.arrived = m_latency.clock.nsecsElapsed() / 1000;
+                         if (TimingResults()->GetResultList()->IsRefreshPending())
+                             ++m_latency.deferred;
+                     }
+                 },
+                 [this] {
+                     if (m_latency.pending && ShownTotal(m_latency.number) != m_latency.before)
+                         m_latency.Done();
+                 }});
         } else if (mode == "lapview") {
             PassingList()->SetPaintHook([this] {
                 if (m_latency.pending && PassingList()->GetItemCount() > m_latency.rows)
@@ -1210,13 +1246,20 @@ private:
             if (m_latency.pending || (!m_latency.paint && !run->ArePassingsLoaded()))
                 return false;
             if (r == rounds) {
-                std::vector<int64_t> waits = m_latency.waits;
-                std::sort(waits.begin(), waits.end());
-                const auto at = [&waits](double q) {
-                    return waits.empty() ? 0 : waits[static_cast<size_t>(q * static_cast<double>(waits.size() - 1))];
+                const auto quantiles = [](std::vector<int64_t> waits) {
+                    std::sort(waits.begin(), waits.end());
+                    const auto at = [&waits](double q) {
+                        return waits.empty() ? 0
+                                             : waits[static_cast<size_t>(q * static_cast<double>(waits.size() - 1))];
+                    };
+                    return " p50us " + std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99));
                 };
-                ScriptJournal("latency " + m_latency.mode + " n " + std::to_string(waits.size()) + " p50us " +
-                              std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99)));
+                std::string line = "latency " + m_latency.mode + " n " + std::to_string(m_latency.waits.size()) +
+                                   quantiles(m_latency.waits);
+                if (!m_latency.toView.empty())
+                    line += " toview" + quantiles(m_latency.toView) + " inconsole" + quantiles(m_latency.inConsole) +
+                            " deferred " + std::to_string(m_latency.deferred);
+                ScriptJournal(line);
                 if (m_latency.mode == "paint")
                     TimingResults()->GetResultList()->SetPaintHook({});
                 else if (m_latency.mode == "lapview")
@@ -1555,10 +1598,11 @@ private:
         } else if (a[0] == "trwaitfile") {
             m_script.WaitFor([path = a[1]] { return std::ifstream(path).good(); });
         } else if (a[0] == "trbound") {
-            // Each update's wait for the next paint: 40 ms when no paint came in the 40 ms before,
-            // else the refresh timer's period; a late one is journalled with its wait.
+            // Each update's wait for the next paint: the list's refresh spacing when no paint came
+            // within it before, else the refresh timer's period; a late one is journalled with its
+            // wait.
             TimingResults()->GetResultList()->SetPaintHook({});
-            const int64_t spacing = 40000;
+            const int64_t spacing = static_cast<int64_t>(CRMListCtrl::kRefreshSpacingMs) * 1000;
             const int64_t tick = TimingResults()->GetResultList()->GetRefreshInterval() * 1000;
             const int64_t slack = 60000;
             std::vector<int64_t> waits;
@@ -1580,6 +1624,54 @@ private:
             ScriptJournal("trbound updates " + std::to_string(waits.size()) + " late " + std::to_string(late) +
                           " p50us " + std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99)) + " rows " +
                           std::to_string(TimingResults()->GetResultList()->GetItemCount()));
+        } else if (a[0] == "tpcount") {
+            // From here on the timing page's paints are counted by part, until "tppaints".
+            m_paintCounter.parts.clear();
+            m_paintCounter.classify = [this](QWidget* widget) -> std::string {
+                CTimingPage* page = TimingPage();
+                if (page == nullptr || (widget != page && !page->isAncestorOf(widget)))
+                    return {};
+                if (widget == page->GetHeader())
+                    return "strip";
+                if (widget == TimingResults()->GetResultList()->viewport())
+                    return "results";
+                if (widget == PassingList()->viewport())
+                    return "passings";
+                // A scroll area's viewport goes by the area's class.
+                const QWidget* shown =
+                    widget->objectName() == QLatin1String("qt_scrollarea_viewport") && widget->parentWidget() != nullptr
+                        ? widget->parentWidget()
+                        : widget;
+                const QWidget* named = shown;
+                while (named->objectName().isEmpty() && named->parentWidget() != nullptr)
+                    named = named->parentWidget();
+                return std::string("other:") + shown->metaObject()->className() + "@" +
+                       named->objectName().toStdString() + "@" + std::to_string(widget->width()) + "x" +
+                       std::to_string(widget->height());
+            };
+            qApp->installEventFilter(&m_paintCounter);
+        } else if (a[0] == "tppaints") {
+            qApp->removeEventFilter(&m_paintCounter);
+            std::string line = "tppaints " + a[1];
+            PaintCounter::SPart other;
+            for (const auto& [part, counted] : m_paintCounter.parts)
+                if (part.rfind("other:", 0) == 0) {
+                    other.paints += counted.paints;
+                    other.pixels += counted.pixels;
+                    ScriptJournal("tppainted " + a[1] + " " + part + " " + std::to_string(counted.paints));
+                }
+            m_paintCounter.parts["other"] = other;
+            for (const char* part : {"strip", "results", "passings", "other"}) {
+                const PaintCounter::SPart counted = m_paintCounter.parts[part];
+                line += std::string(" ") + part + " " + std::to_string(counted.paints) + " " +
+                        std::to_string(counted.pixels);
+            }
+            const CRMListCtrl* results = TimingResults()->GetResultList();
+            const CLapViewListCtrl* passings = PassingList();
+            ScriptJournal(line + " rowheight " + std::to_string(results->GetRowHeight()) + " width " +
+                          std::to_string(results->viewport()->width()) + " passingrow " +
+                          std::to_string(passings->GetRowHeight()) + " passingwidth " +
+                          std::to_string(passings->viewport()->width()));
         } else if (a[0] == "latency") {
             LatencyRounds(a[1], std::stoi(a[2]), a[3]);
         } else if (a[0] == "trshot") {
@@ -2474,7 +2566,13 @@ public:
         }
         void Done()
         {
-            waits.push_back(clock.nsecsElapsed() / 1000 - sent);
+            const int64_t now = clock.nsecsElapsed() / 1000;
+            waits.push_back(now - sent);
+            if (arrived >= 0) {
+                toView.push_back(arrived - sent);
+                inConsole.push_back(now - arrived);
+            }
+            arrived = -1;
             pending = false;
         }
         QElapsedTimer clock;
@@ -2483,10 +2581,17 @@ public:
         int rows = 0;
         bool pending = false;
         int64_t sent = 0;
+        int64_t arrived = -1;
+        // Rounds whose new total came while the list held its refresh back.
+        int deferred = 0;
         std::string number;
         std::string before;
         std::vector<int64_t> waits;
+        // "paint": from the commit to the view holding the new total, and from there to the paint.
+        std::vector<int64_t> toView;
+        std::vector<int64_t> inConsole;
     } m_latency;
+    PaintCounter m_paintCounter;
     QElapsedTimer m_paintClock;
     std::vector<int64_t> m_viewUpdates;
     std::vector<int64_t> m_paints;

@@ -13,6 +13,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
@@ -262,6 +263,61 @@ TEST_F(LapViewListTest, TheListFollowsTheNewestPassingOnlyFromTheLastPage)
     Rows(RM_LAPVIEW_NEW_ROW, {{201, 2, Clock(10, 4, 5), 0, 0, 1002}});
     EXPECT_EQ(m_list.GetItemCount(), 42);
     EXPECT_EQ(bar->value(), 0) << "a scrolled-up list stays where the operator left it";
+}
+
+// What the list's viewport painted, as one region.
+class CPaintedRegion : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+// A new passing: coming last on a list that shows all its rows, it is drawn alone; coming late
+// (its time before others), its place and every row below, whose numbers moved, are drawn again;
+// coming last on a full list that follows it, the rows move up and only it is drawn.
+TEST_F(LapViewListTest, ANewPassingDrawsTheRowsFromItsPlaceDownAndALastOneAlone)
+{
+    const struct {
+        const char* name;
+        int rows;
+        int height;
+        int64_t time;
+        int place;
+        bool alone;
+    } cases[] = {
+        {"last", 10, 400, Clock(10, 1, 0), 10, true},
+        {"late", 10, 400, Clock(10, 0, 12), 3, false},
+        {"followed", 40, 200, Clock(10, 4, 0), 40, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open({{1, "1"}, {2, "2"}, {3, "3"}}, Passings(c.rows, 3), c.height);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_list));
+        QTest::qWait(20);
+        CPaintedRegion region;
+        m_list.viewport()->installEventFilter(&region);
+        Rows(RM_LAPVIEW_NEW_ROW, {{200, 1, c.time, 0, 0, 1001}});
+        ASSERT_EQ(m_list.GetItemCount(), c.rows + 1);
+        ASSERT_EQ(m_list.GetRow(c.place)->m_key, 200u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !region.painted.isEmpty(); }, 2000));
+        QTest::qWait(20);
+        m_list.viewport()->removeEventFilter(&region);
+        const QRect moved =
+            m_list.GetItemRect(c.place).united(m_list.GetItemRect(c.rows)).intersected(m_list.viewport()->rect());
+        EXPECT_TRUE(region.painted.contains(QRect(0, moved.top(), m_list.viewport()->width(), moved.height())));
+        if (c.alone) {
+            EXPECT_GE(region.painted.boundingRect().top(), moved.top()) << "no row above it";
+        }
+        EXPECT_EQ(m_list.GetItemTextUTF8(c.rows, m_list.FindColumnIndex(0)), std::to_string(c.rows + 1));
+    }
+    const QScrollBar* bar = m_list.verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the full list followed its newest passing";
+    test::SaveScreenshot(m_list, "LapViewListFollowed");
 }
 
 // Filtered to competitor 7, a new flag row joins the list and competitor 9's passing does not;
