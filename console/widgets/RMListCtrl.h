@@ -2,7 +2,7 @@
 // The list of a result-manager view: one report list bound to one open view (CTTView), in
 // virtual mode, so it copies no row. It defines the view's columns when their layout arrives
 // (with the column settings, shown columns and sort asked for before), follows every change of
-// the view (the item count at once, visible rows and selection at most once per 8 ms, the rest
+// the view (the item count at once, visible rows and selection at most once per 40 ms, the rest
 // by the refresh timer), keeps the selection by row key and sorts and filters through the view.
 // The base of every view-bound list of the console.
 //
@@ -31,10 +31,8 @@ class CTTViewRow;
 class CRMListCtrl : public CZTLListCtrl, public CTTViewObserver {
 public:
     static constexpr int kRefreshTimer = 0x12345678;
-    // Updates closer than this to the last refresh only move the item count. Half a 60 Hz frame:
-    // a passing a few ms after the last one is still drawn within the frame it came in, and a
-    // burst still draws at most 125 times a second.
-    static constexpr uint64_t kRefreshSpacingMs = 8;
+    // Updates closer than this to the last refresh only move the item count.
+    static constexpr uint64_t kRefreshSpacingMs = 40;
     // Milliseconds of a monotonic clock.
     using TickClock = std::function<uint64_t()>;
 

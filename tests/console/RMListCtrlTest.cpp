@@ -150,10 +150,10 @@ TEST_F(RMListCtrlTest, TheSelectionFollowsRowKeysThroughResortsAndRemovals)
     EXPECT_EQ(list.GetSelectedRow(), nullptr);
 }
 
-// Updates closer than 8 ms to the last refresh only move the item count; the next one 8 ms on
+// Updates closer than 40 ms to the last refresh only move the item count; the next one 40 ms on
 // refreshes rows and selection; the timer redraws in between. A view arriving empty repaints the
 // whole list once when its first rows come and once when its last row goes.
-TEST_F(RMListCtrlTest, UpdatesCoalesceToOneRefreshPer8MillisecondsAndEmptinessRepaintsOnce)
+TEST_F(RMListCtrlTest, UpdatesCoalesceToOneRefreshPer40MillisecondsAndEmptinessRepaintsOnce)
 {
     CRMListCtrl list;
     Open(list);
@@ -171,19 +171,19 @@ TEST_F(RMListCtrlTest, UpdatesCoalesceToOneRefreshPer8MillisecondsAndEmptinessRe
     EXPECT_EQ(list.GetFullRepaintCount(), repaints + 1);
     EXPECT_EQ(list.GetRefreshCount(), refreshes + 1);
 
-    m_now += 3;
+    m_now += 10;
     SelectKeys(list, {1});
     Writer().ApplyAdded(view, {}, {Row(2, 2, "Bob")});
     EXPECT_EQ(list.GetItemCount(), 2) << "the count follows every update";
-    EXPECT_EQ(list.GetRefreshCount(), refreshes + 1) << "3 ms after the last refresh";
+    EXPECT_EQ(list.GetRefreshCount(), refreshes + 1) << "10 ms after the last refresh";
     EXPECT_EQ(list.GetFullRepaintCount(), repaints + 1) << "the list was not empty";
 
-    m_now += 4;
+    m_now += 29;
     Writer().ApplyAdded(view, {}, {Row(3, 3, "Cy")});
-    EXPECT_EQ(list.GetRefreshCount(), refreshes + 1) << "7 ms after the last refresh";
+    EXPECT_EQ(list.GetRefreshCount(), refreshes + 1) << "39 ms after the last refresh";
     m_now += 1;
     Writer().ApplyAdded(view, {}, {Row(4, 4, "Dee")});
-    EXPECT_EQ(list.GetRefreshCount(), refreshes + 2) << "8 ms after the last refresh";
+    EXPECT_EQ(list.GetRefreshCount(), refreshes + 2) << "40 ms after the last refresh";
     EXPECT_EQ(SelectedKeys(list), (std::set<int>{1}));
 
     m_now += 100;
@@ -192,7 +192,7 @@ TEST_F(RMListCtrlTest, UpdatesCoalesceToOneRefreshPer8MillisecondsAndEmptinessRe
     EXPECT_EQ(list.GetFullRepaintCount(), repaints + 2);
 }
 
-// Re-sorts that come closer than 8 ms to the last refresh leave the items' states for a moment
+// Re-sorts that come closer than 40 ms to the last refresh leave the items' states for a moment
 // on the old places; the keys remembered before them stay the selection, and the put-off refresh
 // (by the timer, or by itself once the spacing has passed) selects those rows again.
 TEST_F(RMListCtrlTest, ASelectionPutOffByCloseUpdatesFollowsItsRowsAfterwards)
@@ -210,9 +210,9 @@ TEST_F(RMListCtrlTest, ASelectionPutOffByCloseUpdatesFollowsItsRowsAfterwards)
         Writer().ApplyChanged(view, {}, {Row(1, 1, "Ann")});
         SelectKeys(list, {2, 4});
 
-        m_now += 3;
+        m_now += 10;
         Writer().ApplyChanged(view, {}, {Row(4, 1, "Dee"), Row(1, 2, "Ann"), Row(2, 3, "Bob"), Row(3, 4, "Cy")});
-        m_now += 2;
+        m_now += 5;
         Writer().ApplyChanged(view, {}, {Row(3, 4, "Cy")});
         EXPECT_TRUE(list.IsRefreshPending());
         if (byTimer)
