@@ -4,26 +4,34 @@ data folder of a new installation, clicked and typed as the operator would: the 
 console's results page makes a points scheme in its points-scheme dialog and saves it (the file in
 the data folder's Points folder, the scheme listed); the setup page's event wizard makes an event
 on a new track; the registration page's group wizard makes a group with two races, and the import
-wizard brings its competitors in from a separated text file; then each page button of the header
-band is clicked, and the band shows that page selected with its caption. Every step waits for the
-window it opens, the picture it changes or the file it writes. Screenshots of the whole screen and
-of the header band go to <build>/screenshots. SIGTERM ends both programs; the data folder then
-holds the event, both races and the competitors.
+wizard brings its competitors in from a separated text file. Each race is chosen on the timing
+page, started by its green flag, raced by RaveloTrackSim on the real clock, finished by the finish
+flag and stopped; the results page's points wizard gives it the scheme's points. The championships
+page makes a championship of both races, whose standings page holds each competitor's points of
+each race and their total as counted by hand from the simulator's standings. Then each page button
+of the header band is clicked, and the band shows that page selected with its caption. Every step
+waits for the window it opens, the picture it changes, the file it writes or the program it ran.
+Screenshots of the whole screen and of the header band go to <build>/screenshots. SIGTERM ends
+both programs and the server; the data folder then holds the event, both races and the
+competitors.
 
 The dialogs are placed by the console on the 1280 x 800 screen (the frame at 0, 0 in 1260 x 780),
 so the clicks are at the places they take there.
 
-usage: xvfb_points_day.py <program folder> <screenshot folder>"""
+usage: xvfb_points_day.py <program folder> <screenshot folder> <RaveloTrackSim>"""
 import os
+import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 sys.path.insert(0, os.path.join(here, "..", "setuppage"))
-from xvfb_programs import read, screenshot  # noqa: E402
+from xvfb_programs import end_adopted, read, screenshot  # noqa: E402
 from xvfb_race_day import installation  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
 from xvfb_smoke import click, windows_of, xdotool  # noqa: E402
@@ -75,6 +83,10 @@ def titled(pid, title):
     return [w for w in windows_of(pid) if xdotool("getwindowname", w).strip() == title]
 
 
+def titled_end(pid, end):
+    return [w for w in windows_of(pid) if xdotool("getwindowname", w).strip().endswith(end)]
+
+
 def act(failures, what, action, seconds=20):
     """Does the action (clicks, keys) and waits for the screen to change by it."""
     before = picture()
@@ -92,20 +104,22 @@ def combo(x, y, items_down):
     xdotool("key", *(["Down"] * items_down + ["Return"]))
 
 
-def show(frame, caption, failures):
-    """A click on the page's button; waits until the frame shows that page and has drawn it."""
+def show(pid, caption, failures):
+    """A click on the page's button; waits until the frame shows that page and has drawn it. The
+    frame is looked up by its title each time: the embedded browser of a page makes the frame's X
+    window anew."""
     click(*page_button(PAGES.index(caption)))
-    title = lambda: xdotool("getwindowname", frame[0]).strip()
-    if not wait(lambda: title().endswith("[%s]" % caption)):
-        failures.append("the %s button did not show its page (frame title %r)" % (caption, title()))
+    if not wait(lambda: titled_end(pid, "[%s]" % caption)):
+        failures.append("the %s button did not show its page (frame titles %r)" %
+                        (caption, [xdotool("getwindowname", w).strip() for w in windows_of(pid)]))
         return False
     settled(b"")
     return True
 
 
-def points_scheme(pid, frame, data, shots, failures):
+def points_scheme(pid, data, shots, failures):
     """The results page's "Points schemes" task, New, the name and the points of each position, OK."""
-    show(frame, "Results", failures)
+    show(pid, "Results", failures)
     if not act(failures, "the results page's points-scheme task", lambda: click(76, 256)):
         return
     if not wait(lambda: titled(pid, "Select a points scheme")):
@@ -141,9 +155,9 @@ def points_scheme(pid, frame, data, shots, failures):
     wait(lambda: not (windows_of(pid) & set(dialog)))
 
 
-def event(pid, frame, failures):
+def event(pid, failures):
     """The setup page's New event: its name, a new track of the installed default layout, Finish."""
-    show(frame, "Setup", failures)
+    show(pid, "Setup", failures)
     if not act(failures, "the setup page's New event", lambda: click(63, 203)):
         return
     if not wait(lambda: titled(pid, "Event Wizard")):
@@ -165,7 +179,7 @@ def event(pid, frame, failures):
         failures.append("the event wizard did not finish")
 
 
-def group(pid, frame, shots, failures):
+def group(pid, shots, failures):
     """The registration page's group wizard (by itself on an event without groups): a group of two
     races."""
     shown = windows_of(pid)
@@ -233,10 +247,144 @@ def competitors(pid, root, shots, failures):
         failures.append("the import wizard did not finish")
 
 
-def header_band(pid, frame, shots, failures):
+def sim_environment(pid):
+    """The programs' environment as the console has it: the simulator shares their time base."""
+    with open("/proc/%d/environ" % pid, "rb") as f:
+        pairs = [entry.split(b"=", 1) for entry in f.read().split(b"\0") if b"=" in entry]
+    return {k.decode(): v.decode() for k, v in pairs}
+
+
+def race(pid, index, sim, seed, root, shots, failures):
+    """The timing page: the run chosen, the green flag, RaveloTrackSim races it to the end, the
+    finish flag, the stop; returns the simulator's standings (competitor numbers in order)."""
+    show(pid, "Rezoze", failures)
+    click(200, 148)  # the run picker
+    time.sleep(0.3)  # the popup maps
+    # The popup lays its current entry over the box: the race is counted from the schedule's last.
+    act(failures, "choosing the race", lambda: xdotool("key", *(["End"] + ["Up"] * (1 - index) + ["Return"])))
+    act(failures, "the green flag", lambda: click(270, 186))
+    env = sim_environment(pid)
+    port = int(env["RAVELO_KERNEL_PORT_BASE"]) + 88
+    with open(os.path.join(root, "sim-%d.out" % index), "w") as out:
+        code = subprocess.run([sim, "--server", "127.0.0.1:%d" % port, "--competitors", str(len(COMPETITORS)),
+                               "--laps", "3", "--factor", "20", "--seconds", "60", "--seed", str(seed)],
+                              env=env, stdout=out, stderr=subprocess.STDOUT, timeout=180).returncode
+    standings = [int(line.split()[2]) for line in read(os.path.join(root, "sim-%d.out" % index)).splitlines()
+                 if line.startswith("standing ")]
+    if code != 0 or len(standings) != len(COMPETITORS):
+        failures.append("RaveloTrackSim raced no whole race (exit %s):\n%s" %
+                        (code, read(os.path.join(root, "sim-%d.out" % index))))
+    act(failures, "the finish flag", lambda: click(398, 186))
+    settled(b"")
+    screenshot(shots, "xvfb-pointsday-race-%d" % (index + 1))
+    click(430, 186)  # stop
+    if not wait(lambda: titled(pid, "RaveloConsole")):
+        failures.append("the stop asked nothing")
+        return standings
+    question = titled(pid, "RaveloConsole")
+    click(662, 395)  # OK
+    if not wait(lambda: not (windows_of(pid) & set(question))):
+        failures.append("the stop question did not close")
+    return standings
+
+
+def assign_points(pid, index, standings, shots, failures):
+    """The results page: the race chosen in the tree, Assign points with the scheme, Finish."""
+    show(pid, "Results", failures)
+    if index == 0:
+        act(failures, "opening the group in the tree", lambda: click(229, 168))
+    act(failures, "choosing the race in the tree", lambda: click(326, 186 + 18 * index))
+    click(70, 203)  # Assign points
+    wizard_title = "Points wizard - Cars - Heat %d" % (index + 1)
+    if not wait(lambda: titled(pid, wizard_title)):
+        failures.append("Assign points opened no points wizard for heat %d" % (index + 1))
+        return
+    settled(b"")
+    click(659, 227)  # Select a scheme
+    if not wait(lambda: titled(pid, "Select a points scheme")):
+        failures.append("the points wizard of heat %d offered no scheme" % (index + 1))
+        xdotool("key", "Escape")  # the wizard goes, the next steps go on
+        return
+    settled(b"")
+    click(410, 216)  # the scheme of the day
+    chooser = titled(pid, "Select a points scheme")
+    click(758, 469)  # OK
+    wait(lambda: not (windows_of(pid) & set(chooser)))
+    act(failures, "the schemes page", lambda: click(764, 586))
+    screenshot(shots, "xvfb-pointsday-points-%d" % (index + 1))
+    wizard = titled(pid, wizard_title)
+    click(764, 586)  # Finish
+    if not wait(lambda: not (windows_of(pid) & set(wizard))):
+        failures.append("the points wizard did not finish")
+
+
+def standings_rows(page):
+    """The standings page's rows: number, total and the points of each round, as the page shows them
+    (each round's column pair: its points, then its event's total)."""
+    rows = {}
+    for row in re.findall(r"<tr[^>]*>(.*?)</tr>", page, re.S):
+        cells = re.findall(r'<td class="([^"]*)">(.*?)</td>', row, re.S)
+        names = [name for name, _ in cells]
+        if "no" not in names or "total" not in names:
+            continue
+        values = dict(cells)
+        rounds = [text for _, text in cells[names.index("gap") + 1:]] if "gap" in names else []
+        rows[int(values["no"])] = (values["total"].strip(), [text.strip() for text in rounds[0::2]])
+    return rows
+
+
+def championship(pid, tmp, standings, shots, failures):
+    """The championships page: a new championship, each race added as a round; its standings page
+    holds each competitor's points of each race and their total as counted by hand from the
+    simulator's standings."""
+    show(pid, "Championships", failures)
+    click(86, 203)  # New championship
+    if not wait(lambda: titled(pid, "Championship details")):
+        failures.append("New championship opened no details dialog")
+        return
+    settled(b"")
+    xdotool("key", "ctrl+a")
+    xdotool("type", "Cup points")
+    dialog = titled(pid, "Championship details")
+    click(712, 494)  # OK
+    wait(lambda: not (windows_of(pid) & set(dialog)))
+    settled(b"")
+    for index in range(len(standings)):
+        click(79, 328)  # Add event result
+        if not wait(lambda: titled(pid, "New event result")):
+            failures.append("Add event result opened no dialog")
+            return
+        settled(b"")
+        act(failures, "the round's source", lambda: click(762, 537))  # a run's result
+        act(failures, "opening the group", lambda: click(361, 263))
+        act(failures, "choosing heat %d" % (index + 1), lambda: click(440, 281 + 18 * index))
+        dialog = titled(pid, "New event result")
+        click(762, 537)
+        if not wait(lambda: not (windows_of(pid) & set(dialog))):
+            failures.append("the round of heat %d was not added" % (index + 1))
+        settled(b"")
+    screenshot(shots, "xvfb-pointsday-championship")
+    pages = sorted((os.path.join(tmp, name) for name in os.listdir(tmp) if name.endswith(".HTML")),
+                   key=os.path.getmtime)
+    rows = standings_rows(read(pages[-1])) if pages else {}
+    by_hand = {number: [0] * len(standings) for number, _, _, _ in COMPETITORS}
+    for race_index, order in enumerate(standings):
+        for position, number in enumerate(order):
+            by_hand[number][race_index] = POINTS[position]
+    print("championship by hand %s, on the page %s" % (by_hand, rows))
+    for number, points in by_hand.items():
+        shown_total, rounds = rows.get(number, ("", []))
+        if shown_total != str(sum(points)):
+            failures.append("competitor %d's championship total is %r, by hand %d" % (number, shown_total,
+                                                                                      sum(points)))
+        if [str(p) for p in points] != rounds:
+            failures.append("competitor %d's rounds are %r, by hand %r" % (number, rounds, points))
+
+
+def header_band(pid, shots, failures):
     """Each page button: the frame shows that page, its button the caption in white."""
     for index, caption in enumerate(PAGES):
-        if not show(frame, caption, failures):
+        if not show(pid, caption, failures):
             continue
         name = "xvfb-pointsday-band-%d-%s" % (index, caption.lower())
         screenshot(shots, name)
@@ -266,26 +414,39 @@ def stored(root, text):
 
 
 def main():
-    programs, shots = sys.argv[1], sys.argv[2]
+    programs, shots, sim = sys.argv[1], sys.argv[2], sys.argv[3]
     roots = []
+    standings = [[], []]
 
     def prepare(root):
         roots.append(root)
 
     def day(pid, frame, failures):
         root = roots[0]
-        points_scheme(pid, frame, os.path.join(root, "data"), shots, failures)
-        event(pid, frame, failures)
-        group(pid, frame, shots, failures)
+        points_scheme(pid, os.path.join(root, "data"), shots, failures)
+        event(pid, failures)
+        group(pid, shots, failures)
         competitors(pid, root, shots, failures)
-        header_band(pid, frame, shots, failures)
+        for index, seed in enumerate((7, 11)):
+            standings[index] = race(pid, index, sim, seed, root, shots, failures)
+            assign_points(pid, index, standings[index], shots, failures)
+        championship(pid, tmp, standings, shots, failures)
+        header_band(pid, shots, failures)
 
     def ended_with(root, failures):
+        # The server writes its tables by the time it has ended.
+        end_adopted("RaveloServer")
         for text in ["Cup", "Heat 1", "Heat 2"] + [last for _, _, last, _ in COMPETITORS]:
             if not stored(root, text):
                 failures.append("the data folder does not hold %r" % text)
 
-    return run_administration_console(programs, shots, "points-day", day, prepare, ended_with, folder=installation)
+    # The console writes the championship's standings page below TMPDIR.
+    tmp = tempfile.mkdtemp(prefix="ravelo-xvfb-points-day-tmp-")
+    os.environ["TMPDIR"] = tmp
+    code = run_administration_console(programs, shots, "points-day", day, prepare, ended_with, folder=installation)
+    if code == 0:
+        shutil.rmtree(tmp, ignore_errors=True)
+    return code
 
 
 if __name__ == "__main__":
