@@ -9,7 +9,8 @@ page, started by its green flag, raced by RaveloTrackSim on the real clock, fini
 flag and stopped; the results page's points wizard gives it the scheme's points. The championships
 page makes a championship of both races, whose standings page holds each competitor's points of
 each race and their total as counted by hand from the simulator's standings. Then each page button
-of the header band is clicked, and the band shows that page selected with its caption. Every step
+of the header band is clicked (the replay page among them, there by the profile's "Replayer=7364"),
+and the band shows that page selected with its caption. Every step
 waits for the window it opens, the picture it changes, the file it writes or the program it ran.
 Screenshots of the whole screen and of the header band go to <build>/screenshots. SIGTERM ends
 both programs and the server; the data folder then holds the event, both races and the
@@ -37,7 +38,8 @@ from xvfb_setup_page import run_administration_console  # noqa: E402
 from xvfb_smoke import click, windows_of, xdotool  # noqa: E402
 
 # The page bar: buttons of 153 pixels and a gap of 2 from x = 15, their middle at y = 98.
-PAGES = ["Setup", "Registration", "Rezoze", "Distribution", "Results", "Championships"]
+# The seventh, the replay page, is there with its value in the profile's "General" section.
+PAGES = ["Setup", "Registration", "Rezoze", "Distribution", "Results", "Championships", "Replay"]
 BAND_Y = 98
 SCHEME = "Hand count"
 POINTS = [10, 8, 6, 5, 4]
@@ -420,6 +422,9 @@ def main():
 
     def prepare(root):
         roots.append(root)
+        os.makedirs(os.path.join(root, "data", "Config"), exist_ok=True)
+        with open(os.path.join(root, "data", "Config", "Ravelo.ini"), "w") as f:
+            f.write("[General]\nReplayer=7364\n")
 
     def day(pid, frame, failures):
         root = roots[0]
