@@ -4,9 +4,12 @@ data folder of a new installation, clicked and typed as the operator would: the 
 console's results page makes a points scheme in its points-scheme dialog and saves it (the file in
 the data folder's Points folder, the scheme listed); the setup page's event wizard makes an event
 on a new track; the registration page's group wizard makes a group with two races, and the import
-wizard brings its competitors in from a separated text file. Each race is chosen on the timing
+wizard brings its competitors in from a separated text file; the distribution page turns the
+scoreboard feed on, on a port of this run's own. Each race is chosen on the timing
 page, started by its green flag, raced by RaveloTrackSim on the real clock, finished by the finish
-flag and stopped; the results page's points wizard gives it the scheme's points. The championships
+flag and stopped; a plain TCP client reads the scoreboard feed through the second race, and after
+the finish its last "$G" record of each position holds the competitor and the laps the simulator
+has there; the results page's points wizard gives each race the scheme's points. The championships
 page makes a championship of both races, whose standings page holds each competitor's points of
 each race and their total as counted by hand from the simulator's standings. Then each page button
 of the header band is clicked (the replay page among them, there by the profile's "Replayer=7364"),
@@ -23,16 +26,18 @@ usage: xvfb_points_day.py <program folder> <screenshot folder> <RaveloTrackSim>"
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 sys.path.insert(0, os.path.join(here, "..", "setuppage"))
-from xvfb_programs import end_adopted, read, screenshot  # noqa: E402
+from xvfb_programs import end_adopted, free_port, read, screenshot  # noqa: E402
 from xvfb_race_day import installation  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
 from xvfb_smoke import click, windows_of, xdotool  # noqa: E402
@@ -256,14 +261,19 @@ def sim_environment(pid):
     return {k.decode(): v.decode() for k, v in pairs}
 
 
-def race(pid, index, sim, seed, root, shots, failures):
+def race(pid, index, sim, seed, root, shots, failures, feed_port=None):
     """The timing page: the run chosen, the green flag, RaveloTrackSim races it to the end, the
-    finish flag, the stop; returns the simulator's standings (competitor numbers in order)."""
+    finish flag, the stop; returns the simulator's standings (competitor numbers in order). With a
+    feed port a plain client reads the scoreboard feed through the race: after the finish its last
+    "$G" record of each position holds the simulator's competitor and laps there."""
     show(pid, "Rezoze", failures)
     click(200, 148)  # the run picker
     time.sleep(0.3)  # the popup maps
     # The popup lays its current entry over the box: the race is counted from the schedule's last.
     act(failures, "choosing the race", lambda: xdotool("key", *(["End"] + ["Up"] * (1 - index) + ["Return"])))
+    reader = FeedReader(feed_port) if feed_port is not None else None
+    if reader is not None:
+        reader.start()
     act(failures, "the green flag", lambda: click(270, 186))
     env = sim_environment(pid)
     port = int(env["RAVELO_KERNEL_PORT_BASE"]) + 88
@@ -278,6 +288,17 @@ def race(pid, index, sim, seed, root, shots, failures):
                         (code, read(os.path.join(root, "sim-%d.out" % index))))
     act(failures, "the finish flag", lambda: click(398, 186))
     settled(b"")
+    if reader is not None:
+        reader.done.set()
+        reader.join()
+        laps = {int(line.split()[2]): int(line.split()[4])
+                for line in read(os.path.join(root, "sim-%d.out" % index)).splitlines() if line.startswith("standing ")}
+        shown_positions = last_positions(reader.data)
+        wanted = {position: (number, laps[number]) for position, number in enumerate(standings, 1)}
+        print("scoreboard $G after the finish %s, the simulator's %s" % (shown_positions, wanted))
+        if shown_positions != wanted:
+            failures.append("the scoreboard feed's last positions are %r, the simulator's %r:\n%s" %
+                            (shown_positions, wanted, reader.data.decode("cp1252", "replace")[-3000:]))
     screenshot(shots, "xvfb-pointsday-race-%d" % (index + 1))
     click(430, 186)  # stop
     if not wait(lambda: titled(pid, "RaveloConsole")):
@@ -383,6 +404,68 @@ def championship(pid, tmp, standings, shots, failures):
             failures.append("competitor %d's rounds are %r, by hand %r" % (number, rounds, points))
 
 
+def scoreboard_feed(pid, port, failures):
+    """The distribution page's scoreboard settings: the feed on, on a TCP port of this run's own."""
+    show(pid, "Distribution", failures)
+    shown = windows_of(pid)
+    click(95, 212)  # Scoreboard settings
+    if not wait(lambda: windows_of(pid) - shown):
+        failures.append("Scoreboard settings opened no dialog")
+        return
+    settled(b"")
+    dialog = windows_of(pid) - shown
+    click(412, 83)  # Enable Scoreboard Feed
+    xdotool("mousemove", "--sync", 559, 485)
+    xdotool("click", "--repeat", 3, 1)  # the TCP port's whole text
+    xdotool("type", str(port))
+    click(708, 664)  # OK
+    wait(lambda: not (windows_of(pid) & dialog))
+
+    def listening():
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return True
+        except OSError:
+            return False
+    if not wait(listening):
+        failures.append("the scoreboard feed does not listen on port %d" % port)
+
+
+class FeedReader(threading.Thread):
+    """A plain TCP client of the scoreboard feed: every byte it sends, until stopped."""
+
+    def __init__(self, port):
+        super().__init__(daemon=True)
+        self.port, self.data, self.done = port, b"", threading.Event()
+
+    def run(self):
+        try:
+            with socket.create_connection(("127.0.0.1", self.port), timeout=5) as s:
+                s.settimeout(0.2)
+                while not self.done.is_set():
+                    try:
+                        chunk = s.recv(65536)
+                    except socket.timeout:
+                        continue
+                    if not chunk:
+                        return
+                    self.data += chunk
+        except OSError as e:
+            self.data += ("connection failed: %s" % e).encode()
+
+
+def last_positions(feed):
+    """The feed's last "$G" record of each position: position -> (competitor number, laps)."""
+    positions = {}
+    for line in feed.decode("cp1252", "replace").splitlines():
+        fields = line.split(",")
+        if fields[0] == "$G" and len(fields) >= 4 and fields[1].isdigit():
+            number, laps = fields[2].strip('"'), fields[3].strip()
+            positions[int(fields[1])] = (int(number) if number.isdigit() else number,
+                                         int(laps) if laps.isdigit() else laps)
+    return positions
+
+
 def header_band(pid, shots, failures):
     """Each page button: the frame shows that page, its button the caption in white."""
     for index, caption in enumerate(PAGES):
@@ -432,8 +515,10 @@ def main():
         event(pid, failures)
         group(pid, shots, failures)
         competitors(pid, root, shots, failures)
+        feed_port = free_port()
+        scoreboard_feed(pid, feed_port, failures)
         for index, seed in enumerate((7, 11)):
-            standings[index] = race(pid, index, sim, seed, root, shots, failures)
+            standings[index] = race(pid, index, sim, seed, root, shots, failures, feed_port if index == 1 else None)
             assign_points(pid, index, standings[index], shots, failures)
         championship(pid, tmp, standings, shots, failures)
         header_band(pid, shots, failures)
