@@ -11,13 +11,15 @@ flag and stopped; a plain TCP client reads the scoreboard feed through the secon
 the finish its last "$G" record of each position holds the competitor and the laps the simulator
 has there; the results page's points wizard gives each race the scheme's points. The championships
 page makes a championship of both races, whose standings page holds each competitor's points of
-each race and their total as counted by hand from the simulator's standings. Then each page button
+each race and their total as counted by hand from the simulator's standings. File, "Create a
+backup" makes a backup in its default place, the home folder outside the data folder, and "Restore
+a backup" brings it back with its message. Then each page button
 of the header band is clicked (the replay page among them, there by the profile's "Replayer=7364"),
 and the band shows that page selected with its caption. Every step
 waits for the window it opens, the picture it changes, the file it writes or the program it ran.
 Screenshots of the whole screen and of the header band go to <build>/screenshots. SIGTERM ends
-both programs and the server; the data folder then holds the event, both races and the
-competitors.
+both programs and the server; the data folder then holds the event, both races, the competitors
+and the championship.
 
 The dialogs are placed by the console on the 1280 x 800 screen (the frame at 0, 0 in 1260 x 780),
 so the clicks are at the places they take there.
@@ -466,6 +468,69 @@ def last_positions(feed):
     return positions
 
 
+def file_menu(pid, item_y):
+    """The frame's File menu, then its item at that height."""
+    shown = windows_of(pid)
+    click(36, 8)
+    wait(lambda: windows_of(pid) - shown)
+    time.sleep(0.3)  # the menu draws
+    click(100, item_y)
+
+
+def backup_and_restore(pid, root, shots, failures):
+    """File, "Create a backup": the file dialog opens at its default place, the home folder, outside
+    the data folder, and the backup goes there; File, "Restore a backup" of that file brings it back
+    and says so."""
+    file_menu(pid, 52)  # Create a backup
+    if not wait(lambda: titled(pid, "Create backup")):
+        failures.append("Create a backup opened no backup wizard")
+        return
+    settled(b"")
+    click(847, 255)  # Browse...
+    chooser = "Choose the backup file to create:"
+    if not wait(lambda: titled(pid, chooser)):
+        failures.append("Browse opened no file dialog for the backup")
+        return
+    settled(b"")
+    screenshot(shots, "xvfb-pointsday-backup-place")
+    xdotool("key", "Return")  # the default place and name
+    wait(lambda: not titled(pid, chooser))
+    home = os.path.join(root, "home")
+    click(753, 530)  # Next
+    if not wait(lambda: any(name.endswith(".qvk") for name in os.listdir(home)), 60):
+        failures.append("the backup was not made in its default place, the home folder")
+        return
+    wait(lambda: not titled(pid, "Create backup"), 60)
+    made = [os.path.join(home, name) for name in os.listdir(home) if name.endswith(".qvk")][0]
+    inside = [os.path.join(d, f) for d, _, files in os.walk(os.path.join(root, "data")) for f in files
+              if f.endswith(".qvk")]
+    if inside:
+        failures.append("a backup lies inside the data folder it backs up: %s" % inside)
+    before = len(read(os.path.join(root, "pad.out")))
+    file_menu(pid, 29)  # Restore a backup
+    if not wait(lambda: titled(pid, "Restore backup")):
+        failures.append("Restore a backup opened no restore wizard")
+        return
+    settled(b"")
+    shown = windows_of(pid)
+    click(847, 255)  # Browse...
+    if not wait(lambda: windows_of(pid) - shown):
+        failures.append("Browse opened no file dialog for the restore")
+        return
+    time.sleep(0.3)
+    xdotool("type", made)
+    xdotool("key", "Return")
+    wait(lambda: not (windows_of(pid) - shown))
+    act(failures, "the restore's file page", lambda: click(753, 530))
+    screenshot(shots, "xvfb-pointsday-restore-question")
+    click(753, 530)  # Next: restore
+    if not wait(lambda: "has been restored" in read(os.path.join(root, "pad.out"))[before:], 60):
+        failures.append("the restore said nothing of its end:\n" + read(os.path.join(root, "pad.out"))[before:])
+    wait(lambda: not titled(pid, "Restore backup"), 60)
+    print("restore:", [line for line in read(os.path.join(root, "pad.out"))[before:].splitlines()
+                       if "restor" in line.lower()])
+
+
 def header_band(pid, shots, failures):
     """Each page button: the frame shows that page, its button the caption in white."""
     for index, caption in enumerate(PAGES):
@@ -521,12 +586,13 @@ def main():
             standings[index] = race(pid, index, sim, seed, root, shots, failures, feed_port if index == 1 else None)
             assign_points(pid, index, standings[index], shots, failures)
         championship(pid, tmp, standings, shots, failures)
+        backup_and_restore(pid, root, shots, failures)
         header_band(pid, shots, failures)
 
     def ended_with(root, failures):
         # The server writes its tables by the time it has ended.
         end_adopted("RaveloServer")
-        for text in ["Cup", "Heat 1", "Heat 2"] + [last for _, _, last, _ in COMPETITORS]:
+        for text in ["Cup", "Heat 1", "Heat 2", "Cup points"] + [last for _, _, last, _ in COMPETITORS]:
             if not stored(root, text):
                 failures.append("the data folder does not hold %r" % text)
 
