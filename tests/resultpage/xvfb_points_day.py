@@ -106,6 +106,19 @@ def act(failures, what, action, seconds=20):
     return True
 
 
+def browse(pid, button, path, what, failures):
+    """A wizard's Browse button, the path typed into its file dialog, Return; whether it closed."""
+    shown = windows_of(pid)
+    click(*button)
+    if not wait(lambda: windows_of(pid) - shown):
+        failures.append("Browse opened no file dialog for " + what)
+        return False
+    time.sleep(0.3)  # mapped; the name field has the focus
+    xdotool("type", path)
+    xdotool("key", "Return")
+    return wait(lambda: not (windows_of(pid) - shown))
+
+
 def combo(x, y, items_down):
     """A combo box's popup opened by a click, its item that many below the current one chosen."""
     click(x, y)
@@ -231,15 +244,8 @@ def competitors(pid, root, shots, failures):
     settled(b"")
     click(369, 316)  # from a file
     act(failures, "the source page", lambda: click(764, 586))
-    shown = windows_of(pid)
-    click(858, 233)  # Browse...
-    if not wait(lambda: windows_of(pid) - shown):
-        failures.append("Browse opened no file dialog")
+    if not browse(pid, (858, 233), path, "the competitor file", failures):
         return
-    time.sleep(0.3)
-    xdotool("type", path)
-    xdotool("key", "Return")
-    wait(lambda: not (windows_of(pid) - shown))
     act(failures, "the file page", lambda: click(764, 586))
     click(369, 401)  # the first row holds the column names
     combo(556, 235, 2)  # First name: column 2
@@ -512,15 +518,8 @@ def backup_and_restore(pid, root, shots, failures):
         failures.append("Restore a backup opened no restore wizard")
         return
     settled(b"")
-    shown = windows_of(pid)
-    click(847, 255)  # Browse...
-    if not wait(lambda: windows_of(pid) - shown):
-        failures.append("Browse opened no file dialog for the restore")
+    if not browse(pid, (847, 255), made, "the restore", failures):
         return
-    time.sleep(0.3)
-    xdotool("type", made)
-    xdotool("key", "Return")
-    wait(lambda: not (windows_of(pid) - shown))
     act(failures, "the restore's file page", lambda: click(753, 530))
     screenshot(shots, "xvfb-pointsday-restore-question")
     click(753, 530)  # Next: restore
