@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include <QColor>
 #include <QImage>
 
+#include "platform/SystemClock.h"
 #include "tests/support/Files.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WaitUntil.h"
@@ -71,12 +73,15 @@ std::string Board(const char* name, const char* colour)
 }
 
 // The race of RaceSetupModule, and a qualifying of the same event: "qualify" makes it,
-// "start qualify" starts it once it is there.
+// "start qualify" starts it once it is there. The green flag falls at the computer's local time,
+// the clock RaveloTrackSim stamps its passings with (this process's kernel has no shared time
+// base, so its package clock is not that time).
 class MonitorConsole : public RaceSetupModule {
     void Run(const std::string& line) override
     {
         if (RunSetupCommand(line) || (line == "timelines" && AddSimulatorTimelines()) ||
-            (line == "competitors" && AddNumberedCompetitors(10)) || (line == "green" && GiveGreenFlag()))
+            (line == "competitors" && AddNumberedCompetitors(10)) ||
+            (line == "green" && GiveGreenFlag(platform::UtcMicroseconds() - platform::LocalZoneBiasMicroseconds())))
             return;
         if (line == "results" && Race() != nullptr) {
             CParameters parameters;
@@ -127,6 +132,25 @@ int RowText(const QImage& screen)
 {
     const QRect rows(0, 360, 1920, 600);
     return CountNear(screen.copy(rows), QColor(255, 231, 15));
+}
+
+// The width of the widest text of that colour in the region: runs of its pixels closer than a
+// character's gap count as one text.
+int WidestText(const QImage& screen, const QRect& region, const QColor& colour)
+{
+    int widest = 0, begin = -1, last = -100;
+    for (int x = region.left(); x <= region.right(); ++x) {
+        bool inked = false;
+        for (int y = region.top(); y <= region.bottom() && !inked; ++y)
+            inked = Near(screen.pixel(x, y), colour);
+        if (!inked)
+            continue;
+        if (x - last > 14)
+            begin = x;
+        last = x;
+        widest = std::max(widest, last - begin + 1);
+    }
+    return widest;
 }
 
 // The number of view messages (whole views and their updates) in the console's message trace.
@@ -379,6 +403,13 @@ TEST(ResultMonitorConsoleXvfbTest, TheAnnouncerShowsTheRaceRowsAsTheResultsViewH
                                       << " ms after the results view's";
     // The columns fill the list's width: the odd rows' grey reaches its right side.
     EXPECT_GT(CountNear(rows.copy(QRect(1800, 360, 1, 600)), QColor(70, 70, 70)), 20);
+    // Seconds into the race, the leader's total time right of the names and the lower box's
+    // elapsed time are a few characters wide: a time of day ("19:56:11.9") takes about 90 pixels.
+    const QColor kRowYellow(255, 231, 15);
+    EXPECT_GT(WidestText(rows, QRect(900, 372, 1020, 22), kRowYellow), 0) << "the leader's times";
+    EXPECT_LT(WidestText(rows, QRect(900, 372, 1020, 22), kRowYellow), 60) << "a race time, not the time of day";
+    EXPECT_GT(WidestText(rows, QRect(180, 1000, 600, 40), kRowYellow), 0) << "the elapsed time";
+    EXPECT_LT(WidestText(rows, QRect(180, 1000, 600, 40), kRowYellow), 60) << "a race time, not the time of day";
 
     host.Signal(SIGTERM);
     EXPECT_TRUE(console->Signal(SIGTERM));
