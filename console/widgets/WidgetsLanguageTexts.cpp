@@ -8,6 +8,13 @@ constexpr LanguageText kWidgetsTexts[] = {
     // The labels the server's views write into cells too ("Yes", "Practice", "Or") are in the
     // views' table.
     {"lgLabel_Race", "Race"},
+    // Captions the setup, timing, result and distribution pages share with the decoder pages, whose
+    // own tables only those pages read.
+    {"lgHeader_Timeline", "Timeline"},
+    {"lgHeader_UTCTime", "UTC Time"},
+    {"lgLabel_MAC", "MAC"},
+    {"lgLabel_Disabled", "Disabled"},
+    {"lgLabel_Advanced", "Advanced"},
     {"lgMenu_Modify", "&Modify %s\t(Enter)"},
     {"lgMenu_Remove_Competitor", "&Delete %s\t(Delete)"},
     {"lgMenu_Modify_Competitors", "&Modify competitors\t(Enter)"},

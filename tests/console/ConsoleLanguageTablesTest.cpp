@@ -43,17 +43,29 @@ TEST_F(ConsoleLanguageTablesTest, EveryKeyStandsInOneTable)
 
 // Every language key the console's code names in a string literal has its English text in the
 // tables the program registers, and no table holds an empty text: without one the operator reads
-// the key itself ("lgLabel_Unassigned_Manual" in the passing list). The decoder libraries look up
-// their own tables after the registered ones. View names ("lgView_...") name the server's views,
+// the key itself ("lgLabel_Unassigned_Manual" in the passing list, "lgLabel_Advanced" in the
+// championship details). The decoder libraries look up their own tables after the registered ones,
+// for their own files only. View names ("lgView_...") name the server's views,
 // never a text; the extra fields' columns ("lgHeader_CarAdditional<i>") show the names the event's
 // field list gives them.
 TEST_F(ConsoleLanguageTablesTest, EveryKeyTheCodeNamesHasItsEnglishText)
 {
-    std::set<std::string> own;
-    for (const LanguageTable& table : {DiagnosticsLanguageTable(), DecoderWidgetLanguageTable(),
-                                       DecoderDialogLanguageTable(), SimulatorLanguageTable(), AppFeedLanguageTable()})
-        for (size_t i = 0; i < table.count; ++i)
-            own.insert(table.texts[i].key);
+    // The libraries that look up their own tables, and only their own files find texts there.
+    const std::pair<const char*, std::vector<LanguageTable>> owners[] = {
+        {"Libraries/DecoderPage/",
+         {DiagnosticsLanguageTable(), DecoderWidgetLanguageTable(), DecoderDialogLanguageTable(),
+          SimulatorLanguageTable()}},
+        {"Libraries/DistributionPage/AppFeed/", {AppFeedLanguageTable()}},
+    };
+    const auto ownText = [&](const std::string& file, const std::string& key) {
+        for (const auto& [folder, tables] : owners)
+            if (file.rfind(folder, 0) == 0)
+                for (const LanguageTable& table : tables)
+                    for (size_t i = 0; i < table.count; ++i)
+                        if (key == table.texts[i].key)
+                            return true;
+        return false;
+    };
     const std::regex literal("\"(lg[A-Za-z]+_[A-Za-z0-9_]*[A-Za-z0-9])\"");
     const std::string root = RAVELO_SOURCE_DIR;
     std::set<std::string> missing;
@@ -72,8 +84,11 @@ TEST_F(ConsoleLanguageTablesTest, EveryKeyTheCodeNamesHasItsEnglishText)
                 if (key.rfind("lgView_", 0) == 0 || key.rfind("lgHeader_CarAdditional", 0) == 0)
                     continue;
                 ++keys;
-                if (FindBuiltInLanguageText(key) == nullptr && own.count(key) == 0)
-                    missing.insert(key + " in " + std::filesystem::relative(entry.path(), root).string());
+                const std::string file = std::filesystem::relative(entry.path(), root).string();
+                // The product's package gives the extra flag the stop's text as it starts.
+                const std::string shown = key == "lgLabel_Extra_Flag" ? "lgLabel_Run_Stopped" : key;
+                if (FindBuiltInLanguageText(shown) == nullptr && !ownText(file, key))
+                    missing.insert(key + " in " + file);
             }
         }
     }
