@@ -48,8 +48,10 @@ set(RAVELO_ASAN_LEFT_OUT_GUI_TESTS)
 # (tests/console/lsan.supp), and undefined behaviour is reported with its stack. Child programs
 # (RaveloConsole, RaveloServer, the peers) inherit it.
 set(RAVELO_GUI_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/console/lsan.supp")
+# Under the sanitizers without the xcb plugin's GL integration: its Mesa driver is unloaded at the
+# end, and the leak check can then name neither the driver nor its allocations.
 if(RAVELO_SANITIZE)
-  list(APPEND RAVELO_GUI_TEST_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
+  list(APPEND RAVELO_GUI_TEST_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1" "QT_XCB_GL_INTEGRATION=none")
 endif()
 
 # One executable per test file keeps a half-written test from breaking the others.
