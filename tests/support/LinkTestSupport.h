@@ -118,8 +118,10 @@ public:
             {"LANG", "C"},
             {"RAVELO_DEBUG_LOG", folder + "/debug.log"},
         };
-        if (const char* asan = std::getenv("ASAN_OPTIONS"))
-            env["ASAN_OPTIONS"] = asan;
+        // The sanitizers' options, the leak check's suppressions among them, as the test has them.
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                env[name] = value;
         for (const auto& [name, value] : options.environment)
             env[name] = value;
         int in[2];
