@@ -40,7 +40,9 @@ endfunction()
 
 # ravelo_test(<name> [SERIAL] [QT] [WEB] SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # The AddressSanitizer pass runs every test labelled "gui" but those of the embedded browser (label
-# "web") and these, each with its reason. RAVELO_ASAN_ALL_GUI=ON runs these too, to work on them.
+# "web") and the programs named here, each after a comment line with its reason; a test added by
+# add_test names itself to ravelo_test_in_pass. RAVELO_ASAN_ALL_GUI=ON runs these too, to work on
+# them.
 set(RAVELO_ASAN_LEFT_OUT_GUI_TESTS)
 
 # The environment of every program test that runs Qt (label "gui", QT or WEB), whoever adds its
