@@ -118,7 +118,7 @@ public:
             {"LANG", "C"},
             {"RAVELO_DEBUG_LOG", folder + "/debug.log"},
         };
-        // The sanitizers' options, the leak check's suppressions among them, as the test has them.
+        // The sanitizers' settings, the leak check's suppressions among them, hold for the peer too.
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
             if (const char* value = std::getenv(name))
                 env[name] = value;
