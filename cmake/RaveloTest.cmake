@@ -39,13 +39,27 @@ function(ravelo_build_paths target)
 endfunction()
 
 # ravelo_test(<name> [SERIAL] [QT] [WEB] SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
-# The console's tests that the AddressSanitizer pass runs besides the tests without windows.
-set(RAVELO_ASAN_GUI_TESTS ModalStopProgramTest RunControlTest LapViewListTest ConsoleXvfbStopUnderWizard)
+# The AddressSanitizer pass runs every test labelled "gui" but those of the embedded browser (label
+# "web") and the programs named here, each after a comment line with its reason; a test added by
+# add_test names itself to ravelo_test_in_pass. RAVELO_ASAN_ALL_GUI=ON runs these too, to work on
+# them.
+set(RAVELO_ASAN_LEFT_OUT_GUI_TESTS)
+
+# The environment of every program test that runs Qt (label "gui", QT or WEB), whoever adds its
+# tests: the leak check leaves out the caches the libraries below Qt keep for the process's life
+# (tests/console/lsan.supp), and undefined behaviour is reported with its stack. Child programs
+# (RaveloConsole, RaveloServer, the peers) inherit it.
+set(RAVELO_GUI_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/console/lsan.supp")
+# Under the sanitizers without the xcb plugin's GL integration: its Mesa driver is unloaded at the
+# end, and the leak check can then name neither the driver nor its allocations.
+if(RAVELO_SANITIZE)
+  list(APPEND RAVELO_GUI_TEST_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1" "QT_XCB_GL_INTEGRATION=none")
+endif()
 
 # One executable per test file keeps a half-written test from breaking the others.
 # SERIAL: its cases run while no other test runs, for time budgets that a full machine would break.
-# QT: its program runs Qt without windows; the caches the libraries below Qt keep for the process's
-# life are left out of the leak check (tests/console/lsan.supp), as for every test labelled "gui".
+# QT: its program runs Qt without windows; it gets the environment above, as every test labelled
+# "gui" does.
 # WEB: its program shows pages in the embedded browser (Qt WebEngine): Chromium runs without its
 # sandbox, which needs user namespaces or a set-uid helper that a test machine or a root account
 # may not give, and renders in software, as on a machine without a graphics card. Such a test is
@@ -54,16 +68,14 @@ set(RAVELO_ASAN_GUI_TESTS ModalStopProgramTest RunControlTest LapViewListTest Co
 # Label "threads" for a test that starts threads, kernels, links or processes:
 # the ThreadSanitizer pass of scripts/test.sh runs exactly those.
 # The test program of ravelo_test and ravelo_netns_test; T_LABELS defaults to "unit".
-# T_ENVIRONMENT: the environment its test runs in, for a caller that adds the test itself.
+# T_ENVIRONMENT: the environment its test runs in, for a caller that adds the test itself; a caller
+# that discovers its cases does so with ravelo_discover_tests.
 macro(ravelo_test_program name)
   cmake_parse_arguments(T "SERIAL;QT;WEB" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  if("${name}" IN_LIST RAVELO_ASAN_GUI_TESTS)
-    list(APPEND T_LABELS asan)
-  endif()
   # Kernels in tests run server discovery: its broadcasts stay on this machine.
   set(T_ENVIRONMENT "RAVELO_DISCOVERY_BROADCAST=127.255.255.255")
   if(T_QT OR T_WEB OR "gui" IN_LIST T_LABELS)
-    list(APPEND T_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/console/lsan.supp")
+    list(APPEND T_ENVIRONMENT ${RAVELO_GUI_TEST_ENVIRONMENT})
   endif()
   if(T_WEB AND NOT "gui" IN_LIST T_LABELS)
     message(FATAL_ERROR "${name}: a test of the embedded browser is labelled gui")
@@ -80,32 +92,113 @@ macro(ravelo_test_program name)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
+  set_target_properties(${name} PROPERTIES RAVELO_TEST_LABELS "${T_LABELS}" RAVELO_TEST_ENVIRONMENT
+                                                                             "${T_ENVIRONMENT}")
   # A test's own code needs no release optimisation: at -O1 -g1 it compiles in half the time,
   # while the code under test keeps the build's flags. GCC's flow analysis at -O1 reports reads of
   # std::variant members that cannot happen, as in the sanitizer builds: warnings only.
   target_compile_options(${name} PRIVATE -O1 -g1 -Wno-error=maybe-uninitialized)
-  ravelo_test_in_pass(T_IN_PASS "${T_LABELS}")
+  ravelo_test_in_pass(T_IN_PASS "${T_LABELS}" ${name})
   if(NOT T_IN_PASS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
   endif()
 endmacro()
 
+# ravelo_test_in_pass(<out> <labels> [<test name>])
 # Whether a test with these labels runs in this build's pass of scripts/test.sh: the
 # ThreadSanitizer build runs the "threads" tests, the AddressSanitizer build every test but the
-# "web" ones (the embedded browser's Chromium is not ours to check) and of the other "gui" ones those
-# that RAVELO_ASAN_GUI_TESTS names (the console's lifetimes across modal loops, lost links and
-# module stops; the rest of the console's tests still meet faults of their own there), the normal
-# build all. A test outside its build's pass is neither built by default nor known to ctest there.
+# "web" ones (the embedded browser's Chromium is not ours to check) and those that
+# RAVELO_ASAN_LEFT_OUT_GUI_TESTS names, the normal build all. A test outside its build's pass is
+# neither built by default nor known to ctest there.
 function(ravelo_test_in_pass out labels)
   set(in TRUE)
   if(RAVELO_TSAN AND NOT "threads" IN_LIST labels)
     set(in FALSE)
   elseif(RAVELO_SANITIZE AND "web" IN_LIST labels)
     set(in FALSE)
-  elseif(RAVELO_SANITIZE AND "gui" IN_LIST labels AND NOT "asan" IN_LIST labels AND NOT RAVELO_ASAN_ALL_GUI)
+  elseif(RAVELO_SANITIZE AND "gui" IN_LIST labels AND NOT RAVELO_ASAN_ALL_GUI AND ARGC GREATER 2
+         AND "${ARGV2}" IN_LIST RAVELO_ASAN_LEFT_OUT_GUI_TESTS)
     set(in FALSE)
   endif()
+  ravelo_check_test_directory()
   set(${out} ${in} PARENT_SCOPE)
+endfunction()
+
+# ravelo_discover_tests(<program> [SERIAL] [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value>...])
+# A ctest entry per case of a program of ravelo_test_program, with its labels and its environment
+# (ENVIRONMENT adds to it). The discovered tests' properties cannot carry a list: the labels and the
+# environment are set when ctest has read the discovered tests.
+function(ravelo_discover_tests name)
+  cmake_parse_arguments(D "SERIAL" "TIMEOUT" "ENVIRONMENT" ${ARGN})
+  get_target_property(labels ${name} RAVELO_TEST_LABELS)
+  get_target_property(environment ${name} RAVELO_TEST_ENVIRONMENT)
+  list(APPEND environment ${D_ENVIRONMENT})
+  if(NOT D_TIMEOUT)
+    set(D_TIMEOUT 300)
+  endif()
+  set(serial FALSE)
+  if(D_SERIAL)
+    set(serial TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${D_TIMEOUT} RUN_SERIAL ${serial})
+  set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${label_file}"
+       "foreach(test IN LISTS ${name}_TESTS)\n"
+       "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${environment}\")\n"
+       "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")
+  set_target_properties(${name} PROPERTIES RAVELO_TESTS_DISCOVERED TRUE)
+endfunction()
+
+# At the end of each folder with tests: every test labelled "gui" that the folder added itself has
+# the environment above, and every test program whose cases it discovered did so through
+# ravelo_discover_tests, so no folder can leave a test without it.
+function(ravelo_check_test_directory)
+  get_property(checked DIRECTORY PROPERTY RAVELO_TEST_DIRECTORY_CHECKED)
+  if(NOT checked)
+    set_property(DIRECTORY PROPERTY RAVELO_TEST_DIRECTORY_CHECKED TRUE)
+    cmake_language(DEFER CALL ravelo_finish_test_directory)
+  endif()
+endfunction()
+
+function(ravelo_finish_test_directory)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} LABELS labels)
+    if("gui" IN_LIST labels)
+      get_test_property(${test} ENVIRONMENT environment)
+      foreach(item IN LISTS RAVELO_GUI_TEST_ENVIRONMENT)
+        if(NOT item IN_LIST environment)
+          set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "${item}")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  foreach(include IN LISTS includes)
+    # What gtest_discover_tests adds: <binary dir>/<target>[<n>]_include.cmake.
+    if(include MATCHES "/([^/]+)\\[[0-9]+\\]_include\\.cmake$")
+      set(program "${CMAKE_MATCH_1}")
+      if(NOT TARGET ${program})
+        continue()
+      endif()
+      get_target_property(labels ${program} RAVELO_TEST_LABELS)
+      get_target_property(discovered ${program} RAVELO_TESTS_DISCOVERED)
+      if(labels AND NOT discovered)
+        message(FATAL_ERROR "${program}: its cases are discovered with ravelo_discover_tests, which gives them their "
+                            "labels and environment")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# ravelo_gui_test(<name> SOURCES <files...> LIBS <targets...>)
+# A test of the console's windows, offscreen.
+function(ravelo_gui_test name)
+  ravelo_test_program(${name} ${ARGN} LABELS gui)
+  if(T_IN_PASS)
+    ravelo_discover_tests(${name} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
 endfunction()
 
 function(ravelo_test name)
@@ -113,20 +206,11 @@ function(ravelo_test name)
   if(NOT T_IN_PASS)
     return()
   endif()
-  set(serial FALSE)
+  set(serial)
   if(T_SERIAL)
-    set(serial TRUE)
+    set(serial SERIAL)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
-  set(environment "${T_ENVIRONMENT}")
-  # The discovered tests' properties cannot carry a list: the labels and the environment are set
-  # when ctest has read the discovered tests.
-  set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
-  file(WRITE "${label_file}"
-       "foreach(test IN LISTS ${name}_TESTS)\n"
-       "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${T_LABELS}\" ENVIRONMENT \"${environment}\")\n"
-       "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")
+  ravelo_discover_tests(${name} ${serial})
 endfunction()
 
 # ravelo_netns_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
@@ -140,6 +224,5 @@ function(ravelo_netns_test name)
   endif()
   add_test(NAME ${name} COMMAND unshare --user --map-root-user --net sh -c "ip link set lo up && exec \"$0\""
                                 $<TARGET_FILE:${name}>)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "${T_LABELS}"
-                       ENVIRONMENT "RAVELO_DISCOVERY_BROADCAST=127.255.255.255")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "${T_LABELS}" ENVIRONMENT "${T_ENVIRONMENT}")
 endfunction()

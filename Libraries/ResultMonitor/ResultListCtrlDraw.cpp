@@ -82,11 +82,11 @@ void CResultListCtrl::DrawRows(CDC* dc, const QRect& rect)
     const bool fromBottom = m_nStartAtBottom != 0;
     int top = fromBottom ? bottom - ((bottom - top0) % h) - h : top0;
     for (int i = 0; fromBottom ? top >= top0 : top + h <= bottom; ++i, top += fromBottom ? -h : h) {
-        // Looked up per row: a view that goes away during the paint is not touched again.
-        const CTTViewRow* row = RowAt(i);
         int x = left;
         int used = 0;
         for (size_t j = 0; j < m_columns.size() && used < width; ++j) {
+            // Looked up per cell: drawing the cell before may have let the view go, rows and all.
+            const CTTViewRow* row = RowAt(i);
             const CResultColumn& column = *m_columns[j];
             int w = column.m_nWidth;
             if (used + w >= width)

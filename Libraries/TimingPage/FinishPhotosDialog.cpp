@@ -206,6 +206,14 @@ void CPhotosDialog::ClearRun()
     Forget();
 }
 
+void CPhotosDialog::SubjectGone(CRMLapView* view)
+{
+    if (view != m_lapView)
+        return;
+    m_lapView = nullptr;
+    m_shownId = 0xFFFFFFFF;
+}
+
 const CRMLapViewRow* CPhotosDialog::GetShownPassing() const
 {
     return m_lapView != nullptr && m_shownId != 0xFFFFFFFF ? m_lapView->FindRow(m_shownId) : nullptr;

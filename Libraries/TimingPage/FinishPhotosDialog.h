@@ -60,6 +60,8 @@ protected:
     void OnRowsChanged(CRMLapView& view, const std::vector<CRMLapViewRow*>& rows) override;
     void OnRowsRemoved(CRMLapView& view, const std::vector<CRMLapViewRow*>& rows) override;
     void OnLapViewCleared(CRMLapView& view) override;
+    // The module's client went (a stop, a lost link) while this window stays open.
+    void SubjectGone(CRMLapView* view) override;
     virtual const char* PhotoLabel() const = 0;
     // After the result manager changed the shown passing's row.
     virtual void OnShownPassingChanged() {}

@@ -77,7 +77,8 @@ void CRMLapViewObserver::AttachLapView(CRMLapView* view)
 
 void CRMLapViewObserver::DetachLapView(CRMLapView* view, bool tellServer)
 {
-    if (view != nullptr)
+    // A view no longer watched may be gone: its address is only compared.
+    if (view != nullptr && IsAttachedTo(view))
         view->Leave(this, tellServer);
 }
 

@@ -56,8 +56,9 @@ public:
     // The record lives only during the call.
     virtual void OnTimelinePassing(CRMLapView& /*view*/, const CRMTimelinePassing& /*passing*/) {}
 
-    // A view that goes away tells nobody; its observers only lose it.
-    void SubjectGone(CRMLapView*) {}
+    // A view that goes away tells the server nothing; its observers lose it here, and one that
+    // keeps the view forgets it.
+    virtual void SubjectGone(CRMLapView*) {}
 };
 
 class CRMLapView : public CCompetitorsObserver, public CSubjectCore<CRMLapView, CRMLapViewObserver> {

@@ -261,11 +261,7 @@ protected:
             EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
         }
     }
-    bool Step(const std::string& command, const std::string& note)
-    {
-        console->Command(command);
-        return console->kernel.WaitFor(note);
-    }
+    bool Step(const std::string& command, const std::string& note) { return console->Step(command, note); }
     // Runs the console's modules and the window thread's events until done.
     bool Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s)
     {

@@ -59,11 +59,7 @@ protected:
             EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
         }
     }
-    bool Step(const std::string& command, const std::string& note)
-    {
-        console->Command(command);
-        return console->kernel.WaitFor(note);
-    }
+    bool Step(const std::string& command, const std::string& note) { return console->Step(command, note); }
 
     CLanguages m_languages;
     LanguagesGuard m_guard{&m_languages};

@@ -54,16 +54,14 @@ public:
 template <typename Self>
 class CBoardConsole : public RaceSetupModule {
 public:
-    static Self*& Current()
-    {
-        static Self* console = nullptr;
-        return console;
-    }
-    CBoardConsole() { Current() = static_cast<Self*>(this); }
+    // Cast when asked, never while the module is built or taken apart: a Self that is not yet (or no
+    // longer) one is no Self to point at.
+    static Self* Current() { return static_cast<Self*>(Instance()); }
+    CBoardConsole() { Instance() = this; }
     ~CBoardConsole() override
     {
         parent.reset();
-        Current() = nullptr;
+        Instance() = nullptr;
     }
 
     // The monitors the boards are shown on, in place of the application's screens.
@@ -102,6 +100,13 @@ public:
     TempFolder folder{"boards"};
     std::unique_ptr<CResultMonitorCatalog> catalog;
     std::unique_ptr<CSequenceParent> parent;  // owns the sequences
+
+private:
+    static CBoardConsole*& Instance()
+    {
+        static CBoardConsole* console = nullptr;
+        return console;
+    }
 };
 
 }  // namespace ravelo::test

@@ -187,6 +187,14 @@ struct SClientConsole {
         Command(mark);
         return kernel.WaitFor("done " + mark);
     }
+    // The command, then its note once more than before it: a step whose note an earlier step
+    // already wrote is not taken for done before it ran.
+    bool Step(const std::string& command, const std::string& note)
+    {
+        const int before = Count(note);
+        Command(command);
+        return kernel.Host().RunUntil([&] { return Count(note) > before; }, kProgramWait);
+    }
     bool WaitCount(const std::string& entry, int n)
     {
         return kernel.Host().RunUntil([&] { return Count(entry) == n; }, kProgramWait);

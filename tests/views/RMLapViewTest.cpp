@@ -76,6 +76,7 @@ public:
         log.push_back("removed " + Keys(r));
     }
     void OnLapViewCleared(CRMLapView&) override { log.push_back("cleared"); }
+    void SubjectGone(CRMLapView*) override { log.push_back("gone"); }
     void OnSectionResultAdded(CRMLapView&, const CRMSectionResult& s) override
     {
         log.push_back("section " + std::to_string(s.m_ids[0]));
@@ -150,6 +151,23 @@ TEST_F(RMLapViewTest, FirstObserverOpensTheViewAndTheLastClosesIt)
     EXPECT_EQ(Payload(*Sent(RM_LAPVIEW_CLOSE)[0]), (std::vector<uint8_t>{5, 0, 0, 0x40, 0, 0, 0, 0}));
     EXPECT_EQ(view.GetRowCount(), 0);
     EXPECT_TRUE(view.IsLoaded());
+}
+
+// A window that keeps a lap view may outlive the module's client (the module stopped, the link
+// lost under it): it hears the view go, and leaving the view afterwards reads nothing of it.
+TEST_F(RMLapViewTest, AnObserverOutlivingTheClientHearsTheViewGoAndLeavesNothing)
+{
+    CRMLapView* view = &Loaded();
+    NotingLapObserver window;
+    window.AttachLapView(view);
+    window.log.clear();
+    m_comm.reset();
+    EXPECT_EQ(window.log, Lines{"gone"});
+    EXPECT_EQ(m_lap.log, Lines{"gone"});
+    EXPECT_FALSE(window.IsAttachedTo(view));
+    window.DetachLapView(view);
+    m_lap.DetachLapView(view);
+    EXPECT_EQ(window.GetSubjectCount(), 0);
 }
 
 TEST_F(RMLapViewTest, AllRowsSortedWithUntimedKeptByKey)
