@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import adopted, end_adopted, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import adopted, end_adopted, exit_code, program_environment, read, screenshot, wait_for  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -170,14 +170,7 @@ def main():
             if pid is None:
                 continue
             os.kill(pid, signal.SIGTERM)
-            code = None
-            deadline = time.time() + 60
-            while time.time() < deadline:
-                done, status = os.waitpid(pid, os.WNOHANG)
-                if done == pid:
-                    code = os.waitstatus_to_exitcode(status)
-                    break
-                time.sleep(0.1)
+            code = exit_code(pid)
             if code != 0:
                 failures.append("the %s ended with %s" % (name, code))
     finally:
