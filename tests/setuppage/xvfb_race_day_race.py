@@ -3,13 +3,20 @@
 data folder of a new installation, clicked and typed as an operator does: the event wizard names the
 event and leads through the track wizard to a new track; the registration page's group wizard makes
 the group with its race; the competitor editor, opened from the competitor list's menu, makes twelve
-competitors with the simulator's transponders and adds them to the group's race. Each step waits for
-the window it opens or closes and is checked in the program's own window titles; screenshots of the
-whole screen at each step go to <build>/screenshots. SIGTERM ends both programs.
+competitors with the simulator's transponders and adds them to the group's race. On the timing page
+the race is chosen and given the green flag, RaveloTrackSim races twelve karts into it, the race is
+stopped through its question, and the results are printed through the print dialog's OK on the PDF
+printer (RAVELO_PDF_PRINTER): the printout names the race, never "No current run", and lists the
+competitor numbers in the order the simulator's own passings give. Each step waits for the window it
+opens or closes, checked in the program's own window titles; screenshots of the whole screen at each
+step go to <build>/screenshots. SIGTERM ends both programs.
 
-usage: xvfb_race_day_race.py <program folder> <screenshot folder>"""
+usage: xvfb_race_day_race.py <program folder> <screenshot folder> <RaveloTrackSim>"""
 import os
+import re
+import subprocess
 import sys
+import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -178,9 +185,96 @@ class RaceDay:
         self.shot("8-competitors")
 
 
+    def timing(self, pid, frame):
+        """The race chosen in the run picker, the green flag, the simulated race into it."""
+        x, y, _, _ = geometry(frame)
+        click(x + 107, y + 148)  # the run picker: the schedule's day, then the race
+        time.sleep(0.8)
+        click(x + 150, y + 159)
+        time.sleep(1.5)
+        self.shot("9-race-chosen")
+        click(x + 270, y + 186)  # the green flag
+        time.sleep(1.0)
+
+    def race(self, pid, simulator):
+        """RaveloTrackSim's twelve karts into the active run, linked as the console is; its
+        passing lines."""
+        env = console_environment(pid)
+        port = int(env["RAVELO_KERNEL_PORT_BASE"]) + 88
+        env["RAVELO_OBJECT_PREFIX"] += "sim-"
+        done = subprocess.run([simulator, "--server", "127.0.0.1:%d" % port, "--track", "oval", "--competitors",
+                               str(KARTS), "--laps", "3", "--factor", "10", "--seed", "7"], env=env,
+                              capture_output=True, text=True, timeout=180)
+        if done.returncode != 0:
+            self.failures.append("the simulator ended with %d: %s" % (done.returncode, done.stderr))
+        print("simulator:", done.stdout.splitlines()[:4])
+        time.sleep(2.0)  # the last passings on screen
+        self.shot("10-race-run")
+        return done.stdout
+
+    def stop(self, pid, frame):
+        x, y, _, _ = geometry(frame)
+        click(x + 430, y + 186)  # the stop flag
+        question = self.need(wait_window(pid, "RaveloConsole"), "the stop flag asked nothing")
+        if not question:
+            return
+        self.shot("11-stop-question")
+        at(question, 222, 113)  # OK
+        self.need(wait_window(pid, "RaveloConsole", shown=False), "the stop question did not close")
+        time.sleep(1.5)
+        self.shot("12-race-stopped")
+
+    def print_results(self, pid, frame, pdf):
+        """Print results: the print dialog, OK on the PDF printer it lists; the printout's text."""
+        x, y, _, _ = geometry(frame)
+        click(x + 66, y + 687)  # "Print results", the last of the publish tasks
+        dialog = self.need(wait_window(pid, "Print"), "Print results opened no print dialog")
+        if not dialog:
+            return ""
+        self.shot("13-print-dialog")
+        at(dialog, 381, 506)  # OK
+        deadline = time.time() + 30
+        while time.time() < deadline and not (os.path.exists(pdf) and os.path.getsize(pdf) > 0 and
+                                                not titled(pid, "Print")):
+            time.sleep(0.2)
+        if not self.need(os.path.exists(pdf), "OK in the print dialog printed nothing on the PDF printer"):
+            return ""
+        time.sleep(1.0)
+        self.shot("14-printed")
+        return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
+
+
+def console_environment(pid):
+    """The console's own environment: the simulator links to the same server as it does."""
+    with open("/proc/%d/environ" % pid, "rb") as f:
+        pairs = [item.split(b"=", 1) for item in f.read().split(b"\0") if b"=" in item]
+    return {k.decode(): v.decode() for k, v in pairs}
+
+
+def expected_order(passings):
+    """The competitor numbers in result order from the simulator's passing lines: more crossings
+    first, then the earlier last crossing; transponder 1001 is number 1."""
+    crossings = {}
+    for line in passings.splitlines():
+        fields = line.split()
+        if len(fields) >= 3 and fields[0] == "passing":
+            number = (int(fields[2]) & 0xFFFFFF) - FIRST_TRANSPONDER + 1
+            count, _ = crossings.get(number, (0, 0))
+            crossings[number] = (count + 1, int(fields[1]))
+    return [n for n, _ in sorted(crossings.items(), key=lambda item: (-item[1][0], item[1][1]))]
+
+
+def printed_order(text):
+    """The competitor numbers of the printout's result rows: position, number, the name."""
+    return [int(m.group(1)) for m in re.finditer(r"^\s*\d+\s+(\d+)\s+Driver Kart\d\d", text, re.M)]
+
+
 def main():
-    programs, shots = sys.argv[1], sys.argv[2]
+    programs, shots, simulator = sys.argv[1], sys.argv[2], sys.argv[3]
     day = RaceDay(shots)
+    printouts = tempfile.mkdtemp(prefix="ravelo-xvfb-raceday-print-")
+    pdf = os.path.join(printouts, "printed.pdf")
+    os.environ["RAVELO_PDF_PRINTER"] = "PDF Printer=" + pdf
 
     def wizard(pid, data, failures):
         day.event_wizard(pid)
@@ -190,6 +284,21 @@ def main():
         day.page(pid, window, 1, "Registration")
         day.group_wizard(pid)
         day.competitors(pid, window)
+        day.page(pid, window, 2, "Rezoze")
+        day.timing(pid, window)
+        passings = day.race(pid, simulator)
+        day.stop(pid, window)
+        text = day.print_results(pid, window, pdf)
+        print("--- printed\n" + text)
+        if text:
+            if "Final" not in text:
+                day.failures.append("the printout does not name the race")
+            if "No current run" in text:
+                day.failures.append("the printout heads \"No current run\"")
+            expected, printed = expected_order(passings), printed_order(text)
+            print("simulator's order:", expected, "printed:", printed)
+            if printed != expected:
+                day.failures.append("the printed rows %s are not the simulator's order %s" % (printed, expected))
         failures.extend(day.failures)
 
     return run_administration_console(programs, shots, "raceday-race", shown, wizard=wizard, folder=installation)
