@@ -7,7 +7,9 @@ competitors with the simulator's transponders and adds them to the group's race.
 the race is chosen and given the green flag, RaveloTrackSim races twelve karts into it, the race is
 stopped through its question, and the results are printed through the print dialog's OK on the PDF
 printer (RAVELO_PDF_PRINTER): the printout names the race, never "No current run", and lists the
-competitor numbers in the order the simulator's own passings give. Each step waits for the window it
+competitor numbers in the order the simulator's own passings give; the passings printed through the
+system's print dialog show each passing's competitor number in the "No" column and are the
+simulator's passings. Each step waits for the window it
 opens or closes, checked in the program's own window titles; screenshots of the whole screen at each
 step go to <build>/screenshots. SIGTERM ends both programs.
 
@@ -244,6 +246,25 @@ class RaceDay:
         return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
 
 
+    def print_passings(self, pid, frame):
+        """Print passings: the system's print dialog, its print to a PDF file; the file's text."""
+        pdf = os.path.join(console_environment(pid)["HOME"], "print.pdf")
+        x, y, _, _ = geometry(frame)
+        click(x + 72, y + 662)  # "Print passings"
+        dialog = self.need(wait_window(pid, "Print"), "Print passings opened no print dialog")
+        if not dialog:
+            return ""
+        self.shot("15-print-passings")
+        at(dialog, 201, 159)  # Print, to the file the dialog proposes
+        deadline = time.time() + 30
+        while time.time() < deadline and not (os.path.exists(pdf) and not titled(pid, "Print")):
+            time.sleep(0.2)
+        if not self.need(os.path.exists(pdf), "Print passings wrote no file"):
+            return ""
+        time.sleep(1.0)
+        return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
+
+
 def console_environment(pid):
     """The console's own environment: the simulator links to the same server as it does."""
     with open("/proc/%d/environ" % pid, "rb") as f:
@@ -267,6 +288,22 @@ def expected_order(passings):
 def printed_order(text):
     """The competitor numbers of the printout's result rows: position, number, the name."""
     return [int(m.group(1)) for m in re.finditer(r"^\s*\d+\s+(\d+)\s+Driver Kart\d\d", text, re.M)]
+
+
+def simulated_passings(passings):
+    """(competitor number, hits) of each of the simulator's passing lines, sorted."""
+    found = []
+    for line in passings.splitlines():
+        fields = line.split()
+        if len(fields) >= 6 and fields[0] == "passing":
+            found.append(((int(fields[2]) & 0xFFFFFF) - FIRST_TRANSPONDER + 1, int(fields[5])))
+    return sorted(found)
+
+
+def printed_passings(text):
+    """(the "No" column, the number in the name, the hits) of each printed passing row."""
+    rows = re.finditer(r"^\s*\d+\s+(\d+)\s+Driver Kart(\d\d)\s.*\s(\d+)\s*$", text, re.M)
+    return [(int(m.group(1)), int(m.group(2)), int(m.group(3))) for m in rows]
 
 
 def main():
@@ -299,6 +336,15 @@ def main():
             print("simulator's order:", expected, "printed:", printed)
             if printed != expected:
                 day.failures.append("the printed rows %s are not the simulator's order %s" % (printed, expected))
+        # The passing list's "No" column: each passing's competitor number, and the passings
+        # those of the simulator.
+        rows = printed_passings(day.print_passings(pid, window))
+        print("printed passings:", rows[:5], "...")
+        wrong = [row for row in rows if row[0] != row[1]]
+        if wrong:
+            day.failures.append("passings printed with another number than their competitor's: %s" % wrong[:3])
+        if sorted((number, hits) for number, _, hits in rows) != simulated_passings(passings):
+            day.failures.append("the printed passings are not the simulator's")
         failures.extend(day.failures)
 
     return run_administration_console(programs, shots, "raceday-race", shown, wizard=wizard, folder=installation)
