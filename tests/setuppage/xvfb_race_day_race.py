@@ -9,11 +9,12 @@ stopped through its question, and the results are printed through the print dial
 printer (RAVELO_PDF_PRINTER): the printout names the race, never "No current run", and lists the
 competitor numbers in the order the simulator's own passings give; the passings printed through the
 system's print dialog show each passing's competitor number in the "No" column and are the
-simulator's passings. Each step waits for the window it
+simulator's passings, and so are the rows of the passing export to a CSV file whose path is typed. Each step waits for the window it
 opens or closes, checked in the program's own window titles; screenshots of the whole screen at each
 step go to <build>/screenshots. SIGTERM ends both programs.
 
 usage: xvfb_race_day_race.py <program folder> <screenshot folder> <RaveloTrackSim>"""
+import csv
 import os
 import re
 import subprocess
@@ -265,6 +266,30 @@ class RaceDay:
         return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
 
 
+    def export_passings(self, pid, frame):
+        """Export passings: the wizard with a CSV file's path typed into its field; the rows."""
+        path = os.path.join(console_environment(pid)["HOME"], "passings.csv")
+        x, y, _, _ = geometry(frame)
+        click(x + 77, y + 636)  # "Export passings"
+        wizard = self.need(wait_window(pid, "Export Passings"), "Export passings opened no wizard")
+        if not wizard:
+            return []
+        type_into(wizard, 249, 121, path)
+        self.shot("16-export-passings")
+        next_button(wizard)
+        deadline = time.time() + 30
+        while time.time() < deadline and not os.path.exists(path):
+            time.sleep(0.2)
+        time.sleep(1.0)
+        self.shot("17-exported")
+        next_button(wizard)  # Finish
+        self.need(wait_window(pid, "Export Passings", shown=False), "the export wizard did not close")
+        if not self.need(os.path.exists(path), "the passing export wrote no %s" % path):
+            return []
+        with open(path, encoding="utf-8-sig", newline="") as f:
+            return list(csv.DictReader(f))
+
+
 def console_environment(pid):
     """The console's own environment: the simulator links to the same server as it does."""
     with open("/proc/%d/environ" % pid, "rb") as f:
@@ -345,6 +370,16 @@ def main():
             day.failures.append("passings printed with another number than their competitor's: %s" % wrong[:3])
         if sorted((number, hits) for number, _, hits in rows) != simulated_passings(passings):
             day.failures.append("the printed passings are not the simulator's")
+        # The passing export in CSV: each row's number is its transponder's competitor, and its
+        # transponders, hits and strengths are the simulator's passings.
+        exported = [row for row in day.export_passings(pid, window) if row.get("Tx")]
+        print("exported passings:", len(exported))
+        if [row for row in exported if int(row["No."]) != int(row["Tx"]) - FIRST_TRANSPONDER + 1]:
+            day.failures.append("the exported passings carry other numbers than their transponders' competitors")
+        if sorted((int(r["Tx"]), int(r["Hits"]), int(r["Strength"])) for r in exported) != sorted(
+                ((int(f[2]) & 0xFFFFFF), int(f[5]), int(f[6]))
+                for f in (line.split() for line in passings.splitlines()) if len(f) >= 7 and f[0] == "passing"):
+            day.failures.append("the exported passings are not the simulator's")
         failures.extend(day.failures)
 
     return run_administration_console(programs, shots, "raceday-race", shown, wizard=wizard, folder=installation)
