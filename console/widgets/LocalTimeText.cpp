@@ -29,6 +29,16 @@ struct tm LocalTime(uint32_t seconds)
     return local;
 }
 
+// strftime's date conversions and the Qt fields that write the same.
+struct SDateField {
+    char conversion;
+    const char* qt;
+};
+constexpr SDateField kDateFields[] = {
+    {'d', "dd"},  {'e', "d"},    {'m', "MM"},  {'y', "yy"},   {'Y', "yyyy"},     {'b', "MMM"},
+    {'h', "MMM"}, {'B', "MMMM"}, {'a', "ddd"}, {'A', "dddd"}, {'D', "MM/dd/yy"}, {'F', "yyyy-MM-dd"},
+};
+
 }  // namespace
 
 std::string FormatLocalTime(const char* format, uint32_t seconds)
@@ -56,8 +66,9 @@ std::string QtDateFormat(std::string_view format)
         if (literal.empty())
             return;
         // Qt reads letters as fields: text with letters goes quoted, a quote doubled.
-        const bool quoted = std::any_of(literal.begin(), literal.end(),
-                                        [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '\''; });
+        const bool quoted = std::any_of(literal.begin(), literal.end(), [](char c) {
+            return std::isalpha(static_cast<unsigned char>(c)) || c == '\'';
+        });
         if (!quoted) {
             out += literal;
         } else {
@@ -81,22 +92,14 @@ std::string QtDateFormat(std::string_view format)
         // Modifiers of the alternative forms write the plain one in the C locale.
         if ((conversion == 'E' || conversion == 'O') && i + 1 < format.size())
             conversion = format[++i];
-        switch (conversion) {
-        case 'd': field("dd"); break;
-        case 'e': field("d"); break;
-        case 'm': field("MM"); break;
-        case 'y': field("yy"); break;
-        case 'Y': field("yyyy"); break;
-        case 'b':
-        case 'h': field("MMM"); break;
-        case 'B': field("MMMM"); break;
-        case 'a': field("ddd"); break;
-        case 'A': field("dddd"); break;
-        case 'D': field("MM/dd/yy"); break;
-        case 'F': field("yyyy-MM-dd"); break;
-        case '%': literal += '%'; break;
-        default: break;
+        if (conversion == '%') {
+            literal += '%';
+            continue;
         }
+        const auto found = std::find_if(std::begin(kDateFields), std::end(kDateFields),
+                                        [conversion](const SDateField& f) { return f.conversion == conversion; });
+        if (found != std::end(kDateFields))
+            field(found->qt);
     }
     flush();
     return out;

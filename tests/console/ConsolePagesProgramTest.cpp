@@ -1768,8 +1768,8 @@ TEST_F(ConsolePagesProgramTest, ANewGroupCompetitorReachesOwnersNoListHolds)
     const std::string all = ReadWholeFile(Journal("editor-unheld"));
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
 
-    auto second = StartConsole("editor-unheld-read", std::string(kEditorReadBack) +
-                                                         "cddump db 5;cddump G 5;cddump R2 5;cddump R3 5;shutdown");
+    auto second = StartConsole(
+        "editor-unheld-read", std::string(kEditorReadBack) + "cddump db 5;cddump G 5;cddump R2 5;cddump R3 5;shutdown");
     EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
     const std::vector<std::string> got = JournalLines("editor-unheld-read");
     const std::string gotAll = ReadWholeFile(Journal("editor-unheld-read"));

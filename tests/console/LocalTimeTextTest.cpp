@@ -36,8 +36,18 @@ TEST(LocalTimeTextTest, AStrftimeDateFormatAsAPickerFormatWritesTheSameText)
     // The short and long date forms of locales: C/en_US, de, sv/ISO, fr/en_GB, ja, es, and the
     // combined conversions.
     const char* const formats[] = {
-        "%m/%d/%y", "%d.%m.%Y", "%Y-%m-%d", "%d/%m/%Y", "%d/%m/%y", "%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5",
-        "%d %b %Y", "%A, %B %d, %Y", "%a %d de %B de %Y", "%D", "%F", "%d %% %m",
+        "%m/%d/%y",
+        "%d.%m.%Y",
+        "%Y-%m-%d",
+        "%d/%m/%Y",
+        "%d/%m/%y",
+        "%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5",
+        "%d %b %Y",
+        "%A, %B %d, %Y",
+        "%a %d de %B de %Y",
+        "%D",
+        "%F",
+        "%d %% %m",
     };
     for (const QDate& date : {QDate(2026, 12, 30), QDate(2027, 1, 5)})
         for (const char* format : formats) {
