@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import end_adopted, exit_code, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import end_adopted, exit_code, outcome, program_environment, screenshot, wait_for  # noqa: E402
 from xvfb_smoke import PR_SET_CHILD_SUBREAPER, program_folder, window_of  # noqa: E402
 
 USAGE = ("usage: RaveloConsole [<host> [<console>]], <console> one of: announcer, simulation, resultmonitor, "
@@ -61,14 +61,7 @@ def main():
             failures.append("the simulation console ended with %s" % code)
     finally:
         end_adopted("RaveloConsole", "RaveloServer")
-    if failures:
-        for name in ("server.out", "simulation.out"):
-            print("--- " + name + "\n" + read(os.path.join(root, name)))
-        print("FAILED: " + "; ".join(failures))
-        return 1
-    subprocess.run(["rm", "-rf", root])
-    print("passed")
-    return 0
+    return outcome(failures, root, ("server.out", "simulation.out"))
 
 
 if __name__ == "__main__":

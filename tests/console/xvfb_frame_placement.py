@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import end_adopted, exit_code, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import end_adopted, exit_code, outcome, program_environment, read, screenshot, wait_for  # noqa: E402
 from xvfb_smoke import PR_SET_CHILD_SUBREAPER, program_folder, xdotool  # noqa: E402
 
 # Where the operator leaves the frame: left, top, width, height.
@@ -38,6 +38,14 @@ def frame_of(pid, seconds=60):
 def place_of(window):
     shape = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
     return int(shape["X"]), int(shape["Y"]), int(shape["WIDTH"]), int(shape["HEIGHT"])
+
+
+def wait_place(window, seconds=10):
+    """The window's place once it is PLACE, or where it is when the time is up."""
+    deadline = time.time() + seconds
+    while time.time() < deadline and place_of(window) != PLACE:
+        time.sleep(0.1)
+    return place_of(window)
 
 
 def saved_place(profile):
@@ -94,10 +102,7 @@ def main():
             time.sleep(0.5)
             xdotool("windowmove", frame, PLACE[0], PLACE[1])
             xdotool("windowsize", frame, PLACE[2], PLACE[3])
-            deadline = time.time() + 10
-            while time.time() < deadline and place_of(frame) != PLACE:
-                time.sleep(0.1)
-            print("placed:", place_of(frame))
+            print("placed:", wait_place(frame))
             screenshot(shots, "xvfb-frame-placed")
         os.kill(first.pid, signal.SIGTERM)
         code = exit_code(first.pid, 120)
@@ -115,27 +120,17 @@ def main():
         if frame is None:
             failures.append("the second console shows no frame")
         else:
-            deadline = time.time() + 10
-            while time.time() < deadline and place_of(frame) != PLACE:
-                time.sleep(0.1)
-            print("shown again:", place_of(frame))
-            if place_of(frame) != PLACE:
-                failures.append("the next console shows its frame at %s, not %s" % (place_of(frame), PLACE))
+            shown = wait_place(frame)
+            print("shown again:", shown)
+            if shown != PLACE:
+                failures.append("the next console shows its frame at %s, not %s" % (shown, PLACE))
             screenshot(shots, "xvfb-frame-restored")
         os.kill(second.pid, signal.SIGTERM)
         if exit_code(second.pid, 120) != 0:
             failures.append("SIGTERM did not end the second console cleanly")
     finally:
         end_adopted("RaveloConsole", "RaveloServer")
-    if failures:
-        for name in ("first.out", "second.out"):
-            print("--- %s\n%s" % (name, read(os.path.join(root, name))))
-        print("--- Ravelo.ini\n" + read(profile))
-        print("FAILED: " + "; ".join(failures))
-        return 1
-    subprocess.run(["rm", "-rf", root])
-    print("passed")
-    return 0
+    return outcome(failures, root, ("first.out", "second.out", "data/Config/Ravelo.ini"))
 
 
 if __name__ == "__main__":

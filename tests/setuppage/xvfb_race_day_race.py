@@ -236,15 +236,7 @@ class RaceDay:
             return ""
         self.shot("13-print-dialog")
         at(dialog, 381, 506)  # OK
-        deadline = time.time() + 30
-        while time.time() < deadline and not (os.path.exists(pdf) and os.path.getsize(pdf) > 0 and
-                                                not titled(pid, "Print")):
-            time.sleep(0.2)
-        if not self.need(os.path.exists(pdf), "OK in the print dialog printed nothing on the PDF printer"):
-            return ""
-        time.sleep(1.0)
-        self.shot("14-printed")
-        return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
+        return self.printed(pid, pdf, "OK in the print dialog printed nothing on the PDF printer", "14-printed")
 
 
     def print_passings(self, pid, frame):
@@ -255,16 +247,22 @@ class RaceDay:
         dialog = self.need(wait_window(pid, "Print"), "Print passings opened no print dialog")
         if not dialog:
             return ""
-        self.shot("15-print-passings")
+        self.shot("15-print-passings-dialog")
         at(dialog, 201, 159)  # Print, to the file the dialog proposes
-        deadline = time.time() + 30
-        while time.time() < deadline and not (os.path.exists(pdf) and not titled(pid, "Print")):
-            time.sleep(0.2)
-        if not self.need(os.path.exists(pdf), "Print passings wrote no file"):
-            return ""
-        time.sleep(1.0)
-        return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
+        return self.printed(pid, pdf, "Print passings wrote no file", "15-passings-printed")
 
+
+    def printed(self, pid, pdf, missing, shot):
+        """The text of the PDF a print dialog wrote, once the file is there and the dialog gone."""
+        deadline = time.time() + 30
+        while time.time() < deadline and not (os.path.exists(pdf) and os.path.getsize(pdf) > 0 and
+                                                not titled(pid, "Print")):
+            time.sleep(0.2)
+        if not self.need(os.path.exists(pdf), missing):
+            return ""
+        time.sleep(1.0)  # written to its end
+        self.shot(shot)
+        return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
 
     def export_passings(self, pid, frame):
         """Export passings: the wizard with a CSV file's path typed into its field; the rows."""

@@ -75,6 +75,19 @@ def end_adopted(*names):
                 pass
 
 
+def outcome(failures, root, outputs):
+    """The run's exit code: with failures the named outputs below root are printed and the folder
+    kept for inspection (1); without, the folder goes (0)."""
+    if failures:
+        for name in outputs:
+            print("--- %s\n%s" % (name, read(os.path.join(root, name))))
+        print("FAILED: " + "; ".join(failures))
+        return 1
+    subprocess.run(["rm", "-rf", root])
+    print("passed")
+    return 0
+
+
 def screenshot(folder, name):
     path = os.path.join(folder, name + ".png")
     subprocess.run(["import", "-window", "root", path], check=True)
