@@ -343,6 +343,8 @@ bool CPrintTemplateDialog::OnInitDialog()
             EndDialog(IDOK);
     });
     connect(GetDlgItem<CZTLButton>(kProperties), &QAbstractButton::clicked, this, [this] { ShowProperties(); });
+    connect(GetDlgItem<CZTLButton>(IDOK), &QAbstractButton::clicked, this, [this] { OnOK(); });
+    connect(GetDlgItem<CZTLButton>(IDCANCEL), &QAbstractButton::clicked, this, [this] { OnCancel(); });
     FillPrinters();
 
     const SPrinterSettings settings = CurrentPrinterSettings();

@@ -1083,7 +1083,7 @@ void CCarDriverDialog::ApplyToOtherTargets()
         if (database)
             break;
         if (Checked(kAddDatabase))
-            m_pRMComm->NewCompetitor(kDatabase)->CopyFrom(*copy, true);
+            CopyInto(kDatabase, *copy);
         if (Checked(kAddRuns)) {
             CBaseEvent* group = m_pRMComm->GetEvent(m_current->ownerId);
             if (group == nullptr)
@@ -1096,7 +1096,7 @@ void CCarDriverDialog::ApplyToOtherTargets()
                 if (!copy->m_registration.empty() &&
                     m_pRMComm->FindCompetitorByRegistration(run->m_id, copy->m_registration) != nullptr)
                     continue;
-                m_pRMComm->NewCompetitor(run->m_id)->CopyFrom(*copy, true);
+                CopyInto(run->m_id, *copy);
             }
         }
         break;
@@ -1116,13 +1116,28 @@ void CCarDriverDialog::ApplyToOtherTargets()
     case 3:
     case 5:
         if (Checked(kAddDatabase))
-            m_pRMComm->NewCompetitor(kDatabase)->CopyFrom(*copy, true);
+            CopyInto(kDatabase, *copy);
         if (Checked(kAddGroup))
             AddToGroupOfRun();
         break;
     default:
         break;
     }
+}
+
+CModifyCompetitor* CCarDriverDialog::NewCompetitorOf(uint32_t owner)
+{
+    // The client holds an owner's competitors only while it is observed (a run nobody has opened
+    // holds none): observed first, the target has a list for the new copy, which the commit then
+    // sends; the editor stays its observer until it closes.
+    AttachOwner(owner);
+    return m_pRMComm->NewCompetitor(owner);
+}
+
+void CCarDriverDialog::CopyInto(uint32_t owner, const CModifyCompetitor& copy)
+{
+    if (CModifyCompetitor* target = NewCompetitorOf(owner))
+        target->CopyFrom(copy, true);
 }
 
 void CCarDriverDialog::UpdateDatabase()
@@ -1132,7 +1147,7 @@ void CCarDriverDialog::UpdateDatabase()
     if (const CBaseCompetitor* found = m_pRMComm->FindCompetitorByRegistration(kDatabase, copy.m_registration))
         target = m_pRMComm->ModifyCompetitor(kDatabase, found->m_id);
     if (target == nullptr)
-        target = m_pRMComm->NewCompetitor(kDatabase);
+        target = NewCompetitorOf(kDatabase);
     if (target != nullptr)
         target->CopyFrom(copy, true);
 }

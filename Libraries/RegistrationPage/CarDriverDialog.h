@@ -142,6 +142,10 @@ public:
     void SaveAdditional(CBaseCompetitor& copy);
     void SaveTransponders(CBaseCompetitor& copy);
     void ApplyToOtherTargets();
+    // A new competitor of another owner (the database, a run of the group), null when the client
+    // no longer holds that owner; CopyInto copies the edited competitor into one.
+    CModifyCompetitor* NewCompetitorOf(uint32_t owner);
+    void CopyInto(uint32_t owner, const CModifyCompetitor& copy);
     void UpdateDatabase();
     void UpdateGroupFromRun();
     void UpdateRunsOfGroup(CBaseEvent& group, uint32_t leaveOut);

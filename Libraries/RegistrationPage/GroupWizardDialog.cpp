@@ -26,6 +26,7 @@
 #include "console/controls/UITheme.h"
 #include "console/controls/UTF8ComboBoxEx.h"
 #include "console/resources/Resources.h"
+#include "console/widgets/LocalTimeText.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/Data.h"
@@ -94,6 +95,7 @@ void BuildRuns(CZTLDialog& d)
     grid->addWidget(DialogControl<CUTF8Static>(d, -1, "lgLabel_Date:"), 2, 0);
     auto* date = DialogControl<QDateEdit>(d, P::kDateId);
     date->setCalendarPopup(true);
+    ShowShortDates(*date);
     grid->addWidget(date, 2, 1);
     grid->addWidget(DialogControl<CUTF8Static>(d, -1, "lgLabel_Time:"), 2, 2);
     grid->addWidget(DialogControl<QTimeEdit>(d, P::kTimeId), 2, 3);

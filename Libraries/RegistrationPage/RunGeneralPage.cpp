@@ -37,6 +37,7 @@ void BuildTemplate(CZTLDialog& d)
     grid->addWidget(DialogControl<CUTF8Static>(d, -1, "lgLabel_Date:"), 2, 0);
     auto* date = DialogControl<QDateEdit>(d, CRunGeneralPage::kDateId);
     date->setCalendarPopup(true);
+    ShowShortDates(*date);
     grid->addWidget(date, 2, 1);
     grid->addWidget(DialogControl<QTimeEdit>(d, CRunGeneralPage::kTimeId), 2, 2);
     grid->addWidget(DialogControl<CUTF8Static>(d, -1, "lgLabel_Type:"), 3, 0);

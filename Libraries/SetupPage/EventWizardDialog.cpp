@@ -21,6 +21,7 @@
 #include "console/controls/UTF8ComboBoxEx.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/resources/Resources.h"
+#include "console/widgets/LocalTimeText.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/Data.h"
 #include "framework/data/Track.h"
@@ -54,7 +55,7 @@ QDateTimeEdit* DatePicker(CZTLDialog& d, int id)
 {
     auto* picker = DialogControl<QDateTimeEdit>(d, id);
     picker->setCalendarPopup(true);
-    picker->setDisplayFormat("dd.MM.yyyy");
+    ShowShortDates(*picker);
     return picker;
 }
 
@@ -138,23 +139,6 @@ bool Earlier(const CBaseEvent* a, const CBaseEvent* b)
     if (a->m_startDate != b->m_startDate)
         return a->m_startDate > b->m_startDate;
     return a->m_name < b->m_name;
-}
-
-int LocalYear(uint32_t seconds)
-{
-    const std::time_t at = seconds;
-    std::tm local{};
-    localtime_r(&at, &local);
-    return local.tm_year + 1900;
-}
-
-std::string LocalDate(uint32_t seconds)
-{
-    const std::time_t at = seconds;
-    std::tm local{};
-    localtime_r(&at, &local);
-    char text[64];
-    return std::strftime(text, sizeof text, "%x", &local) > 0 ? std::string(text) : std::string();
 }
 
 }  // namespace
@@ -331,7 +315,7 @@ void CEventSimpleTrackPage::Fill()
         previousYear = year;
         CBaseTrack* track = data->GetTrack(e->m_trackId);
         const std::string row = (track != nullptr ? track->m_name : std::string("??")) + " - " + e->m_name + " [" +
-                                LocalDate(e->m_startDate) + "]";
+                                LocalShortDate(e->m_startDate) + "]";
         selector->InsertItemUTF8(selector->count(), row.c_str(), kEventPicture, kEventPicture, 2,
                                  track != nullptr ? static_cast<int64_t>(track->m_id) : kHeadingData);
     }

@@ -22,6 +22,7 @@
 #include "console/controls/ZTLListCtrl.h"
 #include "console/controls/ZTLTasksControl.h"
 #include "console/resources/Resources.h"
+#include "console/widgets/LocalTimeText.h"
 #include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/Data.h"
@@ -278,7 +279,7 @@ std::string CTrackRecordsDialog::CellText(int row, int column) const
     case 1:
         return r->m_class;
     case 2:
-        return QLocale().toString(DateOf(r->m_date).date(), QLocale::ShortFormat).toStdString();
+        return LocalShortDate(static_cast<uint32_t>(r->m_date / 1'000'000));
     default:
         return r->m_comment;
     }

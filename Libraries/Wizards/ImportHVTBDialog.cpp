@@ -17,6 +17,7 @@
 #include "console/controls/FileDialog.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/shell/DialogLib.h"
+#include "console/widgets/LocalTimeText.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseRun.h"
@@ -65,6 +66,7 @@ void Build(CZTLDialog& d)
     times->addWidget(DialogControl<CUTF8Static>(d, -1, "lgLabel_Date:"));
     auto* date = DialogControl<QDateEdit>(d, CImportHVTBDialog::kDateId);
     date->setCalendarPopup(true);
+    ShowShortDates(*date);
     times->addWidget(date, 1);
     times->addWidget(DialogControl<CUTF8Static>(d, -1, "lgLabel_Time:"));
     times->addWidget(DialogControl<QTimeEdit>(d, CImportHVTBDialog::kTimeId), 1);

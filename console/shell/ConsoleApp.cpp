@@ -311,6 +311,8 @@ void CConsoleApp::TakeSignals()
         // modules are stopped without being asked.
         if (m_kernel != nullptr && !m_shutdownAsked) {
             m_shutdownAsked = true;
+            if (m_frame)
+                m_frame->SavePlacement();
             m_kernel->RequestShutdown(1);
         }
     }

@@ -254,17 +254,22 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     event->ignore();
     OfferFeedback(false);
-    if (!m_app->GetProfileName().empty() && isVisible()) {
-        CProfile& profile = AppProfile();
-        const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
-        profile.WriteProfileInt("Frame", "Status", isMaximized() ? 3 : isMinimized() ? 2 : 1);
-        profile.WriteProfileInt("Frame", "Top", r.top());
-        profile.WriteProfileInt("Frame", "Left", r.left());
-        profile.WriteProfileInt("Frame", "Bottom", r.top() + r.height());
-        profile.WriteProfileInt("Frame", "Right", r.left() + r.width());
-    }
+    SavePlacement();
     if (CKernelThread* kernel = m_app->GetKernelThread())
         kernel->RequestShutdown(0);
+}
+
+void CMainFrame::SavePlacement()
+{
+    if (m_app->GetProfileName().empty() || !isVisible())
+        return;
+    CProfile& profile = AppProfile();
+    const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+    profile.WriteProfileInt("Frame", "Status", isMaximized() ? 3 : isMinimized() ? 2 : 1);
+    profile.WriteProfileInt("Frame", "Top", r.top());
+    profile.WriteProfileInt("Frame", "Left", r.left());
+    profile.WriteProfileInt("Frame", "Bottom", r.top() + r.height());
+    profile.WriteProfileInt("Frame", "Right", r.left() + r.width());
 }
 
 void CMainFrame::CloseForShutdown()

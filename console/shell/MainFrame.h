@@ -35,6 +35,9 @@ public:
     void BuildMenu();
     void SetPreset() { BuildMenu(); }
     void RestorePlacement();
+    // The shown frame's placement into the profile's "Frame" section (when the console has a
+    // profile): on closing, and on the stop a signal asks for, which closes no window first.
+    void SavePlacement();
     void OpenManual();
     void SetFrameIcon(unsigned iconId);
     void StartTimer();

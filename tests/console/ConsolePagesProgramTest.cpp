@@ -1818,6 +1818,34 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorWorksThroughItsQueue)
     EXPECT_NE(run[0].substr(0, run[0].find(' ')), "") << run[0];
 }
 
+// A new group competitor saved with "add to competitor database" and "add to the empty runs" while
+// no list holds the database or the runs (the registration page of a fresh event shows only the
+// group): the editor saves without failing and the competitor reaches the database and both
+// unfinished runs, the same registration in each, as a second console reads back.
+TEST_F(ConsolePagesProgramTest, ANewGroupCompetitorReachesOwnersNoListHolds)
+{
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G T Ev;run R1 G;run R2 G;run R3 G;stop R1;hold G;"
+        "cdnew G -;cdcheck 11028 1;cdcheck 11030 1;cdset 11031 5;cdset 11036 Cleo;cdnext;cdcancel;"
+        "cddump G 5;wait 300;shutdown";
+    auto console = StartConsole("editor-unheld", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("editor-unheld"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+
+    auto second = StartConsole(
+        "editor-unheld-read", std::string(kEditorReadBack) + "cddump db 5;cddump G 5;cddump R2 5;cddump R3 5;shutdown");
+    EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+    const std::vector<std::string> got = JournalLines("editor-unheld-read");
+    const std::string gotAll = ReadWholeFile(Journal("editor-unheld-read"));
+    EXPECT_EQ(gotAll.find("timeout"), std::string::npos) << gotAll;
+    const std::vector<std::string> group = Starting(got, "comp G 5 reg=");
+    ASSERT_EQ(group.size(), 1u) << gotAll;
+    EXPECT_NE(group[0].find(" first=Cleo "), std::string::npos) << group[0];
+    for (const char* owner : {"db", "R2", "R3"})
+        EXPECT_TRUE(Has(got, std::string("comp ") + owner + " 5 reg=" + group[0])) << owner << "\n" << gotAll;
+}
+
 // Transponders as the editor takes them: the three rows reduce to the stored list; 123 warns and
 // No keeps the form open; a translation's short text shows bold with its number, and its number
 // turns into the text; row 3 comes and goes with row 2. The in-use question names a registered

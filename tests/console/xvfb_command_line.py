@@ -16,21 +16,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import adopted, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import end_adopted, exit_code, outcome, program_environment, screenshot, wait_for  # noqa: E402
 from xvfb_smoke import PR_SET_CHILD_SUBREAPER, program_folder, window_of  # noqa: E402
 
 USAGE = ("usage: RaveloConsole [<host> [<console>]], <console> one of: announcer, simulation, resultmonitor, "
          "diagnostics (the host alone starts the administration console)")
-
-
-def wait_exit(pid, seconds=60):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        done, status = os.waitpid(pid, os.WNOHANG)
-        if done == pid:
-            return os.waitstatus_to_exitcode(status)
-        time.sleep(0.1)
-    return None
 
 
 def main():
@@ -66,24 +56,12 @@ def main():
         time.sleep(1.0)  # mapped; let it draw
         screenshot(shots, "xvfb-simulation-console")
         os.kill(sim.pid, signal.SIGTERM)
-        code = wait_exit(sim.pid)
+        code = exit_code(sim.pid)
         if code != 0:
             failures.append("the simulation console ended with %s" % code)
     finally:
-        for pid in adopted("RaveloConsole") + adopted("RaveloServer"):
-            os.kill(pid, signal.SIGTERM)
-            try:
-                os.waitpid(pid, 0)
-            except ChildProcessError:
-                pass
-    if failures:
-        for name in ("server.out", "simulation.out"):
-            print("--- " + name + "\n" + read(os.path.join(root, name)))
-        print("FAILED: " + "; ".join(failures))
-        return 1
-    subprocess.run(["rm", "-rf", root])
-    print("passed")
-    return 0
+        end_adopted("RaveloConsole", "RaveloServer")
+    return outcome(failures, root, ("server.out", "simulation.out"))
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import adopted, end_adopted, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import adopted, end_adopted, exit_code, outcome, program_environment, read, screenshot, wait_for  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -170,29 +170,12 @@ def main():
             if pid is None:
                 continue
             os.kill(pid, signal.SIGTERM)
-            code = None
-            deadline = time.time() + 60
-            while time.time() < deadline:
-                done, status = os.waitpid(pid, os.WNOHANG)
-                if done == pid:
-                    code = os.waitstatus_to_exitcode(status)
-                    break
-                time.sleep(0.1)
+            code = exit_code(pid)
             if code != 0:
                 failures.append("the %s ended with %s" % (name, code))
     finally:
         end_adopted("RaveloConsole", "RaveloServer")
-    if failures:
-        for name in ("pad.out",):
-            try:
-                print("--- " + name + "\n" + open(os.path.join(root, name)).read())
-            except OSError:
-                pass
-        print("FAILED: " + "; ".join(failures))
-        return 1
-    subprocess.run(["rm", "-rf", root])
-    print("passed")
-    return 0
+    return outcome(failures, root, ("pad.out",))
 
 
 if __name__ == "__main__":

@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import end_adopted, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import end_adopted, exit_code, program_environment, read, screenshot, wait_for  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 # What a crash or a sanitizer leaves in the output.
@@ -33,16 +33,6 @@ def visible_windows(pid):
 
 def window_name(wid):
     return subprocess.run(["xdotool", "getwindowname", wid], capture_output=True, text=True, timeout=30).stdout
-
-
-def wait_exit(pid, seconds):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        done, status = os.waitpid(pid, os.WNOHANG)
-        if done == pid:
-            return os.waitstatus_to_exitcode(status)
-        time.sleep(0.1)
-    return None
 
 
 # How the console is stopped under the wizard: the kernel's stop on SIGTERM, or the link to the
@@ -83,7 +73,7 @@ def run_case(programs, shots, case):
         else:
             server.kill()
             server.wait()
-        code = wait_exit(console.pid, 120)
+        code = exit_code(console.pid, 120)
         if code != 0:
             failures.append("%s under the wizard ended the console with %s" % (case, code))
         output = read(out_path)

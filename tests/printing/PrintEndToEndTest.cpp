@@ -42,9 +42,11 @@
 #include "framework/views/TTViewCell.h"
 #include "framework/views/TTViewRow.h"
 #include "platform/MessageBox.h"
+#include "platform/Overrides.h"
 #include "platform/SystemClock.h"
 #include "tests/printing/PrintServerSupport.h"
 #include "tests/printing/PrintTestSupport.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/Files.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
@@ -118,8 +120,11 @@ private:
         } else if (verb == "dialog") {
             int choice = 0;
             std::string shot;
-            in >> choice >> shot;
-            WhenOpen<CPrintTemplateDialog>([this, choice, shot](CPrintTemplateDialog* dialog) {
+            std::string button;
+            in >> choice >> shot >> button;
+            if (shot == "-")
+                shot.clear();
+            WhenOpen<CPrintTemplateDialog>([this, choice, shot, button](CPrintTemplateDialog* dialog) {
                 Note("dialog " + std::to_string(dialog->IsRunMode() ? 1 : 0) + " " + dialog->GetTemplateName());
                 std::string shown = "driverid";
                 for (int id : {CPrintTemplateDialog::kDriverIdLabel, CPrintTemplateDialog::kDriverLaptimes,
@@ -138,7 +143,8 @@ private:
                 }
                 if (!shot.empty())
                     SaveScreenshot(*dialog, shot);
-                QTest::mouseClick(dialog->GetDlgItem(CPrintTemplateDialog::kSaveAsPdf), Qt::LeftButton);
+                QTest::mouseClick(dialog->GetDlgItem(button == "ok" ? IDOK : CPrintTemplateDialog::kSaveAsPdf),
+                                  Qt::LeftButton);
             });
             CPrintTemplateDialog dialog(Preview());
             dialog.Setup(m_comm.get(), &m_files, "", RaceParameters(), nullptr);
@@ -373,6 +379,19 @@ TEST_F(PrintEndToEndTest, ARaceOf200IsPrintedAsPdfInTheResultsOrderOnA4Pages)
     ASSERT_TRUE(Step("job RaceLandscape.pmt", "done job RaceLandscape.pmt"));
     ASSERT_TRUE(Pump([&] { return std::filesystem::exists(landscape); })) << JournalText();
     EXPECT_EQ(PageSizeOf(PdfInfo(landscape)), "842 x 595");
+
+    // OK prints on the printer the dialog lists and has chosen, here the only one, the PDF printer.
+    const std::string onPrinter = out.Path() + "/printed.pdf";
+    {
+        EnvironmentGuard printer(platform::kEnvPdfPrinter, "Race Printer=" + onPrinter);
+        console->Command("dialog 0 - ok");
+        ASSERT_TRUE(Pump([&] {
+            return std::filesystem::exists(onPrinter) && std::filesystem::file_size(onPrinter) > 0;
+        })) << JournalText();
+    }
+    const std::string first = PageText(onPrinter, 1);
+    EXPECT_TRUE(std::regex_search(first, std::regex("(^|\\n)\\s*Race\\s*(\\n|$)"))) << first;
+    EXPECT_EQ(first.find("No current run"), std::string::npos) << first;
 
     // A printer nobody has.
     ASSERT_TRUE(Step("job RaceReduced.pmt NoSuchPrinter", "done job RaceReduced.pmt NoSuchPrinter"));

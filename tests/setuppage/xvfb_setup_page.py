@@ -18,7 +18,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import adopted, end_adopted, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import adopted, end_adopted, exit_code, program_environment, read, screenshot, wait_for  # noqa: E402
 from xvfb_smoke import PR_SET_CHILD_SUBREAPER, click, program_folder, wait_new_window, window_of, windows_of, xdotool  # noqa: E402,E501
 
 
@@ -26,17 +26,6 @@ from xvfb_smoke import PR_SET_CHILD_SUBREAPER, click, program_folder, wait_new_w
 # page is the fourth (after setup, registration and timing).
 PAGE_BAR_X = 15
 PAGE_BAR_Y = 98
-
-
-def ended(pid, seconds=60):
-    """The exit code of a child process, None when it did not end in time."""
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        done, status = os.waitpid(pid, os.WNOHANG)
-        if done == pid:
-            return os.waitstatus_to_exitcode(status)
-        time.sleep(0.1)
-    return None
 
 
 def run_administration_console(programs, shots, name, shown, prepare=None, ended_with=None, wizard=None,
@@ -97,7 +86,7 @@ def run_administration_console(programs, shots, name, shown, prepare=None, ended
             if pid is None:
                 continue
             os.kill(pid, signal.SIGTERM)
-            code = ended(pid)
+            code = exit_code(pid)
             if code != 0:
                 failures.append("the %s ended with %s" % (title, code))
         if ended_with is not None:

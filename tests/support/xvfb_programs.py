@@ -1,6 +1,6 @@
 """What the whole-program runs under xvfb-run share: the programs' environment on a fresh folder
-and free loopback ports, waiting for a text in a program's output, the processes this one adopted
-as subreaper, and screenshots of the screen."""
+and free loopback ports, waiting for a text in a program's output or for a child's end, the
+processes this one adopted as subreaper, and screenshots of the screen."""
 import os
 import signal
 import socket
@@ -34,6 +34,18 @@ def wait_for(path, text, seconds=60, after=0):
     return False
 
 
+def exit_code(pid, seconds=60):
+    """The exit code of a child process (a signal's as its negative number), None when it did not
+    end in time."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done == pid:
+            return os.waitstatus_to_exitcode(status)
+        time.sleep(0.1)
+    return None
+
+
 def adopted(name):
     """The live processes of that program whose parent is this process (the subreaper)."""
     found = []
@@ -61,6 +73,19 @@ def end_adopted(*names):
                 os.waitpid(pid, 0)
             except ChildProcessError:
                 pass
+
+
+def outcome(failures, root, outputs):
+    """The run's exit code: with failures the named outputs below root are printed and the folder
+    kept for inspection (1); without, the folder goes (0)."""
+    if failures:
+        for name in outputs:
+            print("--- %s\n%s" % (name, read(os.path.join(root, name))))
+        print("FAILED: " + "; ".join(failures))
+        return 1
+    subprocess.run(["rm", "-rf", root])
+    print("passed")
+    return 0
 
 
 def screenshot(folder, name):

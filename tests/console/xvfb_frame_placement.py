@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""RaveloConsole's main window keeps its size and place when SIGTERM ends the console (run under
+xvfb-run): against a RaveloServer on a fresh folder, `RaveloConsole 127.0.0.1` shows its frame
+(the event wizard it opens on a fresh folder closed with Escape); the frame is moved and sized as
+an operator would; SIGTERM ends the console with exit code 0 and the profile's "Frame" section
+holds that place; the next console started shows its frame there. Screenshots of both frames go to
+<build>/screenshots.
+
+usage: xvfb_frame_placement.py <program folder> <screenshot folder>"""
+import ctypes
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xvfb_programs import end_adopted, exit_code, outcome, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_smoke import PR_SET_CHILD_SUBREAPER, program_folder, xdotool  # noqa: E402
+
+# Where the operator leaves the frame: left, top, width, height.
+PLACE = (40, 30, 900, 600)
+
+
+def frame_of(pid, seconds=60):
+    """The console's main window: its visible window whose title names the product."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        for window in xdotool("search", "--onlyvisible", "--pid", pid).split():
+            if xdotool("getwindowname", window).startswith("Ravelo "):
+                return window
+        time.sleep(0.2)
+    return None
+
+
+def place_of(window):
+    shape = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
+    return int(shape["X"]), int(shape["Y"]), int(shape["WIDTH"]), int(shape["HEIGHT"])
+
+
+def wait_place(window, seconds=10):
+    """The window's place once it is PLACE, or where it is when the time is up."""
+    deadline = time.time() + seconds
+    while time.time() < deadline and place_of(window) != PLACE:
+        time.sleep(0.1)
+    return place_of(window)
+
+
+def saved_place(profile):
+    """The "Frame" section's place in the profile: left, top, width, height (None when missing)."""
+    section = re.search(r"^\[Frame\]\s*$(.*?)(?=^\[|\Z)", read(profile), re.M | re.S)
+    if section is None:
+        return None
+    values = dict(re.findall(r"^(\w+)=(-?\d+)\s*$", section.group(1), re.M))
+    try:
+        left, top = int(values["Left"]), int(values["Top"])
+        return left, top, int(values["Right"]) - left, int(values["Bottom"]) - top
+    except KeyError:
+        return None
+
+
+def start_console(folder, env, root, name):
+    out = open(os.path.join(root, name + ".out"), "w")
+    return subprocess.Popen([os.path.join(folder, "RaveloConsole"), "127.0.0.1"],
+                            env=dict(env, RAVELO_DEBUG_LOG=os.path.join(root, name + ".log")), stdout=out,
+                            stderr=subprocess.STDOUT)
+
+
+def main():
+    programs, shots = sys.argv[1], sys.argv[2]
+    os.makedirs(shots, exist_ok=True)
+    ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+    root = tempfile.mkdtemp(prefix="ravelo-xvfb-placement-")
+    env = program_environment(root, "xvfbplace%d-" % os.getpid())
+    folder = program_folder(programs, root)
+    profile = os.path.join(root, "data", "Config", "Ravelo.ini")
+    failures = []
+    with open(root + "/server.out", "w") as out:
+        subprocess.Popen([os.path.join(folder, "RaveloServer")], env=env, stdout=out, stderr=subprocess.STDOUT)
+    try:
+        if not wait_for(root + "/server.out", "Discovery port", 120):
+            failures.append("the server did not start")
+        first = start_console(folder, env, root, "first")
+        if not wait_for(root + "/first.out", "Started the preset", 120):
+            failures.append("the console started no preset")
+        frame = frame_of(first.pid)
+        if frame is None:
+            failures.append("the console shows no frame")
+        else:
+            # The event wizard of the fresh folder, then the frame where the operator wants it.
+            deadline = time.time() + 30
+            while time.time() < deadline and len(xdotool("search", "--onlyvisible", "--pid", first.pid).split()) < 2:
+                time.sleep(0.2)
+            xdotool("key", "Escape")
+            time.sleep(1.0)
+            # The frame shows maximised: restored first, as a window manager does (the display
+            # has none), by a window state without the maximised ones.
+            subprocess.run(["xprop", "-id", frame, "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE",
+                            "_NET_WM_STATE_ABOVE"], check=True)
+            time.sleep(0.5)
+            xdotool("windowmove", frame, PLACE[0], PLACE[1])
+            xdotool("windowsize", frame, PLACE[2], PLACE[3])
+            print("placed:", wait_place(frame))
+            screenshot(shots, "xvfb-frame-placed")
+        os.kill(first.pid, signal.SIGTERM)
+        code = exit_code(first.pid, 120)
+        if code != 0:
+            failures.append("SIGTERM ended the console with %s" % code)
+        saved = saved_place(profile)
+        print("saved:", saved)
+        if saved != PLACE:
+            failures.append("the profile keeps %s, not the frame's place %s" % (saved, PLACE))
+
+        second = start_console(folder, env, root, "second")
+        if not wait_for(root + "/second.out", "Started the preset", 120):
+            failures.append("the second console started no preset")
+        frame = frame_of(second.pid)
+        if frame is None:
+            failures.append("the second console shows no frame")
+        else:
+            shown = wait_place(frame)
+            print("shown again:", shown)
+            if shown != PLACE:
+                failures.append("the next console shows its frame at %s, not %s" % (shown, PLACE))
+            screenshot(shots, "xvfb-frame-restored")
+        os.kill(second.pid, signal.SIGTERM)
+        if exit_code(second.pid, 120) != 0:
+            failures.append("SIGTERM did not end the second console cleanly")
+    finally:
+        end_adopted("RaveloConsole", "RaveloServer")
+    return outcome(failures, root, ("first.out", "second.out", "data/Config/Ravelo.ini"))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

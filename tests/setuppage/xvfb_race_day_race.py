@@ -1,0 +1,387 @@
+#!/usr/bin/env python3
+"""An operator's race day in RaveloConsole on a virtual X display (run under xvfb-run), on a fresh
+data folder of a new installation, clicked and typed as an operator does: the event wizard names the
+event and leads through the track wizard to a new track; the registration page's group wizard makes
+the group with its race; the competitor editor, opened from the competitor list's menu, makes twelve
+competitors with the simulator's transponders and adds them to the group's race. On the timing page
+the race is chosen and given the green flag, RaveloTrackSim races twelve karts into it, the race is
+stopped through its question, and the results are printed through the print dialog's OK on the PDF
+printer (RAVELO_PDF_PRINTER): the printout names the race, never "No current run", and lists the
+competitor numbers in the order the simulator's own passings give; the passings printed through the
+system's print dialog show each passing's competitor number in the "No" column and are the
+simulator's passings, and so are the rows of the passing export to a CSV file whose path is typed. Each step waits for the window it
+opens or closes, checked in the program's own window titles; screenshots of the whole screen at each
+step go to <build>/screenshots. SIGTERM ends both programs.
+
+usage: xvfb_race_day_race.py <program folder> <screenshot folder> <RaveloTrackSim>"""
+import csv
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "support"))
+sys.path.insert(0, os.path.join(here, "..", "console"))
+from xvfb_programs import screenshot  # noqa: E402
+from xvfb_smoke import click, xdotool  # noqa: E402
+from xvfb_setup_page import run_administration_console  # noqa: E402
+from xvfb_race_day import geometry, installation  # noqa: E402
+
+# The page buttons' middle from the frame's top left: 103 dialog units apart, 6/4 pixels a unit.
+BUTTON_TOP = 100
+# The simulator's karts carry transponders from 1001 on.
+FIRST_TRANSPONDER = 1001
+KARTS = 12
+# The wizards' buttons from their frame's bottom right: Next (or Finish in its place).
+NEXT_FROM_RIGHT, BUTTONS_FROM_BOTTOM = 159, 22
+
+
+def titled(pid, title):
+    """The visible windows of the process whose title is that text."""
+    found = []
+    for window in xdotool("search", "--onlyvisible", "--pid", pid).split():
+        if xdotool("getwindowname", window).strip() == title:
+            found.append(window)
+    return found
+
+
+def wait_window(pid, title, shown=True, seconds=30):
+    """The window of that title once it shows (None in time), or True once none shows."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        found = titled(pid, title)
+        if shown and found:
+            time.sleep(0.4)  # mapped; let it draw
+            return found[-1]
+        if not shown and not found:
+            return True
+        time.sleep(0.1)
+    print("waited for %r (%s); shown: %s" % (title, "shown" if shown else "gone",
+                                           [xdotool("getwindowname", w).strip()
+                                            for w in xdotool("search", "--onlyvisible", "--pid", pid).split()]))
+    return None if shown else False
+
+
+def at(window, dx, dy):
+    """A click at that offset from the window's top left (negative: from its right or bottom)."""
+    x, y, width, height = geometry(window)
+    click(x + (dx if dx >= 0 else width + dx), y + (dy if dy >= 0 else height + dy))
+
+
+def type_into(window, dx, dy, text):
+    """The text typed into the field at that offset, replacing what it held."""
+    x, y, _, _ = geometry(window)
+    xdotool("mousemove", "--sync", x + dx, y + dy)
+    xdotool("click", "--repeat", 3, 1)
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", 15, text)
+
+
+def next_button(window):
+    at(window, -NEXT_FROM_RIGHT, -BUTTONS_FROM_BOTTOM)
+
+
+class RaceDay:
+    def __init__(self, shots):
+        self.shots = shots
+        self.failures = []
+
+    def shot(self, name):
+        screenshot(self.shots, "xvfb-raceday-race-" + name)
+
+    def need(self, found, what):
+        if not found:
+            self.failures.append(what)
+        return found
+
+    def event_wizard(self, pid):
+        """Event details, a new track through the track wizard, and the event made."""
+        wizard = self.need(wait_window(pid, "Event Wizard"), "the event wizard did not open")
+        if not wizard:
+            return
+        xdotool("type", "--delay", 15, "Race Day Cup")
+        self.shot("1-event-details")
+        next_button(wizard)
+        time.sleep(1.0)
+        next_button(wizard)
+        track = self.need(wait_window(pid, "Track Wizard"), "the event wizard opened no track wizard")
+        if not track:
+            return
+        xdotool("type", "--delay", 15, "Kart Ring")
+        type_into(track, 320, 157, "0.8")
+        self.shot("2-track-details")
+        for page in ("layout", "configuration"):
+            next_button(track)
+            time.sleep(1.5)
+            self.shot("3-track-" + page)
+        next_button(track)
+        self.need(wait_window(pid, "Track Wizard", shown=False), "the track wizard did not close")
+        time.sleep(1.0)
+        self.shot("4-event-created")
+        next_button(wizard)
+        self.need(wait_window(pid, "Event Wizard", shown=False), "the event wizard did not close")
+
+    def page(self, pid, frame, index, name):
+        x, y, _, _ = geometry(frame)
+        click(x + (10 + index * 103 + 51) * 6 // 4, y + BUTTON_TOP)
+        deadline = time.time() + 20
+        while time.time() < deadline and not xdotool("getwindowname", frame).strip().endswith("[%s]" % name):
+            time.sleep(0.1)
+        self.need(xdotool("getwindowname", frame).strip().endswith("[%s]" % name), "the %s page did not show" % name)
+        time.sleep(1.0)
+
+    def group_wizard(self, pid):
+        """The group "Karts" with its race "Final", as the registration page's wizard makes them."""
+        wizard = self.need(wait_window(pid, "Group wizard"), "the registration page opened no group wizard")
+        if not wizard:
+            return
+        xdotool("type", "--delay", 15, "Karts")
+        self.shot("5-group")
+        next_button(wizard)
+        time.sleep(1.0)
+        xdotool("type", "--delay", 15, "Final")
+        # The run's type: the last of the list (practice, qualifying, race).
+        at(wizard, 190, 365)
+        time.sleep(0.5)
+        xdotool("key", "End", "Return")
+        time.sleep(0.5)
+        self.shot("6-run")
+        next_button(wizard)
+        time.sleep(1.0)
+        next_button(wizard)
+        self.need(wait_window(pid, "Group wizard", shown=False), "the group wizard did not close")
+
+    def competitors(self, pid, frame):
+        """Twelve competitors from the competitor list's menu, each saved with Next into the group
+        and its race."""
+        x, y, _, _ = geometry(frame)
+        click(x + 320, y + 164)  # the group in the tree
+        time.sleep(1.0)
+        xdotool("mousemove", "--sync", x + 850, y + 400)
+        xdotool("click", 3)
+        time.sleep(0.8)
+        xdotool("key", "Down", "Return")  # "Add competitor"
+        editor = self.need(wait_window(pid, "Competitor Settings"), "the competitor editor did not open")
+        if not editor:
+            return
+        # The editor's fields from its top left: number, transponder, first and last name, the
+        # box that adds to the group's runs, and Next.
+        at(editor, 18, 484)
+        for k in range(1, KARTS + 1):
+            type_into(editor, 207, 83, str(k))
+            type_into(editor, 207, 167, str(FIRST_TRANSPONDER - 1 + k))
+            type_into(editor, 655, 83, "Driver")
+            type_into(editor, 655, 111, "Kart%02d" % k)
+            if k == 1:
+                self.shot("7-competitor-editor")
+            at(editor, 583, 511)
+            time.sleep(0.6)
+            if not titled(pid, "Competitor Settings"):
+                self.failures.append("the competitor editor closed at competitor %d" % k)
+                return
+        at(editor, -52, 511)  # Cancel: the empty form after the last one
+        self.need(wait_window(pid, "Competitor Settings", shown=False), "the competitor editor did not close")
+        time.sleep(1.0)
+        self.shot("8-competitors")
+
+
+    def timing(self, pid, frame):
+        """The race chosen in the run picker, the green flag, the simulated race into it."""
+        x, y, _, _ = geometry(frame)
+        click(x + 107, y + 148)  # the run picker: the schedule's day, then the race
+        time.sleep(0.8)
+        click(x + 150, y + 159)
+        time.sleep(1.5)
+        self.shot("9-race-chosen")
+        click(x + 270, y + 186)  # the green flag
+        time.sleep(1.0)
+
+    def race(self, pid, simulator):
+        """RaveloTrackSim's twelve karts into the active run, linked as the console is; its
+        passing lines."""
+        env = console_environment(pid)
+        port = int(env["RAVELO_KERNEL_PORT_BASE"]) + 88
+        env["RAVELO_OBJECT_PREFIX"] += "sim-"
+        done = subprocess.run([simulator, "--server", "127.0.0.1:%d" % port, "--track", "oval", "--competitors",
+                               str(KARTS), "--laps", "3", "--factor", "10", "--seed", "7"], env=env,
+                              capture_output=True, text=True, timeout=180)
+        if done.returncode != 0:
+            self.failures.append("the simulator ended with %d: %s" % (done.returncode, done.stderr))
+        print("simulator:", done.stdout.splitlines()[:4])
+        time.sleep(2.0)  # the last passings on screen
+        self.shot("10-race-run")
+        return done.stdout
+
+    def stop(self, pid, frame):
+        x, y, _, _ = geometry(frame)
+        click(x + 430, y + 186)  # the stop flag
+        question = self.need(wait_window(pid, "RaveloConsole"), "the stop flag asked nothing")
+        if not question:
+            return
+        self.shot("11-stop-question")
+        at(question, 222, 113)  # OK
+        self.need(wait_window(pid, "RaveloConsole", shown=False), "the stop question did not close")
+        time.sleep(1.5)
+        self.shot("12-race-stopped")
+
+    def print_results(self, pid, frame, pdf):
+        """Print results: the print dialog, OK on the PDF printer it lists; the printout's text."""
+        x, y, _, _ = geometry(frame)
+        click(x + 66, y + 687)  # "Print results", the last of the publish tasks
+        dialog = self.need(wait_window(pid, "Print"), "Print results opened no print dialog")
+        if not dialog:
+            return ""
+        self.shot("13-print-dialog")
+        at(dialog, 381, 506)  # OK
+        return self.printed(pid, pdf, "OK in the print dialog printed nothing on the PDF printer", "14-printed")
+
+
+    def print_passings(self, pid, frame):
+        """Print passings: the system's print dialog, its print to a PDF file; the file's text."""
+        pdf = os.path.join(console_environment(pid)["HOME"], "print.pdf")
+        x, y, _, _ = geometry(frame)
+        click(x + 72, y + 662)  # "Print passings"
+        dialog = self.need(wait_window(pid, "Print"), "Print passings opened no print dialog")
+        if not dialog:
+            return ""
+        self.shot("15-print-passings-dialog")
+        at(dialog, 201, 159)  # Print, to the file the dialog proposes
+        return self.printed(pid, pdf, "Print passings wrote no file", "15-passings-printed")
+
+
+    def printed(self, pid, pdf, missing, shot):
+        """The text of the PDF a print dialog wrote, once the file is there and the dialog gone."""
+        deadline = time.time() + 30
+        while time.time() < deadline and not (os.path.exists(pdf) and os.path.getsize(pdf) > 0 and
+                                                not titled(pid, "Print")):
+            time.sleep(0.2)
+        if not self.need(os.path.exists(pdf), missing):
+            return ""
+        time.sleep(1.0)  # written to its end
+        self.shot(shot)
+        return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
+
+    def export_passings(self, pid, frame):
+        """Export passings: the wizard with a CSV file's path typed into its field; the rows."""
+        path = os.path.join(console_environment(pid)["HOME"], "passings.csv")
+        x, y, _, _ = geometry(frame)
+        click(x + 77, y + 636)  # "Export passings"
+        wizard = self.need(wait_window(pid, "Export Passings"), "Export passings opened no wizard")
+        if not wizard:
+            return []
+        type_into(wizard, 249, 121, path)
+        self.shot("16-export-passings")
+        next_button(wizard)
+        deadline = time.time() + 30
+        while time.time() < deadline and not os.path.exists(path):
+            time.sleep(0.2)
+        time.sleep(1.0)
+        self.shot("17-exported")
+        next_button(wizard)  # Finish
+        self.need(wait_window(pid, "Export Passings", shown=False), "the export wizard did not close")
+        if not self.need(os.path.exists(path), "the passing export wrote no %s" % path):
+            return []
+        with open(path, encoding="utf-8-sig", newline="") as f:
+            return list(csv.DictReader(f))
+
+
+def console_environment(pid):
+    """The console's own environment: the simulator links to the same server as it does."""
+    with open("/proc/%d/environ" % pid, "rb") as f:
+        pairs = [item.split(b"=", 1) for item in f.read().split(b"\0") if b"=" in item]
+    return {k.decode(): v.decode() for k, v in pairs}
+
+
+def expected_order(passings):
+    """The competitor numbers in result order from the simulator's passing lines: more crossings
+    first, then the earlier last crossing; transponder 1001 is number 1."""
+    crossings = {}
+    for line in passings.splitlines():
+        fields = line.split()
+        if len(fields) >= 3 and fields[0] == "passing":
+            number = (int(fields[2]) & 0xFFFFFF) - FIRST_TRANSPONDER + 1
+            count, _ = crossings.get(number, (0, 0))
+            crossings[number] = (count + 1, int(fields[1]))
+    return [n for n, _ in sorted(crossings.items(), key=lambda item: (-item[1][0], item[1][1]))]
+
+
+def printed_order(text):
+    """The competitor numbers of the printout's result rows: position, number, the name."""
+    return [int(m.group(1)) for m in re.finditer(r"^\s*\d+\s+(\d+)\s+Driver Kart\d\d", text, re.M)]
+
+
+def simulated_passings(passings):
+    """(competitor number, hits) of each of the simulator's passing lines, sorted."""
+    found = []
+    for line in passings.splitlines():
+        fields = line.split()
+        if len(fields) >= 6 and fields[0] == "passing":
+            found.append(((int(fields[2]) & 0xFFFFFF) - FIRST_TRANSPONDER + 1, int(fields[5])))
+    return sorted(found)
+
+
+def printed_passings(text):
+    """(the "No" column, the number in the name, the hits) of each printed passing row."""
+    rows = re.finditer(r"^\s*\d+\s+(\d+)\s+Driver Kart(\d\d)\s.*\s(\d+)\s*$", text, re.M)
+    return [(int(m.group(1)), int(m.group(2)), int(m.group(3))) for m in rows]
+
+
+def main():
+    programs, shots, simulator = sys.argv[1], sys.argv[2], sys.argv[3]
+    day = RaceDay(shots)
+    printouts = tempfile.mkdtemp(prefix="ravelo-xvfb-raceday-print-")
+    pdf = os.path.join(printouts, "printed.pdf")
+    os.environ["RAVELO_PDF_PRINTER"] = "PDF Printer=" + pdf
+
+    def wizard(pid, data, failures):
+        day.event_wizard(pid)
+
+    def shown(pid, frame, failures):
+        window = frame[0]
+        day.page(pid, window, 1, "Registration")
+        day.group_wizard(pid)
+        day.competitors(pid, window)
+        day.page(pid, window, 2, "Rezoze")
+        day.timing(pid, window)
+        passings = day.race(pid, simulator)
+        day.stop(pid, window)
+        text = day.print_results(pid, window, pdf)
+        print("--- printed\n" + text)
+        if text:
+            if "Final" not in text:
+                day.failures.append("the printout does not name the race")
+            if "No current run" in text:
+                day.failures.append("the printout heads \"No current run\"")
+            expected, printed = expected_order(passings), printed_order(text)
+            print("simulator's order:", expected, "printed:", printed)
+            if printed != expected:
+                day.failures.append("the printed rows %s are not the simulator's order %s" % (printed, expected))
+        # The passing list's "No" column: each passing's competitor number, and the passings
+        # those of the simulator.
+        rows = printed_passings(day.print_passings(pid, window))
+        print("printed passings:", rows[:5], "...")
+        wrong = [row for row in rows if row[0] != row[1]]
+        if wrong:
+            day.failures.append("passings printed with another number than their competitor's: %s" % wrong[:3])
+        if sorted((number, hits) for number, _, hits in rows) != simulated_passings(passings):
+            day.failures.append("the printed passings are not the simulator's")
+        # The passing export in CSV: each row's number is its transponder's competitor, and its
+        # transponders, hits and strengths are the simulator's passings.
+        exported = [row for row in day.export_passings(pid, window) if row.get("Tx")]
+        print("exported passings:", len(exported))
+        if [row for row in exported if int(row["No."]) != int(row["Tx"]) - FIRST_TRANSPONDER + 1]:
+            day.failures.append("the exported passings carry other numbers than their transponders' competitors")
+        if sorted((int(r["Tx"]), int(r["Hits"]), int(r["Strength"])) for r in exported) != sorted(
+                ((int(f[2]) & 0xFFFFFF), int(f[5]), int(f[6]))
+                for f in (line.split() for line in passings.splitlines()) if len(f) >= 7 and f[0] == "passing"):
+            day.failures.append("the exported passings are not the simulator's")
+        failures.extend(day.failures)
+
+    return run_administration_console(programs, shots, "raceday-race", shown, wizard=wizard, folder=installation)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
