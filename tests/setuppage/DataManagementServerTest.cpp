@@ -184,32 +184,6 @@ TEST_F(DataManagementServerTest, ABackupOfTheServerIsRestoredThroughTheWizardAnd
     EXPECT_EQ(m_shown, std::vector<std::string>{Restored(archive, {"the events, runs and competitors"})});
 }
 
-// The backup's file typed instead of browsed for: Next follows the field (enabled once there is a
-// name, disabled when it is cleared), and the typed name gets ".qvk" as a browsed one does.
-TEST_F(DataManagementServerTest, ABackupFileTypedIntoItsFieldIsWritten)
-{
-    const std::string typed = m_environment.root + "/typed/Race day";
-    std::filesystem::create_directories(m_environment.root + "/typed");
-    D backup(nullptr, WriterComm(), D::EMode::kBackup);
-    EXPECT_EQ(RunModal<D>(backup,
-                          [&](D* d) {
-                              auto* field = d->GetDlgItem<QLineEdit>(D::kFileId);
-                              EXPECT_FALSE(d->GetDlgItem<QWidget>(D::kNextId)->isEnabled());
-                              QTest::keyClicks(field, "x");
-                              EXPECT_TRUE(d->GetDlgItem<QWidget>(D::kNextId)->isEnabled());
-                              QTest::keyClick(field, Qt::Key_Backspace);
-                              EXPECT_FALSE(d->GetDlgItem<QWidget>(D::kNextId)->isEnabled());
-                              QTest::keyClicks(field, QString::fromStdString(typed));
-                              EXPECT_EQ(field->text().toStdString(), typed);
-                              SaveScreenshot(*d, "backup_wizard_typed");
-                              Next(d);
-                              EXPECT_TRUE(d->IsRunning());
-                          }),
-              IDOK);
-    EXPECT_TRUE(std::filesystem::exists(typed + ".qvk")) << ::testing::PrintToString(m_shown);
-    EXPECT_EQ(AppProfile().GetProfileString(D::kProfileSection, "LastCreateBackupFile", ""), typed + ".qvk");
-}
-
 // The place a backup is proposed in: outside the data folder it backs up, also when the last
 // backup was made inside it; a place outside that was used before stays.
 TEST_F(DataManagementServerTest, ABackupIsProposedOutsideTheDataFolder)

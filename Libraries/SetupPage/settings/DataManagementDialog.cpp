@@ -51,6 +51,7 @@ void BuildDataManagement(CZTLDialog& d)
     grid->setContentsMargins(12, 10, 12, 0);
     grid->addWidget(DialogControl<CUTF8Static>(d, D::kFileLabelId), 0, 0, 1, 2);
     auto* file = DialogControl<QLineEdit>(d, D::kFileId);
+    file->setReadOnly(true);
     file->setMinimumWidth(380);
     grid->addWidget(file, 1, 0);
     grid->addWidget(DialogControl<QPushButton>(d, D::kBrowseId, "lgButton_Browse"), 1, 1);
@@ -226,11 +227,6 @@ bool CDataManagementDialog::OnInitDialog()
         ->SetWindowTextUTF8(
             Translate(restore ? "lgTitle_Select_File_For_Restore" : "lgTitle_Select_File_For_Backup").c_str());
     connect(GetDlgItem<QPushButton>(kBrowseId), &QPushButton::clicked, this, [this] { OnBrowse(); });
-    // The path may be typed as well as browsed for: Next follows whether there is one.
-    connect(GetDlgItem<QLineEdit>(kFileId), &QLineEdit::textChanged, this, [this] {
-        if (m_page == 0 && !m_running)
-            GetDlgItem<QWidget>(kNextId)->setEnabled(!Path().empty());
-    });
     connect(GetDlgItem<QPushButton>(kNextId), &QPushButton::clicked, this, [this] { OnNext(); });
     connect(GetDlgItem<QPushButton>(kBackId), &QPushButton::clicked, this, [this] { OnBack(); });
     connect(GetDlgItem<QPushButton>(IDCANCEL), &QPushButton::clicked, this, [this] { OnCancel(); });
@@ -418,9 +414,7 @@ void CDataManagementDialog::Fail(const std::string& text, uint32_t icon)
 
 void CDataManagementDialog::StartBackup()
 {
-    // A typed name gets the backup's ending, as a browsed one does.
-    m_lastBackup = WithBackupExtension(Path());
-    GetDlgItem<QLineEdit>(kFileId)->setText(QString::fromStdString(m_lastBackup));
+    m_lastBackup = Path();
     StartRunning();
     if (m_comm == nullptr || !m_comm->GetData()->RequestBackup(m_staging)) {
         Fail(Translate("lgMsgGeneral_Unable_To_Create_Backup_File"));
