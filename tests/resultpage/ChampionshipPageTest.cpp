@@ -81,6 +81,24 @@ void Finish(CChampionship& c)
     c.Calculate();
 }
 
+// Two rounds made from two races of one event carry the event's name: the standings' legend names
+// each with its race, as the page's round list does; a round of a name of its own keeps it alone.
+TEST_F(ChampionshipPageTest, TheLegendTellsTwoRoundsOfOneEventApart)
+{
+    CChampionship c = Season({{{"1", "1", {{10, "1"}}}}, {{"1", "1", {{10, "1"}}}}, {{"1", "1", {{10, "1"}}}}});
+    Finish(c);
+    const char* names[] = {"Cup", "Cup", "Spring"};
+    int n = 0;
+    for (CRound* round = c.GetFirstRound(); round != nullptr; round = c.GetNextRound(), ++n) {
+        round->name = names[n];
+        round->GetResult(0)->name = "Heat " + std::to_string(n + 1);
+    }
+    EXPECT_EQ(Lines(c.GetStandingsHtml(false, false), "row eventlegend"),
+              (std::vector<std::string>{"row eventlegend -: td.footerdate:D1 | td.footername:Cup - Heat 1",
+                                        "row eventlegend -: td.footerdate:D2 | td.footername:Cup - Heat 2",
+                                        "row eventlegend -: td.footerdate:D3 | td.footername:Spring"}));
+}
+
 TEST_F(ChampionshipPageTest, RoundColumnsFollowTheViewModeAndMissedRoundsShowX)
 {
     // Number 1 rides both rounds; number 2 misses the second.

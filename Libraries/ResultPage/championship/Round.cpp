@@ -1,6 +1,7 @@
 #include "Libraries/ResultPage/championship/Round.h"
 
 #include <algorithm>
+#include <map>
 
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
@@ -209,6 +210,17 @@ std::string RoundLabel(const CRound& round, bool nameShared)
             if (!result->name.empty())
                 results += (results.empty() ? "" : ", ") + result->name;
     return results.empty() ? round.name : round.name + " - " + results;
+}
+
+std::vector<std::string> RoundLabels(const std::vector<const CRound*>& rounds)
+{
+    std::map<std::string, int> names;
+    for (const CRound* round : rounds)
+        ++names[round->name];
+    std::vector<std::string> labels;
+    for (const CRound* round : rounds)
+        labels.push_back(RoundLabel(*round, names[round->name] > 1));
+    return labels;
 }
 
 }  // namespace ravelo::Championship

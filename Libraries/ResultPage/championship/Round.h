@@ -174,5 +174,7 @@ private:
 // How a round is listed: its name, and where another round of its championship has the same
 // name (two runs of one event) the names of its results after it, so that the two differ.
 std::string RoundLabel(const CRound& round, bool nameShared);
+// The labels of a championship's rounds, in their order.
+std::vector<std::string> RoundLabels(const std::vector<const CRound*>& rounds);
 
 }  // namespace ravelo::Championship

@@ -225,11 +225,16 @@ std::string CChampionship::GetStandingsHtml(bool withConsoleLinks, bool showTies
         page.Close();
         page.Close();
 
+        std::vector<const CRound*> listed;
+        for (const auto& round : rounds)
+            listed.push_back(round.get());
+        const std::vector<std::string> labels = RoundLabels(listed);
         page.Open("table", {{"class", "eventlegend"}, {"cellspacing", "0 px"}});
-        for (const auto& round : rounds) {
+        for (size_t r = 0; r < rounds.size(); ++r) {
+            const auto& round = rounds[r];
             page.Open("tr");
             page.Add("td", round->date, {{"class", "footerdate"}});
-            page.Add("td", round->name, {{"class", "footername"}});
+            page.Add("td", labels[r], {{"class", "footername"}});
             page.Close();
         }
         page.Close();

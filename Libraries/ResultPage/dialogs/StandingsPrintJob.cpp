@@ -164,6 +164,7 @@ void CStandingsPrintJob::AddTables(CZTLPrintout& printout, CChampionship& champi
         legend->AddColumn(group == 0 ? Translate("lgLabel_Event_Legend") : std::string(), 180, kLeft, &m_regular,
                           &m_header);
     }
+    const std::vector<std::string> labels = RoundLabels(std::vector<const CRound*>(rounds.begin(), rounds.end()));
     const size_t half = (rounds.size() + 1) / 2;
     for (size_t i = 0; i < half; ++i) {
         CZTLPrintoutRow* row = legend->AddRow(14, nullptr);
@@ -173,7 +174,7 @@ void CStandingsPrintJob::AddTables(CZTLPrintout& printout, CChampionship& champi
             row->AddCell(there ? Numbered(static_cast<int>(at + 1)) : std::string(), nullptr);
             row->AddCell(there ? rounds[at]->date : std::string(), nullptr);
             row->AddCell("", nullptr);
-            row->AddCell(there ? rounds[at]->name : std::string(), nullptr);
+            row->AddCell(there ? labels[at] : std::string(), nullptr);
         }
     }
 

@@ -281,13 +281,14 @@ void CChampionshipPage::FillRoundList()
     m_rounds->DeleteAllItems();
     if (m_pCurrent == nullptr)
         return;
-    std::map<std::string, int> names;
+    std::vector<const CRound*> rounds;
     for (CRound* round = m_pCurrent->GetFirstRound(); round != nullptr; round = m_pCurrent->GetNextRound())
-        ++names[round->name];
+        rounds.push_back(round);
+    const std::vector<std::string> labels = Championship::RoundLabels(rounds);
     for (CRound* round = m_pCurrent->GetFirstRound(); round != nullptr; round = m_pCurrent->GetNextRound()) {
         const int row = m_rounds->GetItemCount();
         m_rounds->InsertItemUTF8(row, std::to_string(row + 1).c_str(), -1);
-        m_rounds->SetItemTextUTF8(row, 1, Championship::RoundLabel(*round, names[round->name] > 1).c_str());
+        m_rounds->SetItemTextUTF8(row, 1, labels[static_cast<size_t>(row)].c_str());
         m_rounds->SetItemTextUTF8(row, 2, round->date.c_str());
         m_rounds->SetItemData(row, reinterpret_cast<intptr_t>(round));
         if (round == m_pSelectedRound)
