@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Sanitizers.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WaitUntil.h"
 
@@ -47,16 +48,6 @@ const SModal kModals[] = {
     {"uploadsettings", "Account Settings"},
 };
 
-// What a sanitizer or a failed free leaves on the standard error.
-bool Reported(const std::string& err)
-{
-    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "munmap_chunk",
-                             "free(): invalid", "double free"})
-        if (err.find(mark) != std::string::npos)
-            return true;
-    return false;
-}
-
 class ModalStopProgramTest : public ::testing::TestWithParam<SModal> {};
 
 TEST_P(ModalStopProgramTest, TheConsoleEndsCleanlyWhenStoppedOrUnlinkedUnderTheDialog)
@@ -84,7 +75,7 @@ TEST_P(ModalStopProgramTest, TheConsoleEndsCleanlyWhenStoppedOrUnlinkedUnderTheD
             ASSERT_TRUE(console.Signal(SIGTERM));
         }
         EXPECT_EQ(console.WaitExit(kProgramWait), 0) << console.Err();
-        EXPECT_FALSE(Reported(console.Err())) << console.Err();
+        EXPECT_FALSE(HasMemoryReport(console.Err())) << console.Err();
     }
 }
 
