@@ -31,8 +31,8 @@
 #include "tests/support/AdoptedPrograms.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
-#include "tests/support/Sanitizers.h"
 #include "tests/support/GeneratedLocale.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/ScriptPeer.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempFolder.h"
@@ -4017,7 +4017,9 @@ TEST_P(AskedWhileProgramTest, TheAnswerLooksTheRunOrRowUpAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Questions, AskedWhileProgramTest, ::testing::ValuesIn(kAskedWhile),
-                         [](const ::testing::TestParamInfo<SAskedWhile>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SAskedWhile>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace ravelo::test

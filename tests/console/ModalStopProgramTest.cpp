@@ -1,6 +1,7 @@
 // The console's modal dialogs and questions while the console is stopped or loses its link: on a
 // fresh data folder of a real RaveloServer the setup page's event wizard opens, each dialog of the
-// table opens over it (ModalStopConsole), and then (a) the server goes, so the link drops, or (b)
+// table opens over it (ModalStopConsole; those of a run, a competitor or an event on the data the
+// console makes first), and then (a) the server goes, so the link drops, or (b)
 // SIGTERM asks for the kernel's stop of every module. Either way the console ends with 0 and, in
 // the sanitizer build, without a report: the loops are ended first, the pages and modules go after.
 
@@ -46,6 +47,24 @@ const SModal kModals[] = {
     {"translation", "Club Transponders"},
     {"translations", "Club Transponders"},
     {"uploadsettings", "Account Settings"},
+    {"runcompetitor", "Competitor Settings"},
+    {"penalty", "Correct the Result"},
+    {"penalties", "Penalties and Corrections"},
+    {"totaltimepenalty", "Total time penalties"},
+    {"announcements", "Announcements"},
+    {"class", "Class Settings"},
+    {"group", "Group settings"},
+    {"copygroup", "Copy groups wizard"},
+    {"editrun", "Run Settings"},
+    {"passingimport", "Import Passings"},
+    {"exportlaptimes", "Export Lap Times"},
+    {"startinggrid", "Starting Grid - Stop - Stop"},
+    {"runpointswizard", "Points wizard - Stop - Stop"},
+    {"printtemplate", "Print"},
+    {"designerpreview", ""},  // the preview has no title of its own
+    {"upload", "Upload Wizard"},
+    {"autoupload", "Event Wizard"},  // a job beside the wizard, no window
+    {"deleteevent", "Delete event"},
 };
 
 class ModalStopProgramTest : public ::testing::TestWithParam<SModal> {};
@@ -66,7 +85,8 @@ TEST_P(ModalStopProgramTest, TheConsoleEndsCleanlyWhenStoppedOrUnlinkedUnderTheD
         const auto opened = [&] { return ReadWholeFile(journal).find("modal ") != std::string::npos; };
         ASSERT_TRUE(WaitUntil(opened, kProgramWait)) << ReadWholeFile(journal) << console.Err();
         const std::string shown = ReadWholeFile(journal);
-        const int depth = std::string(modal.command) == "eventwizard" ? 1 : 2;
+        const std::string command = modal.command;
+        const int depth = command == "eventwizard" || command == "autoupload" ? 1 : 2;
         EXPECT_NE(shown.find("modal " + std::to_string(depth) + " " + modal.shown + "\n"), std::string::npos) << shown;
         if (dropLink) {
             ASSERT_TRUE(server->Signal(SIGKILL));

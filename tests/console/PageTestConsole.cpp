@@ -683,8 +683,8 @@ private:
                 const int loads = m_lapViewHolder.loads;
                 ScriptJournal("tpaskwhile asked");
                 if (!drop)
-                    m_services.rmComm->SetInt64Parameter(
-                        "hit_normal", m_services.rmComm->GetInt64Parameter("hit_normal") + 1);
+                    m_services.rmComm->SetInt64Parameter("hit_normal",
+                                                         m_services.rmComm->GetInt64Parameter("hit_normal") + 1);
                 const auto happened = [&] {
                     return drop ? m_services.rmComm->GetRun(runId) == nullptr : m_lapViewHolder.loads > loads;
                 };

@@ -446,8 +446,8 @@ void CDataPage::OnCommand(int command)
             break;
         // The question let the link go meanwhile, and the run's ranges with it: the row is read
         // again and must still show the range that was asked about.
-        range = selected < ranges->GetItemCount() ? reinterpret_cast<CBaseRange*>(ranges->GetItemData(selected))
-                                                  : nullptr;
+        range =
+            selected < ranges->GetItemCount() ? reinterpret_cast<CBaseRange*>(ranges->GetItemData(selected)) : nullptr;
         if (range != nullptr && m_run != nullptr && range->m_begin == begin && range->m_end == end)
             m_run->DeleteRange(range);
         break;

@@ -392,8 +392,8 @@ bool CCopyCompetitorsDialog::CopySelected()
                     mode = EMode::kYesToAll;
                 // The question let the link go meanwhile, and the competitors with it.
                 source = Source(static_cast<uint32_t>(key));
-                existing = source != nullptr ? m_comm->FindCompetitorByRegistration(target, source->m_registration)
-                                             : nullptr;
+                existing =
+                    source != nullptr ? m_comm->FindCompetitorByRegistration(target, source->m_registration) : nullptr;
                 if (existing == nullptr) {
                     m_comm->Commit(0, 0);
                     return true;
