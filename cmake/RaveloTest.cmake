@@ -40,7 +40,8 @@ endfunction()
 
 # ravelo_test(<name> [SERIAL] [QT] [WEB] SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # The console's tests that the AddressSanitizer pass runs besides the tests without windows.
-set(RAVELO_ASAN_GUI_TESTS ModalStopProgramTest RunControlTest LapViewListTest ConsoleXvfbStopUnderWizard)
+set(RAVELO_ASAN_GUI_TESTS ModalStopProgramTest QuestionsProgramTest RunControlTest LapViewListTest
+    ConsoleXvfbStopUnderWizard)
 
 # One executable per test file keeps a half-written test from breaking the others.
 # SERIAL: its cases run while no other test runs, for time budgets that a full machine would break.

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -32,7 +31,6 @@
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
 #include "tests/support/GeneratedLocale.h"
-#include "tests/support/Sanitizers.h"
 #include "tests/support/ScriptPeer.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TempFolder.h"
@@ -3960,66 +3958,6 @@ TEST_F(ConsolePagesProgramTest, TheRegistrationPageOpensTheScheduleOfItsEventAnd
 
     ExpectRunDatesRead("registration-schedule-read", {{"R1", "2027-05-01 11:15"}, {"R2", "2027-05-01 09:00"}});
 }
-
-// Run control's restart question and the passing list's unassign question hold no run or row of
-// the console's data while they are open: the link goes meanwhile (every run object with it), or
-// the server sends the lap list again (every row object new). Answered Yes, a resent list still
-// restarts the run or unassigns the passing at the server; a lost link ends the command without a
-// change and the console ends cleanly, in the sanitizer build without a report.
-struct SAskedWhile {
-    const char* name;
-    const char* command;  // the tpaskwhile step
-    bool drop;
-    const char* check;     // a step of a second console after a resent list
-    const char* expected;  // its journal line
-};
-
-void PrintTo(const SAskedWhile& c, std::ostream* os) { *os << c.name; }
-
-class AskedWhileProgramTest : public ConsolePagesProgramTest, public ::testing::WithParamInterface<SAskedWhile> {};
-
-const SAskedWhile kAskedWhile[] = {
-    {"RestartWithTheListResent", "stop Race;tpaskwhile restart rebuild Race", false, "runstate Race",
-     "runstate Race active 1 timed 1"},
-    {"RestartWithTheLinkDropped", "stop Race;tpaskwhile restart drop Race", true, "", ""},
-    {"UnassignWithTheListResent", "tpaskwhile unassign rebuild Race 3", false, "follow Race;lapowners Race -",
-     "lapowners Race - 1 2 -"},
-    {"UnassignWithTheLinkDropped", "tpaskwhile unassign drop Race 3", true, "", ""},
-};
-
-TEST_P(AskedWhileProgramTest, TheAnswerLooksTheRunOrRowUpAgain)
-{
-    const SAskedWhile c = GetParam();
-    auto console = StartConsole(
-        c.name,
-        std::string("track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
-                    "running Race;tpwait Race;green Race;passing Race 1 61.0;passing Race 2 62.0;"
-                    "passing Race 1 70.0 manual;tplistwait 4;lapowners Race 1;") +
-            c.command + ";wait 300;shutdown",
-        {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
-    if (c.drop) {
-        ASSERT_TRUE(WaitJournal(c.name, "tpaskwhile asked")) << ReadWholeFile(Journal(c.name)) << console->Err();
-        ASSERT_TRUE(m_server->Signal(SIGKILL));
-        m_server->WaitExit(kProgramWait);
-    }
-    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
-    EXPECT_FALSE(HasMemoryReport(console->Err())) << console->Err();
-    const std::vector<std::string> lines = JournalLines(c.name);
-    const std::string all = ReadWholeFile(Journal(c.name));
-    EXPECT_TRUE(Has(lines, c.drop ? "tpaskwhile gone 1" : "tpaskwhile resent 1")) << all;
-    EXPECT_TRUE(Has(lines, "tpaskwhile answered")) << all;
-    if (c.drop)
-        return;
-    auto reader = StartConsole(std::string(c.name) + "-read", std::string(c.check) + ";shutdown");
-    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
-    EXPECT_TRUE(Has(JournalLines(std::string(c.name) + "-read"), c.expected))
-        << ReadWholeFile(Journal(std::string(c.name) + "-read"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Questions, AskedWhileProgramTest, ::testing::ValuesIn(kAskedWhile),
-                         [](const ::testing::TestParamInfo<SAskedWhile>& info) {
-                             return std::string(info.param.name);
-                         });
 
 }  // namespace
 }  // namespace ravelo::test
