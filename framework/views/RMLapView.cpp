@@ -77,7 +77,9 @@ void CRMLapViewObserver::AttachLapView(CRMLapView* view)
 
 void CRMLapViewObserver::DetachLapView(CRMLapView* view, bool tellServer)
 {
-    if (view != nullptr)
+    // A view gone with the data (a lost link) has left its observers already: the pointer a
+    // holder kept is not followed.
+    if (view != nullptr && IsAttachedTo(view))
         view->Leave(this, tellServer);
 }
 
