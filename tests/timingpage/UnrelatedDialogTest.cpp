@@ -265,6 +265,29 @@ TEST_F(UnrelatedDialogTest, LinkingCopiesIntoTheRunAndTheGroup)
     }
 }
 
+// The link goes while the number question of a linked group competitor is open, and the
+// competitors with it: answered Yes, the link sends nothing and reads no competitor that is gone.
+TEST_F(UnrelatedDialogTest, ALinkGoneWhileTheNumberIsAskedEndsTheLinkingWithoutAChange)
+{
+    int asked = 0;
+    platform::SetMessageBoxHandler([&](const std::string&, const std::string&, uint32_t) {
+        ++asked;
+        Comm().OnModuleChanged(RESULT_MANAGER_MODULE, kManagerKernel, kManagerComputer, 0);
+        return IDYES;
+    });
+    CUnrelatedDialog dialog;
+    Open(dialog, {{5, "44", {}}});
+    Arrive(dialog, {kA});
+    Send(EVENT_SUBSCRIBE, Run().m_eventId, {{60, "44", {9}}});
+    dialog.SelectAction(CUnrelatedDialog::kLink);
+    dialog.SelectTab(2);
+    Pick(dialog, {{60, 0, {"44", "", "Driver 44", "9", "44"}}});
+    dialog.OnOK();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(SentCompetitors(COMPETITOR_ADD).empty());
+    EXPECT_TRUE(SentCompetitors(COMPETITOR_MODIFY).empty());
+}
+
 // Over an open modal dialog the window shows, the modal one keeps the foreground, and the window
 // still takes the operator's decision.
 TEST_F(UnrelatedDialogTest, ShownOverAModalDialogAndUsable)
