@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -261,6 +262,8 @@ void Drive()
             QWidget* top = QApplication::activeModalWidget();
             Journal("modal " + std::to_string(ModalDepth()) + " " +
                     (top != nullptr ? top->windowTitle().toStdString() : std::string("none")));
+            if (const char* shots = std::getenv("RAVELO_TEST_SHOTS"); shots != nullptr && top != nullptr)
+                top->grab().save(QString::fromStdString(std::string(shots) + "/ModalStop-" + command->first + ".png"));
             poll->stop();
         }
     });

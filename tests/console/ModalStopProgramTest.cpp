@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -78,10 +79,13 @@ TEST_P(ModalStopProgramTest, TheConsoleEndsCleanlyWhenStoppedOrUnlinkedUnderTheD
         auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
         ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
         const std::string journal = env.root + "/modal.journal";
+        const std::string shots = std::string(RAVELO_BINARY_DIR) + "/screenshots";
+        std::filesystem::create_directories(shots);
         ChildProgram console(env, std::string(RAVELO_BINARY_DIR) + "/server/ModalStopConsole", "console", {"127.0.0.1"},
                              {{"QT_QPA_PLATFORM", "offscreen"},
                               {"RAVELO_TEST_DIALOG", modal.command},
-                              {"RAVELO_TEST_JOURNAL", journal}});
+                              {"RAVELO_TEST_JOURNAL", journal},
+                              {"RAVELO_TEST_SHOTS", shots}});
         const auto opened = [&] { return ReadWholeFile(journal).find("modal ") != std::string::npos; };
         ASSERT_TRUE(WaitUntil(opened, kProgramWait)) << ReadWholeFile(journal) << console.Err();
         const std::string shown = ReadWholeFile(journal);
