@@ -10,9 +10,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/support/Files.h"
 #include "tests/support/Sanitizers.h"
@@ -42,69 +44,65 @@ const SAskedWhile kCases[] = {
     {"UnassignWithTheLinkDropped", "tpaskwhile unassign drop Race 3", true, "", ""},
 };
 
-class QuestionsProgramTest : public ::testing::TestWithParam<SAskedWhile> {
-protected:
-    void SetUp() override
-    {
-        m_server = std::make_unique<ChildProgram>(m_env, ServerProgram(), "server");
-        ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Out() << m_server->Err();
-    }
-    void TearDown() override
-    {
-        if (m_server && m_server->Running()) {
-            m_server->Signal(SIGTERM);
-            m_server->WaitExit(kProgramWait);
-        }
-    }
+std::string Journal(const ServerEnvironment& env, const std::string& name)
+{
+    return env.root + "/" + name + ".journal";
+}
 
-    std::string Journal(const std::string& name) const { return m_env.root + "/" + name + ".journal"; }
-    bool Journalled(const std::string& name, const std::string& line) const
-    {
-        return ("\n" + ReadWholeFile(Journal(name))).find("\n" + line + "\n") != std::string::npos;
-    }
-    std::unique_ptr<ChildProgram> StartConsole(const std::string& name, const std::string& script)
-    {
-        const std::string shots = std::string(RAVELO_BINARY_DIR) + "/screenshots";
-        std::filesystem::create_directories(shots);
-        return std::make_unique<ChildProgram>(m_env, std::string(RAVELO_BINARY_DIR) + "/server/PageTestConsole", name,
-                                              std::vector<std::string>{"127.0.0.1", "x"},
-                                              std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},
-                                                                                 {"RAVELO_MESSAGE_BOX", "stderr"},
-                                                                                 {"RAVELO_TEST_JOURNAL", Journal(name)},
-                                                                                 {"RAVELO_TEST_SCRIPT", script},
-                                                                                 {"RAVELO_TEST_SHOTS", shots},
-                                                                                 {"RAVELO_TEST_TIMING_PAGE", "1"}});
-    }
+bool Journalled(const ServerEnvironment& env, const std::string& name, const std::string& line)
+{
+    return ("\n" + ReadWholeFile(Journal(env, name))).find("\n" + line + "\n") != std::string::npos;
+}
 
-    ServerEnvironment m_env;
-    std::unique_ptr<ChildProgram> m_server;
-};
+// PageTestConsole with the timing page, running the script against the server of env.
+std::unique_ptr<ChildProgram> StartConsole(const ServerEnvironment& env, const std::string& name,
+                                           const std::string& script)
+{
+    const std::string shots = std::string(RAVELO_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(shots);
+    return std::make_unique<ChildProgram>(
+        env, std::string(RAVELO_BINARY_DIR) + "/server/PageTestConsole", name,
+        std::vector<std::string>{"127.0.0.1", "x"},
+        std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},
+                                           {"RAVELO_MESSAGE_BOX", "stderr"},
+                                           {"RAVELO_TEST_JOURNAL", Journal(env, name)},
+                                           {"RAVELO_TEST_SCRIPT", script},
+                                           {"RAVELO_TEST_SHOTS", shots},
+                                           {"RAVELO_TEST_TIMING_PAGE", "1"}});
+}
+
+class QuestionsProgramTest : public ::testing::TestWithParam<SAskedWhile> {};
 
 TEST_P(QuestionsProgramTest, TheAnswerLooksTheRunOrRowUpAgain)
 {
     const SAskedWhile c = GetParam();
+    ServerEnvironment env;
+    auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
+    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
     auto console = StartConsole(
-        c.name, std::string("track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
-                            "running Race;tpwait Race;green Race;passing Race 1 61.0;passing Race 2 62.0;"
-                            "passing Race 1 70.0 manual;tplistwait 4;lapowners Race 1;") +
-                    c.steps + ";wait 300;shutdown");
+        env, c.name,
+        std::string("track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+                    "running Race;tpwait Race;green Race;passing Race 1 61.0;passing Race 2 62.0;"
+                    "passing Race 1 70.0 manual;tplistwait 4;lapowners Race 1;") +
+            c.steps + ";wait 300;shutdown");
     if (c.drop) {
-        ASSERT_TRUE(WaitUntil([&] { return Journalled(c.name, "tpaskwhile asked"); }, kProgramWait))
-            << ReadWholeFile(Journal(c.name)) << console->Err();
-        ASSERT_TRUE(m_server->Signal(SIGKILL));
-        m_server->WaitExit(kProgramWait);
+        ASSERT_TRUE(WaitUntil([&] { return Journalled(env, c.name, "tpaskwhile asked"); }, kProgramWait))
+            << ReadWholeFile(Journal(env, c.name)) << console->Err();
+        ASSERT_TRUE(server->Signal(SIGKILL));
+        server->WaitExit(kProgramWait);
     }
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     EXPECT_FALSE(HasMemoryReport(console->Err())) << console->Err();
-    const std::string all = ReadWholeFile(Journal(c.name));
-    EXPECT_TRUE(Journalled(c.name, c.drop ? "tpaskwhile gone 1" : "tpaskwhile resent 1")) << all;
-    EXPECT_TRUE(Journalled(c.name, "tpaskwhile answered")) << all;
+    const std::string all = ReadWholeFile(Journal(env, c.name));
+    EXPECT_TRUE(Journalled(env, c.name, c.drop ? "tpaskwhile gone 1" : "tpaskwhile resent 1")) << all;
+    EXPECT_TRUE(Journalled(env, c.name, "tpaskwhile answered")) << all;
     if (c.drop)
         return;
     const std::string reader = std::string(c.name) + "-read";
-    auto second = StartConsole(reader, std::string(c.check) + ";shutdown");
+    auto second = StartConsole(env, reader, std::string(c.check) + ";shutdown");
     EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
-    EXPECT_TRUE(Journalled(reader, c.expected)) << ReadWholeFile(Journal(reader));
+    EXPECT_TRUE(Journalled(env, reader, c.expected)) << ReadWholeFile(Journal(env, reader));
+    EndProgram(server);
 }
 
 INSTANTIATE_TEST_SUITE_P(Questions, QuestionsProgramTest, ::testing::ValuesIn(kCases),

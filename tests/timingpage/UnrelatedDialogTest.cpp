@@ -94,6 +94,17 @@ protected:
         Picker().ApplyWhole(*view, {}, rows);
         dialog.GetRelatedList()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
     }
+    // Transponder A linked to group competitor 60, whose number 44 run competitor 5 holds too.
+    void LinkGroupCompetitorOfARunNumber(CUnrelatedDialog& dialog)
+    {
+        Open(dialog, {{5, "44", {}}});
+        Arrive(dialog, {kA});
+        Send(EVENT_SUBSCRIBE, Run().m_eventId, {{60, "44", {9}}});
+        dialog.SelectAction(CUnrelatedDialog::kLink);
+        dialog.SelectTab(2);
+        Pick(dialog, {{60, 0, {"44", "", "Driver 44", "9", "44"}}});
+        dialog.OnOK();
+    }
 };
 
 // Two transponders: the first shown with one in the buffer; "Apply to all" shows and is enabled
@@ -252,13 +263,7 @@ TEST_F(UnrelatedDialogTest, LinkingCopiesIntoTheRunAndTheGroup)
         SCOPED_TRACE("group");
         platform::SetMessageBoxHandler([](const std::string&, const std::string&, uint32_t) { return IDYES; });
         CUnrelatedDialog dialog;
-        Open(dialog, {{5, "44", {}}});
-        Arrive(dialog, {kA});
-        Send(EVENT_SUBSCRIBE, Run().m_eventId, {{60, "44", {9}}});
-        dialog.SelectAction(CUnrelatedDialog::kLink);
-        dialog.SelectTab(2);
-        Pick(dialog, {{60, 0, {"44", "", "Driver 44", "9", "44"}}});
-        dialog.OnOK();
+        LinkGroupCompetitorOfARunNumber(dialog);
         EXPECT_TRUE(SentCompetitors(COMPETITOR_ADD).empty());
         EXPECT_EQ(SentCompetitors(COMPETITOR_MODIFY),
                   (std::vector<SSentCompetitor>{{Run().m_eventId, "44", {kA}}, {kRun, "44", {kA}}}));
@@ -276,13 +281,7 @@ TEST_F(UnrelatedDialogTest, ALinkGoneWhileTheNumberIsAskedEndsTheLinkingWithoutA
         return IDYES;
     });
     CUnrelatedDialog dialog;
-    Open(dialog, {{5, "44", {}}});
-    Arrive(dialog, {kA});
-    Send(EVENT_SUBSCRIBE, Run().m_eventId, {{60, "44", {9}}});
-    dialog.SelectAction(CUnrelatedDialog::kLink);
-    dialog.SelectTab(2);
-    Pick(dialog, {{60, 0, {"44", "", "Driver 44", "9", "44"}}});
-    dialog.OnOK();
+    LinkGroupCompetitorOfARunNumber(dialog);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(SentCompetitors(COMPETITOR_ADD).empty());
     EXPECT_TRUE(SentCompetitors(COMPETITOR_MODIFY).empty());
