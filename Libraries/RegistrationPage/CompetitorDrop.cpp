@@ -47,12 +47,17 @@ int CCompetitorDrop::Ask(const CBaseCompetitor& dropped)
     return answer;
 }
 
-CModifyCompetitor* CCompetitorDrop::Add(const CBaseCompetitor& dropped, bool* created)
+CModifyCompetitor* CCompetitorDrop::Add(const CBaseCompetitor& held, bool* created)
 {
+    // A copy: the question lets the link go meanwhile, and the competitors with it.
+    const CBaseCompetitor dropped = held;
     CBaseCompetitor* existing = m_comm.FindCompetitorByRegistration(m_target, dropped.m_registration);
     if (existing != nullptr) {
         const int answer = Ask(dropped);
         if (answer != kYes && answer != kYesToAll)
+            return nullptr;
+        existing = m_comm.FindCompetitorByRegistration(m_target, dropped.m_registration);
+        if (existing == nullptr)
             return nullptr;
     }
     const CBaseCompetitor* holder = m_comm.FindCompetitorSharingTransponder(m_target, dropped);
@@ -109,7 +114,12 @@ void CCompetitorDrop::AddDatabaseCompetitors(CRMComm& comm, uint32_t target, con
         CModifyCompetitor* change = drop.Add(*dropped, &created);
         if (drop.IsCancelled())
             break;
-        if (change == nullptr || run == nullptr)
+        // A question may have let the link go meanwhile: the competitor, run and group are
+        // looked up again.
+        dropped = comm.GetCompetitor(kDatabaseOwner, key);
+        run = (target & CRMComm::kEventBit) == 0 ? comm.GetRun(target) : nullptr;
+        group = run != nullptr ? dynamic_cast<Cevent*>(comm.GetEvent(run->m_eventId)) : nullptr;
+        if (change == nullptr || run == nullptr || dropped == nullptr)
             continue;
         if (created && numbered)
             change->m_startPosition = nextPosition++;

@@ -666,6 +666,10 @@ bool CUnrelatedDialog::LinkToCompetitor(uint32_t transponder)
     const bool runOwner = (owner & CRMComm::kEventBit) == 0 && (owner & CRMComm::kRunBit) != 0;
     if (!runOwner && !ConfirmNumber(source->m_number))
         return false;
+    // The question let the link go meanwhile, and the competitors with it.
+    source = m_pRMComm->GetCompetitor(owner, id);
+    if (source == nullptr)
+        return false;
     // The copy is taken first: the change sets may move what source points at.
     const CBaseCompetitor s = *source;
     std::string registration = s.m_registration;

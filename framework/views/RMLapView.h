@@ -41,8 +41,9 @@ public:
     // Nothing for null. The first observer opens the view at the result
     // manager; a later one of a loaded view hears OnLapViewLoaded at once.
     void AttachLapView(CRMLapView* view);
-    // Nothing for null or a view not watched. After the last observer the
-    // view drops its rows, and with tellServer closes at the result manager.
+    // Nothing for null or a view not watched (also one destroyed since, whose
+    // pointer is only compared). After the last observer the view drops its
+    // rows, and with tellServer closes at the result manager.
     void DetachLapView(CRMLapView* view, bool tellServer = true);
 
     // The rows are valid during the call.

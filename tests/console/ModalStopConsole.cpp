@@ -1,8 +1,10 @@
 // RaveloConsole as it is (every page and dialog the program registers) with one more modal loop:
 // once the setup page's event wizard is open on a fresh data folder, the dialog or question named
-// by RAVELO_TEST_DIALOG opens over it through the command library, inside the wizard's loop. What
-// opened goes into the journal (RAVELO_TEST_JOURNAL) as "modal <depth> <title of the top one>"; the program test
-// then drops the link or stops the console while both loops are on the stack.
+// by RAVELO_TEST_DIALOG opens over it through the command library, inside the wizard's loop. A
+// dialog that needs data gets it first from this console: a track, an event on it and a race of
+// the event with two competitors. What opened goes into the journal (RAVELO_TEST_JOURNAL) as
+// "modal <depth> <title of the top one>"; the program test then drops the link or stops the
+// console while both loops are on the stack.
 
 #include <csignal>
 #include <cstdio>
@@ -11,10 +13,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include <QApplication>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,7 +26,19 @@
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ConsoleProgram.h"
 #include "console/shell/DialogLib.h"
+#include "framework/data/BaseCompetitor.h"
+#include "framework/data/BaseEvent.h"
+#include "framework/data/BaseTrack.h"
+#include "framework/data/CompetitorContainer.h"
+#include "framework/data/Data.h"
+#include "framework/data/ModifyCompetitor.h"
+#include "framework/data/ModifyEvent.h"
+#include "framework/data/ModifyRun.h"
+#include "framework/data/ModifyTrack.h"
+#include "framework/data/Run.h"
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/Parameters.h"
+#include "framework/views/RMComm.h"
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
 
@@ -35,39 +51,171 @@ void Journal(const std::string& line)
         std::ofstream(path, std::ios::app) << line << "\n";
 }
 
-// The commands by the name the test gives, each on the fresh folder's data (no event yet).
-const std::map<std::string, std::function<void(CDialogLib&)>>& Commands()
+// The data a command opens its dialog on.
+struct SData {
+    uint32_t eventId = 0;
+    uint32_t runId = 0;
+    std::vector<uint32_t> competitors;
+};
+
+struct SCommand {
+    bool needsData;
+    std::function<void(CDialogLib&, const SData&)> open;
+};
+
+// Questions and dialogs that are not a library command of their own.
+void Ask()
 {
-    static const std::map<std::string, std::function<void(CDialogLib&)>> commands = {
-        {"eventwizard", [](CDialogLib&) {}},
-        {"question",
-         [](CDialogLib&) {
-             platform::ShowMessageBox(QApplication::activeModalWidget(), "Go on?", "Question",
-                                      MB_YESNO | MB_ICONQUESTION);
-         }},
-        {"cardriver", [](CDialogLib& l) { l.NewCompetitor(CDialogLib::kNoEvent, ""); }},
-        {"groupwizard", [](CDialogLib& l) { l.NewGroup(CDialogLib::kNoEvent); }},
-        {"run", [](CDialogLib& l) { l.EditRunDefaults(); }},
-        {"importrun", [](CDialogLib& l) { l.ImportRun(CDialogLib::kNoEvent); }},
-        {"exportrun", [](CDialogLib& l) { l.ExportRun(CDialogLib::kNoEvent); }},
-        {"importcompetitor", [](CDialogLib& l) { l.ImportCompetitors(CDialogLib::kNoEvent); }},
-        {"importhvtb", [](CDialogLib& l) { l.ImportHVTBCompetitors(CDialogLib::kNoEvent); }},
-        {"exportcompetitor", [](CDialogLib& l) { l.ExportCompetitors(CDialogLib::kNoEvent, 0); }},
-        {"merge", [](CDialogLib& l) { l.NewMerge(static_cast<int>(CDialogLib::kNoEvent), 0); }},
+    platform::ShowMessageBox(QApplication::activeModalWidget(), "Go on?", "Question", MB_YESNO | MB_ICONQUESTION);
+}
+
+// The commands by the name the test gives: the first ones on the fresh folder's data (no event
+// yet), those with needsData on the data above.
+const std::map<std::string, SCommand>& Commands()
+{
+    using L = CDialogLib;
+    using D = const SData&;
+    static const std::map<std::string, SCommand> commands = {
+        {"eventwizard", {false, [](L&, D) {}}},
+        {"question", {false, [](L&, D) { Ask(); }}},
+        {"cardriver", {false, [](L& l, D) { l.NewCompetitor(CDialogLib::kNoEvent, ""); }}},
+        {"groupwizard", {false, [](L& l, D) { l.NewGroup(CDialogLib::kNoEvent); }}},
+        {"run", {false, [](L& l, D) { l.EditRunDefaults(); }}},
+        {"importrun", {false, [](L& l, D) { l.ImportRun(CDialogLib::kNoEvent); }}},
+        {"exportrun", {false, [](L& l, D) { l.ExportRun(CDialogLib::kNoEvent); }}},
+        {"importcompetitor", {false, [](L& l, D) { l.ImportCompetitors(CDialogLib::kNoEvent); }}},
+        {"importhvtb", {false, [](L& l, D) { l.ImportHVTBCompetitors(CDialogLib::kNoEvent); }}},
+        {"exportcompetitor", {false, [](L& l, D) { l.ExportCompetitors(CDialogLib::kNoEvent, 0); }}},
+        {"merge", {false, [](L& l, D) { l.NewMerge(static_cast<int>(CDialogLib::kNoEvent), 0); }}},
         {"startinggridwizard",
-         [](CDialogLib& l) {
-             uint32_t id = CDialogLib::kNoEvent;
-             l.CreateStartingGrid(id);
-         }},
-        {"pointschemes", [](CDialogLib& l) { l.ShowPointSchemes(); }},
-        {"pointswizard", [](CDialogLib& l) { l.ShowPointsWizard(0); }},
-        {"generalsettings", [](CDialogLib& l) { l.ShowGeneralSettings(); }},
-        {"notifications", [](CDialogLib& l) { l.ShowNotifications(); }},
-        {"translation", [](CDialogLib& l) { l.NewTranslation(); }},
-        {"translations", [](CDialogLib& l) { l.ShowTranslations(); }},
-        {"uploadsettings", [](CDialogLib& l) { l.OpenUploadSettings(); }},
+         {false,
+          [](L& l, D) {
+              uint32_t id = CDialogLib::kNoEvent;
+              l.CreateStartingGrid(id);
+          }}},
+        {"pointschemes", {false, [](L& l, D) { l.ShowPointSchemes(); }}},
+        {"pointswizard", {false, [](L& l, D) { l.ShowPointsWizard(0); }}},
+        {"generalsettings", {false, [](L& l, D) { l.ShowGeneralSettings(); }}},
+        {"notifications", {false, [](L& l, D) { l.ShowNotifications(); }}},
+        {"translation", {false, [](L& l, D) { l.NewTranslation(); }}},
+        {"translations", {false, [](L& l, D) { l.ShowTranslations(); }}},
+        {"uploadsettings", {false, [](L& l, D) { l.OpenUploadSettings(); }}},
+        {"runcompetitor", {true, [](L& l, D d) { l.OpenCarDriverDialog(d.runId, d.competitors[0], true); }}},
+        {"penalty", {true, [](L& l, D d) { l.ShowPenaltyDialog(d.runId, d.competitors[0], true); }}},
+        {"penalties", {true, [](L& l, D d) { l.ShowPenalties(d.runId); }}},
+        {"totaltimepenalty", {true, [](L& l, D d) { l.ShowTotalTimePenalty(d.runId, d.competitors); }}},
+        {"announcements", {true, [](L& l, D d) { l.ShowAnnouncements(d.runId); }}},
+        {"class", {true, [](L& l, D d) { l.EditClass("A", true, d.eventId, nullptr); }}},
+        {"group", {true, [](L& l, D d) { l.EditGroup(d.eventId); }}},
+        {"copygroup", {true, [](L& l, D d) { l.CopyGroup(d.eventId); }}},
+        {"editrun", {true, [](L& l, D d) { l.EditRun(d.runId); }}},
+        {"passingimport", {true, [](L& l, D d) { l.ImportPassings(d.runId); }}},
+        {"exportlaptimes", {true, [](L& l, D d) { l.ExportLapTimes(d.runId); }}},
+        {"startinggrid", {true, [](L& l, D d) { l.EditStartingGrid(d.runId); }}},
+        {"runpointswizard", {true, [](L& l, D d) { l.ShowPointsWizard(d.runId | CRMComm::kRunBit); }}},
+        {"printtemplate", {true, [](L& l, D) { l.PrintWithTemplate(CParameters(), "", ""); }}},
+        {"designerpreview",
+         {true,
+          [](L& l, D d) {
+              static CParameters parameters;
+              parameters.SetString("Run", std::to_string(d.runId));
+              l.OpenDesignerPreview(&parameters);
+          }}},
+        {"upload", {true, [](L& l, D d) { l.ShowUploadDialog(d.eventId, -1); }}},
+        {"autoupload", {true, [](L& l, D d) { l.AutoUploadIfEnabled(d.eventId, d.runId); }}},
+        {"deleteevent", {true, [](L& l, D d) { l.DeleteEventOrGroup(d.eventId); }}},
     };
     return commands;
+}
+
+// Keeps the run's competitors at this client.
+struct SFollower : CCompetitorsObserver {
+    void Update(int, CCompetitorsSubject*, int, int) override {}
+};
+
+// Makes the data step by step, one step per call; true once it is all there.
+bool MakeData(SData& made)
+{
+    static int step = 0;
+    static SFollower follower;
+    CRMComm& comm = *CDialogLib::Instance()->GetRMComm();
+    CData& data = *comm.GetData();
+    const auto track = [&data]() -> CBaseTrack* {
+        for (CBaseTrack* t = data.GetFirstTrack(); t != nullptr; t = data.GetNextTrack())
+            if (t->GetName() == "Stop")
+                return t;
+        return nullptr;
+    };
+    const auto event = [&data]() -> CBaseEvent* {
+        for (CBaseEvent* e = data.GetFirstEvent(); e != nullptr; e = data.GetNextEvent())
+            if (e->GetName() == "Stop")
+                return e;
+        return nullptr;
+    };
+    const auto run = [&data]() -> CRun* {
+        for (CBaseRun* r = data.GetFirstRun(); r != nullptr; r = data.GetNextRun())
+            if (r->GetName() == "Stop")
+                return dynamic_cast<CRun*>(r);
+        return nullptr;
+    };
+    switch (step) {
+    case 0:
+        data.NewTrack(nullptr)->m_name = "Stop";
+        data.Commit(0, 0);
+        // What the automatic upload asks for before it starts.
+        comm.SetInt64Parameter("upload_setting", 2);
+        ++step;
+        return false;
+    case 1: {
+        if (track() == nullptr)
+            return false;
+        CModifyEvent* e = data.NewEvent(nullptr);
+        e->m_name = "Stop";
+        e->m_trackId = track()->m_id;
+        data.Commit(0, 0);
+        ++step;
+        return false;
+    }
+    case 2: {
+        if (event() == nullptr)
+            return false;
+        CModifyRun* r = data.NewRun(nullptr);
+        r->SetName("Stop");
+        r->m_eventId = event()->m_id;
+        r->m_type = CBaseRun::kTypeRace;
+        data.Commit(0, 0);
+        ++step;
+        return false;
+    }
+    case 3:
+        if (run() == nullptr)
+            return false;
+        run()->AddObserver(static_cast<CCompetitorsObserver*>(&follower));
+        ++step;
+        return false;
+    case 4:
+        if (run()->GetCompetitors() == nullptr)
+            return false;
+        for (int k = 1; k <= 2; ++k) {
+            CModifyCompetitor* c = run()->NewCompetitor();
+            c->m_number = c->m_registration = std::to_string(k);
+            c->m_transponders = {1000u + static_cast<uint32_t>(k)};
+        }
+        run()->Commit(0, 0);
+        ++step;
+        return false;
+    default: {
+        CCompetitorContainer* competitors = run()->GetCompetitors();
+        if (competitors->GetCount() < 2 || comm.GetInt64Parameter("upload_setting") != 2)
+            return false;
+        made.eventId = event()->m_id;
+        made.runId = run()->m_id;
+        made.competitors.clear();
+        for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
+            made.competitors.push_back(c->m_id);
+        return true;
+    }
+    }
 }
 
 // The modal windows open now.
@@ -94,20 +242,28 @@ void Drive()
     poll->setInterval(50);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, command] {
         static int state = 0;
+        static SData data;
+        // A command that opens no window of its own (a job beside the wizard) has returned.
+        static bool returned = false;
         if (state == 0 && CDialogLib::Instance() != nullptr && !CZTLDialog::GetOpenModalDialogs().empty()) {
             state = 1;
             Journal("wizard open");
+        } else if (state == 1 && (!command->second.needsData || MakeData(data))) {
+            state = 2;
             // Inside the wizard's loop, as a page's timer or command would run.
             QTimer::singleShot(0, [command] {
                 Journal("opening " + command->first);
-                command->second(*CDialogLib::Instance());
+                command->second.open(*CDialogLib::Instance(), data);
+                returned = true;
                 Journal("returned " + command->first);
             });
-        } else if (state == 1 && (command->first == "eventwizard" || ModalDepth() >= 2)) {
-            state = 2;
+        } else if (state == 2 && (returned || ModalDepth() >= 2)) {
+            state = 3;
             QWidget* top = QApplication::activeModalWidget();
             Journal("modal " + std::to_string(ModalDepth()) + " " +
                     (top != nullptr ? top->windowTitle().toStdString() : std::string("none")));
+            if (const char* shots = std::getenv("RAVELO_TEST_SHOTS"); shots != nullptr && top != nullptr)
+                top->grab().save(QString::fromStdString(std::string(shots) + "/ModalStop-" + command->first + ".png"));
             poll->stop();
         }
     });

@@ -1,16 +1,19 @@
 // The console's modal dialogs and questions while the console is stopped or loses its link: on a
 // fresh data folder of a real RaveloServer the setup page's event wizard opens, each dialog of the
-// table opens over it (ModalStopConsole), and then (a) the server goes, so the link drops, or (b)
+// table opens over it (ModalStopConsole; those of a run, a competitor or an event on the data the
+// console makes first), and then (a) the server goes, so the link drops, or (b)
 // SIGTERM asks for the kernel's stop of every module. Either way the console ends with 0 and, in
 // the sanitizer build, without a report: the loops are ended first, the pages and modules go after.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/support/Sanitizers.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WaitUntil.h"
 
@@ -45,17 +48,25 @@ const SModal kModals[] = {
     {"translation", "Club Transponders"},
     {"translations", "Club Transponders"},
     {"uploadsettings", "Account Settings"},
+    {"runcompetitor", "Competitor Settings"},
+    {"penalty", "Correct the Result"},
+    {"penalties", "Penalties and Corrections"},
+    {"totaltimepenalty", "Total time penalties"},
+    {"announcements", "Announcements"},
+    {"class", "Class Settings"},
+    {"group", "Group settings"},
+    {"copygroup", "Copy groups wizard"},
+    {"editrun", "Run Settings"},
+    {"passingimport", "Import Passings"},
+    {"exportlaptimes", "Export Lap Times"},
+    {"startinggrid", "Starting Grid - Stop - Stop"},
+    {"runpointswizard", "Points wizard - Stop - Stop"},
+    {"printtemplate", "Print"},
+    {"designerpreview", ""},  // the preview has no title of its own
+    {"upload", "Upload Wizard"},
+    {"autoupload", "Event Wizard"},  // a job beside the wizard, no window
+    {"deleteevent", "Delete event"},
 };
-
-// What a sanitizer or a failed free leaves on the standard error.
-bool Reported(const std::string& err)
-{
-    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "munmap_chunk",
-                             "free(): invalid", "double free"})
-        if (err.find(mark) != std::string::npos)
-            return true;
-    return false;
-}
 
 class ModalStopProgramTest : public ::testing::TestWithParam<SModal> {};
 
@@ -68,14 +79,18 @@ TEST_P(ModalStopProgramTest, TheConsoleEndsCleanlyWhenStoppedOrUnlinkedUnderTheD
         auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
         ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
         const std::string journal = env.root + "/modal.journal";
+        const std::string shots = std::string(RAVELO_BINARY_DIR) + "/screenshots";
+        std::filesystem::create_directories(shots);
         ChildProgram console(env, std::string(RAVELO_BINARY_DIR) + "/server/ModalStopConsole", "console", {"127.0.0.1"},
                              {{"QT_QPA_PLATFORM", "offscreen"},
                               {"RAVELO_TEST_DIALOG", modal.command},
-                              {"RAVELO_TEST_JOURNAL", journal}});
+                              {"RAVELO_TEST_JOURNAL", journal},
+                              {"RAVELO_TEST_SHOTS", shots}});
         const auto opened = [&] { return ReadWholeFile(journal).find("modal ") != std::string::npos; };
         ASSERT_TRUE(WaitUntil(opened, kProgramWait)) << ReadWholeFile(journal) << console.Err();
         const std::string shown = ReadWholeFile(journal);
-        const int depth = std::string(modal.command) == "eventwizard" ? 1 : 2;
+        const std::string command = modal.command;
+        const int depth = command == "eventwizard" || command == "autoupload" ? 1 : 2;
         EXPECT_NE(shown.find("modal " + std::to_string(depth) + " " + modal.shown + "\n"), std::string::npos) << shown;
         if (dropLink) {
             ASSERT_TRUE(server->Signal(SIGKILL));
@@ -84,7 +99,7 @@ TEST_P(ModalStopProgramTest, TheConsoleEndsCleanlyWhenStoppedOrUnlinkedUnderTheD
             ASSERT_TRUE(console.Signal(SIGTERM));
         }
         EXPECT_EQ(console.WaitExit(kProgramWait), 0) << console.Err();
-        EXPECT_FALSE(Reported(console.Err())) << console.Err();
+        EXPECT_FALSE(HasMemoryReport(console.Err())) << console.Err();
     }
 }
 

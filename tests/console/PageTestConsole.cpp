@@ -15,7 +15,7 @@
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
 //   report R KIND [LAP] | reportparams | reportkeys | reportcaptions | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
-//   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpunrelated PENDING ACTION all|one [NUMBER] | tplineup N | trtransponder R NO VALUE |
+//   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpaskwhile restart|unassign drop|rebuild R [ROW] | tpunrelated PENDING ACTION all|one [NUMBER] | tplineup N | trtransponder R NO VALUE |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tptimelines N | tpwait R|none | tppick R | tpevent E | tpnewrun | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | warmup R SECONDS | scqshown | scqbox finish|warmup | scqboxes F W | scqontrack NO |
@@ -47,6 +47,7 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -696,6 +697,44 @@ private:
             poll->start(10);
             TimingPage()->GetHeader()->GetDialog()->GetManager()->AddFlag(0, 3);
             ScriptJournal("tpstop " + a[1] + " shown " + ShownRunName());
+        } else if (a[0] == "tpaskwhile") {
+            // Run control's restart question ("restart") or the passing list's unassign question on
+            // a row ("unassign ROW"), answered Yes once, inside the open question, the link has gone
+            // (the test ends the server when "asked" is journalled) or the server has sent the lap
+            // list again (after a signal threshold changed).
+            const bool drop = a[2] == "drop";
+            const uint32_t runId = Run(a[3])->GetId();
+            m_lapViewHolder.AttachLapView(m_services.rmComm->GetLapView(runId));
+            DuringQuestion() = [this, drop, runId] {
+                const int loads = m_lapViewHolder.loads;
+                ScriptJournal("tpaskwhile asked");
+                if (!drop)
+                    m_services.rmComm->SetInt64Parameter("hit_normal",
+                                                         m_services.rmComm->GetInt64Parameter("hit_normal") + 1);
+                const auto happened = [&] {
+                    return drop ? m_services.rmComm->GetRun(runId) == nullptr : m_lapViewHolder.loads > loads;
+                };
+                // A loop of its own, as the question's is.
+                QEventLoop loop;
+                QTimer poll;
+                QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                    if (happened())
+                        loop.quit();
+                });
+                QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+                poll.start(10);
+                loop.exec();
+                ScriptJournal(std::string("tpaskwhile ") + (drop ? "gone " : "resent ") + (happened() ? "1" : "0"));
+            };
+            if (a[1] == "restart") {
+                TimingPage()->GetHeader()->GetDialog()->GetManager()->AddFlag(0, 1);
+            } else {
+                CLapViewListCtrl* list = PassingList();
+                list->SelectAll(false);
+                list->SetItemState(std::stoi(a[4]), LVIS_SELECTED, LVIS_SELECTED);
+                list->OnCommand(CLapViewListCtrl::kUnassign);
+            }
+            ScriptJournal("tpaskwhile answered");
         } else if (a[0] == "runstate") {
             // What this client reads of the runs: active and timed flags.
             for (size_t i = 1; i < a.size(); ++i) {
@@ -2550,7 +2589,8 @@ public:
     } m_rawPassings;
     // Keeps the lap views of "lapflags" open.
     struct SLapViewHolder : CRMLapViewObserver {
-        void OnLapViewLoaded(CRMLapView&) override {}
+        void OnLapViewLoaded(CRMLapView&) override { ++loads; }
+        int loads = 0;
         void OnRowsAdded(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
         void OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
         void OnRowsRemoved(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}

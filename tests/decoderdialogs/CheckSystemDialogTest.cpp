@@ -99,5 +99,28 @@ TEST_F(CheckSystemDialogTest, ATestTransponderFrom16384ConfirmsEachTimelineWithO
     SaveScreenshot(*m_wizard, "check_system_finish");
 }
 
+// The track goes with the data (a lost link) while the wizard is open: later passings of the test
+// transponder and the timeline pages read nothing of it; a timeline page keeps its name.
+TEST_F(CheckSystemDialogTest, ATrackGoneWhileTheWizardIsOpenIsNotRead)
+{
+    SendDecoders({MakeDecoder({.id = 1, .timeline = 2})});
+    Open();
+    TypeTransponder("16384");
+    m_wizard->Next(true);
+    ASSERT_EQ(m_wizard->GetCurrentIndex(), 1);
+    m_track.reset();
+    EXPECT_EQ(m_wizard->GetItem().m_track, nullptr);
+    Passing(16384, 2);
+    EXPECT_EQ(m_log.lines,
+              (std::vector<std::string>{"checkgui 100 Timeline  (02-7A-3C-10-00-01) succesfully checked."}));
+    m_wizard->Next(true);
+    EXPECT_NE(m_wizard->GetCurrentPage()->GetSubtitle().find("Timeline 1"), std::string::npos)
+        << m_wizard->GetCurrentPage()->GetSubtitle();
+    while (m_wizard->GetCurrentIndex() < m_wizard->GetPageCount() - 1)
+        m_wizard->Next(true);
+    Passing(16384, 2);
+    EXPECT_EQ(m_log.lines.size(), 1u);
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -8,6 +8,7 @@
 #include "Libraries/DecoderPage/widgets/DMDecoderListCtrl.h"
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/DecoderPage/widgets/DMTrackOverview.h"
+#include "platform/MessageBox.h"
 #include "tests/decoderwidgets/WidgetFixture.h"
 
 namespace ravelo::test {
@@ -71,6 +72,55 @@ TEST_F(DecoderWidgetsResetTest, AResetClientLeavesNoWidgetReadingItsFreedCopies)
     EXPECT_EQ(list.GetItemCount(), 1);
     EXPECT_EQ(box.GetCount(), 1);
     EXPECT_NE(timelines.FindItem(1), nullptr);
+}
+
+// The client resets while a device command's question is open, and its decoder copies go: the
+// Yes sends nothing and reads no freed copy, for the decoder list's and the timeline box's
+// commands on a selected decoder.
+TEST_F(DecoderWidgetsResetTest, ADecoderGoneWhileAskedEndsTheCommandWithoutSending)
+{
+    struct SCase {
+        const char* name;
+        bool timelineBox;
+        unsigned command;
+    };
+    const SCase cases[] = {
+        {"clear memory", false, 32008},  {"reset", false, 32009},     {"power off", false, 32010},
+        {"power off all", false, 32011}, {"disconnect", true, 31002}, {"reset from the box", true, 32009},
+    };
+    auto track = MakeTrack({1});
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Register();
+        Send(DM_PORT_LIST, PortListPayload({MakePort(11, "10.0.0.11")}));
+        SendDecoders({MakeDecoder({.id = 1, .port = 11, .timeline = 1})}, 1);
+        CDMDecoderListCtrl list;
+        list.Initialize(&m_comm, 4, false);
+        list.SetTrack(track.get());
+        CDMTimelineListBox timelines;
+        timelines.Initialize(&m_comm, nullptr);
+        timelines.SetTrack(track.get(), nullptr);
+        list.SetSelectedRows({0});
+        ASSERT_NE(timelines.FindItem(1), nullptr);
+        for (int i = 0; i < timelines.GetCount(); ++i)
+            if (timelines.GetItem(i) == timelines.FindItem(1))
+                timelines.SetCurSel(i);
+        ASSERT_EQ(timelines.GetSelectedDecoderId(), 1);
+        int asked = 0;
+        platform::SetMessageBoxHandler([&](const std::string&, const std::string&, uint32_t) {
+            ++asked;
+            m_comm.Reset(false);
+            return IDYES;
+        });
+        Clear();
+        if (c.timelineBox)
+            timelines.OnCommand(c.command);
+        else
+            list.OnCommand(c.command);
+        platform::SetMessageBoxHandler({});
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(Types().empty());
+    }
 }
 
 }  // namespace

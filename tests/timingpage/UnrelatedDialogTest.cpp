@@ -94,6 +94,17 @@ protected:
         Picker().ApplyWhole(*view, {}, rows);
         dialog.GetRelatedList()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
     }
+    // Transponder A linked to group competitor 60, whose number 44 run competitor 5 holds too.
+    void LinkGroupCompetitorOfARunNumber(CUnrelatedDialog& dialog)
+    {
+        Open(dialog, {{5, "44", {}}});
+        Arrive(dialog, {kA});
+        Send(EVENT_SUBSCRIBE, Run().m_eventId, {{60, "44", {9}}});
+        dialog.SelectAction(CUnrelatedDialog::kLink);
+        dialog.SelectTab(2);
+        Pick(dialog, {{60, 0, {"44", "", "Driver 44", "9", "44"}}});
+        dialog.OnOK();
+    }
 };
 
 // Two transponders: the first shown with one in the buffer; "Apply to all" shows and is enabled
@@ -252,17 +263,28 @@ TEST_F(UnrelatedDialogTest, LinkingCopiesIntoTheRunAndTheGroup)
         SCOPED_TRACE("group");
         platform::SetMessageBoxHandler([](const std::string&, const std::string&, uint32_t) { return IDYES; });
         CUnrelatedDialog dialog;
-        Open(dialog, {{5, "44", {}}});
-        Arrive(dialog, {kA});
-        Send(EVENT_SUBSCRIBE, Run().m_eventId, {{60, "44", {9}}});
-        dialog.SelectAction(CUnrelatedDialog::kLink);
-        dialog.SelectTab(2);
-        Pick(dialog, {{60, 0, {"44", "", "Driver 44", "9", "44"}}});
-        dialog.OnOK();
+        LinkGroupCompetitorOfARunNumber(dialog);
         EXPECT_TRUE(SentCompetitors(COMPETITOR_ADD).empty());
         EXPECT_EQ(SentCompetitors(COMPETITOR_MODIFY),
                   (std::vector<SSentCompetitor>{{Run().m_eventId, "44", {kA}}, {kRun, "44", {kA}}}));
     }
+}
+
+// The link goes while the number question of a linked group competitor is open, and the
+// competitors with it: answered Yes, the link sends nothing and reads no competitor that is gone.
+TEST_F(UnrelatedDialogTest, ALinkGoneWhileTheNumberIsAskedEndsTheLinkingWithoutAChange)
+{
+    int asked = 0;
+    platform::SetMessageBoxHandler([&](const std::string&, const std::string&, uint32_t) {
+        ++asked;
+        Comm().OnModuleChanged(RESULT_MANAGER_MODULE, kManagerKernel, kManagerComputer, 0);
+        return IDYES;
+    });
+    CUnrelatedDialog dialog;
+    LinkGroupCompetitorOfARunNumber(dialog);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(SentCompetitors(COMPETITOR_ADD).empty());
+    EXPECT_TRUE(SentCompetitors(COMPETITOR_MODIFY).empty());
 }
 
 // Over an open modal dialog the window shows, the modal one keeps the foreground, and the window

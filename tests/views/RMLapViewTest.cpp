@@ -170,6 +170,19 @@ TEST_F(RMLapViewTest, AnObserverOutlivingTheClientHearsTheViewGoAndLeavesNothing
     EXPECT_EQ(window.GetSubjectCount(), 0);
 }
 
+// The result manager goes away: its views go with the data, and an observer that still holds
+// its view's pointer leaves nothing by it (under the AddressSanitizer: reads no freed view) and
+// sends nothing.
+TEST_F(RMLapViewTest, AViewGoneWithTheDataIsNotFollowedByItsObserversPointer)
+{
+    CRMLapView* view = &Loaded();
+    Comm().OnModuleChanged(RESULT_MANAGER_MODULE, kManagerKernel, kManagerComputer, 0);
+    EXPECT_EQ(m_lap.GetSubjectCount(), 0);
+    m_sent.Clear();
+    m_lap.DetachLapView(view);
+    EXPECT_TRUE(Types().empty());
+}
+
 TEST_F(RMLapViewTest, AllRowsSortedWithUntimedKeptByKey)
 {
     CRMLapView& view = Open();

@@ -478,12 +478,21 @@ void CDataPage::OnCommand(int command)
             m_rangeDialog->DoModal();
         }
         break;
-    case kDeleteRange:
+    case kDeleteRange: {
+        const int32_t begin = range != nullptr ? range->m_begin : -1;
+        const int32_t end = range != nullptr ? range->m_end : -1;
         if (MessageBoxUTF8("Are you sure you want to delete the selected range?", "Delete Range",
-                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES &&
-            range != nullptr && m_run != nullptr)
+                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES ||
+            range == nullptr)
+            break;
+        // The question let the link go meanwhile, and the run's ranges with it: the row is read
+        // again and must still show the range that was asked about.
+        range =
+            selected < ranges->GetItemCount() ? reinterpret_cast<CBaseRange*>(ranges->GetItemData(selected)) : nullptr;
+        if (range != nullptr && m_run != nullptr && range->m_begin == begin && range->m_end == end)
             m_run->DeleteRange(range);
         break;
+    }
     case kRunProperties:
         m_runDialog->SetRun(m_run);
         m_runDialog->DoModal();

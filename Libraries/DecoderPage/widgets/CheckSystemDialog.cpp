@@ -30,6 +30,18 @@ bool IsTestPassing(const CBasePassing& p, uint32_t transponder)
 
 }  // namespace
 
+CCheckSystemItem::CCheckSystemItem(CBaseTrack* track) : m_track(track)
+{
+    if (track != nullptr)
+        track->CTimelinesSubject::AddObserver(this);
+}
+
+CCheckSystemItem::~CCheckSystemItem()
+{
+    if (m_track != nullptr)
+        m_track->CTimelinesSubject::RemoveObserver(this);
+}
+
 CCheckPage::CCheckPage(unsigned templateId, const SCheckContext& context, QWidget* parent)
     : CZTLWizardPageCallback(templateId, parent), m_context(context)
 {
@@ -129,17 +141,23 @@ std::string CCheckOverviewPage::GetSubtitle() { return DecoderWidgetText("lgTitl
 
 // --- Timeline -----------------------------------------------------------------------------------
 
+CCheckTimelinePage::CCheckTimelinePage(const SCheckContext& context, const CBaseTimeline& timeline, QWidget* parent)
+    : CCheckPage(kTemplate, context, parent), m_timelineId(timeline.m_id), m_timelineName(timeline.GetName())
+{
+}
+
 bool CCheckTimelinePage::OnInitDialog()
 {
     CZTLDialog::OnInitDialog();
-    ShowTrack(m_timeline, true, true);
+    const CBaseTrack* track = m_context.item->m_track;
+    ShowTrack(track != nullptr ? track->GetTimeline(m_timelineId) : nullptr, true, true);
     return true;
 }
 
 std::string CCheckTimelinePage::GetTitle() { return DecoderWidgetText("lgTitle_Check_Timeline_General"); }
 std::string CCheckTimelinePage::GetSubtitle()
 {
-    return DecoderWidgetText("lgTitle_Check_Timeline_General_Special", m_timeline->GetName());
+    return DecoderWidgetText("lgTitle_Check_Timeline_General_Special", m_timelineName);
 }
 
 // --- Finish -------------------------------------------------------------------------------------
@@ -194,7 +212,7 @@ void CCheckSystemDialog::CreatePages()
     add(new CCheckOverviewPage(context, this));
     if (m_item.m_track != nullptr)
         for (int i = 0; i < m_item.m_track->m_timelines.GetCount(); ++i)
-            add(new CCheckTimelinePage(context, m_item.m_track->m_timelines.GetAt(static_cast<unsigned>(i)), this));
+            add(new CCheckTimelinePage(context, *m_item.m_track->m_timelines.GetAt(static_cast<unsigned>(i)), this));
     add(new CCheckFinishPage(context, this));
 }
 

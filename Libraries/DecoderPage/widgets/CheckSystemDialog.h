@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/controls/ZTLWizardDialog.h"
+#include "framework/data/Subjects.h"
 #include "framework/views/DMCommObserver.h"
 
 namespace ravelo {
@@ -19,10 +20,18 @@ class CDMPassingListCtrl;
 class CDMTimelineListBox;
 class CTTLogWriter;
 
-class CCheckSystemItem {
+// What the wizard checks. The track is followed: it is null once the track goes with the data (a
+// lost link) while the wizard is open.
+class CCheckSystemItem : public CTimelinesObserver {
 public:
     static constexpr uint32_t kLowestTestTransponder = 0x4000;
-    explicit CCheckSystemItem(CBaseTrack* track) : m_track(track) {}
+    explicit CCheckSystemItem(CBaseTrack* track);
+    ~CCheckSystemItem() override;
+    CCheckSystemItem(const CCheckSystemItem&) = delete;
+    CCheckSystemItem& operator=(const CCheckSystemItem&) = delete;
+    void Update(int, CBaseTimeline*, int, int, CTimelinesSubject*) override {}
+    void SubjectGone(CTimelinesSubject*) override { m_track = nullptr; }
+
     CBaseTrack* m_track;
     uint32_t m_transponder = 0;
     std::set<uint32_t> m_confirmed;
@@ -79,16 +88,15 @@ public:
 class CCheckTimelinePage : public CCheckPage {
 public:
     static constexpr unsigned kTemplate = 16557;
-    CCheckTimelinePage(const SCheckContext& context, CBaseTimeline* timeline, QWidget* parent)
-        : CCheckPage(kTemplate, context, parent), m_timeline(timeline)
-    {
-    }
+    CCheckTimelinePage(const SCheckContext& context, const CBaseTimeline& timeline, QWidget* parent);
     bool OnInitDialog() override;
     std::string GetTitle() override;
     std::string GetSubtitle() override;
 
 private:
-    CBaseTimeline* m_timeline;
+    // By id and a copy of the name: the timeline goes with its track.
+    uint32_t m_timelineId;
+    std::string m_timelineName;
 };
 
 class CCheckFinishPage : public CCheckPage, public CDMCommObserver {

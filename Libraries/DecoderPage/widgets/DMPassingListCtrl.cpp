@@ -59,6 +59,7 @@ CDMPassingListCtrl::CDMPassingListCtrl(QWidget* parent) : CZTLListCtrl(parent) {
 
 CDMPassingListCtrl::~CDMPassingListCtrl()
 {
+    DetachTrack();
     if (m_comm != nullptr) {
         SaveColumnSettings(kListName);
         DetachComm(m_comm);
@@ -69,7 +70,7 @@ void CDMPassingListCtrl::Init(CDMComm* comm, bool details)
 {
     m_comm = comm;
     m_details = details;
-    m_timeline = nullptr;
+    m_timelineId = kAllTimelines;
     m_images.Create(LoadResourceImage(EResourceKind::kBitmap, 16534), 16, RGB(255, 0, 255));
     SetImageList(&m_images, LVSIL_SMALL);
     // A column is at least as wide as its caption, so that no caption is cut.
@@ -85,17 +86,27 @@ void CDMPassingListCtrl::Init(CDMComm* comm, bool details)
     AttachComm(comm);
 }
 
+void CDMPassingListCtrl::DetachTrack()
+{
+    if (m_track != nullptr)
+        m_track->CTimelinesSubject::RemoveObserver(this);
+    m_track = nullptr;
+}
+
 void CDMPassingListCtrl::SetTrack(CBaseTrack* track, CBaseTimeline* timeline)
 {
+    DetachTrack();
     m_track = track;
-    m_timeline = timeline;
+    if (track != nullptr)
+        track->CTimelinesSubject::AddObserver(this);
+    m_timelineId = timeline != nullptr ? timeline->m_id : kAllTimelines;
 }
 
 void CDMPassingListCtrl::OnPassings(CObjectVector<CBasePassing>* passings)
 {
     for (int i = 0; i < passings->GetCount(); ++i) {
         const CBasePassing* p = passings->GetAt(static_cast<unsigned>(i));
-        if ((m_timeline != nullptr && p->m_timelineId != m_timeline->m_id) || IsDropped(*p))
+        if ((m_timelineId != kAllTimelines && p->m_timelineId != m_timelineId) || IsDropped(*p))
             continue;
         m_passings.push_back(*p);
     }

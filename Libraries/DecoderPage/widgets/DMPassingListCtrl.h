@@ -10,6 +10,7 @@
 #include "console/controls/ImageList.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "framework/data/BasePassing.h"
+#include "framework/data/Subjects.h"
 #include "framework/kernel/ObjectVector.h"
 #include "framework/views/DMCommObserver.h"
 
@@ -19,7 +20,7 @@ class CBaseTimeline;
 class CBaseTrack;
 class CDMComm;
 
-class CDMPassingListCtrl : public CZTLListCtrl, public CDMCommObserver {
+class CDMPassingListCtrl : public CZTLListCtrl, public CDMCommObserver, public CTimelinesObserver {
 public:
     static constexpr size_t kMaxPassings = 500;
 
@@ -39,11 +40,16 @@ public:
     int GetCellImage(int row, int column) const;
     int GetDispInfo(LVITEMW* item) const override;
     const std::deque<CBasePassing>& GetPassings() const { return m_passings; }
+    void Update(int, CBaseTimeline*, int, int, CTimelinesSubject*) override {}
+    void SubjectGone(CTimelinesSubject*) override { m_track = nullptr; }
 
 private:
+    static constexpr uint32_t kAllTimelines = 0xFFFFFFFF;
+    void DetachTrack();
+
     CDMComm* m_comm = nullptr;
-    CBaseTrack* m_track = nullptr;
-    CBaseTimeline* m_timeline = nullptr;
+    CBaseTrack* m_track = nullptr;          // followed: forgotten when it goes with the data
+    uint32_t m_timelineId = kAllTimelines;  // the one timeline shown
     bool m_details = false;
     std::deque<CBasePassing> m_passings;  // oldest first
     CImageList m_images;

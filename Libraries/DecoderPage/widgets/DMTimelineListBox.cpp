@@ -576,10 +576,16 @@ void CDMTimelineListBox::OnCommand(unsigned command)
             opener->OpenDecoderWizard(m_comm, -1, m_track, timeline);
         break;
     }
-    case 31002:
-        if (d == nullptr ||
-            !ConfirmDecoderCommand(DecoderWidgetText("lgMsgGeneral_Disconnect_Decoder"),
+    case 31002: {
+        if (d == nullptr)
+            break;
+        const uint32_t id = d->m_id;
+        if (!ConfirmDecoderCommand(DecoderWidgetText("lgMsgGeneral_Disconnect_Decoder"),
                                    DecoderWidgetText("lgTitle_Disconnect_Decoder"), kDecoderQuestionBox))
+            break;
+        // The question let the link go meanwhile, and the decoders with it.
+        d = m_comm->GetDecoder(id);
+        if (d == nullptr)
             break;
         if (d->m_decoderType == 39) {
             if (CModifyDecoder* change = m_comm->ModifyDecoder(d->m_id))
@@ -591,6 +597,7 @@ void CDMTimelineListBox::OnCommand(unsigned command)
         }
         m_comm->Commit();
         break;
+    }
     case 32004:
         if (d != nullptr && opener != nullptr)
             opener->OpenDecoderDisplay(m_comm, d->m_id, m_track, this);

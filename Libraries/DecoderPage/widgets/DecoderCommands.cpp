@@ -1,5 +1,7 @@
 #include "Libraries/DecoderPage/widgets/DecoderCommands.h"
 
+#include <optional>
+
 #include "Libraries/DecoderPage/widgets/DecoderRules.h"
 #include "framework/views/DMComm.h"
 #include "platform/MessageBox.h"
@@ -14,6 +16,11 @@ bool ConfirmDecoderCommand(const std::string& text, const std::string& caption, 
 bool RunDeviceCommand(CDMComm& comm, unsigned command, const CDMDecoder* d, const std::vector<uint32_t>& all)
 {
     const std::string name = d != nullptr ? d->m_name : std::string();
+    // Ids across the questions: they let the link go meanwhile, and the decoders with it.
+    const std::optional<uint32_t> id = d != nullptr ? std::optional<uint32_t>(d->m_id) : std::nullopt;
+    const auto stillThere = [&comm](std::optional<uint32_t> decoder) {
+        return decoder && comm.GetDecoder(*decoder) != nullptr;
+    };
     switch (command) {
     case 31001: {
         CDMPort* port = d != nullptr && !IsConnected(*d) ? comm.GetPort(d->m_portId) : nullptr;
@@ -27,32 +34,37 @@ bool RunDeviceCommand(CDMComm& comm, unsigned command, const CDMDecoder* d, cons
         // The question comes first; without a selection nothing follows a Yes.
         if (ConfirmDecoderCommand(DecoderWidgetText("lgLabel_Switch_Decoder_Firmware"),
                                   DecoderWidgetText("lgHeader_Switch_Firmware"), kDecoderWarningBox) &&
-            d != nullptr)
-            comm.SwitchDecoderFirmware(d->m_id, 1);
+            stillThere(id))
+            comm.SwitchDecoderFirmware(*id, 1);
         return true;
     case 32008:
-        if (d != nullptr &&
+        if (id &&
             ConfirmDecoderCommand(DecoderWidgetText("lgLabel_Clear_Decoder_Memory"),
-                                  DecoderWidgetText("lgHeader_Clear_Decoder_Memory"), kDecoderWarningBox))
-            comm.ClearDecoderMemory(d->m_id);
+                                  DecoderWidgetText("lgHeader_Clear_Decoder_Memory"), kDecoderWarningBox) &&
+            stillThere(id))
+            comm.ClearDecoderMemory(*id);
         return true;
     case 32009:
-        if (d != nullptr &&
+        if (id &&
             ConfirmDecoderCommand(DecoderWidgetText("lgLabel_Reset_Decoder", name),
-                                  DecoderWidgetText("lgHeader_Reset_Decoder", name), kDecoderWarningBox))
-            comm.ResetDecoder(d->m_id);
+                                  DecoderWidgetText("lgHeader_Reset_Decoder", name), kDecoderWarningBox) &&
+            stillThere(id))
+            comm.ResetDecoder(*id);
         return true;
     case 32010:
-        if (d != nullptr && ConfirmDecoderCommand(DecoderWidgetText("lgLabel_Power_Off_Decoder", name),
-                                                  DecoderWidgetText("lgHeader_Power_Off_Decoder"), kDecoderWarningBox))
-            comm.PowerOffDecoder(d->m_id);
+        if (id &&
+            ConfirmDecoderCommand(DecoderWidgetText("lgLabel_Power_Off_Decoder", name),
+                                  DecoderWidgetText("lgHeader_Power_Off_Decoder"), kDecoderWarningBox) &&
+            stillThere(id))
+            comm.PowerOffDecoder(*id);
         return true;
     case 32011:
         // The question asks to power off all devices: every decoder goes off, not the selected one.
         if (ConfirmDecoderCommand(DecoderWidgetText("lgLabel_Power_Off_All_Decoders"),
                                   DecoderWidgetText("lgHeader_Power_Off_Decoders"), kDecoderWarningBox))
-            for (uint32_t id : all)
-                comm.PowerOffDecoder(id);
+            for (uint32_t each : all)
+                if (stillThere(each))
+                    comm.PowerOffDecoder(each);
         return true;
     default:
         return false;

@@ -343,6 +343,15 @@ void CCopyCompetitorsDialog::OnOK()
         EndDialog(IDCANCEL);
 }
 
+const CBaseCompetitor* CCopyCompetitorsDialog::Source(uint32_t key) const
+{
+    if ((m_sourceId & kMergeBit) != 0) {
+        const CBaseMerge* merge = m_comm->GetMerge(m_sourceId);
+        return merge != nullptr ? merge->FindRow(key) : nullptr;
+    }
+    return m_comm->GetCompetitor(m_sourceId, key);
+}
+
 bool CCopyCompetitorsDialog::CopySelected()
 {
     const int index = m_targets->GetCurSel();
@@ -355,13 +364,7 @@ bool CCopyCompetitorsDialog::CopySelected()
         const int key = m_list->GetRowKey(item);
         if (key == -1 || !m_list->IsMarked(static_cast<uint32_t>(key)))
             continue;
-        const CBaseCompetitor* source = nullptr;
-        if ((m_sourceId & kMergeBit) != 0) {
-            const CBaseMerge* merge = m_comm->GetMerge(m_sourceId);
-            source = merge != nullptr ? merge->FindRow(static_cast<uint32_t>(key)) : nullptr;
-        } else {
-            source = m_comm->GetCompetitor(m_sourceId, static_cast<uint32_t>(key));
-        }
+        const CBaseCompetitor* source = Source(static_cast<uint32_t>(key));
         if (source == nullptr)
             continue;
         const CBaseCompetitor* existing = m_comm->FindCompetitorByRegistration(target, source->m_registration);
@@ -387,6 +390,14 @@ bool CCopyCompetitorsDialog::CopySelected()
                     continue;
                 if (answer == CQuestionDialog::kAnswerYesToAll)
                     mode = EMode::kYesToAll;
+                // The question let the link go meanwhile, and the competitors with it.
+                source = Source(static_cast<uint32_t>(key));
+                existing =
+                    source != nullptr ? m_comm->FindCompetitorByRegistration(target, source->m_registration) : nullptr;
+                if (existing == nullptr) {
+                    m_comm->Commit(0, 0);
+                    return true;
+                }
             }
         }
         const CBaseCompetitor* holder = m_comm->FindCompetitorByTransponder(target, source->GetTransponder(0));

@@ -21,6 +21,7 @@ class QCheckBox;
 
 namespace ravelo {
 
+class CBaseCompetitor;
 class CBaseModule;
 class CBaseRun;
 class CRMComm;
@@ -87,6 +88,8 @@ public:
     void OnTargetChanged();
     // False keeps the dialog open.
     bool CopySelected();
+    // The source's competitor of the list's row key (a merge's row), null when gone.
+    const CBaseCompetitor* Source(uint32_t key) const;
 
     CCopyCompetitorList* GetList() const { return m_list; }
     CUTF8ComboBoxEx* GetTargets() const { return m_targets; }
