@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test, pass by pass:
 #   normal  the normal build and every test
-#   asan    an AddressSanitizer/UBSan build and every test but the "gui" ones, and of
-#           those the console's lifetime tests (RAVELO_ASAN_GUI_TESTS in
-#           cmake/RaveloTest.cmake, a whole-program run under Xvfb among them); then a
-#           short run of every fuzz target
+#   asan    an AddressSanitizer/UBSan build and every test but those of the embedded
+#           browser (label "web") and RAVELO_ASAN_LEFT_OUT_GUI_TESTS in
+#           cmake/RaveloTest.cmake; then a short run of every fuzz target
 #   tsan    a ThreadSanitizer build and the tests labelled "threads"
 #   scripts/test.sh               every pass
 #   scripts/test.sh --quick       the normal pass only
