@@ -588,6 +588,93 @@ TEST(ChampionshipDisplayDialog, CancelChangesNothing)
     EXPECT_TRUE(dialog.GetChanged().empty());
 }
 
+// A notice from the server under an open dialog reads a championship anew (its rounds become new
+// objects) or deletes it. The round dialog goes on with its own copy; the details and display
+// dialogs find their championship again at OK, and one deleted meanwhile is neither changed nor named.
+struct ListedWithARound : WithApp {
+    ListedWithARound() { Notice(1); }
+    // The championship's notice as the server sends it: 1 read anew, 3 deleted.
+    void Notice(int action)
+    {
+        CChampionship c(nullptr, nullptr, 0, -1);
+        c.name = "Cup";
+        CRound* round = c.AddRound();
+        MakeRound(*round, 1, 2);
+        round->name = "Round 1";
+        CXmlDocument document;
+        c.WriteXml(document);
+        CBaseChampionship entity;
+        entity.m_id = 30;
+        entity.m_definition = document.GetDocumentText();
+        list.Update(action, &entity, 0, 0);
+    }
+    CChampionship* Listed() { return list.FindById(30); }
+    CChampionshipList list;
+};
+
+TEST(DialogsOverNotices, TheRoundDialogKeepsEditingWhenItsRoundIsReadAnew)
+{
+    ListedWithARound t;
+    CRoundDialog dialog;
+    dialog.SetContext(nullptr, *t.Listed()->GetRound(0));
+    dialog.RunEditor = [](CZTLDialog& editor) {
+        auto& e = static_cast<CUTF8EditResultDialog&>(editor);
+        e.Create();
+        e.OnOK();
+        return IDOK;
+    };
+    dialog.Create();
+    dialog.show();
+    t.Notice(1);
+    auto* table = dialog.GetDlgItem<CUTF8ListCtrl>(CRoundDialog::kTable);
+    table->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    dialog.OnSelectionChanged();
+    {
+        Questions yes(IDYES);
+        dialog.OnCommand(CRoundDialog::kDelete);
+    }
+    dialog.OnCommand(CRoundDialog::kAdd);
+    SetText(dialog.GetDlgItem(CRoundDialog::kName), "Renamed");
+    dialog.OnOK();
+    EXPECT_EQ(dialog.GetRound().name, "Renamed");
+    EXPECT_EQ(dialog.GetRound().GetCompetitorCount(), 2);
+    EXPECT_EQ(table->GetItemCount(), 2);
+    // The list's round is left to the caller.
+    EXPECT_EQ(t.Listed()->GetRound(0)->name, "Round 1");
+    EXPECT_EQ(t.Listed()->GetRound(0)->GetCompetitorCount(), 2);
+}
+
+TEST(DialogsOverNotices, AChampionshipDeletedUnderItsDialogIsNeitherChangedNorNamed)
+{
+    {
+        ListedWithARound t;
+        Details d;
+        d.dialog.SetContext(&t.list, t.Listed());
+        d.dialog.Create();
+        d.dialog.show();
+        SetText(d.Item(CChampionshipDetailsDialog::kName), "Renamed");
+        t.Notice(3);
+        d.dialog.OnOK();
+        EXPECT_EQ(d.dialog.result(), IDCANCEL);
+        EXPECT_EQ(d.dialog.TakeCreated(), nullptr);
+        EXPECT_EQ(t.list.GetCount(), 0);
+    }
+    ThreeChampionships t;
+    CChampionshipDisplayDialog dialog;
+    dialog.SetContext(nullptr, &t.list, &t.Get(10));
+    dialog.Create();
+    dialog.show();
+    SetText(dialog.GetDlgItem(CChampionshipDisplayDialog::kFooters[0]), "Club");
+    dialog.GetDlgItem<QCheckBox>(CChampionshipDisplayDialog::kApplyToAll)->setChecked(true);
+    CBaseChampionship gone;
+    gone.m_id = 10;
+    t.list.Update(3, &gone, 0, 0);
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(dialog.GetChanged(), (std::vector<int32_t>{11, 12}));
+    EXPECT_EQ(t.Get(11).footer1, "Club");
+}
+
 struct Print : ThreeChampionships {
     explicit Print(uint32_t current)
     {
