@@ -406,6 +406,9 @@ TEST_F(SettingsDialogServerTest, AConsoleOfAnotherComputerThatLinkedAndLeftLeave
 {
     const size_t first = HeardMark();
     WriterComm()->SetParameter("FinishLynxHostKey", "before");
+    // The change leaves when the writer's kernel is served: read it back once the server has
+    // told it round, as the other console's link carries no order against this one.
+    ASSERT_TRUE(Heard(first, "FinishLynxHostKey"));
     EXPECT_EQ(ReadBack({"param FinishLynxHostKey"}), std::vector<std::string>{"FinishLynxHostKey=before"});
     {
         SReaderConsole reader;
