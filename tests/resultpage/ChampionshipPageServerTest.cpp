@@ -366,6 +366,53 @@ TEST_F(ChampionshipPageServerTest, RoundDialogQuestionAndDetailsOutliveAChangeOr
     EXPECT_TRUE(ChampionshipsOf(*other).empty());
 }
 
+// The new-round wizard builds its round while another console changes the championship (read
+// anew: a new object) or deletes it: the round goes to the championship found after the wizard,
+// and one deleted meanwhile gets nothing.
+TEST_F(ChampionshipPageServerTest, TheNewRoundWizardAddsToTheChampionshipFoundAfterIt)
+{
+    other->Send("56 new Cup|2024");
+    ASSERT_FALSE(other->TakeThrough("saved", 30s).empty());
+    OpenPage();
+    ASSERT_TRUE(Pump([&] { return page->GetList()->GetCount() == 1; }));
+    page->ShowChampionship(Named("Cup"));
+    CBaseEvent event;
+    event.m_id = 7;
+    page->SelectEvent(&event);
+    const std::string file = PointsFile(kTiedRound);
+    const auto fromFile = [&](CNewRoundDialog* d) {
+        d->GetDlgItem<QRadioButton>(CNewRoundDialog::kFromFile)->click();
+        d->OnNext();
+        d->GetDlgItem<QLineEdit>(CNewRoundDialog::kPath)->setText(QString::fromStdString(file));
+    };
+    RunModal<CNewRoundDialog>(P::kNewRound, [&](CNewRoundDialog* d) {
+        fromFile(d);
+        other->Send("56 change Cup|Cup B");
+        other->TakeThrough("saved", 30s);
+        EXPECT_TRUE(Pump([&] { return page->GetCurrent() != nullptr && page->GetCurrent()->name == "Cup B"; }));
+        d->OnNext();
+    });
+    const std::string stored = OtherReads("Cup B", [](const std::string& l) {
+        return l.find("|3|") != std::string::npos && l.find("Spring &amp; Co") != std::string::npos;
+    });
+    // The change elsewhere brought a second round; the wizard's comes after it.
+    EXPECT_NE(stored.find("name=\"Round 2\""), std::string::npos) << stored;
+    ASSERT_TRUE(Pump([&] { return page->GetRoundList()->GetItemCount() == 3; }));
+    EXPECT_EQ(page->GetCurrent()->GetRound(2)->name, "Spring & Co");
+    EXPECT_EQ(page->GetCurrent()->GetRound(2)->index, 3);
+
+    RunModal<CNewRoundDialog>(P::kNewRound, [&](CNewRoundDialog* d) {
+        fromFile(d);
+        other->Send("56 delete Cup B");
+        other->TakeThrough("delete", 30s);
+        EXPECT_TRUE(Pump([&] { return page->GetList()->GetCount() == 0; }));
+        d->OnNext();
+    });
+    EXPECT_EQ(page->GetCurrent(), nullptr);
+    EXPECT_EQ(page->GetList()->GetCount(), 0);
+    EXPECT_TRUE(ChampionshipsOf(*other).empty());
+}
+
 TEST_F(ChampionshipPageServerTest, LinksOfNoEffectOnlyCancelAndTheSeasonRowShowsTheOverview)
 {
     other->Send("56 new Trophy|2023");
