@@ -171,6 +171,15 @@ protected:
                 return c;
         return nullptr;
     }
+    // The page opened on the one championship the other console made ("<name>|<season>").
+    void ShowMadeElsewhere(const std::string& nameAndSeason)
+    {
+        other->Send("56 new " + nameAndSeason);
+        ASSERT_FALSE(other->TakeThrough("saved", std::chrono::seconds(30)).empty());
+        OpenPage();
+        ASSERT_TRUE(Pump([&] { return page->GetList()->GetCount() == 1; }));
+        page->ShowChampionship(Named(nameAndSeason.substr(0, nameAndSeason.find('|'))));
+    }
     void ClickLink(const std::string& href) { test::ClickLink(*page, href); }
     std::string PointsFile(const std::string& text)
     {
@@ -317,11 +326,9 @@ TEST_F(ChampionshipPageServerTest, ChampionshipMadeOnThePageIsKeptThroughItsRoun
 // a championship deleted under the round's question or under its details leaves nothing to change.
 TEST_F(ChampionshipPageServerTest, RoundDialogQuestionAndDetailsOutliveAChangeOrDeletionElsewhere)
 {
-    other->Send("56 new Cup|2024");
-    ASSERT_FALSE(other->TakeThrough("saved", 30s).empty());
-    OpenPage();
-    ASSERT_TRUE(Pump([&] { return page->GetList()->GetCount() == 1; }));
-    page->ShowChampionship(Named("Cup"));
+    ShowMadeElsewhere("Cup|2024");
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(page->GetRoundList()->GetItemCount(), 1);
     page->GetRoundList()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
     ASSERT_NE(page->GetSelectedRound(), nullptr);
@@ -371,11 +378,9 @@ TEST_F(ChampionshipPageServerTest, RoundDialogQuestionAndDetailsOutliveAChangeOr
 // and one deleted meanwhile gets nothing.
 TEST_F(ChampionshipPageServerTest, TheNewRoundWizardAddsToTheChampionshipFoundAfterIt)
 {
-    other->Send("56 new Cup|2024");
-    ASSERT_FALSE(other->TakeThrough("saved", 30s).empty());
-    OpenPage();
-    ASSERT_TRUE(Pump([&] { return page->GetList()->GetCount() == 1; }));
-    page->ShowChampionship(Named("Cup"));
+    ShowMadeElsewhere("Cup|2024");
+    if (HasFatalFailure())
+        return;
     CBaseEvent event;
     event.m_id = 7;
     page->SelectEvent(&event);
