@@ -115,6 +115,12 @@ void CDMTimelinesDialog::resizeEvent(QResizeEvent* event)
 
 void CDMTimelinesDialog::SetTrack(CTrack* track)
 {
+    if (track != m_pTrack) {
+        if (m_pEditor->isVisible())
+            m_pEditor->OnCancel();
+        if (m_sectionEditor)
+            m_sectionEditor->reject();
+    }
     m_pTrack = track;
     m_pTrackList->SetTrack(track);
     m_pPitList->SetTrack(track);
@@ -152,27 +158,45 @@ void CDMTimelinesDialog::OnTimelineChanged(CBaseTimeline* timeline)
 
 void CDMTimelinesDialog::OnTimelineRemoved(CBaseTimeline* timeline)
 {
+    if (m_pEditor->IsEditing(timeline))
+        m_pEditor->OnCancel();
     CTimelineListCtrl* list = ListOf(*timeline);
     list->Remove(timeline);
-    for (CBaseSection* section : list->TakePendingSections()) {
-        const int answer = platform::ShowMessageBox(this, SetupPageText("lgMsgGeneral_Delete_Section", section->m_name),
+    // Each question and editor lets the data change: the track and the section are found again.
+    for (const uint32_t sectionId : list->TakePendingSections()) {
+        const CBaseSection* asked = m_pTrack != nullptr ? m_pTrack->GetSection(sectionId) : nullptr;
+        if (asked == nullptr)
+            continue;
+        const int answer = platform::ShowMessageBox(this, SetupPageText("lgMsgGeneral_Delete_Section", asked->m_name),
                                                     SetupPageText("lgTitle_Delete_Section"),
                                                     MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING);
         if (m_pTrack == nullptr || m_pData == nullptr)
             break;
+        CBaseSection* section = m_pTrack->GetSection(sectionId);
+        if (section == nullptr)
+            continue;
         if (answer == IDYES) {
             m_pTrack->DeleteSection(section);
             m_pData->Commit(0, 0);
         } else {
             CSectionDialog editor(this);
             editor.Setup(m_pData, m_pTrack, section, -1);
+            m_sectionEditor = &editor;
+            m_sectionEdited = section;
             editor.DoModal();
+            m_sectionEdited = nullptr;
         }
     }
     PostSelectionChanged();
     StopBlink();
     if (m_pTrack != nullptr)
         PostOrderCheck();
+}
+
+void CDMTimelinesDialog::OnSectionRemoved(const CBaseSection* section)
+{
+    if (section == m_sectionEdited && m_sectionEditor)
+        m_sectionEditor->reject();
 }
 
 void CDMTimelinesDialog::ShowOverviewMenu(int timelineId, double x, double y)

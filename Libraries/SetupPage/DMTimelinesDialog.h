@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
 #include <QTimer>
 
 #include "console/controls/Colors.h"
@@ -16,6 +17,7 @@
 
 namespace ravelo {
 
+class CBaseSection;
 class CBaseTimeline;
 class CData;
 class CTimelineDialog;
@@ -55,13 +57,18 @@ public:
     bool OnInitDialog() override;
     void OnCancel() override;
 
+    // Another track, or none when it has gone: an open timeline or section editor of the pane is
+    // cancelled first.
     void SetTrack(CTrack* track);
     CTrack* GetTrack() const { return m_pTrack; }
     bool HasTrackSelection() const;
     bool HasPitSelection() const;
     void OnTimelineAdded(CBaseTimeline* timeline);
     void OnTimelineChanged(CBaseTimeline* timeline);
+    // Before the timeline goes: its open editor is cancelled.
     void OnTimelineRemoved(CBaseTimeline* timeline);
+    // Before the section goes: the pane's open editor of it is cancelled.
+    void OnSectionRemoved(const CBaseSection* section);
     void ShowOverviewMenu(int timelineId, double x, double y);
     void ClearLists();
 
@@ -93,6 +100,10 @@ private:
     STimelinesHost m_host;
     CTrack* m_pTrack = nullptr;
     std::unique_ptr<CTimelineDialog> m_pEditor;
+    // The section editor a removed timeline's section is offered in, while it is open, and its
+    // section (compared only).
+    QPointer<QDialog> m_sectionEditor;
+    const CBaseSection* m_sectionEdited = nullptr;
     std::unique_ptr<CTimelineOrderChecker> m_pChecker;
     uint8_t m_lastStatus = 0;
     int64_t m_lastWarnedId = -1;

@@ -43,6 +43,10 @@ public:
 
     bool OnInitDialog() override;
     void OnOK() override;
+    // Whether the editor is open on the track or the timeline (compared only): its host cancels it
+    // when either goes.
+    bool IsOpenOn(const CTrack* track) const { return isVisible() && m_pTrack == track; }
+    bool IsEditing(const CBaseTimeline* timeline) const { return isVisible() && m_pTimeline == timeline; }
 
 private:
     void UpdateOk();

@@ -263,14 +263,23 @@ void CTimelineListCtrl::OnCommand(unsigned command)
     case kDeleteTimeline: {
         if (selected == nullptr)
             return;
+        const uint32_t trackId = m_pTrack->m_id;
+        const uint32_t timelineId = selected->m_id;
         const int answer = MessageBoxUTF8(SetupPageText("lgMsgGeneral_Delete_Timeline", selected->m_name).c_str(),
                                           SetupPageText("lgTitle_Delete_Timeline").c_str(),
                                           MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
         if (answer != IDYES)
             return;
+        // The question let the data change: the track may have gone (a lost link), the timeline
+        // been deleted elsewhere.
+        if (m_pTrack == nullptr || m_pTrack->m_id != trackId)
+            return;
+        selected = m_pTrack->FindTimeline(timelineId);
+        if (selected == nullptr)
+            return;
         for (CBaseSection* s = m_pTrack->GetFirstSection(); s != nullptr; s = m_pTrack->GetNextSection())
             if (s->m_entryTimelineId == selected->m_id || s->m_exitTimelineId == selected->m_id)
-                m_pendingSections.push_back(s);
+                m_pendingSections.push_back(s->m_uniqueId);
         m_pTrack->DeleteTimeline(selected);
         m_pData->Commit(0, 0);
         break;
@@ -295,9 +304,9 @@ void CTimelineListCtrl::OnCommand(unsigned command)
     }
 }
 
-std::vector<CBaseSection*> CTimelineListCtrl::TakePendingSections()
+std::vector<uint32_t> CTimelineListCtrl::TakePendingSections()
 {
-    std::vector<CBaseSection*> pending;
+    std::vector<uint32_t> pending;
     pending.swap(m_pendingSections);
     return pending;
 }

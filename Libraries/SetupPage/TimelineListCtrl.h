@@ -5,6 +5,7 @@
 // the timelines pane applies it. Sections that used a deleted timeline wait here until the server
 // confirms the removal. GUI thread only.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,9 @@ public:
     void OpenContextMenu(int row);
     // A menu command on the selected row.
     void OnCommand(unsigned command);
-    // The sections that wait for the removal of a timeline this list deleted; emptied by the call.
-    std::vector<CBaseSection*> TakePendingSections();
+    // The unique ids of the sections that wait for the removal of a timeline this list deleted;
+    // emptied by the call. Ids, as the sections may go before the removal comes.
+    std::vector<uint32_t> TakePendingSections();
 
     int GetDispInfo(LVITEMW* item) const override;
     int OnCustomDrawSubItem(NMLVCUSTOMDRAW* draw) const override;
@@ -85,7 +87,7 @@ private:
     CTrack* m_pTrack = nullptr;
     std::vector<CBaseTimeline*> m_timelines;  // owned by the data store
     int m_nDragIndex = -1;
-    std::vector<CBaseSection*> m_pendingSections;
+    std::vector<uint32_t> m_pendingSections;
 };
 
 }  // namespace ravelo

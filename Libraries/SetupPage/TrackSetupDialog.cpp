@@ -337,8 +337,10 @@ void CTrackSetupDialog::Update(int action, CBaseSection* section, int, int, CSec
         m_sections->OnSectionAdded(section);
     else if (action == 2)
         m_sections->OnSectionChanged(section);
-    else if (action == 3)
+    else if (action == 3) {
         m_sections->OnSectionRemoved(section);
+        m_pane->OnSectionRemoved(section);
+    }
     EnableSectionTasks();
 }
 

@@ -2,7 +2,8 @@
 // once the setup page's event wizard is open on a fresh data folder, the dialog or question named
 // by RAVELO_TEST_DIALOG opens over it through the command library, inside the wizard's loop. A
 // dialog that needs data gets it first from this console: a track, an event on it and a race of
-// the event with two competitors. What opened goes into the journal (RAVELO_TEST_JOURNAL) as
+// the event with two competitors, a club transponder, and the setting that lets the what's-new
+// message show (whose text this console gives, for that dialog only). What opened goes into the journal (RAVELO_TEST_JOURNAL) as
 // "modal <depth> <title of the top one>"; the program test then drops the link or stops the
 // console while both loops are on the stack.
 
@@ -37,6 +38,7 @@
 #include "framework/data/ModifyTrack.h"
 #include "framework/data/Run.h"
 #include "framework/kernel/DebugPrint.h"
+#include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/views/RMComm.h"
 #include "platform/MessageBox.h"
@@ -56,6 +58,14 @@ struct SData {
     uint32_t eventId = 0;
     uint32_t runId = 0;
     std::vector<uint32_t> competitors;
+    uint32_t translation = 0;
+};
+
+constexpr uint32_t kClubTransponder = 4242;
+
+// The message of this version's what's-new dialog, which the program itself does not carry.
+constexpr LanguageText kWhatIsNewTexts[] = {
+    {"lgobsLabel_WhatIsNewMessage_In_5.15.1", "A message for the stop test."},
 };
 
 struct SCommand {
@@ -99,6 +109,10 @@ const std::map<std::string, SCommand>& Commands()
         {"notifications", {false, [](L& l, D) { l.ShowNotifications(); }}},
         {"translation", {false, [](L& l, D) { l.NewTranslation(); }}},
         {"translations", {false, [](L& l, D) { l.ShowTranslations(); }}},
+        {"translationedit", {true, [](L& l, D d) { l.EditTranslation(d.translation); }}},
+        {"whatsnew", {true, [](L& l, D) { l.ShowWhatIsNewOnce(); }}},
+        {"export", {true, [](L& l, D d) { l.ShowExportDialog(d.runId | CRMComm::kRunBit, 0); }}},
+        {"exportpoints", {true, [](L& l, D d) { l.ExportPoints(d.runId | CRMComm::kRunBit); }}},
         {"uploadsettings", {false, [](L& l, D) { l.OpenUploadSettings(); }}},
         {"runcompetitor", {true, [](L& l, D d) { l.OpenCarDriverDialog(d.runId, d.competitors[0], true); }}},
         {"penalty", {true, [](L& l, D d) { l.ShowPenaltyDialog(d.runId, d.competitors[0], true); }}},
@@ -162,8 +176,14 @@ bool MakeData(SData& made)
     case 0:
         data.NewTrack(nullptr)->m_name = "Stop";
         data.Commit(0, 0);
-        // What the automatic upload asks for before it starts.
+        // What the automatic upload asks for before it starts, and what lets the what's-new
+        // message show.
         comm.SetInt64Parameter("upload_setting", 2);
+        comm.SetInt64Parameter("show_what_is_new_message_in_513", 1);
+        if (CModifyTxTranslation* club = data.NewTxTranslation()) {
+            club->m_id = kClubTransponder;
+            club->m_text = "Club 1";
+        }
         ++step;
         return false;
     case 1: {
@@ -206,8 +226,11 @@ bool MakeData(SData& made)
         return false;
     default: {
         CCompetitorContainer* competitors = run()->GetCompetitors();
-        if (competitors->GetCount() < 2 || comm.GetInt64Parameter("upload_setting") != 2)
+        if (competitors->GetCount() < 2 || comm.GetInt64Parameter("upload_setting") != 2 ||
+            comm.GetInt64Parameter("show_what_is_new_message_in_513") != 1 ||
+            data.GetTxTranslation(kClubTransponder) == nullptr)
             return false;
+        made.translation = kClubTransponder;
         made.eventId = event()->m_id;
         made.runId = run()->m_id;
         made.competitors.clear();
@@ -283,6 +306,9 @@ int main(int argc, char** argv)
     if (::geteuid() == 0)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     ravelo::RegisterConsoleProgram();
+    if (const char* dialog = std::getenv("RAVELO_TEST_DIALOG"); dialog != nullptr && std::string(dialog) == "whatsnew")
+        ravelo::RegisterLanguageTable(
+            ravelo::MakeLanguageTable("what's new of the stop test", ravelo::kWhatIsNewTexts));
     int code = 0;
     {
         ravelo::CConsoleApp app(argc, argv, &signals);

@@ -28,6 +28,8 @@ struct SModal {
 
 void PrintTo(const SModal& modal, std::ostream* os) { *os << modal.command; }
 
+// Every dialog kind the console registers. The points of a championship (ShowPoints) have none:
+// nothing opens for it.
 const SModal kModals[] = {
     {"eventwizard", "Event Wizard"},
     {"question", "Question"},
@@ -47,6 +49,10 @@ const SModal kModals[] = {
     {"notifications", "Notifications"},
     {"translation", "Club Transponders"},
     {"translations", "Club Transponders"},
+    {"translationedit", "Club Transponders"},
+    {"whatsnew", "Ravelo"},
+    {"export", "Export Results"},
+    {"exportpoints", "Export Points"},
     {"uploadsettings", "Account Settings"},
     {"runcompetitor", "Competitor Settings"},
     {"penalty", "Correct the Result"},

@@ -13,6 +13,7 @@
 
 #include "Libraries/DecoderPage/widgets/DMDecoderDisplayCtrl.h"
 #include "Libraries/DecoderPage/widgets/DMPassingListCtrl.h"
+#include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/DecoderPage/widgets/DecoderDisplayDialog.h"
 #include "framework/kernel/TTBuffer.h"
 #include "tests/decoderdialogs/DialogFixture.h"
@@ -120,13 +121,13 @@ TEST_F(DecoderDisplayDialogTest, TheTimelineCheckShowsTheTimelinesPassingsAndNam
     Decoder();
     std::unique_ptr<CBaseTrack> track = MakeTrack({1, 2});
     {
-        CDecoderPassingDialog without(&m_comm, nullptr, nullptr, nullptr);
+        CDecoderPassingDialog without(&m_comm, nullptr, kDMNone, nullptr);
         without.Create();
         without.show();
         EXPECT_EQ(without.GetPage()->GetSubtitle(), "The decoders of ?? and the passings they report.");
         without.done(IDOK);
     }
-    CDecoderPassingDialog dialog(&m_comm, track.get(), track->GetTimeline(1), nullptr);
+    CDecoderPassingDialog dialog(&m_comm, track.get(), 1, nullptr);
     dialog.Create();
     dialog.show();
     EXPECT_EQ(dialog.GetPage()->GetSubtitle(), "The decoders of Timeline 1 and the passings they report.");
@@ -143,6 +144,26 @@ TEST_F(DecoderDisplayDialogTest, TheTimelineCheckShowsTheTimelinesPassingsAndNam
     ASSERT_EQ(passings->GetItemCount(), 1);
     EXPECT_EQ(passings->GetCellText(0, 2), "4001");
     SaveScreenshot(dialog, "decoder_passing_check");
+    dialog.done(IDOK);
+}
+
+// The track goes with the data under the open timeline check: the page names no timeline and its
+// lists let go of the track, and passings that come afterwards are shown without it.
+TEST_F(DecoderDisplayDialogTest, TheTimelineCheckOutlivesItsTrack)
+{
+    Decoder();
+    std::unique_ptr<CBaseTrack> track = MakeTrack({1, 2});
+    CDecoderPassingDialog dialog(&m_comm, track.get(), 1, nullptr);
+    dialog.Create();
+    dialog.show();
+    track.reset();
+    EXPECT_EQ(dialog.GetPage()->GetSubtitle(), "The decoders of ?? and the passings they report.");
+    CBasePassing passing(1);
+    passing.m_transponder = 4001;
+    passing.m_timelineId = 1;
+    passing.SetTime(int64_t{36000} * 1000000);
+    SendPassings({passing});
+    dialog.GetPage()->GetTimelines()->Refill();
     dialog.done(IDOK);
 }
 

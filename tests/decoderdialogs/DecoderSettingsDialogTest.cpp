@@ -295,5 +295,19 @@ TEST_F(DecoderSettingsDialogTest, OkForADecoderThatLeftMeanwhileSendsNothingAndC
     EXPECT_FALSE(m_dialog->isVisible());
 }
 
+// The track goes with the data while the dialog is open (a lost link frees it): OK still sends the
+// timing change, and the decoder keeps its timelines and name, there being no track to take them from.
+TEST_F(DecoderSettingsDialogTest, OkAfterTheTrackWentKeepsTheDecoderTimelines)
+{
+    Decoder();
+    Open(m_track.get());
+    Item<CUTF8ComboBox>(m_dialog->GetTimelinePage(), 16581)->SetCurSel(2);
+    Type(m_dialog->GetTimingPage(), 16612, "60");
+    m_track.reset();
+    m_dialog->OnOK();
+    EXPECT_EQ(Requests(), std::vector<std::string>{Expected66([](CModifyDecoder& c) { c.m_squelch = 60; })});
+    EXPECT_EQ(m_dialog->result(), IDOK);
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -23,6 +23,9 @@
 #include "Libraries/DecoderPage/widgets/DMDecoderTooltip.h"
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
 #include "Libraries/DecoderPage/widgets/DMTrackOverview.h"
+#include "Libraries/DecoderPage/widgets/DecoderDialogs.h"
+#include "Libraries/DecoderPage/widgets/DecoderDisplayDialog.h"
+#include "Libraries/DecoderPage/widgets/DecoderSettingsDialog.h"
 #include "Libraries/DecoderPage/widgets/QRVImages.h"
 #include "console/controls/DC.h"
 #include "console/controls/ImageList.h"
@@ -421,6 +424,60 @@ TEST_F(DecoderWidgetsTest, TimelineListBoxOrdersDecodersAndTimelines)
     EXPECT_EQ(order(), (std::vector<std::string>{"d7", "d1", "d3", "t2", "t4"}));
     box.SetTrack(track.get(), track->GetTimeline(3));
     EXPECT_EQ(order(), (std::vector<std::string>{"d3"}));
+}
+
+// The box's display, passings and settings dialogs, opened by the box's own commands on the real
+// dialogs: the track goes with the data under each (a lost link frees it), and neither the dialog
+// nor the box reads it afterwards; the settings still send the decoder's copy, timelines as they were.
+TEST_F(DecoderWidgetsTest, TimelineBoxDialogsOutliveTheirTrack)
+{
+    StandardDecoders();
+    InstallDecoderDialogs();
+    const struct {
+        unsigned command;
+        std::function<void(QDialog*)> answer;
+        std::vector<uint16_t> sent;
+    } cases[] = {
+        {32004, [](QDialog* d) { d->done(IDOK); }, {}},
+        {32006,
+         [](QDialog* d) {
+             auto* dialog = dynamic_cast<CDecoderPassingDialog*>(d);
+             ASSERT_NE(dialog, nullptr);
+             EXPECT_NE(dialog->GetPage()->GetSubtitle().find("??"), std::string::npos);
+             dialog->done(IDOK);
+         },
+         {}},
+        {32007,
+         [](QDialog* d) {
+             auto* dialog = dynamic_cast<CDecoderSettingsDialog*>(d);
+             ASSERT_NE(dialog, nullptr);
+             dialog->OnOK();
+         },
+         {66}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        auto track = MakeTrack({1, 2, 3});
+        CDMTimelineListBox box;
+        box.Initialize(&m_comm, nullptr);
+        box.SetTrack(track.get(), nullptr);
+        box.SetCurSel(0);
+        ASSERT_NE(box.GetSelectedDecoderId(), -1);
+        bool opened = false;
+        WhenOpen<QDialog>([&](QDialog* d) {
+            opened = true;
+            track.reset();
+            Clear();
+            c.answer(d);
+            if (d->isVisible())
+                d->done(IDCANCEL);
+        });
+        box.OnCommand(c.command);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(Types(), c.sent);
+        box.Refill();
+        EXPECT_EQ(box.GetSelectedTimelineId(), -1);
+    }
 }
 
 // A decoder row shows its right column (address, connection) from 301 pixels on and the loop

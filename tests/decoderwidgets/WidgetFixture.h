@@ -26,9 +26,9 @@ public:
     {
         opened.push_back("display " + std::to_string(id));
     }
-    void OpenDecoderPassings(CDMComm*, CBaseTrack*, CBaseTimeline* timeline, QWidget*) override
+    void OpenDecoderPassings(CDMComm*, CBaseTrack*, uint32_t timelineId, QWidget*) override
     {
-        opened.push_back("passings " + (timeline != nullptr ? std::to_string(timeline->m_id) : std::string("all")));
+        opened.push_back("passings " + (timelineId != kDMNone ? std::to_string(timelineId) : std::string("all")));
     }
     void OpenDecoderWizard(CDMComm*, int64_t id, CBaseTrack*, CBaseTimeline* timeline) override
     {

@@ -3,6 +3,7 @@
 // print options. Each dialog leaves a screenshot.
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -767,7 +768,7 @@ struct NewRound : WithApp {
     NewRound()
     {
         championship.AddRound()->name = "Earlier";
-        dialog.SetContext(nullptr, &championship, -1);
+        dialog.SetContext(nullptr, -1);
         dialog.Create();
         dialog.show();
     }
@@ -784,6 +785,12 @@ struct NewRound : WithApp {
         return path;
     }
     QTreeWidget& Classes() { return *dialog.GetDlgItem<QTreeWidget>(CNewRoundDialog::kClasses); }
+    // What the page does after OK: the wizard's round goes to the championship.
+    void AddTaken()
+    {
+        if (std::unique_ptr<CRound> round = dialog.TakeRound())
+            championship.AddRound(std::move(round));
+    }
     TempFolder folder;
     CChampionship championship{nullptr, nullptr, 1, 5};
     CNewRoundDialog dialog;
@@ -807,12 +814,14 @@ TEST(NewRoundDialog, APointsFileOfTwoClassesKeepsTheTickedOnes)
     SetText(n.dialog.GetDlgItem(D::kPath), (n.folder.Path() + "/missing.xml").c_str());
     n.dialog.OnNext();
     EXPECT_EQ(n.dialog.GetPage(), D::kRoundPage);
-    EXPECT_EQ(n.championship.GetRoundCount(), 1);
+    EXPECT_EQ(n.dialog.GetRound(), nullptr);
 
     SetText(n.dialog.GetDlgItem(D::kPath), n.File(kThreeRecords).c_str());
     n.dialog.OnNext();
     ASSERT_EQ(n.dialog.GetPage(), D::kClassPage);
-    EXPECT_EQ(n.championship.GetRoundCount(), 2);
+    ASSERT_NE(n.dialog.GetRound(), nullptr);
+    // The championship is the caller's: the wizard leaves it alone.
+    EXPECT_EQ(n.championship.GetRoundCount(), 1);
     EXPECT_EQ(n.dialog.GetRound()->name, "Heat & Final");
     EXPECT_FALSE(n.dialog.GetRound()->importdate.empty());
     ASSERT_EQ(n.Classes().topLevelItemCount(), 2);
@@ -830,7 +839,10 @@ TEST(NewRoundDialog, APointsFileOfTwoClassesKeepsTheTickedOnes)
     n.Classes().topLevelItem(0)->setCheckState(0, Qt::Checked);
     n.dialog.OnNext();
     EXPECT_EQ(n.dialog.result(), IDOK);
+    n.AddTaken();
+    ASSERT_EQ(n.championship.GetRoundCount(), 2);
     CRound* round = n.championship.GetRound(1);
+    EXPECT_EQ(round->index, 2);
     ASSERT_EQ(round->GetCompetitorCount(), 2);
     EXPECT_EQ(round->Competitors().Get(0)->classname, "A");
 }
@@ -842,15 +854,16 @@ TEST(NewRoundDialog, BackFromTheClassPageAndCancelLeaveTheRoundsAsBefore)
     n.Choose(D::kFromFile);
     SetText(n.dialog.GetDlgItem(D::kPath), n.File(kThreeRecords).c_str());
     n.dialog.OnNext();
-    ASSERT_EQ(n.championship.GetRoundCount(), 2);
+    ASSERT_NE(n.dialog.GetRound(), nullptr);
     n.dialog.OnBack();
     EXPECT_EQ(n.dialog.GetPage(), D::kRoundPage);
-    EXPECT_EQ(n.championship.GetRoundCount(), 1);
     EXPECT_EQ(n.dialog.GetRound(), nullptr);
     n.dialog.OnNext();
-    EXPECT_EQ(n.championship.GetRoundCount(), 2);
+    EXPECT_NE(n.dialog.GetRound(), nullptr);
     n.dialog.OnCancel();
     EXPECT_EQ(n.dialog.result(), IDCANCEL);
+    EXPECT_EQ(n.dialog.GetRound(), nullptr);
+    n.AddTaken();
     ASSERT_EQ(n.championship.GetRoundCount(), 1);
     EXPECT_EQ(n.championship.GetRound(0)->name, "Earlier");
 }
@@ -882,10 +895,11 @@ TEST(NewRoundDialog, SourcesThatFinishWithoutTheClassPage)
         if (c.rounds == 0) {
             EXPECT_TRUE(n.dialog.isVisible());
             EXPECT_EQ(n.dialog.GetPage(), D::kRoundPage);
-            EXPECT_EQ(n.championship.GetRoundCount(), 1);
+            EXPECT_EQ(n.dialog.GetRound(), nullptr);
             continue;
         }
         EXPECT_EQ(n.dialog.result(), IDOK) << c.source;
+        n.AddTaken();
         ASSERT_EQ(n.championship.GetRoundCount(), c.rounds) << c.source;
         if (c.name != nullptr) {
             EXPECT_EQ(n.championship.GetRound(1)->name, c.name);
@@ -910,12 +924,12 @@ TEST(NewRoundDialog, ThePickUpReadsTheRoundOfTheChosenRunOrMerge)
         const char* round;  // what the wizard gives back
         bool asked;
         int page;  // after Next; 0: closed with OK
-        int rounds;
+        bool built;
     } cases[] = {
-        {CRMComm::kRunBit | 5, kThreeRecords, true, D::kClassPage, 2},
-        {CRMComm::kMergeBit | 3, "<round name=\"M\"><competitor class=\"A\"/></round>", true, 0, 2},
-        {CRMComm::kRunBit | 5, "", true, D::kRoundPage, 1},
-        {CRMComm::kEventBit | 7, kThreeRecords, false, D::kRoundPage, 1},
+        {CRMComm::kRunBit | 5, kThreeRecords, true, D::kClassPage, true},
+        {CRMComm::kMergeBit | 3, "<round name=\"M\"><competitor class=\"A\"/></round>", true, 0, true},
+        {CRMComm::kRunBit | 5, "", true, D::kRoundPage, false},
+        {CRMComm::kEventBit | 7, kThreeRecords, false, D::kRoundPage, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
@@ -944,7 +958,7 @@ TEST(NewRoundDialog, ThePickUpReadsTheRoundOfTheChosenRunOrMerge)
         } else {
             EXPECT_EQ(n.dialog.GetPage(), c.page);
         }
-        EXPECT_EQ(n.championship.GetRoundCount(), c.rounds);
+        EXPECT_EQ(n.dialog.GetRound() != nullptr, c.built);
         CDialogLib::Destroy();
         RegisterDialogFactory(EDialogKind::kExportPoints, {});
     }

@@ -171,6 +171,15 @@ protected:
                 return c;
         return nullptr;
     }
+    // The page opened on the one championship the other console made ("<name>|<season>").
+    void ShowMadeElsewhere(const std::string& nameAndSeason)
+    {
+        other->Send("56 new " + nameAndSeason);
+        ASSERT_FALSE(other->TakeThrough("saved", std::chrono::seconds(30)).empty());
+        OpenPage();
+        ASSERT_TRUE(Pump([&] { return page->GetList()->GetCount() == 1; }));
+        page->ShowChampionship(Named(nameAndSeason.substr(0, nameAndSeason.find('|'))));
+    }
     void ClickLink(const std::string& href) { test::ClickLink(*page, href); }
     std::string PointsFile(const std::string& text)
     {
@@ -317,11 +326,9 @@ TEST_F(ChampionshipPageServerTest, ChampionshipMadeOnThePageIsKeptThroughItsRoun
 // a championship deleted under the round's question or under its details leaves nothing to change.
 TEST_F(ChampionshipPageServerTest, RoundDialogQuestionAndDetailsOutliveAChangeOrDeletionElsewhere)
 {
-    other->Send("56 new Cup|2024");
-    ASSERT_FALSE(other->TakeThrough("saved", 30s).empty());
-    OpenPage();
-    ASSERT_TRUE(Pump([&] { return page->GetList()->GetCount() == 1; }));
-    page->ShowChampionship(Named("Cup"));
+    ShowMadeElsewhere("Cup|2024");
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(page->GetRoundList()->GetItemCount(), 1);
     page->GetRoundList()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
     ASSERT_NE(page->GetSelectedRound(), nullptr);
@@ -363,6 +370,51 @@ TEST_F(ChampionshipPageServerTest, RoundDialogQuestionAndDetailsOutliveAChangeOr
         d->OnOK();
     });
     EXPECT_EQ(page->GetCurrent(), nullptr);
+    EXPECT_TRUE(ChampionshipsOf(*other).empty());
+}
+
+// The new-round wizard builds its round while another console changes the championship (read
+// anew: a new object) or deletes it: the round goes to the championship found after the wizard,
+// and one deleted meanwhile gets nothing.
+TEST_F(ChampionshipPageServerTest, TheNewRoundWizardAddsToTheChampionshipFoundAfterIt)
+{
+    ShowMadeElsewhere("Cup|2024");
+    if (HasFatalFailure())
+        return;
+    CBaseEvent event;
+    event.m_id = 7;
+    page->SelectEvent(&event);
+    const std::string file = PointsFile(kTiedRound);
+    const auto fromFile = [&](CNewRoundDialog* d) {
+        d->GetDlgItem<QRadioButton>(CNewRoundDialog::kFromFile)->click();
+        d->OnNext();
+        d->GetDlgItem<QLineEdit>(CNewRoundDialog::kPath)->setText(QString::fromStdString(file));
+    };
+    RunModal<CNewRoundDialog>(P::kNewRound, [&](CNewRoundDialog* d) {
+        fromFile(d);
+        other->Send("56 change Cup|Cup B");
+        other->TakeThrough("saved", 30s);
+        EXPECT_TRUE(Pump([&] { return page->GetCurrent() != nullptr && page->GetCurrent()->name == "Cup B"; }));
+        d->OnNext();
+    });
+    const std::string stored = OtherReads("Cup B", [](const std::string& l) {
+        return l.find("|3|") != std::string::npos && l.find("Spring &amp; Co") != std::string::npos;
+    });
+    // The change elsewhere brought a second round; the wizard's comes after it.
+    EXPECT_NE(stored.find("name=\"Round 2\""), std::string::npos) << stored;
+    ASSERT_TRUE(Pump([&] { return page->GetRoundList()->GetItemCount() == 3; }));
+    EXPECT_EQ(page->GetCurrent()->GetRound(2)->name, "Spring & Co");
+    EXPECT_EQ(page->GetCurrent()->GetRound(2)->index, 3);
+
+    RunModal<CNewRoundDialog>(P::kNewRound, [&](CNewRoundDialog* d) {
+        fromFile(d);
+        other->Send("56 delete Cup B");
+        other->TakeThrough("delete", 30s);
+        EXPECT_TRUE(Pump([&] { return page->GetList()->GetCount() == 0; }));
+        d->OnNext();
+    });
+    EXPECT_EQ(page->GetCurrent(), nullptr);
+    EXPECT_EQ(page->GetList()->GetCount(), 0);
     EXPECT_TRUE(ChampionshipsOf(*other).empty());
 }
 

@@ -54,19 +54,23 @@ struct TwoChampionships {
             const char* id;
             const char* name;
         } made[] = {{20, "1105124301", "Cup & Co"}, {21, "1105124302", "Trophy"}};
-        for (const auto& m : made) {
-            CChampionship c(nullptr, nullptr, 0, -1);
-            c.id = m.id;
-            c.name = m.name;
-            c.season = "2025";
-            c.AddRound()->name = "Spring";
-            CXmlDocument document;
-            c.WriteXml(document);
-            CBaseChampionship entity;
-            entity.m_id = m.entity;
-            entity.m_definition = document.GetDocumentText();
-            list.Update(1, &entity, 0, 0);
-        }
+        for (const auto& m : made)
+            Notice(1, m.entity, m.id, m.name);
+    }
+    // The server's notice of a championship: 1 read (anew: a new object), 3 deleted.
+    void Notice(int action, uint32_t entityId, const char* id, const char* name)
+    {
+        CChampionship c(nullptr, nullptr, 0, -1);
+        c.id = id;
+        c.name = name;
+        c.season = "2025";
+        c.AddRound()->name = "Spring";
+        CXmlDocument document;
+        c.WriteXml(document);
+        CBaseChampionship entity;
+        entity.m_id = entityId;
+        entity.m_definition = document.GetDocumentText();
+        list.Update(action, &entity, 0, 0);
     }
     CChampionship& Get(uint32_t entity) { return *list.FindById(static_cast<int32_t>(entity)); }
     CChampionshipList list;
@@ -109,9 +113,8 @@ protected:
         dialog->show();
         auto* list = dialog->GetDlgItem<QTreeWidget>(D::kList);
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            auto* c = static_cast<CChampionship*>(list->topLevelItem(i)->data(0, Qt::UserRole).value<void*>());
-            const bool tick =
-                std::find(ticked.begin(), ticked.end(), static_cast<uint32_t>(c->entityId)) != ticked.end();
+            const auto id = static_cast<uint32_t>(list->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+            const bool tick = std::find(ticked.begin(), ticked.end(), id) != ticked.end();
             list->topLevelItem(i)->setCheckState(0, tick ? Qt::Checked : Qt::Unchecked);
         }
         return dialog;
@@ -297,6 +300,42 @@ TEST_F(ChampionshipUploadTest, RefusalsLeaveTheDialogOpen)
     auto none = Open(nullptr, two, {});
     none->OnOK();
     EXPECT_EQ(none->result(), IDOK);
+}
+
+// The server's notices come while the dialog signs in: a championship read anew is sent as it is
+// then, one deleted is left out, and with none left the dialog stays open with nothing sent.
+TEST_F(ChampionshipUploadTest, ChampionshipsChangedUnderTheSignInAreFoundAgainWhenTheirTurnComes)
+{
+    EnvironmentGuard path("PATH", service.RecordingOpener());
+    const struct {
+        std::vector<uint32_t> deleted;
+        std::vector<std::string> sent;  // the names uploaded
+    } cases[] = {
+        {{21}, {"Cup B"}},
+        {{20, 21}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent.size());
+        const size_t before = service.Mark();
+        TwoChampionships two;
+        auto dialog = Open(nullptr, two, {20, 21});
+        dialog->GetDlgItem<QLineEdit>(D::kUserName)->setText("organiser");
+        dialog->GetDlgItem<QLineEdit>(D::kPassword)->setText("secret");
+        dialog->OnOK();
+        two.Notice(1, 20, "1105124301", "Cup B");
+        for (uint32_t id : c.deleted)
+            two.Notice(3, id, "", "");
+        const bool ends = !c.sent.empty();
+        ASSERT_TRUE(PumpUntil([&] { return ends ? !dialog->isVisible() : OkEnabled(*dialog); }));
+        PumpFor(std::chrono::milliseconds(50));
+        std::vector<std::string> sent;
+        for (const SRecordedRequest& request : service.Since(before))
+            if (request.m_path == "/servlet/championshipUpload")
+                sent.push_back(Field(request.m_body, "name"));
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(RowStatus(*dialog, 0), ends ? "Done" : "");
+        EXPECT_EQ(RowStatus(*dialog, 1), "");
+    }
 }
 
 TEST_F(ChampionshipUploadTest, OnlyAPageOnTheServiceOpens)

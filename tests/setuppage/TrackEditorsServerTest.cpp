@@ -422,6 +422,14 @@ private:
                 t->m_shortName = item.substr(0, 3);
             }
             Data().Commit(8, 0);
+        } else if (verb == "drop") {
+            // "drop <id>": the timeline deleted, as another console does.
+            unsigned id = 0;
+            in >> std::hex >> id;
+            if (CBaseTimeline* t = track->FindTimeline(id)) {
+                track->DeleteTimeline(t);
+                Data().Commit(10, 0);
+            }
         } else if (verb == "section" && line.find("dialog") == std::string::npos) {
             CModifySection* s = track->NewSection();
             unsigned uid = 0;
@@ -1967,6 +1975,83 @@ TEST_F(TrackSetupServerTest, ALostLinkUnderTheSectionEditorCancelsItAndTheSetup)
     EXPECT_TRUE(editorCancelled);
     EXPECT_EQ(closed, "setup closed 2");
 }
+
+// Under the timeline lists' own editor (a new timeline, one edited) and their delete question: the
+// link goes and the data store frees the track, or the edited timeline is deleted elsewhere. The
+// editor is cancelled, a Yes to the question deletes nothing, and with the track gone the setup is
+// cancelled too.
+struct STimelineEditorCase {
+    const char* what;
+    int command;
+    bool question;  // the delete question, else the editor
+    bool linkLost;  // else the timeline deleted elsewhere
+};
+
+void PrintTo(const STimelineEditorCase& c, std::ostream* out) { *out << c.what; }
+
+class TimelineEditorsUnderAChange : public TrackSetupServerTest,
+                                    public ::testing::WithParamInterface<STimelineEditorCase> {};
+
+TEST_P(TimelineEditorsUnderAChange, CancelTheEditorOrFindNothingToDelete)
+{
+    const STimelineEditorCase& c = GetParam();
+    ASSERT_TRUE(Until("lines 101:3:0:0 A01:1:1:0.5", "timeline A01 TA01/A01 flags 1 order 1 distance 0.5"));
+    const auto change = [&](CTrackSetupDialog* d) {
+        if (c.linkLost) {
+            StopServer();
+            return QTest::qWaitFor([&] { return d->GetPane()->GetTrack() == nullptr; }, 20000);
+        }
+        m_console->Command("drop A01");
+        return QTest::qWaitFor([&] { return d->GetPane()->GetTrackList()->GetTimelines().size() == 1; }, 20000);
+    };
+    bool changed = false;
+    bool editorCancelled = false;
+    const std::string closed = Setup([&](CTrackSetupDialog* d) {
+        QPointer<CTrackSetupDialog> setup = d;
+        CTimelineListCtrl* timelines = d->GetPane()->GetTrackList();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return timelines->GetTimelines().size() == 2; }, 5000));
+        // A01 is the second of the racing line.
+        timelines->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        if (c.question) {
+            platform::SetMessageBoxHandler([&](const std::string&, const std::string&, uint32_t) {
+                changed = change(d);
+                return IDYES;
+            });
+        } else {
+            WhenOpen<CTimelineDialog>([&](CTimelineDialog* editor) {
+                QPointer<CTimelineDialog> open = editor;
+                changed = change(d);
+                editorCancelled = QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); }, 20000);
+                if (!editorCancelled && open)
+                    static_cast<QDialog*>(open.data())->reject();
+            });
+        }
+        d->OnCommand(c.command);
+        if (c.linkLost) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return setup.isNull() || !setup->isVisible(); }, 20000));
+        } else {
+            EXPECT_EQ(timelines->GetTimelines().size(), 1u);
+            d->OnCancel();
+        }
+    });
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(editorCancelled, !c.question);
+    EXPECT_EQ(closed, "setup closed 2");
+    if (!c.linkLost) {
+        // The other timeline is left alone.
+        ASSERT_TRUE(Until("mark", "held Sim flags 0 separation 20 timeout 0 layout  picture  timelines 1 sections 0"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TrackSetupServerTest, TimelineEditorsUnderAChange,
+    ::testing::Values(
+        STimelineEditorCase{"NewOnALostLink", CTrackSetupDialog::kAddTrackTimeline, false, true},
+        STimelineEditorCase{"EditedOnALostLink", CTrackSetupDialog::kEditTrackTimeline, false, true},
+        STimelineEditorCase{"DeletedOnALostLink", CTrackSetupDialog::kDeleteTrackTimeline, true, true},
+        STimelineEditorCase{"EditedDeletedElsewhere", CTrackSetupDialog::kEditTrackTimeline, false, false},
+        STimelineEditorCase{"DeletedDeletedElsewhere", CTrackSetupDialog::kDeleteTrackTimeline, true, false}),
+    [](const ::testing::TestParamInfo<STimelineEditorCase>& info) { return std::string(info.param.what); });
 
 TEST_F(TrackSetupServerTest, AMarkerDraggedOnTheOverviewStaysWhereItWasDropped)
 {

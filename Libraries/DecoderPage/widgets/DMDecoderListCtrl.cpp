@@ -427,8 +427,10 @@ void CDMDecoderListCtrl::OnCommand(unsigned command)
             opener->OpenDecoderDisplay(m_comm, d->m_id, m_track, this);
         break;
     case 32006:
-        if (d != nullptr && opener != nullptr)
-            opener->OpenDecoderPassings(m_comm, m_track, TimelineOf(*d), this);
+        if (d != nullptr && opener != nullptr) {
+            const CBaseTimeline* timeline = TimelineOf(*d);
+            opener->OpenDecoderPassings(m_comm, m_track, timeline != nullptr ? timeline->m_id : kDMNone, this);
+        }
         break;
     case 32007:
         if (d != nullptr && opener != nullptr)

@@ -603,10 +603,11 @@ void CDMTimelineListBox::OnCommand(unsigned command)
             opener->OpenDecoderDisplay(m_comm, d->m_id, m_track, this);
         break;
     case 32006: {
-        CBaseTimeline* timeline = SelectedTimeline();
+        const CBaseTimeline* timeline = SelectedTimeline();
+        const uint32_t timelineId = timeline != nullptr ? timeline->m_id : kDMNone;
         SetCurSel(-1);
         if (opener != nullptr)
-            opener->OpenDecoderPassings(m_comm, m_track, timeline, this);
+            opener->OpenDecoderPassings(m_comm, m_track, timelineId, this);
         break;
     }
     case 32007:

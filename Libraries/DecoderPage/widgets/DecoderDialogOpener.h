@@ -18,8 +18,9 @@ public:
     virtual ~CDecoderDialogOpener() = default;
     virtual void OpenDecoderSettings(CDMComm* comm, uint32_t decoderId, CBaseTrack* track, QWidget* parent) = 0;
     virtual void OpenDecoderDisplay(CDMComm* comm, uint32_t decoderId, CBaseTrack* track, QWidget* parent) = 0;
-    // timeline null: every timeline.
-    virtual void OpenDecoderPassings(CDMComm* comm, CBaseTrack* track, CBaseTimeline* timeline, QWidget* parent) = 0;
+    // timelineId kDMNone: every timeline. The dialogs follow the track and find the timeline
+    // again by id: either may go while they are open.
+    virtual void OpenDecoderPassings(CDMComm* comm, CBaseTrack* track, uint32_t timelineId, QWidget* parent) = 0;
     // decoderId -1: a new decoder.
     virtual void OpenDecoderWizard(CDMComm* comm, int64_t decoderId, CBaseTrack* track, CBaseTimeline* timeline) = 0;
 

@@ -31,9 +31,9 @@ public:
         CDecoderDisplayDialog dialog(comm, *decoder, track, parent);
         dialog.DoModal();
     }
-    void OpenDecoderPassings(CDMComm* comm, CBaseTrack* track, CBaseTimeline* timeline, QWidget* parent) override
+    void OpenDecoderPassings(CDMComm* comm, CBaseTrack* track, uint32_t timelineId, QWidget* parent) override
     {
-        CDecoderPassingDialog dialog(comm, track, timeline, parent);
+        CDecoderPassingDialog dialog(comm, track, timelineId, parent);
         dialog.DoModal();
     }
     // The wizard is opened for a timeline; the decoder to put there is chosen in it.

@@ -99,8 +99,9 @@ void CDecoderDisplayDialog::CreatePages()
 
 // --- Passing check ------------------------------------------------------------------------------
 
-CDecoderPassingPage::CDecoderPassingPage(CDMComm* comm, CBaseTrack* track, CBaseTimeline* timeline, QWidget* parent)
-    : CZTLWizardPageCallback(kTemplate, parent), m_comm(comm), m_track(track), m_timeline(timeline)
+CDecoderPassingPage::CDecoderPassingPage(CDMComm* comm, const CFollowedTrack& track, uint32_t timelineId,
+                                         QWidget* parent)
+    : CZTLWizardPageCallback(kTemplate, parent), m_comm(comm), m_track(track), m_timelineId(timelineId)
 {
 }
 
@@ -109,9 +110,9 @@ bool CDecoderPassingPage::OnInitDialog()
     CZTLDialog::OnInitDialog();
     GetTimelines()->Initialize(m_comm, nullptr);
     GetPassings()->Init(m_comm, true);
-    if (m_track != nullptr && m_timeline != nullptr) {
-        GetTimelines()->SetTrack(m_track, m_timeline);
-        GetPassings()->SetTimeline(m_track, m_timeline);
+    if (CBaseTimeline* timeline = m_track.Timeline(m_timelineId)) {
+        GetTimelines()->SetTrack(m_track.Get(), timeline);
+        GetPassings()->SetTimeline(m_track.Get(), timeline);
     }
     return true;
 }
@@ -123,19 +124,20 @@ std::string CDecoderPassingPage::GetTitle() { return DecoderWidgetText("lgTitle_
 
 std::string CDecoderPassingPage::GetSubtitle()
 {
+    const CBaseTimeline* timeline = m_track.Timeline(m_timelineId);
     return DecoderWidgetText("lgTitle_Check_Timeline_General_Special",
-                             m_timeline != nullptr ? m_timeline->GetName() : std::string("??"));
+                             timeline != nullptr ? timeline->GetName() : std::string("??"));
 }
 
-CDecoderPassingDialog::CDecoderPassingDialog(CDMComm* comm, CBaseTrack* track, CBaseTimeline* timeline, QWidget* parent)
-    : CZTLWizardDialog(parent), m_comm(comm), m_track(track), m_timeline(timeline)
+CDecoderPassingDialog::CDecoderPassingDialog(CDMComm* comm, CBaseTrack* track, uint32_t timelineId, QWidget* parent)
+    : CZTLWizardDialog(parent), m_comm(comm), m_track(track), m_timelineId(timelineId)
 {
 }
 
 void CDecoderPassingDialog::CreatePages()
 {
     SetHeader(*this, 16625, DecoderWidgetText("lgTitle_Decoder_Passing_Wizard"));
-    m_page = new CDecoderPassingPage(m_comm, m_track, m_timeline, this);
+    m_page = new CDecoderPassingPage(m_comm, m_track, m_timelineId, this);
     m_page->Create();
     AddPage(m_page);
 }

@@ -3,9 +3,11 @@
 // decoder's front panel with its Select and Enter keys, and the timeline check, the timeline's
 // decoders beside the passings that arrive. Neither changes the decoder record. GUI thread.
 
+#include <cstdint>
 #include <string>
 
 #include "console/controls/ZTLWizardDialog.h"
+#include "framework/data/FollowedTrack.h"
 #include "framework/views/DMDecoder.h"
 
 namespace ravelo {
@@ -60,7 +62,8 @@ private:
 class CDecoderPassingPage : public CZTLWizardPageCallback {
 public:
     static constexpr unsigned kTemplate = 16564;
-    CDecoderPassingPage(CDMComm* comm, CBaseTrack* track, CBaseTimeline* timeline, QWidget* parent);
+    // The track is the dialog's, followed while the page lives.
+    CDecoderPassingPage(CDMComm* comm, const CFollowedTrack& track, uint32_t timelineId, QWidget* parent);
 
     bool OnInitDialog() override;
     void Activate(bool) override {}
@@ -76,14 +79,14 @@ public:
 
 private:
     CDMComm* m_comm;
-    CBaseTrack* m_track;
-    CBaseTimeline* m_timeline;
+    const CFollowedTrack& m_track;
+    uint32_t m_timelineId;
 };
 
 class CDecoderPassingDialog : public CZTLWizardDialog {
 public:
-    // timeline null: none given.
-    CDecoderPassingDialog(CDMComm* comm, CBaseTrack* track, CBaseTimeline* timeline, QWidget* parent);
+    // timelineId kDMNone: none given.
+    CDecoderPassingDialog(CDMComm* comm, CBaseTrack* track, uint32_t timelineId, QWidget* parent);
     CDecoderPassingPage* GetPage() const { return m_page; }
 
 protected:
@@ -91,8 +94,9 @@ protected:
 
 private:
     CDMComm* m_comm;
-    CBaseTrack* m_track;
-    CBaseTimeline* m_timeline;
+    // Either may go with the data while the dialog is open (a lost link, a deletion).
+    CFollowedTrack m_track;
+    uint32_t m_timelineId;
     CDecoderPassingPage* m_page = nullptr;
 };
 

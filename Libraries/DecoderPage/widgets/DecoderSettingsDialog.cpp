@@ -131,7 +131,7 @@ void CSpinButton::Step(int delta)
 // --- Pages ---------------------------------------------------------------------------------------
 
 CDecoderSettingsPage::CDecoderSettingsPage(unsigned templateId, CDMComm* comm, const CDMDecoder& decoder,
-                                           CBaseTrack* track, QWidget* parent)
+                                           const CFollowedTrack& track, QWidget* parent)
     : CZTLDialog(templateId, parent), m_comm(comm), m_decoder(decoder), m_track(track)
 {
     setWindowFlags(Qt::Widget);
@@ -149,9 +149,9 @@ bool CDecoderTimelinePage::OnInitDialog()
     ShowControl(*this, kLoop3Label, third);
     auto* label = GetDlgItem<CZTLStatic>(kLoops12Label);
     label->setText(third ? Text("lgLabel_Timeline_Loop1and2") : Text("lgLabel_Timeline") + QLatin1Char(':'));
-    if (m_track != nullptr) {
-        for (int i = 0; i < m_track->m_timelines.GetCount(); ++i) {
-            const CBaseTimeline* t = m_track->m_timelines.GetAt(static_cast<unsigned>(i));
+    if (CBaseTrack* track = m_track.Get()) {
+        for (int i = 0; i < track->m_timelines.GetCount(); ++i) {
+            const CBaseTimeline* t = track->m_timelines.GetAt(static_cast<unsigned>(i));
             char text[512];
             std::snprintf(text, sizeof text, "%s - %s", t->m_shortName.c_str(), t->m_name.c_str());
             for (CUTF8ComboBox* list : {loops12, loop3})
@@ -193,7 +193,7 @@ bool CDecoderTimelinePage::OnInitDialog()
 
 void CDecoderTimelinePage::ApplyToDecoder(CModifyDecoder& copy)
 {
-    if (m_track != nullptr) {
+    if (m_track.Get() != nullptr) {
         auto* loops12 = GetDlgItem<CUTF8ComboBox>(kLoops12List);
         auto* loop3 = GetDlgItem<CUTF8ComboBox>(kLoop3List);
         for (CUTF8ComboBox* list : {loops12, loop3}) {
@@ -204,9 +204,8 @@ void CDecoderTimelinePage::ApplyToDecoder(CModifyDecoder& copy)
             }
         }
         const CBaseTimeline* first =
-            m_track->GetTimeline(static_cast<uint32_t>(loops12->GetItemData(loops12->GetCurSel())));
-        const CBaseTimeline* third =
-            m_track->GetTimeline(static_cast<uint32_t>(loop3->GetItemData(loop3->GetCurSel())));
+            m_track.Timeline(static_cast<uint32_t>(loops12->GetItemData(loops12->GetCurSel())));
+        const CBaseTimeline* third = m_track.Timeline(static_cast<uint32_t>(loop3->GetItemData(loop3->GetCurSel())));
         copy.m_timelineId = first != nullptr ? first->m_id : kDMNone;
         copy.m_secondTimelineId = third != nullptr ? third->m_id : kDMNone;
         // Neither list names a timeline: the decoder keeps its name.

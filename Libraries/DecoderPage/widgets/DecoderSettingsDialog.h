@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "console/controls/ZTLDialog.h"
+#include "framework/data/FollowedTrack.h"
 #include "framework/views/DMCommObserver.h"
 #include "framework/views/DMDecoder.h"
 
@@ -37,16 +38,17 @@ private:
     int m_high = 100;
 };
 
-// A page of the dialog: a child of the tab control on the same decoder record.
+// A page of the dialog: a child of the tab control on the same decoder record and the dialog's
+// followed track.
 class CDecoderSettingsPage : public CZTLDialog {
 public:
-    CDecoderSettingsPage(unsigned templateId, CDMComm* comm, const CDMDecoder& decoder, CBaseTrack* track,
+    CDecoderSettingsPage(unsigned templateId, CDMComm* comm, const CDMDecoder& decoder, const CFollowedTrack& track,
                          QWidget* parent);
 
 protected:
     CDMComm* m_comm;
     const CDMDecoder& m_decoder;
-    CBaseTrack* m_track;
+    const CFollowedTrack& m_track;
 };
 
 class CDecoderTimelinePage : public CDecoderSettingsPage {
@@ -82,7 +84,8 @@ public:
     static constexpr unsigned kTemplate = 16554;
     static constexpr int kTabs = 16645;
 
-    // The dialog keeps its own copy of the record: the client may drop its decoder meanwhile.
+    // The dialog keeps its own copy of the record: the client may drop its decoder meanwhile. It
+    // follows the track, which may go too; then OK leaves the decoder's timelines as they are.
     CDecoderSettingsDialog(CDMComm* comm, const CDMDecoder& decoder, CBaseTrack* track, QWidget* parent);
     ~CDecoderSettingsDialog() override;
 
@@ -102,7 +105,7 @@ private:
 
     CDMComm* m_comm;
     CDMDecoder m_decoder;
-    CBaseTrack* m_track;
+    CFollowedTrack m_track;
     CZTLTabCtrl* m_tabs = nullptr;
     CDecoderTimelinePage* m_timelinePage = nullptr;
     CDecoderTimingPage* m_timingPage = nullptr;

@@ -197,11 +197,13 @@ std::string CChampionship::GetStandingsXml()
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + document.GetDocumentText();
 }
 
-CRound* CChampionship::AddRound()
+CRound* CChampionship::AddRound() { return AddRound(std::make_unique<CRound>()); }
+
+CRound* CChampionship::AddRound(std::unique_ptr<CRound> round)
 {
-    CRound* round = m_rounds.Add();
-    round->index = m_rounds.GetCount();
-    return round;
+    CRound* added = m_rounds.Add(std::move(round));
+    added->index = m_rounds.GetCount();
+    return added;
 }
 
 int CChampionship::RemoveRound(const CRound* round) { return m_rounds.Remove(round) ? 1 : 0; }

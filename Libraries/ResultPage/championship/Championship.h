@@ -82,6 +82,8 @@ public:
     int GetRoundColumns(const CRound& round) const;
 
     CRound* AddRound();
+    // Appends a round built elsewhere (the new-round wizard's), numbered after the others.
+    CRound* AddRound(std::unique_ptr<CRound> round);
     // 1 when the round was deleted, 0 when it is not one of this championship's.
     int RemoveRound(const CRound* round);
     CRound* GetRound(int index) const { return m_rounds.Get(index); }

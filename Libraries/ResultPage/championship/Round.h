@@ -26,9 +26,10 @@ std::string PointsText(double value);
 template <typename T>
 class CCursorList {
 public:
-    T* Add()
+    T* Add() { return Add(std::make_unique<T>()); }
+    T* Add(std::unique_ptr<T> item)
     {
-        m_items.push_back(std::make_unique<T>());
+        m_items.push_back(std::move(item));
         return m_items.back().get();
     }
     // Deletes the item; false when it is not in the list.

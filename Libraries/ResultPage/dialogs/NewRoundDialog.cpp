@@ -130,10 +130,11 @@ CNewRoundDialog::CNewRoundDialog(QWidget* parent) : CZTLDialog(kTemplateId, pare
     (void)registered;
 }
 
-void CNewRoundDialog::SetContext(CRMComm* comm, Championship::CChampionship* championship, int32_t eventId)
+CNewRoundDialog::~CNewRoundDialog() = default;
+
+void CNewRoundDialog::SetContext(CRMComm* comm, int32_t eventId)
 {
     m_pComm = comm;
-    m_pChampionship = championship;
     m_eventId = eventId;
 }
 
@@ -259,10 +260,10 @@ bool CNewRoundDialog::BuildRound()
     }
     CXmlDocument document;
     if (document.SetDocumentUtf8(text) && document.FindElementUtf8("round")) {
-        m_pRound = m_pChampionship->AddRound();
-        m_pRound->ReadXml(document);
+        m_round = std::make_unique<CRound>();
+        m_round->ReadXml(document);
         char date[64];
-        m_pRound->importdate = FormatCurrentTime(date, sizeof date, "%x", false);
+        m_round->importdate = FormatCurrentTime(date, sizeof date, "%x", false);
     }
     return true;
 }
@@ -272,7 +273,7 @@ void CNewRoundDialog::FillClasses()
     auto* list = GetDlgItem<QTreeWidget>(kClasses);
     list->clear();
     std::map<std::string, int> counts;  // in byte order
-    for (const auto& record : m_pRound->Competitors().Items())
+    for (const auto& record : m_round->Competitors().Items())
         ++counts[record->classname];
     for (const auto& [name, count] : counts) {
         auto* item = new QTreeWidgetItem(list);
@@ -293,7 +294,7 @@ void CNewRoundDialog::OnNext()
     if (m_page == kRoundPage) {
         if (!BuildRound())
             return;
-        if (m_pRound == nullptr || CheckedSource() == kEmpty) {
+        if (m_round == nullptr || CheckedSource() == kEmpty) {
             EndDialog(IDOK);
             return;
         }
@@ -310,16 +311,11 @@ void CNewRoundDialog::OnNext()
             kept.push_back(list->topLevelItem(i)->data(0, Qt::UserRole).toString().toStdString());
     if (kept.empty())
         return;
-    m_pRound->KeepClasses(kept);
+    m_round->KeepClasses(kept);
     EndDialog(IDOK);
 }
 
-void CNewRoundDialog::DropRound()
-{
-    if (m_pRound != nullptr)
-        m_pChampionship->RemoveRound(m_pRound);
-    m_pRound = nullptr;
-}
+void CNewRoundDialog::DropRound() { m_round.reset(); }
 
 void CNewRoundDialog::OnBack()
 {

@@ -1,11 +1,13 @@
 #pragma once
 // Adds one round to a championship: picked up from a run or merge through the export-points
 // wizard, from a points file written by that wizard, or an empty round filled in by hand later; a round of more than one class then keeps the classes the
-// operator ticks. The round belongs to the championship from the moment it is read; Back from the
-// class page and Cancel take it out again. Storing the championship is the caller's.
+// operator ticks. The wizard builds the round as its own: the championship may be read anew or
+// deleted while the wizard and its nested dialogs are open, so the caller finds it again by id
+// afterwards, adds the round taken from the wizard and stores it.
 //
 // Threads: the window thread only.
 
+#include <memory>
 #include <string>
 
 #include "console/controls/ZTLDialog.h"
@@ -15,7 +17,6 @@ namespace ravelo {
 class CRMComm;
 
 namespace Championship {
-class CChampionship;
 class CRound;
 }  // namespace Championship
 
@@ -43,10 +44,12 @@ public:
     enum EPage { kSourcePage = 1, kRoundPage = 2, kClassPage = 3 };
 
     explicit CNewRoundDialog(QWidget* parent = nullptr);
+    ~CNewRoundDialog() override;
 
-    void SetContext(CRMComm* comm, Championship::CChampionship* championship, int32_t eventId);
-    // The round added, or none.
-    Championship::CRound* GetRound() const { return m_pRound; }
+    void SetContext(CRMComm* comm, int32_t eventId);
+    // The round built, or none (also after Back from the class page and Cancel).
+    const Championship::CRound* GetRound() const { return m_round.get(); }
+    std::unique_ptr<Championship::CRound> TakeRound() { return std::move(m_round); }
     int GetPage() const { return m_page; }
 
     bool OnInitDialog() override;
@@ -67,9 +70,8 @@ private:
     void DropRound();
 
     CRMComm* m_pComm = nullptr;
-    Championship::CChampionship* m_pChampionship = nullptr;
     int32_t m_eventId = -1;
-    Championship::CRound* m_pRound = nullptr;  // owned by the championship
+    std::unique_ptr<Championship::CRound> m_round;
     int m_page = kSourcePage;
 };
 

@@ -116,7 +116,7 @@ void CPrintChampionshipDialog::OnOK()
     Championship::CStandingsPrintJob job;
     job.SetClient(m_pComm);
     int added = 0;
-    for (const auto& [item, c] : TickedChampionships(*GetDlgItem<QTreeWidget>(kList))) {
+    for (const auto& [item, c] : TickedChampionships(*GetDlgItem<QTreeWidget>(kList), *m_pList)) {
         c->Calculate();
         job.AddChampionship(c);
         ++added;

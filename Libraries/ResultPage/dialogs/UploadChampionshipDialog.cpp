@@ -79,12 +79,12 @@ CUploadChampionshipDialog::CUploadChampionshipDialog(QWidget* parent) : CZTLDial
 
 CUploadChampionshipDialog::~CUploadChampionshipDialog() = default;
 
-void CUploadChampionshipDialog::SetContext(CRMComm* comm, Championship::CChampionshipList* list, CChampionship* current,
-                                           bool showTies)
+void CUploadChampionshipDialog::SetContext(CRMComm* comm, Championship::CChampionshipList* list,
+                                           const CChampionship* current, bool showTies)
 {
     m_pComm = comm;
     m_pList = list;
-    m_pCurrent = current;
+    m_currentId = current != nullptr ? current->entityId : -1;
     m_showTies = showTies;
 }
 
@@ -99,7 +99,7 @@ bool CUploadChampionshipDialog::OnInitDialog()
     GetDlgItem<QCheckBox>(kViewAfter)->setChecked(AppProfile().GetProfileInt(kProfileSection, kProfileOpen, 1) != 0);
     m_rows.clear();
     if (m_pList != nullptr)
-        FillChampionshipCheckList(*GetDlgItem<QTreeWidget>(kList), *m_pList, m_pCurrent,
+        FillChampionshipCheckList(*GetDlgItem<QTreeWidget>(kList), *m_pList, m_pList->FindById(m_currentId),
                                   {{"lgHeader_Name", 250}, {"lgLabel_Season", 150}, {"lgHeader_Status", 100}});
     return true;
 }
@@ -109,7 +109,7 @@ void CUploadChampionshipDialog::SetStatusText(const std::string& text)
     SetControlText(GetDlgItem<CZTLStatic>(kStatus), QString::fromStdString(text));
 }
 
-void CUploadChampionshipDialog::SetRowStatus(CChampionship* championship, const char* key)
+void CUploadChampionshipDialog::SetRowStatus(int32_t championship, const char* key)
 {
     const auto row = m_rows.find(championship);
     if (row != m_rows.end())
@@ -121,9 +121,9 @@ void CUploadChampionshipDialog::OnOK()
     if (m_stopped)
         return;
     m_queue.clear();
-    for (const auto& [item, c] : TickedChampionships(*GetDlgItem<QTreeWidget>(kList))) {
-        m_queue.push_back(c);
-        m_rows[c] = item;
+    for (const auto& [item, id] : TickedChampionshipIds(*GetDlgItem<QTreeWidget>(kList))) {
+        m_queue.push_back(id);
+        m_rows[id] = item;
         item->setCheckState(0, Qt::Unchecked);
     }
     if (m_queue.empty()) {
@@ -168,15 +168,21 @@ void CUploadChampionshipDialog::FillForm(CHttpForm& form, CChampionship& champio
     form.AddField("showties", showTies ? "1" : "0");
 }
 
-void CUploadChampionshipDialog::SendFirst()
+bool CUploadChampionshipDialog::SendFirst()
 {
-    CChampionship* first = m_queue.front();
-    SetRowStatus(first, "lgLabel_Uploading_Data");
+    // The answers come while the dialog runs, and a notice meanwhile may have deleted a championship.
+    CChampionship* first = nullptr;
+    while (!m_queue.empty() && (first = m_pList != nullptr ? m_pList->FindById(m_queue.front()) : nullptr) == nullptr)
+        m_queue.pop_front();
+    if (first == nullptr)
+        return false;
+    SetRowStatus(m_queue.front(), "lgLabel_Uploading_Data");
     FillForm(m_form, *first, m_showTies);
     m_sentId = first->id;
     // A transfer that does not start counts as a failed one.
     if (m_connection->Send(m_uploadPath, &m_form, 1) < 0)
         GetDlgItem<QPushButton>(IDOK)->setEnabled(true);
+    return true;
 }
 
 std::string CUploadChampionshipDialog::PageAddress(const std::string& serverName, const std::string& url)
@@ -199,7 +205,9 @@ void CUploadChampionshipDialog::OnDownloadComplete(int32_t success)
         m_login = false;
         if (m_connection->IsLoggedIn() != 0) {
             SetStatusText(std::string());
-            SendFirst();
+            // Every ticked one deleted meanwhile: nothing to publish.
+            if (!SendFirst())
+                ok->setEnabled(true);
             return;
         }
         SetStatusText(TranslateKey(m_connection->GetFailure() == "NOTANORGANIZATION" ? "lgLabel_No_Organization"
@@ -217,10 +225,8 @@ void CUploadChampionshipDialog::OnDownloadComplete(int32_t success)
     }
     SetRowStatus(m_queue.front(), "lgLabel_Done");
     m_queue.pop_front();
-    if (!m_queue.empty()) {
-        SendFirst();
+    if (SendFirst())
         return;
-    }
     if (GetDlgItem<QCheckBox>(kViewAfter)->isChecked()) {
         const std::string page = PageAddress(m_connection->GetServerName(), m_connection->GetValue("general", "url"));
         if (!page.empty())

@@ -45,7 +45,8 @@ public:
     explicit CUploadChampionshipDialog(QWidget* parent = nullptr);
     ~CUploadChampionshipDialog() override;
 
-    void SetContext(CRMComm* comm, Championship::CChampionshipList* list, Championship::CChampionship* current,
+    // Keeps current's id only: the championships are looked up in the list whenever one is sent.
+    void SetContext(CRMComm* comm, Championship::CChampionshipList* list, const Championship::CChampionship* current,
                     bool showTies);
 
     bool OnInitDialog() override;
@@ -65,18 +66,20 @@ public:
     bool IsStopped() const { return m_stopped; }
 
 private:
-    void SendFirst();
-    void SetRowStatus(Championship::CChampionship* championship, const char* key);
+    // The first of the queue still in the list; those deleted meanwhile are dropped. False when
+    // none is left.
+    bool SendFirst();
+    void SetRowStatus(int32_t championship, const char* key);
     void SetStatusText(const std::string& text);
 
     CRMComm* m_pComm = nullptr;
     Championship::CChampionshipList* m_pList = nullptr;
-    Championship::CChampionship* m_pCurrent = nullptr;
+    int32_t m_currentId = -1;
     bool m_showTies = false;
     std::unique_ptr<CQueltoConnection> m_connection;
     CHttpForm m_form;
-    std::deque<Championship::CChampionship*> m_queue;
-    std::map<Championship::CChampionship*, QTreeWidgetItem*> m_rows;
+    std::deque<int32_t> m_queue;  // championship ids
+    std::map<int32_t, QTreeWidgetItem*> m_rows;
     std::string m_sentId;
     std::string m_uploadPath;
     bool m_login = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -413,10 +414,15 @@ void CChampionshipPage::OnCommand(int command)
         if (m_pCurrent != nullptr && m_pCurrentEvent != nullptr) {
             const int32_t id = m_pCurrent->entityId;
             CNewRoundDialog dialog(this);
-            dialog.SetContext(m_pRMComm, m_pCurrent, static_cast<int32_t>(m_pCurrentEvent->m_id));
+            dialog.SetContext(m_pRMComm, static_cast<int32_t>(m_pCurrentEvent->m_id));
+            // The round goes to the championship as it is found after the wizard: one read anew
+            // meanwhile gets it, one deleted meanwhile gets nothing.
             if (dialog.DoModal() == IDOK)
-                if (CChampionship* again = FindAgain(id))
+                if (CChampionship* again = FindAgain(id)) {
+                    if (std::unique_ptr<CRound> round = dialog.TakeRound())
+                        again->AddRound(std::move(round));
                     m_list->Save(*again);
+                }
         }
         break;
     case kEditRound:
