@@ -33,7 +33,16 @@ LAPS = 6
 # The timing page's flag buttons (no not-counting yellow on a road track).
 GREEN, YELLOW, FINISH, STOP = (270, 186), (302, 186), (398, 186), (430, 186)
 # The print dialog's "Lap chart" from its top left.
-LAP_CHART_CHOICE = (60, 200)
+LAP_CHART_CHOICE = (18, 277)
+
+
+def green_enabled():
+    """Whether the green flag button is enabled: its picture in full colour, not greyed out. The
+    buttons follow the run information, which comes a moment after a flag."""
+    mean = subprocess.run(["import", "-window", "root", "-crop", "16x10+%d+%d" % (GREEN[0] - 8, GREEN[1] - 5),
+                           "-scale", "1x1!", "-format", "%[fx:int(255*r)]", "info:"], capture_output=True,
+                          text=True).stdout.strip()
+    return mean.isdigit() and int(mean) < 100
 
 
 def passings(path):
@@ -53,9 +62,10 @@ def race_with_yellow(pid, sim, root, shots, failures):
     out_path = os.path.join(root, "sim.out")
     count = len(COMPETITORS)
     with open(out_path, "w") as out:
-        simulator = subprocess.Popen([sim, "--server", "127.0.0.1:%d" % port, "--competitors", str(count), "--laps",
-                                      str(LAPS), "--factor", "12", "--seconds", "120", "--seed", "5"], env=env,
-                                     stdout=out, stderr=subprocess.STDOUT)
+        # Line by line: the test follows the race by the simulator's passings.
+        simulator = subprocess.Popen(["stdbuf", "-oL", sim, "--server", "127.0.0.1:%d" % port, "--competitors",
+                                      str(count), "--laps", str(LAPS), "--factor", "12", "--seconds", "120", "--seed",
+                                      "5"], env=env, stdout=out, stderr=subprocess.STDOUT)
         # Each competitor's first passing is the start crossing; one more is the leader's lap 1.
         if not wait(lambda: len(passings(out_path)) > count, 60):
             failures.append("the simulator drove no lap:\n" + read(out_path))
@@ -63,6 +73,8 @@ def race_with_yellow(pid, sim, root, shots, failures):
         if not wait(lambda: len(passings(out_path)) > 2 * count + 1, 60):
             failures.append("the simulator drove no lap under the yellow flag")
         screenshot(shots, "xvfb-lapchart-yellow")
+        if not wait(green_enabled):
+            failures.append("the green flag button stayed greyed out under the yellow flag")
         click(*GREEN)
         code = simulator.wait(timeout=180)
     if code != 0 or "standing " not in read(out_path):
