@@ -63,8 +63,8 @@ def race_with_yellow(pid, sim, root, shots, failures):
     count = len(COMPETITORS)
     with open(out_path, "w") as out:
         # Line by line: the test follows the race by the simulator's passings.
-        simulator = subprocess.Popen(["stdbuf", "-oL", sim, "--server", "127.0.0.1:%d" % port, "--competitors",
-                                      str(count), "--laps", str(LAPS), "--factor", "12", "--seconds", "120", "--seed",
+        simulator = subprocess.Popen(["stdbuf", "-oL", sim, "--server", "127.0.0.1:%d" % port, "--track", "oval",
+                                      "--competitors", str(count), "--laps", str(LAPS), "--factor", "12", "--seconds", "120", "--seed",
                                       "5"], env=env, stdout=out, stderr=subprocess.STDOUT)
         # Each competitor's first passing is the start crossing; one more is the leader's lap 1.
         if not wait(lambda: len(passings(out_path)) > count, 60):
