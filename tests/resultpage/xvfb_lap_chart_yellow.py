@@ -17,17 +17,13 @@ import sys
 import tempfile
 import time
 
-here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, here)
-sys.path.insert(0, os.path.join(here, "..", "support"))
-sys.path.insert(0, os.path.join(here, "..", "console"))
-sys.path.insert(0, os.path.join(here, "..", "setuppage"))
-from xvfb_points_day import (COMPETITORS, act, competitors, event, group, settled, show, sim_environment,  # noqa: E402
+# The points day puts the other runs' helpers on the path.
+from xvfb_points_day import (COMPETITORS, act, competitors, event, group, settled, show, sim_environment,
                              titled, wait)
-from xvfb_programs import read, screenshot  # noqa: E402
-from xvfb_race_day import geometry, installation  # noqa: E402
-from xvfb_setup_page import run_administration_console  # noqa: E402
-from xvfb_smoke import click, windows_of  # noqa: E402
+from xvfb_programs import read, screenshot
+from xvfb_race_day import geometry, installation
+from xvfb_setup_page import run_administration_console
+from xvfb_smoke import click, windows_of
 
 LAPS = 6
 # The timing page's flag buttons (no not-counting yellow on a road track).

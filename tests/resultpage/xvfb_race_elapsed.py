@@ -13,17 +13,13 @@ import subprocess
 import sys
 import time
 
-here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, here)
-sys.path.insert(0, os.path.join(here, "..", "support"))
-sys.path.insert(0, os.path.join(here, "..", "console"))
-sys.path.insert(0, os.path.join(here, "..", "setuppage"))
-from xvfb_points_day import (COMPETITORS, FeedReader, act, competitors, event, group, scoreboard_feed,  # noqa: E402
+# The points day puts the other runs' helpers on the path.
+from xvfb_points_day import (COMPETITORS, FeedReader, act, competitors, event, group, scoreboard_feed,
                              settled, show, sim_environment, wait)
-from xvfb_programs import free_port, read, screenshot  # noqa: E402
-from xvfb_race_day import installation  # noqa: E402
-from xvfb_setup_page import run_administration_console  # noqa: E402
-from xvfb_smoke import click, xdotool  # noqa: E402
+from xvfb_programs import free_port, read, screenshot
+from xvfb_race_day import installation
+from xvfb_setup_page import run_administration_console
+from xvfb_smoke import click, xdotool
 
 GREEN = (270, 186)
 
