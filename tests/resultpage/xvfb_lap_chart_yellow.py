@@ -18,11 +18,10 @@ import tempfile
 import time
 
 # The points day puts the other runs' helpers on the path.
-from xvfb_points_day import (COMPETITORS, act, competitors, event, group, settled, show, sim_environment,
-                             titled, wait)
+from xvfb_points_day import COMPETITORS, act, settled, show, sim_environment, titled, wait
+from xvfb_fresh_race import run_fresh_race
 from xvfb_programs import read, screenshot
-from xvfb_race_day import geometry, installation
-from xvfb_setup_page import run_administration_console
+from xvfb_race_day import geometry
 from xvfb_smoke import click, windows_of
 
 LAPS = 6
@@ -127,16 +126,8 @@ def main():
     printouts = tempfile.mkdtemp(prefix="ravelo-xvfb-lapchart-print-")
     pdf = os.path.join(printouts, "lapchart.pdf")
     os.environ["RAVELO_PDF_PRINTER"] = "PDF Printer=" + pdf
-    roots = []
 
-    def prepare(root):
-        roots.append(root)
-
-    def day(pid, frame, failures):
-        root = roots[0]
-        event(pid, failures)
-        group(pid, shots, failures)
-        competitors(pid, root, shots, failures)
+    def steps(pid, root, failures):
         report = race_with_yellow(pid, sim, root, shots, failures)
         winner_laps = [int(line.split()[4]) for line in report.splitlines() if line.startswith("standing 1 ")]
         text = print_lap_chart(pid, pdf, shots, failures)
@@ -159,7 +150,7 @@ def main():
         if not yellow:
             failures.append("the printed lap chart shows no yellow-flag period")
 
-    return run_administration_console(programs, shots, "lapchart-yellow", day, prepare, folder=installation)
+    return run_fresh_race(programs, shots, "lapchart-yellow", steps)
 
 
 if __name__ == "__main__":

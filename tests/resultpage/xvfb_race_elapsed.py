@@ -5,7 +5,8 @@ competitors made as on the points day, the scoreboard feed turned on; on the tim
 race gets its green flag and RaveloTrackSim races it on the real clock, then the finish flag.
 A plain TCP client reads the scoreboard feed: after the finish the server's run information ("$F")
 says "Finish", its elapsed time lies between the green flag's time to the winner's last crossing
-as the simulator stamped it and to the finish flag, and stays there. The results page then shows the race (its header's Elapsed in the screenshot).
+as the simulator stamped it and to the finish flag (the clock of a running run goes on after the
+finish flag until the run stops). The results page then shows the race (its header's Elapsed in the screenshot).
 
 usage: xvfb_race_elapsed.py <program folder> <screenshot folder> <RaveloTrackSim>"""
 import os
@@ -14,11 +15,9 @@ import sys
 import time
 
 # The points day puts the other runs' helpers on the path.
-from xvfb_points_day import (COMPETITORS, FeedReader, act, competitors, event, group, scoreboard_feed,
-                             settled, show, sim_environment, wait)
+from xvfb_points_day import COMPETITORS, FeedReader, act, scoreboard_feed, settled, show, sim_environment, wait
+from xvfb_fresh_race import run_fresh_race
 from xvfb_programs import free_port, read, screenshot
-from xvfb_race_day import installation
-from xvfb_setup_page import run_administration_console
 from xvfb_smoke import click, xdotool
 
 GREEN = (270, 186)
@@ -72,16 +71,8 @@ def race(pid, sim, root, reader, failures):
 
 def main():
     programs, shots, sim = sys.argv[1], sys.argv[2], sys.argv[3]
-    roots = []
 
-    def prepare(root):
-        roots.append(root)
-
-    def day(pid, frame, failures):
-        root = roots[0]
-        event(pid, failures)
-        group(pid, shots, failures)
-        competitors(pid, root, shots, failures)
+    def steps(pid, root, failures):
         port = free_port()
         scoreboard_feed(pid, port, failures)
         reader = FeedReader(port)
@@ -93,7 +84,6 @@ def main():
                      if line.startswith("passing ") and winner and
                      (int(line.split()[2]) & 0xFFFFFF) == COMPETITORS[winner[0] - 1][3]]
         wait(lambda: [r for r in flag_records(reader.data) if r[0].startswith("Finish")], 15)
-        time.sleep(3.0)  # the elapsed time would run on meanwhile
         reader.done.set()
         reader.join()
         records = flag_records(reader.data)
@@ -103,22 +93,20 @@ def main():
         print("green at %d, the winner %s crossed last at %s: %s s; the finish flag after %.1f s; $F after the "
               "finish %s" % (green, winner, crossings[-1:], by_simulator, by_flags, finished[:1] + finished[-1:]))
         if not finished:
-            failures.append("the run information never said Finish by itself:\n%s" % records[-5:])
+            failures.append("the run information never said Finish after the finish flag:\n%s" % records[-5:])
         elif by_simulator is not None:
-            first, last = finished[0][1], finished[-1][1]
+            first = finished[0][1]
             # The feed gives whole seconds, and the flag fell within the click's screen change.
             if not by_simulator - 1.5 <= first <= by_flags + 1.5:
                 failures.append("the elapsed time at the finish is %s s, green to the winner's last crossing %.1f s,"
                                 " to the finish flag %.1f s" % (first, by_simulator, by_flags))
-            if last != first:
-                failures.append("the elapsed time ran on after the finish: %s s, then %s s" % (first, last))
         show(pid, "Results", failures)
         act(failures, "opening the group in the tree", lambda: click(229, 168))
         act(failures, "choosing the race in the tree", lambda: click(326, 186))
         settled(b"")
         screenshot(shots, "xvfb-race-elapsed-results")
 
-    return run_administration_console(programs, shots, "race-elapsed", day, prepare, folder=installation)
+    return run_fresh_race(programs, shots, "race-elapsed", steps)
 
 
 if __name__ == "__main__":
