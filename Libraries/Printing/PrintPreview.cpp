@@ -212,8 +212,10 @@ void CPrintPreviewDialog::OnDocumentLoaded(CPrintDocument* document)
     owned.reset();
     const PrintJob job = workspace->GetPrintJob();
     workspace->m_copies = job.copies > kMaximumCopies ? 1 : job.copies;
-    if (job.resultSource != nullptr && !job.parameters.HasValue("FilterCompetitors"))
-        workspace->BindResultViews(job.resultSource, job.useCurrentColumns);
+    // A view gone during the load or the error box leaves the tables to their own views.
+    CTTView* source = job.resultSource && m_rmComm != nullptr ? m_rmComm->FindView(*job.resultSource) : nullptr;
+    if (source != nullptr && !job.parameters.HasValue("FilterCompetitors"))
+        workspace->BindResultViews(source, job.useCurrentColumns);
     workspace->GetParameters() = job.parameters;
     workspace->ApplyParameters();
     if (workspace->m_useOwnFont != 0)

@@ -199,7 +199,7 @@ void CPrintTemplateDialog::Setup(CRMComm* rmComm, CWFComm* fileClient, const std
     m_fileClient = fileClient;
     m_templateName = templateName;
     m_parameters = parameters;
-    m_resultSource = resultSource;
+    m_resultSource = resultSource != nullptr ? std::optional<uint32_t>(resultSource->GetId()) : std::nullopt;
 }
 
 std::string CPrintTemplateDialog::LaptimesTemplate(int lapSections)
@@ -280,7 +280,7 @@ bool CPrintTemplateDialog::OnInitDialog()
     });
     GetDlgItem(kSelection)->setEnabled(false);
     GetDlgItem<QRadioButton>(kAll)->setChecked(true);
-    GetDlgItem(kUseCurrentColumns)->setVisible(m_resultSource != nullptr);
+    GetDlgItem(kUseCurrentColumns)->setVisible(m_resultSource.has_value());
 
     const uint32_t id = UniqueIdOf(m_parameters);
     CBaseRun* run = m_rmComm != nullptr ? m_rmComm->GetRun(id) : nullptr;

@@ -6,6 +6,7 @@
 // Threads: the window thread only (the file client answers there).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,7 @@ private:
     CWFComm* m_fileClient = nullptr;
     std::string m_templateName;
     CParameters m_parameters;
-    CTTView* m_resultSource = nullptr;
+    std::optional<uint32_t> m_resultSource;  // the view's id: the view may go while the dialog is open
     bool m_runMode = false;
     int m_blackHeader = 1;
     std::string m_listedFolder;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,9 @@ struct PrintJob {
     SPrinterSettings printerSettings;
     int32_t saveAsPdf = 0;
     std::string pdfFileName;
-    // The list the print was started from: its current view is what tables are bound to.
-    CTTView* resultSource = nullptr;
+    // The id of the view (in the console's view list) the print was started from, which tables are
+    // bound to: looked up when they are, since the view may go while the template loads.
+    std::optional<uint32_t> resultSource;
     int32_t copies = 1;
     int32_t furtherValue = 0;
     int32_t blackHeader = 0;

@@ -55,6 +55,8 @@ void CSectionListCtrl::SetContext(CData* data)
 
 void CSectionListCtrl::SetTrack(CTrack* track)
 {
+    if (track != m_pTrack && m_editor)
+        m_editor->reject();
     m_pTrack = track;
     m_sections.clear();
     m_factor = GetLengthFactor(track);
@@ -83,6 +85,8 @@ void CSectionListCtrl::OnSectionChanged(CBaseSection*) { Refresh(); }
 
 void CSectionListCtrl::OnSectionRemoved(CBaseSection* section)
 {
+    if (section == m_edited && m_editor)
+        m_editor->reject();
     std::erase(m_sections, section);
     Refresh();
 }
@@ -185,7 +189,11 @@ void CSectionListCtrl::OnCommand(unsigned command)
         CSectionDialog dialog(this);
         dialog.Setup(m_pData, m_pTrack, command == kEditSection ? selected : nullptr,
                      command == kEditSection ? -1 : GetNewUniqueId());
+        m_editor = &dialog;
+        m_edited = command == kEditSection ? selected : nullptr;
         dialog.DoModal();
+        m_editor = nullptr;
+        m_edited = nullptr;
         break;
     }
     case kDeleteSection:

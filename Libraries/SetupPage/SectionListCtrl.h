@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include <QDialog>
+#include <QPointer>
+
 #include "console/controls/ZTLListCtrl.h"
 
 namespace ravelo {
@@ -28,7 +31,8 @@ public:
 
     // Defines the columns.
     void SetContext(CData* data);
-    // Fills the list from the track's sections in stored order; none empties it.
+    // Fills the list from the track's sections in stored order; none empties it. An open section
+    // editor of another track (or of a track gone) is cancelled.
     void SetTrack(CTrack* track);
     void OnSectionAdded(CBaseSection* section);
     void OnSectionChanged(CBaseSection* section);
@@ -60,6 +64,10 @@ private:
     CTrack* m_pTrack = nullptr;
     double m_factor = 100000.0;
     std::vector<CBaseSection*> m_sections;
+    // The section editor while open, and the section it edits (compared only): both end with the
+    // section or the track.
+    QPointer<QDialog> m_editor;
+    const CBaseSection* m_edited = nullptr;
 };
 
 }  // namespace ravelo

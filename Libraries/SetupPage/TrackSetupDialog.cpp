@@ -344,8 +344,41 @@ void CTrackSetupDialog::Update(int action, CBaseSection* section, int, int, CSec
 
 void CTrackSetupDialog::Update(int action, CBaseTrack* track, int, int)
 {
-    if (action == 2 && track != nullptr && track == m_track)
+    if (track == nullptr || track != m_track)
+        return;
+    if (action == 2)
         RefreshHeader();
+    else if (action == 3)
+        TrackGone(true);
+}
+
+void CTrackSetupDialog::SubjectGone(CTimelinesSubject* subject)
+{
+    if (m_track != nullptr && subject == static_cast<CTimelinesSubject*>(m_track))
+        TrackGone(false);
+}
+
+void CTrackSetupDialog::SubjectGone(CSectionsSubject* subject)
+{
+    if (m_track != nullptr && subject == static_cast<CSectionsSubject*>(m_track))
+        TrackGone(false);
+}
+
+void CTrackSetupDialog::TrackGone(bool unlink)
+{
+    CTrack* gone = m_track;
+    m_track = nullptr;
+    if (unlink) {
+        UnlinkObserver(static_cast<CTimelinesObserver*>(this), static_cast<CTimelinesSubject*>(gone));
+        UnlinkObserver(static_cast<CSectionsObserver*>(this), static_cast<CSectionsSubject*>(gone));
+    }
+    if (m_pane != nullptr)
+        m_pane->SetTrack(nullptr);
+    if (m_sections != nullptr)
+        m_sections->SetTrack(nullptr);
+    if (m_overview != nullptr)
+        m_overview->ShowTrack(nullptr);
+    reject();
 }
 
 void CTrackSetupDialog::OnMarkerMoved(int64_t timelineId)
@@ -420,7 +453,7 @@ void CTrackSetupDialog::LoadPicture()
     CFileDialog dialog(true, DataFolder() + "Tracks/", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
                        SetupPageText("lgLabel_Picture_Files") + " |*.gif *.bmp *.png *.jpg *.jpeg||", this);
     dialog.m_strTitle = SetupPageText("lgTitle_Open_Picture");
-    if (dialog.DoModal() != IDOK)
+    if (dialog.DoModal() != IDOK || m_track == nullptr)
         return;
     QFile file(QString::fromStdString(dialog.GetPathName()));
     if (!file.open(QIODevice::ReadOnly))
@@ -431,7 +464,7 @@ void CTrackSetupDialog::LoadPicture()
 bool CTrackSetupDialog::SendPicture(const QByteArray& bytes)
 {
     const QByteArray bmp = TrackPictureBmp(bytes);
-    if (bmp.isEmpty() || m_files == nullptr)
+    if (bmp.isEmpty() || m_files == nullptr || m_track == nullptr)
         return false;
     const std::string name = "Tracks\\background" + std::to_string(m_track->m_id) + ".bmp";
     if (m_files->SendFile(1, name, nullptr, 0, 1, std::vector<char>(bmp.begin(), bmp.end())) < 0)
@@ -446,7 +479,7 @@ void CTrackSetupDialog::LoadLayout()
     CFileDialog dialog(true, DataFolder() + "Tracks/", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
                        SetupPageText("lgLabel_Track_Configuration_Files") + " |*.xml||", this);
     dialog.m_strTitle = SetupPageText("lgTitle_Open_Track_Configuration");
-    if (dialog.DoModal() != IDOK)
+    if (dialog.DoModal() != IDOK || m_track == nullptr)
         return;
     CTrackDefinition layout(m_track->m_layoutFile);
     if (!layout.Load(dialog.GetPathName())) {
@@ -457,7 +490,8 @@ void CTrackSetupDialog::LoadLayout()
         return;
     }
     if (MessageBoxUTF8(SetupPageText("lgMsgGeneral_Apply_New_Layout").c_str(),
-                       SetupPageText("lgTitle_Apply_Layout").c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES)
+                       SetupPageText("lgTitle_Apply_Layout").c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        m_track != nullptr)
         layout.ApplyToTrack(m_data, m_track, true);
 }
 
@@ -468,7 +502,7 @@ void CTrackSetupDialog::SaveLayout()
     CFileDialog dialog(false, DataFolder() + proposed, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
                        SetupPageText("lgLabel_Track_Configuration_Files") + " |*.xml||", this);
     dialog.m_strTitle = SetupPageText("lgTitle_Save_Track_Configuration");
-    if (dialog.DoModal() != IDOK)
+    if (dialog.DoModal() != IDOK || m_track == nullptr)
         return;
     const std::string path = LayoutSavePath(dialog.GetPathName());
     CTrackDefinition layout(m_track);

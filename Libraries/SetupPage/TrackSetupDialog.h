@@ -82,6 +82,9 @@ public:
     void Update(int action, CBaseTimeline* timeline, int value1, int value2, CTimelinesSubject* subject) override;
     void Update(int action, CBaseSection* section, int value1, int value2, CSectionsSubject* subject) override;
     void Update(int action, CBaseTrack* track, int value1, int value2) override;
+    // The track's own end (a lost link clears the data): the dialog lets go of it.
+    void SubjectGone(CTimelinesSubject* subject) override;
+    void SubjectGone(CSectionsSubject* subject) override;
 
     CDMTimelinesDialog* GetPane() const { return m_pane; }
     CSectionListCtrl* GetSectionList() const { return m_sections; }
@@ -105,10 +108,13 @@ private:
     void SaveLayout();
     void LoadPicture();
     void RunWizard(bool editOnly);
+    // The track is deleted or freed: nothing holds it any longer, and the dialog is cancelled
+    // (its nested editors first). unlink: it is still alive and hears of the dialog's leaving.
+    void TrackGone(bool unlink);
 
     CData* m_data;                           // not owned
     CWFComm* m_files;                        // not owned
-    CTrack* m_track;                         // not owned
+    CTrack* m_track;                         // not owned; none once it has gone
     CDMTimelinesDialog* m_pane = nullptr;    // child
     CSectionListCtrl* m_sections = nullptr;  // child
     CDMTrackOverview* m_overview = nullptr;  // child

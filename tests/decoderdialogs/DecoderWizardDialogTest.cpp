@@ -57,6 +57,26 @@ protected:
         ADD_FAILURE() << "decoder " << id << " is not listed";
     }
 
+    // The settings request that puts the decoder on the start/finish line (its pit lane on loop 3).
+    std::string MovedToStartFinish(uint32_t decoderId)
+    {
+        CModifyDecoder copy(*m_comm.GetDecoder(decoderId));
+        copy.m_timelineId = 257;
+        copy.m_description = "Start/Finish";
+        copy.m_secondTimelineId = 1025;
+        CTTBuffer b(256);
+        copy.WriteSettings(b);
+        return "66 " + Hex(b.GetData(), b.GetLength());
+    }
+    std::unique_ptr<CBaseTimeline> StartFinish()
+    {
+        auto timeline = std::make_unique<CBaseTimeline>();
+        timeline->m_id = 257;
+        timeline->m_name = "Start/Finish";
+        timeline->m_shortName = "SF";
+        return timeline;
+    }
+
     std::unique_ptr<CBaseTrack> m_track = MakeTrack({257, 2});
     std::unique_ptr<CDecoderWizardDialog> m_wizard;
 };
@@ -172,10 +192,7 @@ TEST_F(DecoderWizardDialogTest, ADecoderInUseElsewhereIsAskedForThenMovedAndADec
 {
     Send(DM_PORT_LIST, PortListPayload({MakePort(11, "192.168.1.11")}));
     SendDecoders({MakeDecoder({.id = 1, .port = 11, .timeline = 2, .type = 6, .name = "Busy"})});
-    std::unique_ptr<CBaseTimeline> startFinish = std::make_unique<CBaseTimeline>();
-    startFinish->m_id = 257;
-    startFinish->m_name = "Start/Finish";
-    startFinish->m_shortName = "SF";
+    std::unique_ptr<CBaseTimeline> startFinish = StartFinish();
     Clear();
     {
         CDecoderConnection attempt(&m_comm, 0, startFinish.get());
@@ -190,13 +207,7 @@ TEST_F(DecoderWizardDialogTest, ADecoderInUseElsewhereIsAskedForThenMovedAndADec
     }
     // The record takes the timeline at once; type 6 on the start/finish line serves the pit lane
     // on loop 3.
-    CModifyDecoder copy(*m_comm.GetDecoder(1));
-    copy.m_timelineId = 257;
-    copy.m_description = "Start/Finish";
-    copy.m_secondTimelineId = 1025;
-    CTTBuffer b(256);
-    copy.WriteSettings(b);
-    EXPECT_EQ(Requests(), std::vector<std::string>{"66 " + Hex(b.GetData(), b.GetLength())});
+    EXPECT_EQ(Requests(), std::vector<std::string>{MovedToStartFinish(1)});
 
     // The decoder on its own timeline through its open port: found at once, nothing opened.
     Clear();
@@ -206,6 +217,25 @@ TEST_F(DecoderWizardDialogTest, ADecoderInUseElsewhereIsAskedForThenMovedAndADec
     again.Open();
     EXPECT_TRUE(again.IsFound());
     EXPECT_TRUE(Requests().empty());
+}
+
+// The timeline the attempt is for goes while its question is open (the track's timelines read
+// anew, the link lost): the decoder still takes the timeline as the wizard was opened for it.
+TEST_F(DecoderWizardDialogTest, ATimelineGoneUnderTheInUseQuestionIsStillTheOneTaken)
+{
+    Send(DM_PORT_LIST, PortListPayload({MakePort(11, "192.168.1.11")}));
+    SendDecoders({MakeDecoder({.id = 1, .port = 11, .timeline = 2, .type = 6, .name = "Busy"})});
+    std::unique_ptr<CBaseTimeline> startFinish = StartFinish();
+    Clear();
+    CDecoderConnection attempt(&m_comm, 0, startFinish.get());
+    platform::SetMessageBoxHandler([&](const std::string&, const std::string&, uint32_t) {
+        startFinish.reset();
+        return IDYES;
+    });
+    EXPECT_EQ(attempt.SelectDecoder(1), 1);
+    EXPECT_EQ(startFinish, nullptr);
+    EXPECT_TRUE(attempt.IsFound());
+    EXPECT_EQ(Requests(), std::vector<std::string>{MovedToStartFinish(1)});
 }
 
 }  // namespace

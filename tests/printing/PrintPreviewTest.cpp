@@ -97,7 +97,7 @@ TEST(PrintPreviewTest, TheJobChoosesTheFolderTheCopiesAndTheBinding)
         PrintJob job = JobOf(c.paper);
         job.extraFolder = c.extra;
         job.copies = c.copies;
-        job.resultSource = source;
+        job.resultSource = source->GetId();
         if (c.filtered)
             job.parameters.SetString("FilterCompetitors", "12");
         preview.dialog.PrintWithTemplate(job, true);
@@ -114,6 +114,28 @@ TEST(PrintPreviewTest, TheJobChoosesTheFolderTheCopiesAndTheBinding)
         EXPECT_TRUE(preview.dialog.IsWaiting());
         EXPECT_TRUE(preview.shown.empty()) << preview.shown.front();
     }
+}
+
+// The list the print was started from closes its view while the template loads: the tables are
+// not bound to the view that has gone.
+TEST(PrintPreviewTest, ASourceViewGoneDuringTheLoadIsNotBound)
+{
+    TemplateBench bench;
+    const uint32_t gone = bench.View("lgView_Competitors")->GetId();
+    const std::vector<uint8_t> bytes = Variant(bench, "t['objects'][0]['viewName'] = 'lgView_Competitors'");
+    Preview preview(bench);
+    PrintJob job = JobOf(9);
+    job.resultSource = gone;
+    preview.dialog.PrintWithTemplate(job, true);
+    bench.Comm().DeleteView(gone);
+    preview.Arrive(bytes);
+    for (const auto& object : preview.dialog.GetWorkspace()->GetObjects()) {
+        const auto* table = dynamic_cast<CTable*>(object.get());
+        if (table != nullptr && table->GetView() != nullptr) {
+            EXPECT_NE(table->GetView()->GetId(), gone);
+        }
+    }
+    EXPECT_TRUE(preview.shown.empty()) << preview.shown.front();
 }
 
 TEST(PrintPreviewTest, AHeaderThatNeverArrivesEndsTheWaitAfter100RoundsAndTheShownPreviewIgnoresAJob)

@@ -89,8 +89,9 @@ private:
             open->OnOK();
         });
         if (dialog.DoModal() == IDOK)
-            for (CChampionship* c : dialog.GetChanged())
-                m_list->Save(*c);
+            for (const int32_t id : dialog.GetChanged())
+                if (CChampionship* c = m_list->FindById(id))
+                    m_list->Save(*c);
         TheJournal().Add("displayed " + std::to_string(dialog.GetChanged().size()));
     }
 

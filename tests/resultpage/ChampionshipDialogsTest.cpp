@@ -406,7 +406,7 @@ struct RoundTable : WithApp {
         round.date = "12 May";
         round.importdate = "05/12/26";
         round.Competitors().Get(0)->GetOrAddResultRow(11)->points = 0;
-        dialog.SetContext(nullptr, &round, &championship);
+        dialog.SetContext(nullptr, round);
         // The editor opens, records what it was given and saves what it shows.
         dialog.RunEditor = [this](CZTLDialog& editor) {
             auto& e = static_cast<CUTF8EditResultDialog&>(editor);
@@ -425,7 +425,8 @@ struct RoundTable : WithApp {
             Table().SetItemState(i, i == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
         dialog.OnSelectionChanged();
     }
-    CChampionship championship{nullptr, nullptr, 1, 5};
+    // The round as the dialog leaves it, for its caller to take over.
+    const CRound& Left() const { return dialog.GetRound(); }
     CRound round;
     CRoundDialog dialog;
     std::vector<CCompetitor*> edited;
@@ -465,13 +466,13 @@ TEST(RoundDialog, TheTasksFollowTheSelection)
     EXPECT_TRUE(TaskEnabled(tasks, CRoundDialog::kDelete));
     t.dialog.OnCommand(CRoundDialog::kEdit);
     ASSERT_EQ(t.edited.size(), 1u);
-    EXPECT_EQ(t.edited[0], t.round.Competitors().Get(1));
+    EXPECT_EQ(t.edited[0], t.Left().Competitors().Get(1));
     t.Select(-1);
     EXPECT_FALSE(TaskEnabled(tasks, CRoundDialog::kDelete));
     t.dialog.OnDoubleClick();
     ASSERT_EQ(t.edited.size(), 2u);
     EXPECT_EQ(t.edited[1], nullptr);
-    EXPECT_EQ(t.round.GetCompetitorCount(), 4);
+    EXPECT_EQ(t.Left().GetCompetitorCount(), 4);
     EXPECT_EQ(t.Table().GetItemCount(), 4);
     t.dialog.OnCommand(CRoundDialog::kAdd);
     EXPECT_EQ(t.Table().GetItemCount(), 5);
@@ -486,17 +487,17 @@ TEST(RoundDialog, DeletingAsksAndCancelKeepsTheNameButNotTheDeletedRecord)
         t.dialog.OnCommand(CRoundDialog::kDelete);
         EXPECT_EQ(no.captions, std::vector<std::string>{"Confirm competitor delete"});
     }
-    EXPECT_EQ(t.round.GetCompetitorCount(), 3);
+    EXPECT_EQ(t.Left().GetCompetitorCount(), 3);
     {
         Questions yes(IDYES);
         t.dialog.OnCommand(CRoundDialog::kDelete);
     }
-    EXPECT_EQ(t.round.GetCompetitorCount(), 2);
+    EXPECT_EQ(t.Left().GetCompetitorCount(), 2);
     EXPECT_EQ(t.Table().GetItemCount(), 2);
     SetText(t.dialog.GetDlgItem(CRoundDialog::kName), "Renamed");
     t.dialog.OnCancel();
-    EXPECT_EQ(t.round.name, "Round 1");
-    EXPECT_EQ(t.round.GetCompetitorCount(), 2);
+    EXPECT_EQ(t.Left().name, "Round 1");
+    EXPECT_EQ(t.Left().GetCompetitorCount(), 2);
 }
 
 TEST(RoundDialog, OkTakesTheNameAndTheDateAsTyped)
@@ -505,8 +506,8 @@ TEST(RoundDialog, OkTakesTheNameAndTheDateAsTyped)
     SetText(t.dialog.GetDlgItem(CRoundDialog::kName), "Final \"A\" & B");
     SetText(t.dialog.GetDlgItem(CRoundDialog::kDate), "next Sunday");
     t.dialog.OnOK();
-    EXPECT_EQ(t.round.name, "Final \"A\" & B");
-    EXPECT_EQ(t.round.date, "next Sunday");
+    EXPECT_EQ(t.Left().name, "Final \"A\" & B");
+    EXPECT_EQ(t.Left().date, "next Sunday");
 }
 
 // A list of three championships as their entity notices bring them: "B" 2026, "A" 2025, "C" 2025.
@@ -561,8 +562,8 @@ TEST(ChampionshipDisplayDialog, ChangesItsOwnOrEveryChampionship)
         dialog.OnOK();
         EXPECT_EQ(dialog.result(), IDOK);
         std::vector<std::string> changed;
-        for (CChampionship* c : dialog.GetChanged())
-            changed.push_back(c->name);
+        for (const int32_t id : dialog.GetChanged())
+            changed.push_back(t.Get(static_cast<uint32_t>(id)).name);
         const std::vector<std::string> expected =
             all ? std::vector<std::string>{"B", "A", "C"} : std::vector<std::string>{"A"};
         EXPECT_EQ(changed, expected);
@@ -585,6 +586,93 @@ TEST(ChampionshipDisplayDialog, CancelChangesNothing)
     dialog.OnCancel();
     EXPECT_EQ(t.Get(11).footer1, "old");
     EXPECT_TRUE(dialog.GetChanged().empty());
+}
+
+// A notice from the server under an open dialog reads a championship anew (its rounds become new
+// objects) or deletes it. The round dialog goes on with its own copy; the details and display
+// dialogs find their championship again at OK, and one deleted meanwhile is neither changed nor named.
+struct ListedWithARound : WithApp {
+    ListedWithARound() { Notice(1); }
+    // The championship's notice as the server sends it: 1 read anew, 3 deleted.
+    void Notice(int action)
+    {
+        CChampionship c(nullptr, nullptr, 0, -1);
+        c.name = "Cup";
+        CRound* round = c.AddRound();
+        MakeRound(*round, 1, 2);
+        round->name = "Round 1";
+        CXmlDocument document;
+        c.WriteXml(document);
+        CBaseChampionship entity;
+        entity.m_id = 30;
+        entity.m_definition = document.GetDocumentText();
+        list.Update(action, &entity, 0, 0);
+    }
+    CChampionship* Listed() { return list.FindById(30); }
+    CChampionshipList list;
+};
+
+TEST(DialogsOverNotices, TheRoundDialogKeepsEditingWhenItsRoundIsReadAnew)
+{
+    ListedWithARound t;
+    CRoundDialog dialog;
+    dialog.SetContext(nullptr, *t.Listed()->GetRound(0));
+    dialog.RunEditor = [](CZTLDialog& editor) {
+        auto& e = static_cast<CUTF8EditResultDialog&>(editor);
+        e.Create();
+        e.OnOK();
+        return IDOK;
+    };
+    dialog.Create();
+    dialog.show();
+    t.Notice(1);
+    auto* table = dialog.GetDlgItem<CUTF8ListCtrl>(CRoundDialog::kTable);
+    table->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    dialog.OnSelectionChanged();
+    {
+        Questions yes(IDYES);
+        dialog.OnCommand(CRoundDialog::kDelete);
+    }
+    dialog.OnCommand(CRoundDialog::kAdd);
+    SetText(dialog.GetDlgItem(CRoundDialog::kName), "Renamed");
+    dialog.OnOK();
+    EXPECT_EQ(dialog.GetRound().name, "Renamed");
+    EXPECT_EQ(dialog.GetRound().GetCompetitorCount(), 2);
+    EXPECT_EQ(table->GetItemCount(), 2);
+    // The list's round is left to the caller.
+    EXPECT_EQ(t.Listed()->GetRound(0)->name, "Round 1");
+    EXPECT_EQ(t.Listed()->GetRound(0)->GetCompetitorCount(), 2);
+}
+
+TEST(DialogsOverNotices, AChampionshipDeletedUnderItsDialogIsNeitherChangedNorNamed)
+{
+    {
+        ListedWithARound t;
+        Details d;
+        d.dialog.SetContext(&t.list, t.Listed());
+        d.dialog.Create();
+        d.dialog.show();
+        SetText(d.Item(CChampionshipDetailsDialog::kName), "Renamed");
+        t.Notice(3);
+        d.dialog.OnOK();
+        EXPECT_EQ(d.dialog.result(), IDCANCEL);
+        EXPECT_EQ(d.dialog.TakeCreated(), nullptr);
+        EXPECT_EQ(t.list.GetCount(), 0);
+    }
+    ThreeChampionships t;
+    CChampionshipDisplayDialog dialog;
+    dialog.SetContext(nullptr, &t.list, &t.Get(10));
+    dialog.Create();
+    dialog.show();
+    SetText(dialog.GetDlgItem(CChampionshipDisplayDialog::kFooters[0]), "Club");
+    dialog.GetDlgItem<QCheckBox>(CChampionshipDisplayDialog::kApplyToAll)->setChecked(true);
+    CBaseChampionship gone;
+    gone.m_id = 10;
+    t.list.Update(3, &gone, 0, 0);
+    dialog.OnOK();
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(dialog.GetChanged(), (std::vector<int32_t>{11, 12}));
+    EXPECT_EQ(t.Get(11).footer1, "Club");
 }
 
 struct Print : ThreeChampionships {

@@ -312,6 +312,60 @@ TEST_F(ChampionshipPageServerTest, ChampionshipMadeOnThePageIsKeptThroughItsRoun
     EXPECT_TRUE(Shows("Trophy B"));
 }
 
+// Under an open dialog or question another console changes or deletes the championship: the
+// change reads its rounds anew, and the round renamed in the open dialog is still the one stored;
+// a championship deleted under the round's question or under its details leaves nothing to change.
+TEST_F(ChampionshipPageServerTest, RoundDialogQuestionAndDetailsOutliveAChangeOrDeletionElsewhere)
+{
+    other->Send("56 new Cup|2024");
+    ASSERT_FALSE(other->TakeThrough("saved", 30s).empty());
+    OpenPage();
+    ASSERT_TRUE(Pump([&] { return page->GetList()->GetCount() == 1; }));
+    page->ShowChampionship(Named("Cup"));
+    ASSERT_EQ(page->GetRoundList()->GetItemCount(), 1);
+    page->GetRoundList()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_NE(page->GetSelectedRound(), nullptr);
+    RunModal<CRoundDialog>(P::kEditRound, [&](CRoundDialog* d) {
+        other->Send("56 change Cup|Cup B");
+        other->TakeThrough("saved", 30s);
+        EXPECT_TRUE(Pump([&] { return page->GetCurrent() != nullptr && page->GetCurrent()->name == "Cup B"; }));
+        d->GetDlgItem<QLineEdit>(CRoundDialog::kName)->setText("Summer");
+        d->OnOK();
+    });
+    const std::string stored = OtherReads("Cup B", [](const std::string& l) {
+        return l.find("|2|") != std::string::npos && l.find("name=\"Summer\"") != std::string::npos;
+    });
+    EXPECT_NE(stored, "");
+    EXPECT_NE(stored.find("name=\"Round 2\""), std::string::npos) << stored;
+
+    ASSERT_TRUE(Pump([&] { return page->GetRoundList()->GetItemCount() == 2; }));
+    page->GetRoundList()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    platform::SetMessageBoxHandler([&](const std::string&, const std::string&, uint32_t) {
+        other->Send("56 delete Cup B");
+        other->TakeThrough("delete", 30s);
+        Pump([&] { return page->GetList()->GetCount() == 0; });
+        return IDYES;
+    });
+    page->OnCommand(P::kDeleteRound);
+    EXPECT_EQ(page->GetList()->GetCount(), 0);
+    EXPECT_EQ(page->GetCurrent(), nullptr);
+    EXPECT_EQ(page->GetSelectedRound(), nullptr);
+
+    other->Send("56 new Trophy|2025");
+    ASSERT_FALSE(other->TakeThrough("saved", 30s).empty());
+    ASSERT_TRUE(Pump([&] { return page->GetList()->GetCount() == 1; }));
+    page->ShowChampionship(Named("Trophy"));
+    RunModal<CChampionshipDetailsDialog>(P::kEditChampionship, [&](CChampionshipDetailsDialog* d) {
+        d->GetDlgItem<QLineEdit>(CChampionshipDetailsDialog::kName)->setText("Renamed");
+        other->Send("56 delete Trophy");
+        other->TakeThrough("delete", 30s);
+        EXPECT_TRUE(Pump([&] { return page->GetList()->GetCount() == 0; }));
+        d->OnOK();
+    });
+    EXPECT_EQ(page->GetCurrent(), nullptr);
+    EXPECT_TRUE(ChampionshipsOf(*other).empty());
+}
+
 TEST_F(ChampionshipPageServerTest, LinksOfNoEffectOnlyCancelAndTheSeasonRowShowsTheOverview)
 {
     other->Send("56 new Trophy|2023");

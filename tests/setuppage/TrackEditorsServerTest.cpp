@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1943,6 +1944,28 @@ TEST_F(TrackSetupServerTest, APictureReachesTheServerAsBmpAndTheLayoutIsSavedFro
     CTrackDefinition back("Tracks\\mytrack.xml");
     ASSERT_TRUE(back.Load(saved + ".xml"));
     EXPECT_EQ(back.GetTimelineCount(), 3);
+}
+
+// The link goes while the section editor is open over the setup: the data store frees the track,
+// and the editor and the setup dialog let go of it and are cancelled, the editor first.
+TEST_F(TrackSetupServerTest, ALostLinkUnderTheSectionEditorCancelsItAndTheSetup)
+{
+    ASSERT_TRUE(Until("lines 101:3:0:0 A01:1:1:0.5", "timeline A01 TA01/A01 flags 1 order 1 distance 0.5"));
+    bool editorCancelled = false;
+    const std::string closed = Setup([&](CTrackSetupDialog* d) {
+        QPointer<CTrackSetupDialog> setup = d;
+        WhenOpen<CSectionDialog>([&](CSectionDialog* editor) {
+            QPointer<CSectionDialog> open = editor;
+            StopServer();
+            editorCancelled = QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); }, 20000);
+            if (!editorCancelled && open)
+                static_cast<QDialog*>(open.data())->reject();
+        });
+        d->OnCommand(CTrackSetupDialog::kAddSection);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return setup.isNull() || !setup->isVisible(); }, 20000));
+    });
+    EXPECT_TRUE(editorCancelled);
+    EXPECT_EQ(closed, "setup closed 2");
 }
 
 TEST_F(TrackSetupServerTest, AMarkerDraggedOnTheOverviewStaysWhereItWasDropped)

@@ -95,7 +95,9 @@ bool IsValidDeviceAddress(const std::string& text)
 // --- The attempt --------------------------------------------------------------------------------
 
 CDecoderConnection::CDecoderConnection(CDMComm* comm, int deviceMode, CBaseTimeline* timeline)
-    : m_comm(comm), m_timeline(timeline), m_deviceMode(deviceMode)
+    : m_comm(comm),
+      m_timeline(timeline != nullptr ? std::make_unique<CBaseTimeline>(*timeline) : nullptr),
+      m_deviceMode(deviceMode)
 {
     const int kind = deviceMode & 0xFF;
     m_deviceLabel = kind == 0   ? DecoderWidgetText("lgLabel_Decoder")

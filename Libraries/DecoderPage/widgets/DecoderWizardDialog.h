@@ -61,7 +61,7 @@ public:
     uint32_t GetTcpPort() const { return m_tcpPort; }
     const std::string& GetDeviceLabel() const { return m_deviceLabel; }
     const CDMDecoder* GetFoundDecoder() const { return m_found.get(); }
-    CBaseTimeline* GetTimeline() const { return m_timeline; }
+    CBaseTimeline* GetTimeline() const { return m_timeline.get(); }
 
     void OnPortAdded(CDMPort* port) override { OnPort(*port); }
     void OnPortChanged(CDMPort* port) override { OnPort(*port); }
@@ -77,7 +77,9 @@ private:
 
     CDMComm* m_comm;
     CConnectionObserver* m_observer = nullptr;
-    CBaseTimeline* m_timeline;
+    // A copy of the timeline as the wizard was opened for it: the track's may go while the wizard
+    // and its questions are open (a lost link, a reload).
+    std::unique_ptr<CBaseTimeline> m_timeline;
     int m_deviceMode;
     std::string m_deviceLabel;
     int m_chosenId = kChosenNone;

@@ -129,6 +129,22 @@ void CRound::ReadXml(CXmlDocument& document)
     document.LeaveElement();
 }
 
+void CRound::CopyFrom(const CRound& other)
+{
+    if (&other == this)
+        return;
+    // Through the stored form, so that a copy holds exactly what the championship keeps.
+    CXmlDocument written;
+    other.WriteXml(written);
+    CXmlDocument read;
+    read.SetDocumentUtf8(written.GetDocumentText());
+    m_competitors.Clear();
+    m_results.Clear();
+    if (read.FindElementUtf8("round"))
+        ReadXml(read);
+    index = other.index;
+}
+
 void CRound::WriteXml(CXmlDocument& document) const
 {
     document.AddElementUtf8("round", "");

@@ -134,6 +134,8 @@ private:
 
 class CRound {
 public:
+    // Becomes a copy of other, as its stored form holds it (index included).
+    void CopyFrom(const CRound& other);
     // At the current "round" element: its results, then the competitors after the last result.
     void ReadXml(CXmlDocument& document);
     // Adds a "round" element after the current one, with its results and competitors inside.
@@ -157,6 +159,7 @@ public:
     CResult* GetFirstResult() { return m_results.GetFirst(); }
     CResult* GetNextResult() { return m_results.GetNext(); }
     CCursorList<CCompetitor>& Competitors() { return m_competitors; }
+    const CCursorList<CCompetitor>& Competitors() const { return m_competitors; }
     const CCursorList<CResult>& Results() const { return m_results; }
 
     std::string name;

@@ -133,6 +133,8 @@ void CChampionshipDetailsDialog::SetContext(Championship::CChampionshipList* lis
 {
     m_pList = list;
     m_pChampionship = championship;
+    m_listed = championship != nullptr && list != nullptr && list->FindById(championship->entityId) == championship;
+    m_listedId = championship != nullptr ? championship->entityId : -1;
 }
 
 std::unique_ptr<CChampionship> CChampionshipDetailsDialog::TakeCreated() { return std::move(m_created); }
@@ -221,6 +223,13 @@ void CChampionshipDetailsDialog::OnOK()
     for (const CUTF8ComboBox* list : {sort, tie, valid, identifier})
         if (list->GetCurSel() < 0)
             return;
+    if (m_listed) {
+        m_pChampionship = m_pList->FindById(m_listedId);
+        if (m_pChampionship == nullptr) {
+            EndDialog(IDCANCEL);
+            return;
+        }
+    }
     if (m_pChampionship == nullptr) {
         m_created = m_pList->NewChampionship();
         m_pChampionship = m_created.get();

@@ -56,7 +56,11 @@ private:
     void ShowChampionship();
 
     Championship::CChampionshipList* m_pList = nullptr;
+    // One the list holds is found again at OK (a change from the server may delete it while the
+    // dialog is open); one it does not hold is the caller's.
     Championship::CChampionship* m_pChampionship = nullptr;
+    int32_t m_listedId = -1;
+    bool m_listed = false;
     std::unique_ptr<Championship::CChampionship> m_created;
     bool m_wired = false;  // the controls live as long as the dialog
 };

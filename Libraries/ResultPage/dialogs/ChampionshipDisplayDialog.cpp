@@ -67,6 +67,8 @@ void CChampionshipDisplayDialog::SetContext(CRMComm* comm, Championship::CChampi
     m_pComm = comm;
     m_pList = list;
     m_pChampionship = championship;
+    m_listed = list != nullptr && list->FindById(championship->entityId) == championship;
+    m_listedId = championship->entityId;
 }
 
 bool CChampionshipDisplayDialog::OnInitDialog()
@@ -101,19 +103,19 @@ void CChampionshipDisplayDialog::OnOK()
         c.footer2 = footers[1];
         c.footer3 = footers[2];
         c.viewmode = layout;
-        m_changed.push_back(&c);
+        m_changed.push_back(c.entityId);
     };
     m_changed.clear();
     bool own = false;
     for (CChampionship* c = m_pList->GetFirst(); c != nullptr; c = m_pList->GetNext()) {
-        if (c == m_pChampionship)
+        if (m_listed && c->entityId == m_listedId)
             own = true;
         else if (!all)
             continue;
         apply(*c);
     }
     // A championship that the list does not hold yet is still the dialog's own.
-    if (!own)
+    if (!own && !m_listed)
         apply(*m_pChampionship);
     EndDialog(IDOK);
 }

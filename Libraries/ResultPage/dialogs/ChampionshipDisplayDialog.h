@@ -1,10 +1,12 @@
 #pragma once
 // The standings layout and the three footer lines of one championship, or of every championship
 // of the list at once. The championships change in memory; the caller stores every one that
-// GetChanged names.
+// GetChanged names, looking each up again by its id. The dialog's own championship is found again
+// in the list at OK: one deleted meanwhile is not changed.
 //
 // Threads: the window thread only.
 
+#include <cstdint>
 #include <vector>
 
 #include "console/controls/ZTLDialog.h"
@@ -32,8 +34,9 @@ public:
     explicit CChampionshipDisplayDialog(QWidget* parent = nullptr);
 
     void SetContext(CRMComm* comm, Championship::CChampionshipList* list, Championship::CChampionship* championship);
-    // After OK: the championships given the new layout and footers, in the list's order.
-    const std::vector<Championship::CChampionship*>& GetChanged() const { return m_changed; }
+    // After OK: the entity ids of the championships given the new layout and footers, in the
+    // list's order (the dialog's own one's id also when the list does not hold it).
+    const std::vector<int32_t>& GetChanged() const { return m_changed; }
 
     bool OnInitDialog() override;
     void OnOK() override;
@@ -41,8 +44,12 @@ public:
 private:
     CRMComm* m_pComm = nullptr;
     Championship::CChampionshipList* m_pList = nullptr;
+    // Read before the loop; at OK the list's own is found again by id (a change from the server
+    // may delete it meanwhile), one the list does not hold is the caller's.
     Championship::CChampionship* m_pChampionship = nullptr;
-    std::vector<Championship::CChampionship*> m_changed;
+    int32_t m_listedId = -1;
+    bool m_listed = false;
+    std::vector<int32_t> m_changed;
 };
 
 // The layout word of each view mode, in value order, as both dialogs list them.

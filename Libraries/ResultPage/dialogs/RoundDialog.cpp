@@ -101,11 +101,10 @@ CRoundDialog::CRoundDialog(QWidget* parent) : CZTLDialog(kTemplateId, parent)
 
 CRoundDialog::~CRoundDialog() = default;
 
-void CRoundDialog::SetContext(CRMComm* comm, Championship::CRound* round, Championship::CChampionship* championship)
+void CRoundDialog::SetContext(CRMComm* comm, const Championship::CRound& round)
 {
     m_pComm = comm;
-    m_pRound = round;
-    m_pChampionship = championship;
+    m_round.CopyFrom(round);
 }
 
 CUTF8ListCtrl* CRoundDialog::Table() const { return GetDlgItem<CUTF8ListCtrl>(kTable); }
@@ -131,9 +130,9 @@ bool CRoundDialog::OnInitDialog()
         m_tasks->OnCommand = [this](int command) { OnCommand(command); };
         m_tasks->show();
     }
-    GetDlgItem<CUTF8Edit>(kName)->SetWindowTextUTF8(m_pRound->name.c_str());
-    GetDlgItem<CUTF8Edit>(kDate)->SetWindowTextUTF8(m_pRound->date.c_str());
-    const std::string note = TranslateKey("lgLabel_This_Result_was_added") + ": " + m_pRound->importdate;
+    GetDlgItem<CUTF8Edit>(kName)->SetWindowTextUTF8(m_round.name.c_str());
+    GetDlgItem<CUTF8Edit>(kDate)->SetWindowTextUTF8(m_round.date.c_str());
+    const std::string note = TranslateKey("lgLabel_This_Result_was_added") + ": " + m_round.importdate;
     GetDlgItem<CZTLStatic>(kImportNote)->SetWindowTextUTF8(note.c_str());
     Table()->SetExtendedStyle(LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT);
     FillTable();
@@ -160,13 +159,13 @@ void CRoundDialog::FillTable()
         table->InsertColumnUTF8(column, TranslateKey(f.key).c_str(), LVCFMT_LEFT, f.width, column);
         ++column;
     }
-    for (const auto& result : m_pRound->Results().Items()) {
+    for (const auto& result : m_round.Results().Items()) {
         // Wide enough for points such as "12.5" and a short result name in the console's font.
         table->InsertColumnUTF8(column, result->name.c_str(), LVCFMT_LEFT, 60, column);
         ++column;
     }
     int row = 0;
-    for (const auto& record : m_pRound->Competitors().Items()) {
+    for (const auto& record : m_round.Competitors().Items()) {
         table->InsertItemUTF8(row, record->position.c_str(), -1);
         table->SetItemData(row, reinterpret_cast<intptr_t>(record.get()));
         table->SetItemTextUTF8(row, 1, record->no.c_str());
@@ -174,7 +173,7 @@ void CRoundDialog::FillTable()
         table->SetItemTextUTF8(row, 3, record->lastname.c_str());
         table->SetItemTextUTF8(row, 4, record->classname.c_str());
         int sub = kFixedColumns;
-        for (const auto& result : m_pRound->Results().Items()) {
+        for (const auto& result : m_round.Results().Items()) {
             const CResultRow* found = record->FindResultRow(result->id);
             char points[32];
             table->SetItemTextUTF8(row, sub++, found != nullptr ? FormatDoubleShort(points, found->points) : "--");
@@ -204,7 +203,7 @@ void CRoundDialog::RunEditorFor(CCompetitor* record)
 {
     CUTF8EditResultDialog editor(this);
     editor.SetComm(m_pComm);
-    editor.SetRound(m_pRound, record);
+    editor.SetRound(&m_round, record);
     RunEditor(editor);
     FillTable();
 }
@@ -227,7 +226,7 @@ void CRoundDialog::OnCommand(int command)
                                          TranslateKey("lgTitle_Confirm_Competitor_Delete"),
                                          MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return;
-            m_pRound->RemoveCompetitor(record);
+            m_round.RemoveCompetitor(record);
             FillTable();
         }
         break;
@@ -238,8 +237,8 @@ void CRoundDialog::OnCommand(int command)
 
 void CRoundDialog::OnOK()
 {
-    m_pRound->name = GetDlgItem<CUTF8Edit>(kName)->GetWindowTextUTF8();
-    m_pRound->date = GetDlgItem<CUTF8Edit>(kDate)->GetWindowTextUTF8();
+    m_round.name = GetDlgItem<CUTF8Edit>(kName)->GetWindowTextUTF8();
+    m_round.date = GetDlgItem<CUTF8Edit>(kDate)->GetWindowTextUTF8();
     EndDialog(IDOK);
 }
 

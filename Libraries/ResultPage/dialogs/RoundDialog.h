@@ -1,13 +1,16 @@
 #pragma once
 // One round of a championship as a table of its competitor records with their points per result.
 // The competitor tasks change the round at once (through the round result editor); the name and
-// date are taken over only by OK. The caller stores the championship however the dialog ended.
+// date are taken over only by OK. The dialog works on its own copy of the round, which a change of
+// the championship from the server cannot free while it is open: the caller looks its round up
+// again afterwards, takes GetRound over and stores the championship however the dialog ended.
 //
 // Threads: the window thread only; the editor runs modally inside the task handlers.
 
 #include <functional>
 #include <memory>
 
+#include "Libraries/ResultPage/championship/Round.h"
 #include "console/controls/ZTLDialog.h"
 
 namespace ravelo {
@@ -16,12 +19,6 @@ class CImageList;
 class CRMComm;
 class CZTLTasksControl;
 class CUTF8ListCtrl;
-
-namespace Championship {
-class CChampionship;
-class CCompetitor;
-class CRound;
-}  // namespace Championship
 
 class CRoundDialog : public CZTLDialog {
 public:
@@ -43,7 +40,10 @@ public:
     explicit CRoundDialog(QWidget* parent = nullptr);
     ~CRoundDialog() override;
 
-    void SetContext(CRMComm* comm, Championship::CRound* round, Championship::CChampionship* championship);
+    // The dialog copies round; the original is not read or changed afterwards.
+    void SetContext(CRMComm* comm, const Championship::CRound& round);
+    // The round as the dialog leaves it: the competitor tasks' changes, the name and date from OK.
+    const Championship::CRound& GetRound() const { return m_round; }
 
     bool OnInitDialog() override;
     void OnOK() override;
@@ -64,8 +64,7 @@ private:
     CUTF8ListCtrl* Table() const;
 
     CRMComm* m_pComm = nullptr;
-    Championship::CRound* m_pRound = nullptr;
-    Championship::CChampionship* m_pChampionship = nullptr;
+    Championship::CRound m_round;
     std::unique_ptr<CImageList> m_images;  // released with the dialog
     CZTLTasksControl* m_tasks = nullptr;   // child
 };

@@ -384,46 +384,71 @@ void CChampionshipPage::OnCommand(int command)
     }
     case kEditChampionship:
         if (m_pCurrent != nullptr) {
+            const int32_t id = m_pCurrent->entityId;
             CChampionshipDetailsDialog dialog(this);
             dialog.SetContext(m_list.get(), m_pCurrent);
             if (dialog.DoModal() == IDOK)
-                m_list->Save(*m_pCurrent);
+                if (CChampionship* again = FindAgain(id))
+                    m_list->Save(*again);
         }
         break;
     case kDeleteChampionship:
-        if (m_pCurrent != nullptr &&
-            Confirm("lgTitle_Confirm_Championship_Delete",
-                    Championship::TranslateWithText("lgMsgGeneral_Delete_Championship", m_pCurrent->name))) {
-            CChampionship* gone = m_pCurrent;
-            m_pCurrent = nullptr;
+        if (m_pCurrent != nullptr) {
+            const int32_t id = m_pCurrent->entityId;
+            if (!Confirm("lgTitle_Confirm_Championship_Delete",
+                         Championship::TranslateWithText("lgMsgGeneral_Delete_Championship", m_pCurrent->name)))
+                break;
+            // Deleted elsewhere while asked: nothing left to delete.
+            CChampionship* gone = FindAgain(id);
+            if (gone == nullptr)
+                break;
+            if (gone == m_pCurrent)
+                m_pCurrent = nullptr;
             m_list->Delete(gone);
-            FillChampionshipSelector(nullptr);
-            ShowChampionship(nullptr);
+            FillChampionshipSelector(m_pCurrent);
+            ShowChampionship(m_pCurrent);
         }
         break;
     case kNewRound:
         if (m_pCurrent != nullptr && m_pCurrentEvent != nullptr) {
+            const int32_t id = m_pCurrent->entityId;
             CNewRoundDialog dialog(this);
             dialog.SetContext(m_pRMComm, m_pCurrent, static_cast<int32_t>(m_pCurrentEvent->m_id));
             if (dialog.DoModal() == IDOK)
-                m_list->Save(*m_pCurrent);
+                if (CChampionship* again = FindAgain(id))
+                    m_list->Save(*again);
         }
         break;
     case kEditRound:
         if (m_pCurrent != nullptr && m_pSelectedRound != nullptr) {
+            const SRoundKey key = KeyOf(*m_pCurrent, *m_pSelectedRound);
             CRoundDialog dialog(this);
-            dialog.SetContext(m_pRMComm, m_pSelectedRound, m_pCurrent);
+            dialog.SetContext(m_pRMComm, *m_pSelectedRound);
             dialog.DoModal();
-            m_list->Save(*m_pCurrent);
+            // A round gone meanwhile (its championship deleted or read anew without it) keeps
+            // nothing of the dialog's.
+            if (CRound* again = FindAgain(key)) {
+                again->CopyFrom(dialog.GetRound());
+                m_list->Save(*FindAgain(key.championship));
+            }
         }
         break;
     case kDeleteRound:
-        if (m_pCurrent != nullptr && m_pSelectedRound != nullptr &&
-            Confirm("lgTitle_Confirm_Event_Delete",
-                    Championship::TranslateWithText("lgMsgGeneral_Delete_Event_from_Championship", ""))) {
-            m_pCurrent->RemoveRound(m_pSelectedRound);
-            m_pSelectedRound = nullptr;
-            m_list->Save(*m_pCurrent);
+        if (m_pCurrent != nullptr && m_pSelectedRound != nullptr) {
+            const SRoundKey key = KeyOf(*m_pCurrent, *m_pSelectedRound);
+            if (!Confirm("lgTitle_Confirm_Event_Delete",
+                         Championship::TranslateWithText("lgMsgGeneral_Delete_Event_from_Championship", "")))
+                break;
+            CRound* gone = FindAgain(key);
+            if (gone == nullptr)
+                break;
+            CChampionship* owner = FindAgain(key.championship);
+            if (gone == m_pSelectedRound) {
+                m_pSelectedRound = nullptr;
+                EnableRoundTasks(false);
+            }
+            owner->RemoveRound(gone);
+            m_list->Save(*owner);
         }
         break;
     case kDisplayOptions:
@@ -432,8 +457,9 @@ void CChampionshipPage::OnCommand(int command)
             dialog.SetContext(m_pRMComm, m_list.get(), m_pCurrent);
             // "Apply to all" changes the others too: each is stored, not only the shown one.
             if (dialog.DoModal() == IDOK)
-                for (CChampionship* changed : dialog.GetChanged())
-                    m_list->Save(*changed);
+                for (const int32_t id : dialog.GetChanged())
+                    if (CChampionship* again = FindAgain(id))
+                        m_list->Save(*again);
         }
         break;
     case kPrint:
@@ -464,8 +490,31 @@ std::string CChampionshipPage::ExportPath(const std::string& chosen, int filterI
     return filterIndex == 1 && chosen.find(".html") == std::string::npos ? chosen + ".html" : chosen;
 }
 
+CChampionship* CChampionshipPage::FindAgain(int32_t id) const { return m_list ? m_list->FindById(id) : nullptr; }
+
+CChampionshipPage::SRoundKey CChampionshipPage::KeyOf(const CChampionship& championship, const CRound& round)
+{
+    const int index = [&] {
+        for (int i = 0; i < championship.GetRoundCount(); ++i)
+            if (championship.GetRound(i) == &round)
+                return i;
+        return -1;
+    }();
+    return {championship.entityId, index, round.importdate};
+}
+
+CRound* CChampionshipPage::FindAgain(const SRoundKey& key) const
+{
+    const CChampionship* championship = FindAgain(key.championship);
+    if (championship == nullptr)
+        return nullptr;
+    CRound* round = championship->GetRound(key.index);
+    return round != nullptr && round->importdate == key.importdate ? round : nullptr;
+}
+
 void CChampionshipPage::Export()
 {
+    const int32_t id = m_pCurrent->entityId;
     const std::string filter = Translate("lgLabel_Championship") + " (*.html)|*.html||";
     CFileDialog dialog(false, std::string(), OFN_OVERWRITEPROMPT | OFN_CREATEPROMPT | OFN_PATHMUSTEXIST, filter, this);
     dialog.m_strTitle = Translate("lgTitle_ExportChampionship");
@@ -473,7 +522,11 @@ void CChampionshipPage::Export()
     if (dialog.DoModal() != IDOK)
         return;
     const std::string path = ExportPath(dialog.GetPathName(), dialog.GetFilterIndex());
-    const Expected<void> written = m_pCurrent->WriteStandingsHtml(path, false, false);
+    // The file dialog is modal: the championship may have gone meanwhile.
+    CChampionship* again = FindAgain(id);
+    if (again == nullptr)
+        return;
+    const Expected<void> written = again->WriteStandingsHtml(path, false, false);
     if (!written)
         TellWriteFailure(written.error().text);
 }

@@ -116,6 +116,17 @@ private:
     void TellWriteFailure(const std::string& why);
     void Export();
     bool Confirm(const char* caption, const std::string& text);
+    // What a command keeps across its dialog or question instead of the objects, which a notice
+    // from the server may free meanwhile: a round by its place and import date.
+    struct SRoundKey {
+        int32_t championship;
+        int index;
+        std::string importdate;
+    };
+    static SRoundKey KeyOf(const Championship::CChampionship& championship, const Championship::CRound& round);
+    // The list's championship or round now; none when it has gone (or the list with the page).
+    Championship::CChampionship* FindAgain(int32_t id) const;
+    Championship::CRound* FindAgain(const SRoundKey& key) const;
     void Layout(int cx, int cy);
 
     CBaseModule* m_pModule;
