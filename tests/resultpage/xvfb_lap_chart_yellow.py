@@ -27,17 +27,32 @@ from xvfb_smoke import click, windows_of
 LAPS = 6
 # The timing page's flag buttons (no not-counting yellow on a road track).
 GREEN, YELLOW, FINISH, STOP = (270, 186), (302, 186), (398, 186), (430, 186)
+# The header band's Elapsed figure.
+ELAPSED = "120x30+615+128"
 # The print dialog's "Lap chart" from its top left.
 LAP_CHART_CHOICE = (18, 277)
+
+
+def area(geometry, scaled="1x1!"):
+    """The screen's pixels of an area ("WxH+X+Y"), as "r g b" of its mean colour by default. import
+    fails on a crop of the root window: the whole screen, cropped by convert."""
+    screen = subprocess.run(["import", "-window", "root", "png:-"], capture_output=True).stdout
+    return subprocess.run(["convert", "png:-", "-crop", geometry, "-scale", scaled, "-format",
+                           "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]", "info:"], input=screen,
+                          capture_output=True).stdout.decode().strip()
 
 
 def green_enabled():
     """Whether the green flag button is enabled: its picture in full colour, not greyed out. The
     buttons follow the run information, which comes a moment after a flag."""
-    mean = subprocess.run(["import", "-window", "root", "-crop", "16x10+%d+%d" % (GREEN[0] - 8, GREEN[1] - 5),
-                           "-scale", "1x1!", "-format", "%[fx:int(255*r)]", "info:"], capture_output=True,
-                          text=True).stdout.strip()
-    return mean.isdigit() and int(mean) < 100
+    mean = area("16x10+%d+%d" % (GREEN[0] - 8, GREEN[1] - 5)).split()
+    return len(mean) == 3 and mean[0].isdigit() and int(mean[0]) < 100
+
+
+def elapsed_picture():
+    """The header band's Elapsed figure, as a small picture's pixels."""
+    return subprocess.run(["sh", "-c", "import -window root png:- | convert png:- -crop %s -depth 8 gray:-" %
+                           ELAPSED], capture_output=True).stdout
 
 
 def passings(path):
@@ -59,7 +74,7 @@ def race_with_yellow(pid, sim, root, shots, failures):
     with open(out_path, "w") as out:
         # Line by line: the test follows the race by the simulator's passings.
         simulator = subprocess.Popen(["stdbuf", "-oL", sim, "--server", "127.0.0.1:%d" % port, "--track", "oval",
-                                      "--competitors", str(count), "--laps", str(LAPS), "--factor", "12", "--seconds", "120", "--seed",
+                                      "--competitors", str(count), "--laps", str(LAPS), "--factor", "4", "--seconds", "120", "--seed",
                                       "5"], env=env, stdout=out, stderr=subprocess.STDOUT)
         # Each competitor's first passing is the start crossing; one more is the leader's lap 1.
         if not wait(lambda: len(passings(out_path)) > count, 60):
@@ -70,6 +85,11 @@ def race_with_yellow(pid, sim, root, shots, failures):
         screenshot(shots, "xvfb-lapchart-yellow")
         if not wait(green_enabled):
             failures.append("the green flag button stayed greyed out under the yellow flag")
+        # The header's Elapsed runs on under the yellow flag: a new figure within two seconds.
+        before = elapsed_picture()
+        if not wait(lambda: elapsed_picture() != before, 3):
+            failures.append("the header's Elapsed stood still under the yellow flag")
+        screenshot(shots, "xvfb-lapchart-yellow-later")
         click(*GREEN)
         code = simulator.wait(timeout=180)
     if code != 0 or "standing " not in read(out_path):
