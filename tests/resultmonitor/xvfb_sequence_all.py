@@ -19,11 +19,12 @@ import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
-for sub in ("support", "console", "setuppage"):
+for sub in ("support", "console", "setuppage", "resultpage"):
     sys.path.insert(0, os.path.join(here, "..", sub))
 from xvfb_programs import end_adopted, exit_code, outcome, program_environment, read, screenshot, wait_for  # noqa: E402
 from xvfb_race_day import geometry, installation  # noqa: E402
-from xvfb_smoke import PR_SET_CHILD_SUBREAPER, click, window_of, windows_of, xdotool  # noqa: E402
+from xvfb_points_day import titled, wait  # noqa: E402
+from xvfb_smoke import PR_SET_CHILD_SUBREAPER, click, window_of, xdotool  # noqa: E402
 
 # The monitor tab's race row and its two buttons, with the console's frame at 0, 0 in 1260 x 780.
 RACE_ROW = (77, 430)
@@ -33,19 +34,6 @@ SELECT_SEQUENCE = (78, 752)
 CHOOSER_NEW, CHOOSER_ALL, CHOOSER_FIRST, CHOOSER_OK = (50, 394), (70, 101), (300, 115), (399, 394)
 EDITOR_NEW, EDITOR_SAVE_AS, EDITOR_CLOSE = (39, 62), (165, 62), (787, 19)
 SETTINGS_NAME, SETTINGS_ADJUST, SETTINGS_OK = (192, 124), (79, 207), (197, 250)
-
-
-def wait(condition, seconds=20):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if condition():
-            return True
-        time.sleep(0.1)
-    return False
-
-
-def titled(pid, title):
-    return [w for w in windows_of(pid) if xdotool("getwindowname", w).strip() == title]
 
 
 def dialog(pid, title, failures, what):
