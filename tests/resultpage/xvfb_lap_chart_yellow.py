@@ -3,8 +3,8 @@
 under xvfb-run), on a fresh data folder of a new installation: the event, a group of two races and
 its competitors made as on the points day; on the timing page the first race gets its green flag
 and RaveloTrackSim races it on the real clock; once the leader has driven a lap the timing page's
-yellow flag goes out, and a lap later the green flag again; the race ends by its finish flag and
-is stopped. "Print results" opens the print dialog, its "Lap chart" is printed through OK on the
+yellow flag goes out: the green flag button comes back enabled and the header band's Elapsed runs
+on; a lap later the green flag again; the race ends by its finish flag and is stopped. "Print results" opens the print dialog, its "Lap chart" is printed through OK on the
 PDF printer (RAVELO_PDF_PRINTER). The printout's lap row starts at lap 1 (the start crossing is
 no lap) and ends at the simulator's laps of its winner; its picture (pdftoppm, in
 <build>/screenshots) holds yellow cells of the flag period, on some laps and not on all.
