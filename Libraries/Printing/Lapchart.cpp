@@ -5,6 +5,8 @@
 #include <string_view>
 #include <tuple>
 
+#include <QFontMetrics>
+
 #include "Libraries/Printing/MainWnd.h"
 #include "Libraries/Printing/PrintDatablock.h"
 #include "console/controls/ControlsLanguageTexts.h"
@@ -87,6 +89,11 @@ QRect CLapchart::DeviceRect(CDC* dc, const QRect& rect) const
     return IsPrinting(dc) && m_window != nullptr ? m_window->ToPrinterRect(rect) : rect;
 }
 
+int CLapchart::NameWidth(const char* name) const
+{
+    return QFontMetrics(FontFromLogFont(m_regularFont)).horizontalAdvance(QString::fromUtf8(name));
+}
+
 void CLapchart::DrawText(CDC* dc, const QRect& box, const std::string& text, const LOGFONTW& font, uint8_t align)
 {
     if (m_window == nullptr || text.empty())
@@ -149,7 +156,7 @@ void CLapchart::DrawChart(CDC* dc, int page)
     const int hp = m_horizontalPages > 0 ? m_horizontalPages : 1;
     if (m_nameWidth == 0) {
         for (int i = m_firstRow + 2; i < names.GetCellCount(); ++i)
-            m_nameWidth = std::max(m_nameWidth, dc->GetTextExtent(QString::fromUtf8(CellText(names, i))).width());
+            m_nameWidth = std::max(m_nameWidth, NameWidth(CellText(names, i)));
         if (m_window != nullptr)
             m_window->UpdateScreens();
     }
@@ -171,7 +178,7 @@ void CLapchart::DrawChart(CDC* dc, int page)
             break;
         DrawText(dc, MakeRect(x0, y, x0 + 18, y + rh), std::to_string(i - 1), m_boldFont, CTLTextLayout::kRight);
         const std::string name = CellText(names, i);
-        m_nameWidth = std::max(m_nameWidth, dc->GetTextExtent(QString::fromUtf8(name.c_str())).width());
+        m_nameWidth = std::max(m_nameWidth, NameWidth(name.c_str()));
         DrawText(dc, MakeRect(x0 + 22, y, x0 + 22 + m_nameWidth, y + rh), name, m_regularFont, CTLTextLayout::kLeft);
         ++drawn;
     }

@@ -68,6 +68,9 @@ private:
     void DrawMessage(CDC* dc, const std::string& key);
     void DrawText(CDC* dc, const QRect& box, const std::string& text, const LOGFONTW& font, uint8_t align);
     QRect DeviceRect(CDC* dc, const QRect& rect) const;
+    // A name's width in layout units, whatever the device: a printer's text extents are in its
+    // own pixels, many to a unit.
+    int NameWidth(const char* name) const;
     // A stored 0 counts as 1 wherever it divides.
     int ColumnWidth() const { return m_columnWidth > 0 ? m_columnWidth : 1; }
     int RowHeight() const { return m_rowHeight > 0 ? m_rowHeight : 1; }

@@ -237,6 +237,16 @@ void CResultSequence::Serialize(CXmlDocument& document, bool load)
         ReadSequence(document);
 }
 
+void CResultSequence::SerializeDesign(CXmlDocument& document)
+{
+    if (!m_bAdjustToScreen)
+        return Serialize(document, false);
+    for (const auto& pane : m_panes)
+        pane->SetSize(m_nWidth, m_nHeight);
+    Serialize(document, false);
+    LayoutPanes();
+}
+
 void CResultSequence::ReadSequence(CXmlDocument& document)
 {
     m_name = document.GetAttributeText("name");

@@ -90,6 +90,9 @@ public:
     // Old content or new, never half a file; a failure is logged. False on failure.
     bool SaveFile(const std::string& path);
     void Serialize(CXmlDocument& document, bool load);
+    // What the operator made, as Serialize writes it, for telling a change: the panes of a sequence
+    // that adjusts to the screen at the sequence's own size, not at the size of where it is shown.
+    void SerializeDesign(CXmlDocument& document);
     const std::string& GetFileName() const { return m_fileName; }
 
     void SelectPane(int index, bool design, QWidget* parent);

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
@@ -216,7 +217,17 @@ void CSelectSequenceDialog::OnOK()
     EndDialog(IDOK);
 }
 
-void CSelectSequenceDialog::OnNew() { RunNewSequenceEditor(m_pComm, m_pCatalog, m_nSelection); }
+void CSelectSequenceDialog::OnNew()
+{
+    const QPointer<CSelectSequenceDialog> self(this);
+    RunNewSequenceEditor(m_pComm, m_pCatalog, m_nSelection);
+    if (self.isNull() || m_pCatalog == nullptr)
+        return;
+    // What the editor saved is offered at once, under its resolution or "All".
+    m_pCatalog->RescanSequences();
+    AddResolutionRows();
+    FillSequences();
+}
 
 CSelectThemeDialog::CSelectThemeDialog(CResultMonitorCatalog* catalog, QWidget* parent)
     : CZTLDialog(kTemplateId, parent), m_pCatalog(catalog)

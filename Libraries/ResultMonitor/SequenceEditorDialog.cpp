@@ -559,7 +559,7 @@ std::u16string CSequenceEditorDialog::SequenceText() const
     if (m_pSequence == nullptr)
         return {};
     CXmlDocument document;
-    m_pSequence->Serialize(document, false);
+    m_pSequence->SerializeDesign(document);
     return document.GetText();
 }
 

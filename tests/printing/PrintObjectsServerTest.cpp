@@ -38,6 +38,7 @@
 #include "tests/server/DecoderStandIn.h"
 #include "tests/server/RecordHex.h"
 #include "tests/support/BufferBytes.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/FileServerFixture.h"
 #include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
@@ -67,6 +68,7 @@ constexpr int kCompetitors = 20;
 //   "pages"             "pages grid <n> chart <n> screens <n> laps <rows>"
 //   "fit <columns>"     the lap chart sized for that many lap columns beside its names
 //   "pdf <path>"        the PDF of every screen (notes "pdf <ok>")
+//   "print <path>"      the same printed on the PDF printer, as the print dialog prints
 //   "save"              the template saved again from the designer
 //   "competitortable"   a table whose properties choose "lgView_Competitors" with the race's run
 //                       chosen in the tree (notes "competitor table <view> <UniqueID>")
@@ -180,6 +182,10 @@ private:
             m_window->UpdateScreens();
         } else if (verb == "pdf") {
             Note("pdf " + std::to_string(m_workspace->WritePdf(argument) ? 1 : 0));
+        } else if (verb == "print") {
+            // The print dialog's way: a printer at its own resolution, here the PDF printer.
+            const EnvironmentGuard printer("RAVELO_PDF_PRINTER", "PDF Printer=" + argument);
+            Note("pdf " + std::to_string(m_workspace->Print("PDF Printer", SPrinterSettings{}) ? 1 : 0));
         } else if (verb == "save") {
             m_window->SetModified(true);
             m_workspace->SaveTemplate(m_workspace->GetTemplateName());
@@ -248,12 +254,18 @@ Json::Value Picture(const std::string& name, const std::string& bytes)
 
 double Centre(const SPdfWord& word) { return (word.xMin + word.xMax) / 2; }
 
-// A printed lap chart's lap numbers: the top-most row of numbers on the page, left to right.
+// A printed lap chart's lap numbers: the top-most row of numbers below its "Laps" header (the
+// page's date above the chart has numbers too), left to right.
 std::vector<SPdfWord> LapNumbers(const std::string& pdf, int page)
 {
+    const std::vector<SPdfWord> words = PdfWords(pdf, page);
+    double below = -1;
+    for (const SPdfWord& word : words)
+        if (word.text == "Laps")
+            below = word.yMax - 2;
     std::vector<SPdfWord> digits;
-    for (const SPdfWord& word : PdfWords(pdf, page))
-        if (word.text.find_first_not_of("0123456789") == std::string::npos)
+    for (const SPdfWord& word : words)
+        if (word.text.find_first_not_of("0123456789") == std::string::npos && word.yMin > below)
             digits.push_back(word);
     double top = 1e9;
     for (const SPdfWord& word : digits)
@@ -445,15 +457,31 @@ TEST_F(PrintObjectsServerTest, ALapChartOf60LapsWithRoomFor20LapColumnsSpreadsOv
     }
 }
 
+// The lap chart's template: one of the test's own, or "Lapchart.pmt" as a new data folder gets it
+// (the chart over the page under its title, the run's name and the date).
+struct SLapChartTemplate {
+    const char* name;
+    bool own;
+    const char* output;  // "pdf" written at one unit a point, "print" on a printer
+};
+
+void PrintTo(const SLapChartTemplate& t, std::ostream* out) { *out << t.name; }
+
+class PrintedLapChartTest : public PrintObjectsServerTest, public ::testing::WithParamInterface<SLapChartTemplate> {};
+
 // A race with a yellow period from 210 s to 330 s after the green flag: three competitors cross
 // at the start and then every minute, 3 overtaking 1 on lap 2. The printed chart lists them in
 // their start order, counts laps 1 to 8 from the first crossing after the start, marks laps 4
 // and 5 (crossed under yellow) in the lap-number row, and shows each lap's crossing order.
-TEST_F(PrintObjectsServerTest, APrintedLapChartMarksTheYellowLapsAndCountsFromTheFirstCrossingAfterTheStart)
+TEST_P(PrintedLapChartTest, MarksTheYellowLapsAndCountsFromTheFirstCrossingAfterTheStart)
 {
-    Json::Value objects = Json::arrayValue;
-    objects.append(Lapchart());
-    WriteTemplate("Lapchart.pmt", objects);
+    if (GetParam().own) {
+        Json::Value objects = Json::arrayValue;
+        objects.append(Lapchart());
+        WriteTemplate("Lapchart.pmt", objects);
+    } else {
+        ASSERT_TRUE(std::filesystem::exists(print + "Lapchart.pmt")) << "no default template installed";
+    }
     ASSERT_TRUE(Step("green", "done green"));
     ASSERT_TRUE(Step("flag 2 210", "done flag 2 210"));
     ASSERT_TRUE(Step("flag 1 330", "done flag 1 330"));
@@ -471,7 +499,7 @@ TEST_F(PrintObjectsServerTest, APrintedLapChartMarksTheYellowLapsAndCountsFromTh
     ASSERT_TRUE(Step("bind", "done bind"));
     ASSERT_TRUE(Until("pages", "pages grid -1 chart 1 screens 1 laps 10")) << JournalText();
     const std::string pdf = Pdf("yellow.pdf");
-    ASSERT_TRUE(Step("pdf " + pdf, "pdf 1"));
+    ASSERT_TRUE(Step(std::string(GetParam().output) + " " + pdf, "pdf 1"));
 
     const std::vector<SPdfWord> laps = LapNumbers(pdf, 1);
     std::vector<std::string> numbers;
@@ -498,7 +526,8 @@ TEST_F(PrintObjectsServerTest, APrintedLapChartMarksTheYellowLapsAndCountsFromTh
     EXPECT_EQ(column(laps[1]), "321");
 
     // The page as an operator sees it, kept among the screenshots; yellow behind laps 4 and 5 only.
-    const std::string png = ScreenshotFolder() + "/docs-lap-chart-print";
+    const std::string png = ScreenshotFolder() + "/docs-lap-chart-print" +
+                            (GetParam().own ? std::string() : "-" + std::string(GetParam().name));
     constexpr int kDpi = 100;
     std::string output;
     ASSERT_EQ(RunCommand("pdftoppm -png -r " + std::to_string(kDpi) + " -f 1 -l 1 -singlefile '" + pdf + "' '" + png +
@@ -524,6 +553,12 @@ TEST_F(PrintObjectsServerTest, APrintedLapChartMarksTheYellowLapsAndCountsFromTh
     for (const SPdfWord& lap : laps)
         EXPECT_EQ(yellowBehind(lap), lap.text == "4" || lap.text == "5") << "lap " << lap.text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Templates, PrintedLapChartTest,
+                         ::testing::Values(SLapChartTemplate{"Own", true, "pdf"},
+                                           SLapChartTemplate{"Installed", false, "pdf"},
+                                           SLapChartTemplate{"InstalledPrinted", false, "print"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrintObjectsServerTest, ACraftedPictureNameWritesOnlyIntoPicturesAndOnlyWhenSavedFromTheDesigner)
 {

@@ -28,6 +28,7 @@
 #include "Libraries/ResultMonitor/ResultSequence.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "Libraries/ResultMonitor/SelectSequenceDialog.h"
+#include "Libraries/ResultMonitor/SequenceEditorDialog.h"
 #include "console/controls/ZTLBitmapDC.h"
 #include "tests/resultmonitor/DesignerFixture.h"
 #include "tests/support/Xmllint.h"
@@ -281,6 +282,59 @@ TEST_F(SequenceDialogsTest, ThemeEditorListsEntriesByIdEditsInPlaceAndSavesAndOp
     EXPECT_EQ(reread.GetFonts().count("big_name"), 1u);
     EXPECT_EQ(theme.GetColors().count("mango"), 1u) << "the opened file is the live theme now";
     EXPECT_EQ(std::filesystem::current_path(), startFolder) << "the file dialogs leave the current folder alone";
+}
+
+// New... in the chooser opens the sequence editor; what it saved is offered as soon as it closes,
+// the chooser still open: a stretching sequence under a new "All" row and under the monitor's own.
+TEST_F(SequenceDialogsTest, TheChooserOffersASequenceSavedThroughItsNewButton)
+{
+    CMonitorInfo* main = m_catalog.GetMonitor(0);
+    ASSERT_NE(main, nullptr);
+    std::vector<std::string> before, after;
+    std::set<std::string> listed;
+    bool edited = false;
+    CSelectSequenceDialog dialog(&m_catalog, nullptr, main, -1, &m_parent);
+    const int result = Run<CSelectSequenceDialog>(dialog, [&](CSelectSequenceDialog* d) {
+        auto* resolutions = d->Item<QListWidget>(CSelectSequenceDialog::kResolutions);
+        const auto rows = [resolutions] {
+            std::vector<std::string> texts;
+            for (int i = 0; i < resolutions->count(); ++i)
+                texts.push_back(resolutions->item(i)->text().toStdString());
+            return texts;
+        };
+        before = rows();
+        WhenOpen<CSequenceEditorDialog>([&](CSequenceEditorDialog* editor) {
+            edited = true;
+            WriteSequence("board.xseq", 0, 0, true);
+            editor->OnCancel();
+        });
+        d->Item<QPushButton>(CSelectSequenceDialog::kNew)->click();
+        after = rows();
+        for (const char* row : {"All", ""}) {
+            if (*row != 0)
+                resolutions->setCurrentItem(resolutions->findItems(row, Qt::MatchExactly).value(0));
+            else
+                resolutions->setCurrentRow(resolutions->count() - 1);
+            auto* list = d->Item<CZTLListBox>(CSelectSequenceDialog::kSequences);
+            for (int i = 0; i < list->GetCount(); ++i) {
+                const std::string path = static_cast<CSequenceListItem*>(list->GetItem(i))->GetSequence()->m_fileName;
+                listed.insert(std::string(*row != 0 ? row : "own") + " " + path.substr(path.find_last_of('/') + 1));
+            }
+        }
+        auto* list = d->Item<CZTLListBox>(CSelectSequenceDialog::kSequences);
+        if (list->GetCount() == 0)
+            return d->OnCancel();
+        list->SetCurSel(0);
+        d->OnOK();
+    });
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(before.size(), 1u) << "only the monitor's own size before";
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], "All");
+    EXPECT_EQ(listed, (std::set<std::string>{"All board.xseq", "own board.xseq"}));
+    EXPECT_EQ(result, IDOK);
+    ASSERT_NE(dialog.GetResult(), nullptr);
+    EXPECT_NE(dialog.GetResult()->m_fileName.find("board.xseq"), std::string::npos);
 }
 
 TEST_F(SequenceDialogsTest, SequenceChooserListsTheSequencesOfTheChosenSize)

@@ -301,11 +301,13 @@ TEST_F(SequenceEditorTest, TheLastScreenStaysAndAnOpenedFileReplacesTheSequence)
 }
 
 // The save question comes only for a sequence that changed since it was last saved or opened:
-// not after "Save as", nor for a file opened and left as it was; a change brings it back.
+// not after "Save as" (also of a new sequence that adjusts to the screen, shown larger since),
+// nor for a file opened and left as it was; a change brings it back.
 TEST_F(SequenceEditorTest, ClosingAsksToSaveOnlyWhatChangedSinceTheLastSave)
 {
     const std::string one = WriteSequence("one.xseq", 800, 600, false);
     const std::string copy = m_sequences.File("copy.xseq");
+    const std::string board = m_sequences.File("board.xseq");
     const struct {
         const char* name;
         std::function<void(CSequenceEditorDialog*)> before;
@@ -322,6 +324,24 @@ TEST_F(SequenceEditorTest, ClosingAsksToSaveOnlyWhatChangedSinceTheLastSave)
              });
              editor->Item<QPushButton>(CSequenceEditorDialog::kSaveAs)->click();
              ASSERT_EQ(editor->GetSequence()->GetFileName(), copy);
+         },
+         false},
+        {"new, saved as",
+         [&](CSequenceEditorDialog* editor) {
+             WhenOpen<CEditSequenceDialog>([](CEditSequenceDialog* settings) {
+                 settings->Item<QLineEdit>(CEditSequenceDialog::kName)->setText("Board");
+                 settings->Item<QCheckBox>(CEditSequenceDialog::kAdjustToScreen)->setChecked(true);
+                 settings->OnOK();
+             });
+             editor->Item<QPushButton>(CSequenceEditorDialog::kNew)->click();
+             ASSERT_NE(editor->GetSequence(), nullptr);
+             WhenOpen<QFileDialog>([&](QFileDialog* files) { ChooseFile(files, board); });
+             editor->Item<QPushButton>(CSequenceEditorDialog::kSaveAs)->click();
+             ASSERT_EQ(editor->GetSequence()->GetFileName(), board);
+             // The preview grows, as when the editor lays itself out anew after the file dialog:
+             // the panes of a sequence that adjusts to the screen follow, which is no change.
+             editor->resize(editor->width() + 40, editor->height() + 20);
+             QCoreApplication::processEvents();
          },
          false},
         {"changed",
