@@ -227,16 +227,17 @@ class RaceDay:
         time.sleep(1.5)
         self.shot("12-race-stopped")
 
-    def print_results(self, pid, frame, pdf):
-        """Print results: the print dialog, OK on the PDF printer it lists; the printout's text."""
+    def print_results(self, pid, frame, pdf, shots=("13-print-dialog", "14-printed")):
+        """Print results: the print dialog, OK on the PDF printer it lists; the printout's text.
+        The screenshots of the dialog and of the printed state get those names."""
         x, y, _, _ = geometry(frame)
         click(x + 66, y + 687)  # "Print results", the last of the publish tasks
         dialog = self.need(wait_window(pid, "Print"), "Print results opened no print dialog")
         if not dialog:
             return ""
-        self.shot("13-print-dialog")
+        self.shot(shots[0])
         at(dialog, 381, 506)  # OK
-        return self.printed(pid, pdf, "OK in the print dialog printed nothing on the PDF printer", "14-printed")
+        return self.printed(pid, pdf, "OK in the print dialog printed nothing on the PDF printer", shots[1])
 
 
     def print_passings(self, pid, frame):
