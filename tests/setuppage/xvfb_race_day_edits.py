@@ -19,7 +19,6 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -29,8 +28,8 @@ from xvfb_programs import screenshot  # noqa: E402
 from xvfb_smoke import click, xdotool  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
 from xvfb_race_day import geometry, installation  # noqa: E402
-from xvfb_race_day_race import FIRST_TRANSPONDER, KARTS, RaceDay, at, console_environment, titled, type_into, \
-    wait_window  # noqa: E402
+from xvfb_race_day_race import FIRST_TRANSPONDER, KARTS, RaceDay, at, console_environment, pdf_printer, \
+    type_into, wait_window  # noqa: E402
 
 # The competitor renamed mid-race, the one given the manual passing and the one penalised.
 RENAMED, MANUAL, PENALISED = 7, 9, 3
@@ -266,20 +265,14 @@ def check_printout(day, text, rows):
 def main():
     programs, shots, simulator = sys.argv[1], sys.argv[2], sys.argv[3]
     day = EditsDay(shots)
-    printouts = tempfile.mkdtemp(prefix="ravelo-xvfb-raceday-edits-print-")
-    pdf = os.path.join(printouts, "printed.pdf")
-    os.environ["RAVELO_PDF_PRINTER"] = "PDF Printer=" + pdf
+    printouts, pdf = pdf_printer("raceday-edits")
 
     def wizard(pid, data, failures):
         day.event_wizard(pid)
 
     def shown(pid, frame, failures):
         window = frame[0]
-        day.page(pid, window, 1, "Registration")
-        day.group_wizard(pid)
-        day.competitors(pid, window)
-        day.page(pid, window, 2, "Rezoze")
-        day.timing(pid, window)
+        day.ready_to_race(pid, window)
         output = os.path.join(printouts, "simulator.out")
         race = day.start_race(pid, simulator, output)
         time.sleep(6)

@@ -199,6 +199,15 @@ class RaceDay:
         click(x + 270, y + 186)  # the green flag
         time.sleep(1.0)
 
+    def ready_to_race(self, pid, frame):
+        """Group, race and competitors registered, the race chosen on the timing page with the
+        green flag given."""
+        self.page(pid, frame, 1, "Registration")
+        self.group_wizard(pid)
+        self.competitors(pid, frame)
+        self.page(pid, frame, 2, "Rezoze")
+        self.timing(pid, frame)
+
     def race(self, pid, simulator):
         """RaveloTrackSim's twelve karts into the active run, linked as the console is; its
         passing lines."""
@@ -330,23 +339,25 @@ def printed_passings(text):
     return [(int(m.group(1)), int(m.group(2)), int(m.group(3))) for m in rows]
 
 
+def pdf_printer(name):
+    """A new folder for the printouts, and the file the programs' PDF printer writes into it."""
+    printouts = tempfile.mkdtemp(prefix="ravelo-xvfb-%s-print-" % name)
+    pdf = os.path.join(printouts, "printed.pdf")
+    os.environ["RAVELO_PDF_PRINTER"] = "PDF Printer=" + pdf
+    return printouts, pdf
+
+
 def main():
     programs, shots, simulator = sys.argv[1], sys.argv[2], sys.argv[3]
     day = RaceDay(shots)
-    printouts = tempfile.mkdtemp(prefix="ravelo-xvfb-raceday-print-")
-    pdf = os.path.join(printouts, "printed.pdf")
-    os.environ["RAVELO_PDF_PRINTER"] = "PDF Printer=" + pdf
+    _, pdf = pdf_printer("raceday")
 
     def wizard(pid, data, failures):
         day.event_wizard(pid)
 
     def shown(pid, frame, failures):
         window = frame[0]
-        day.page(pid, window, 1, "Registration")
-        day.group_wizard(pid)
-        day.competitors(pid, window)
-        day.page(pid, window, 2, "Rezoze")
-        day.timing(pid, window)
+        day.ready_to_race(pid, window)
         passings = day.race(pid, simulator)
         day.stop(pid, window)
         text = day.print_results(pid, window, pdf)
