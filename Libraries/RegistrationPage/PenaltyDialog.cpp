@@ -114,6 +114,14 @@ int64_t CellInt64(const CTTViewRow& row, int column, int64_t none)
     return value == none ? 0 : value;
 }
 
+// Laps and positions are integer cells, which answer GetInt and not GetInt64.
+int64_t CellCount(const CTTViewRow& row, int column, int64_t none)
+{
+    const CTTViewCell* cell = column >= 0 ? row.GetCell(column) : nullptr;
+    const int64_t value = cell != nullptr ? cell->GetInt() : none;
+    return value == none ? 0 : value;
+}
+
 }  // namespace
 
 CPenaltyDialog::CPenaltyDialog(QWidget* parent) : CZTLDialog(kTemplateId, parent)
@@ -242,7 +250,7 @@ void CPenaltyDialog::LoadCompetitor()
     const int64_t total = CellInt64(*row, m_totalColumn, kNoTime);
     GetDlgItem<CZTLDateTimeCtrl>(kTotalBefore)->SetTime(total - totalCorrection);
     GetDlgItem<CZTLDateTimeCtrl>(kTotalAfter)->SetTime(total);
-    const int64_t laps = CellInt64(*row, m_lapsColumn, 65535);
+    const int64_t laps = CellCount(*row, m_lapsColumn, 65535);
     GetDlgItem<QLineEdit>(kLapsBefore)->setText(QString::number(laps - c->m_correctionLaps));
     GetDlgItem<QLineEdit>(kLapsAfter)->setText(QString::number(laps));
     const int64_t bestCorrection = c->m_correctionBestLapTime == kNoTime ? 0 : c->m_correctionBestLapTime;
@@ -256,7 +264,7 @@ void CPenaltyDialog::LoadCompetitor()
     box->setEnabled(positionAllowed);
     box->setChecked(positionAllowed && c->m_correctionPosition != 0);
     SetPositionRange(1, std::max(1, m_view->GetRowCount()));
-    GetDlgItem<QLineEdit>(kPosition)->setText(QString::number(CellInt64(*row, m_positionColumn, -1)));
+    GetDlgItem<QLineEdit>(kPosition)->setText(QString::number(CellCount(*row, m_positionColumn, -1)));
     GetDlgItem<QWidget>(kPosition)->setEnabled(positionAllowed && box->isChecked());
 
     double sum = c->m_points + c->m_correctionPoints;

@@ -2160,6 +2160,40 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
     EXPECT_NE(dumped[0].find(" total=5000000 "), std::string::npos) << dumped[0];
 }
 
+// The editor of competitors with laps shows their results' laps and positions (integer cells of
+// the view), so that one lap more typed over the count saves a correction of one lap.
+TEST_F(ConsolePagesProgramTest, TheCorrectionEditorStartsFromTheResultsLapsAndPosition)
+{
+    std::string script = std::string(kEditorSetup) + "timelines T;";
+    // Transponders 1001 and 1002: the passings' of competitors 1 and 2.
+    for (const char* number : {"1", "2"})
+        script += std::string("comp R2 ") + number + " REG" + number + " 100" + number + ";";
+    // Competitor 2 crosses four times, competitor 1 twice: 2 leads by two laps.
+    script +=
+        "running R2;green R2 61;passing R2 2 62;passing R2 1 63;passing R2 2 72;passing R2 1 74;passing R2 2 82;"
+        "passing R2 2 92;wait 700;"
+        "peditor R2 2;pstate;pcancel;peditor R2 1;pstate;pset 11251 2;pok;pdump R2 1;shutdown";
+    auto console = StartConsole("correction-laps", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("correction-laps"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("correction-laps");
+    const std::vector<std::string> states = Starting(lines, "pstate ");
+    ASSERT_EQ(states.size(), 2u) << all;
+    const auto field = [](const std::string& state, const std::string& name) {
+        const size_t at = state.find(" " + name + "=");
+        return at == std::string::npos
+                   ? std::string()
+                   : state.substr(at + name.size() + 2, state.find(' ', at + 1) - at - name.size() - 2);
+    };
+    // Laps before and after the arrow, and the position box with the position.
+    EXPECT_EQ(field(states[0], "laps"), "3>3") << states[0];
+    EXPECT_EQ(field(states[0], "pos"), "off,1") << states[0];
+    EXPECT_EQ(field(states[1], "laps"), "1>1") << states[1];
+    EXPECT_EQ(field(states[1], "pos"), "off,2") << states[1];
+    EXPECT_TRUE(Has(lines, "pdump R2 1 laps=1 pos=0 points=0 total=0 best=0 comment=")) << all;
+}
+
 // The total-time dialog penalises three competitors in one commit, also with a penalty of 0, and
 // deleting three selected rows clears them in one commit: a console watching the run sees one
 // change set for each.

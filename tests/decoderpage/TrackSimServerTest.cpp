@@ -348,6 +348,40 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
     const std::string report = "report timelines 8 ranges 0-" + std::to_string(sent);
     EXPECT_TRUE(console.kernel.WaitFor(report)) << JournalText();
     EXPECT_EQ(size(), 4 + 60 * (1 + sent));
+
+    // The host's own reading of the stopped race: the run no longer running, and the results view's
+    // rows in the order and with the laps of its crossings; a run of another name is refused.
+    ChildProgram results(environment, TRACK_SIM_HOST, "results",
+                         {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--results", "Race"},
+                         kHostComputer);
+    ASSERT_EQ(results.WaitExit(60s), 0) << results.Out() << results.Err();
+    std::istringstream lines(results.Out());
+    std::vector<std::string> columns;
+    std::string order = "order", flags;
+    const auto column = [&](const char* key) {
+        return static_cast<size_t>(std::find(columns.begin(), columns.end(), key) - columns.begin());
+    };
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream tabbed(line);
+        for (std::string field; std::getline(tabbed, field, '\t');)
+            fields.push_back(field);
+        if (line.rfind("run Race flags ", 0) == 0)
+            flags = line.substr(15);
+        else if (!fields.empty() && fields[0] == "columns")
+            columns = fields;
+        else if (!fields.empty() && fields[0] == "row" && fields.size() == columns.size() &&
+                 column("lgHeader_Laps") < columns.size())
+            order += " " + fields[column("lgHeader_No")] + ":" + fields[column("lgHeader_Laps")];
+    }
+    ASSERT_FALSE(flags.empty()) << results.Out();
+    EXPECT_EQ(std::stoul(flags, nullptr, 16) & CBaseRun::kFlagActive, 0u) << flags;
+    EXPECT_EQ(order, expected) << results.Out();
+    ChildProgram unknown(environment, TRACK_SIM_HOST, "unknown",
+                         {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--results", "Nope"},
+                         kHostComputer);
+    EXPECT_EQ(unknown.WaitExit(60s), 1) << unknown.Out();
+    EXPECT_NE(unknown.Err().find("no run Nope"), std::string::npos) << unknown.Err();
     EXPECT_TRUE(server.Running());
 }
 

@@ -199,6 +199,15 @@ class RaceDay:
         click(x + 270, y + 186)  # the green flag
         time.sleep(1.0)
 
+    def ready_to_race(self, pid, frame):
+        """Group, race and competitors registered, the race chosen on the timing page with the
+        green flag given."""
+        self.page(pid, frame, 1, "Registration")
+        self.group_wizard(pid)
+        self.competitors(pid, frame)
+        self.page(pid, frame, 2, "Rezoze")
+        self.timing(pid, frame)
+
     def race(self, pid, simulator):
         """RaveloTrackSim's twelve karts into the active run, linked as the console is; its
         passing lines."""
@@ -227,16 +236,17 @@ class RaceDay:
         time.sleep(1.5)
         self.shot("12-race-stopped")
 
-    def print_results(self, pid, frame, pdf):
-        """Print results: the print dialog, OK on the PDF printer it lists; the printout's text."""
+    def print_results(self, pid, frame, pdf, shots=("13-print-dialog", "14-printed")):
+        """Print results: the print dialog, OK on the PDF printer it lists; the printout's text.
+        The screenshots of the dialog and of the printed state get those names."""
         x, y, _, _ = geometry(frame)
         click(x + 66, y + 687)  # "Print results", the last of the publish tasks
         dialog = self.need(wait_window(pid, "Print"), "Print results opened no print dialog")
         if not dialog:
             return ""
-        self.shot("13-print-dialog")
+        self.shot(shots[0])
         at(dialog, 381, 506)  # OK
-        return self.printed(pid, pdf, "OK in the print dialog printed nothing on the PDF printer", "14-printed")
+        return self.printed(pid, pdf, "OK in the print dialog printed nothing on the PDF printer", shots[1])
 
 
     def print_passings(self, pid, frame):
@@ -329,23 +339,25 @@ def printed_passings(text):
     return [(int(m.group(1)), int(m.group(2)), int(m.group(3))) for m in rows]
 
 
+def pdf_printer(name):
+    """A new folder for the printouts, and the file the programs' PDF printer writes into it."""
+    printouts = tempfile.mkdtemp(prefix="ravelo-xvfb-%s-print-" % name)
+    pdf = os.path.join(printouts, "printed.pdf")
+    os.environ["RAVELO_PDF_PRINTER"] = "PDF Printer=" + pdf
+    return printouts, pdf
+
+
 def main():
     programs, shots, simulator = sys.argv[1], sys.argv[2], sys.argv[3]
     day = RaceDay(shots)
-    printouts = tempfile.mkdtemp(prefix="ravelo-xvfb-raceday-print-")
-    pdf = os.path.join(printouts, "printed.pdf")
-    os.environ["RAVELO_PDF_PRINTER"] = "PDF Printer=" + pdf
+    _, pdf = pdf_printer("raceday")
 
     def wizard(pid, data, failures):
         day.event_wizard(pid)
 
     def shown(pid, frame, failures):
         window = frame[0]
-        day.page(pid, window, 1, "Registration")
-        day.group_wizard(pid)
-        day.competitors(pid, window)
-        day.page(pid, window, 2, "Rezoze")
-        day.timing(pid, window)
+        day.ready_to_race(pid, window)
         passings = day.race(pid, simulator)
         day.stop(pid, window)
         text = day.print_results(pid, window, pdf)

@@ -29,17 +29,20 @@ PAGE_BAR_Y = 98
 
 
 def run_administration_console(programs, shots, name, shown, prepare=None, ended_with=None, wizard=None,
-                               folder=program_folder):
+                               folder=program_folder, environment=None):
     """The launch pad, then the administration console of the first preset with its event wizard
     closed and its frame at 0, 0 in 1260 x 780; shown(console pid, frame, failures) then acts on it.
     prepare(root) runs on the fresh folder before the programs start, ended_with(root, failures)
     after both ended; wizard(console pid, data folder, failures), when given, acts in the event
-    wizard first; the programs run from folder(programs, root). Both programs end by SIGTERM. The
-    exit code of the run: 0 when nothing failed."""
+    wizard first; the programs run from folder(programs, root); environment(env), when given, changes
+    the programs' environment before they start. Both programs end by SIGTERM. The exit code of the
+    run: 0 when nothing failed."""
     os.makedirs(shots, exist_ok=True)
     ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
     root = tempfile.mkdtemp(prefix="ravelo-xvfb-%s-" % name)
     env = program_environment(root, "xvfb%s%d-" % (name.replace("-", ""), os.getpid()))
+    if environment is not None:
+        environment(env)
     if prepare is not None:
         prepare(root)
     console = os.path.join(folder(programs, root), "RaveloConsole")

@@ -53,6 +53,10 @@
 #include "framework/views/DMMessages.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/RMMessages.h"
+#include "framework/views/TTView.h"
+#include "framework/views/TTViewCell.h"
+#include "framework/views/TTViewObserver.h"
+#include "framework/views/TTViewRow.h"
 #include "platform/SteadyClock.h"
 #include "platform/UdpSocket.h"
 
@@ -134,6 +138,7 @@ struct SOptions {
     uint32_t serverAddress = 0;  // network order; 0: no server
     uint16_t serverPort = 0;
     double wait = 10;
+    std::string resultsOf;  // a run's name: print the server's results of it instead of racing
 };
 
 // "[ADDRESS:]PORT", the address an IPv4 one, 127.0.0.1 when left out.
@@ -158,10 +163,13 @@ constexpr const char kUsage[] =
     "usage: RaveloTrackSim [--track oval|road|multiloop|FILE] [--competitors N] [--laps N]\n"
     "                      [--retire PERCENT] [--pitstops N] [--factor F] [--seed N]\n"
     "                      [--photocells] [--fake-clock] [--seconds N]\n"
-    "                      [--server [ADDRESS:]KERNELPORT [--wait SECONDS]]\n"
+    "                      [--server [ADDRESS:]KERNELPORT [--wait SECONDS] [--results RUN]]\n"
     "Races simulated competitors and prints every passing they produce, one line each. With --server\n"
     "the passings go into the active run of the RaveloServer at that kernel port; --fake-clock runs\n"
-    "the race on a clock that moves from timer to timer, so a seed gives the same passings every run.\n";
+    "the race on a clock that moves from timer to timer, so a seed gives the same passings every run.\n"
+    "--results RUN races nothing: it prints the server's results view of the run of that name, a\n"
+    "line \"run\" with the run's flags, a line \"columns\" of the column keys and a line \"row\" per\n"
+    "row in position order, tab-separated.\n";
 
 bool ParseOptions(int argc, char** argv, SOptions& o)
 {
@@ -200,6 +208,8 @@ bool ParseOptions(int argc, char** argv, SOptions& o)
             o.seed = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--server" && value != nullptr)
             ok = ParseServer(argv[++i], o);
+        else if (a == "--results" && value != nullptr)
+            o.resultsOf = argv[++i];
         else
             ok = false;
         if (!ok) {
@@ -440,6 +450,67 @@ private:
     uint64_t m_wakes = 0;
 };
 
+// Counts the updates of a view, so that a reader can wait until it has settled, and notes its end
+// (a lost data set deletes the views).
+class CUpdateCounter : public CTTViewObserver {
+public:
+    void OnViewUpdate(int, CTTView&) override { ++m_updates; }
+    void OnViewDeleted(CTTView&) override { m_gone = true; }
+    uint64_t m_updates = 0;
+    bool m_gone = false;
+};
+
+// The results view of the run of that name, once filled and a second without change: its column
+// keys and its rows in position order, as the cells' texts.
+int PrintResults(CHost& host, CRMComm& rm, const std::string& runName, double wait)
+{
+    // Kept by id: the data may replace its runs while the view fills.
+    std::optional<uint32_t> runId;
+    for (CBaseRun* r = rm.GetFirstRun(); r != nullptr && !runId; r = rm.GetNextRun())
+        if (r->m_name == runName)
+            runId = r->m_id;
+    if (!runId) {
+        std::fprintf(stderr, "RaveloTrackSim: no run %s\n", runName.c_str());
+        return 1;
+    }
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", *runId);
+    CTTView* view = rm.GetView("lgView_Results", false, parameters, 0);
+    CUpdateCounter counter;
+    counter.AttachView(view);
+    view->SetSortColumn("lgHeader_Pos", true);
+    if (!host.DrainFor([&] { return counter.m_gone || (!view->IsWaiting() && view->GetColumnCount() > 0); }, wait) ||
+        counter.m_gone) {
+        std::fprintf(stderr, "RaveloTrackSim: the results view of %s did not fill\n", runName.c_str());
+        return 1;
+    }
+    for (uint64_t seen = ~0ull; seen != counter.m_updates && !counter.m_gone;) {
+        seen = counter.m_updates;
+        host.DrainFor([&] { return counter.m_gone; }, 1.0);
+    }
+    if (counter.m_gone) {
+        std::fprintf(stderr, "RaveloTrackSim: the results view of %s went\n", runName.c_str());
+        return 1;
+    }
+    view->Sort();
+    if (const CBaseRun* now = rm.GetRun(*runId))
+        std::printf("run %s flags 0x%08X\n", runName.c_str(), now->GetFlags());
+    std::string line = "columns";
+    for (int i = 0; i < view->GetColumnCount(); ++i)
+        line += "\t" + view->GetColumn(i)->GetKey();
+    std::printf("%s\n", line.c_str());
+    for (const CTTViewRow* row : view->GetOrderedRows()) {
+        line = "row";
+        for (int i = 0; i < view->GetColumnCount(); ++i) {
+            const CTTViewCell* cell = row->GetCell(i);
+            line += std::string("\t") + (cell != nullptr ? cell->GetText() : "");
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
 int RunLinked(const SOptions& o)
 {
     std::signal(SIGPIPE, SIG_IGN);
@@ -492,9 +563,12 @@ int RunLinked(const SOptions& o)
                     std::snprintf(runText, sizeof runText, "0x%08X", run->m_id);
                 std::printf("active run %s\n", runText);
                 std::fflush(stdout);
-                result = Race(
-                    o, &module.Sink(), [&host] { host.Drain(); },
-                    [&host](int64_t due) { host.DrainUntil([] { return false; }, due); });
+                if (!o.resultsOf.empty())
+                    result = PrintResults(host, rm, o.resultsOf, o.wait);
+                else
+                    result = Race(
+                        o, &module.Sink(), [&host] { host.Drain(); },
+                        [&host](int64_t due) { host.DrainUntil([] { return false; }, due); });
                 // What the race committed last leaves before the link goes.
                 host.DrainFor([] { return false; }, 0.2);
             }
