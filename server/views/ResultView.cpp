@@ -497,7 +497,8 @@ void CResultViewRow::FillCells(CBaseDataCommInterface& data)
     WriteDWordCell(row.IsFinished() ? 1 : 0, 0);
 
     // 12. Corrections.
-    WriteDWordCell(static_cast<uint32_t>(competitor.m_hasCorrections), 0);
+    // The entity's own flag is never set by an edit: a time or lap correction the row counts marks it too.
+    WriteDWordCell(competitor.m_hasCorrections != 0 || row.HasCorrections() != 0 ? 1u : 0u, 0);
     WriteDiffCell(row.GetTotalTimeCorrection(), 0, kDefaultDecimals);
     WriteDiffCell(row.GetBestLapCorrection(), 0, kDefaultDecimals);
     WriteIntegerCell(row.GetLapCorrection(), 0, CountText(row.GetLapCorrection()).c_str());

@@ -812,6 +812,7 @@ TEST_F(LiveResultsConsoleTest, EachSettingRunFieldAndCompetitorFieldShowsItsEffe
     Do("open best lgView_Results " + Of(kRaceRun, "SortType=1") + " lgHeader_No");
     Do("open classified lgView_Results " + Of(kRaceRun) + " lgHeader_Pos,lgHeader_No");
     Do("open times lgView_Results " + Of(kRaceRun) + " lgHeader_No,lgHeader_TotalTm");
+    Do("open penalties lgView_Results " + Of(kRaceRun) + " lgHeader_No,lgHeader_HasPenalties");
     RunSteps(Feed(kRaceRun, TwoLapsThenRed(WholeSecondsNow() - 200 * kSecond)), "feed");
     const std::string raceRows = Shows("race", "9/2/0/Active|7/2/0/Active|8/2/0/Active");
     ASSERT_EQ(raceRows, "9/2/0/Active|7/2/0/Active|8/2/0/Active") << Journal();
@@ -865,6 +866,11 @@ TEST_F(LiveResultsConsoleTest, EachSettingRunFieldAndCompetitorFieldShowsItsEffe
         {"hidden", edit + "9 hidden=1", edit + "9 hidden=0", "race", "7/2/0/Active|8/2/0/Active"},
         {"correctiontotaltime", edit + "8 correctiontotaltime=-10000000", edit + "8 correctiontotaltime=0", "race",
          "8/2/0/Active|9/2/0/Active|7/2/0/Active"},
+        // A time or lap correction marks its competitor as penalised; a points one does not.
+        {"correctiontotaltime marks", edit + "8 correctiontotaltime=10000000", edit + "8 correctiontotaltime=0",
+         "penalties", "9/0|7/0|8/1"},
+        {"correctionlaps marks", edit + "7 correctionlaps=-1", edit + "7 correctionlaps=0", "penalties", "9/0|8/0|7/1"},
+        {"points do not mark", edit + "7 points=12", edit + "7 points=0", "penalties", "9/0|7/0|8/0"},
         {"qualification max-position", run + "qualification=1,2", run + "qualification=0,0", "classified", "1/9|/7|/8"},
         {"minimumlaptime", run + "minimumlaptime=59000000", run + "minimumlaptime=9223372036854775807", "best",
          "9|7|8"},

@@ -229,6 +229,8 @@ def check_corrections(day, output, before, after):
     totals = [{row["lgHeader_No"]: seconds(row["lgHeader_TotalTm"]) for row in rows} for rows in (before, after)]
     changed = {n: round(totals[1][n] - totals[0][n], 3) for n in totals[0] if totals[1].get(n) != totals[0][n]}
     day.need(changed == {str(PENALISED): 10.0}, "the penalty changed the total times by %s" % changed)
+    penalised = [row["lgHeader_No"] for row in after if row["lgHeader_HasPenalties"] not in ("", "0")]
+    day.need(penalised == [str(PENALISED)], "the competitors marked with penalties are %s" % penalised)
 
 
 def seconds(text):
