@@ -196,9 +196,13 @@ def event(pid, failures):
         act(failures, "the " + page, lambda: click(744, 536))
     if not wait(lambda: not titled(pid, "Track Wizard")):
         failures.append("the track wizard did not close")
-    click(754, 576)  # Finish
-    if not wait(lambda: not titled(pid, "Event Wizard")):
-        failures.append("the event wizard did not finish")
+    # Finish takes a click only once the server has made the event: one lost on a busy machine is
+    # given again while the wizard stays.
+    for _ in range(15):
+        click(754, 576)  # Finish
+        if wait(lambda: not titled(pid, "Event Wizard"), 2):
+            return
+    failures.append("the event wizard did not finish")
 
 
 def group(pid, shots, failures):
