@@ -54,15 +54,22 @@ def run_administration_console(programs, shots, name, shown, prepare=None, ended
     try:
         if not wait_for(root + "/pad.out", "Linked to localhost"):
             failures.append("the launch pad did not link to the server")
-        pad_window = window_of(pad.pid)
-        if pad_window is None:
-            failures.append("the launch pad shows no window")
-        else:
-            # The administration tile: the first of the first row, below the connect bar.
+        # The administration tile: the first of the first row, below the connect bar. A click that
+        # came before the pad was laid out on a busy machine is given again, on the pad as it is now.
+        started_preset = False
+        for _ in range(6):
+            pad_window = window_of(pad.pid)
+            if pad_window is None:
+                continue
             _, x, y, width, height = pad_window
             tile_width = (width - 20) // 3
             click(x + 10 + tile_width // 2, y + height - 220 + 10 + 40)
-        if not wait_for(root + "/pad.out", "Started the preset (first)"):
+            if wait_for(root + "/pad.out", "Started the preset (first)", 10):
+                started_preset = True
+                break
+        if pad_window is None:
+            failures.append("the launch pad shows no window")
+        elif not started_preset:
             failures.append("the administration tile started no console")
         started = [pid for pid in adopted("RaveloConsole") if pid != pad.pid]
         second = started[0] if started else None
