@@ -1214,9 +1214,14 @@ TEST_F(DataManagerProgramTest, EveryUsageModeAddsTheCompetitorOfTheEventTreeToTh
     const std::vector<std::string> ranges = With(lines, "A got 68 from 4 ");
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0].substr(0, 32), U32Hex(kRaceRun) + U32Hex(0) + U32Hex(2) + U32Hex(4));
-    // Nobody follows the race's passings: the run takes none, and each 113 names it with none.
+    // Each 113 names the race. Whether it carries the passing too depends on whether the result
+    // manager follows the race by then: the data feed's views, opened when its client links to
+    // the result manager, take the current run, and on a slow machine that is after the race became
+    // current. The range and the stored records tell what the run took.
     const std::vector<std::string> told = With(lines, "A got 113 from 4 ");
-    EXPECT_EQ(told, std::vector<std::string>(3, U32Hex(kRaceRun) + U32Hex(0)));
+    ASSERT_EQ(told.size(), 3u);
+    for (const std::string& hex : told)
+        EXPECT_EQ(hex.substr(0, 8), U32Hex(kRaceRun)) << hex;
     StopServer(*server);
     const std::string file = ReadWholeFile(Data() + "Passings.data");
     ASSERT_EQ(file.size(), 4u + 5 * 60);
