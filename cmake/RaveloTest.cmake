@@ -86,6 +86,7 @@ macro(ravelo_test_program name)
          "QT_QUICK_BACKEND=software")
   endif()
   add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${T_LIBS} ravelo_test_support GTest::gtest GTest::gtest_main GTest::gmock
                         Threads::Threads)
   ravelo_build_paths(${name} RAVELO_SOURCE_DIR "${CMAKE_SOURCE_DIR}" RAVELO_BINARY_DIR "${CMAKE_BINARY_DIR}")
@@ -164,6 +165,14 @@ endfunction()
 function(ravelo_finish_test_directory)
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test IN LISTS tests)
+    # A test the folder adds itself runs a whole program or a whole rig, the longest runs of a pass:
+    # ctest starts them first (highest cost first), or a cold run, which has no times of the last
+    # one, can start a five-minute run at its end.
+    get_test_property(${test} COST cost)
+    get_test_property(${test} TIMEOUT timeout)
+    if(NOT cost AND timeout)
+      set_property(TEST ${test} PROPERTY COST ${timeout})
+    endif()
     get_test_property(${test} LABELS labels)
     if("gui" IN_LIST labels)
       get_test_property(${test} ENVIRONMENT environment)

@@ -40,11 +40,12 @@ run_suite() {
   # that takes the status turns off set -e here.
   configure_build "$dir" -DRAVELO_WERROR=ON -DRAVELO_CHECKS=ON "$@" || return
   cmake --build "$src_dir/$dir" -j "$jobs" || return
-  # Sanitized program tests run several times slower: half as many at once keeps
-  # their waits for peers and servers from timing out on a full machine.
+  # Sanitized program tests run several times slower: three in four as many at once
+  # keeps their waits for peers and servers from timing out on a full machine (six on
+  # eight cores keep four and a half of them busy).
   local test_jobs="$jobs"
   case " $* " in
-    *" -DRAVELO_SANITIZE=ON "* | *" -DRAVELO_TSAN=ON "*) test_jobs=$(( jobs > 3 ? jobs / 2 : jobs )) ;;
+    *" -DRAVELO_SANITIZE=ON "* | *" -DRAVELO_TSAN=ON "*) test_jobs=$(( jobs > 3 ? jobs * 3 / 4 : jobs )) ;;
   esac
   local args=(--test-dir "$src_dir/$dir" --output-on-failure -j "$test_jobs" --timeout 300)
   if [ -n "$label" ]; then

@@ -56,8 +56,11 @@ public:
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
         std::string error;
+        // Taking the lock tries now and then, and so can miss every moment between another
+        // program's writes: a write waits out that program's whole burst of them (seconds on a
+        // busy disk) rather than go ahead unlocked and take one of them back.
         if (m_lock.OpenPath(path + ".lock", error))
-            m_lock.Lock(mode, std::chrono::seconds(2));
+            m_lock.Lock(mode, std::chrono::seconds(30));
     }
 
 private:
