@@ -13,6 +13,7 @@ classes. Commands:
 """
 import importlib
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -26,7 +27,12 @@ def load_schema(proto_dir):
     files = sorted(f for f in os.listdir(proto_dir) if f.endswith(".proto"))
     subprocess.run(["protoc", "-I", proto_dir, "--python_out", out] + files, check=True)
     sys.path.insert(0, out)
-    return {f[:-6]: importlib.import_module(f[:-6] + "_pb2") for f in files}
+    try:
+        return {f[:-6]: importlib.import_module(f[:-6] + "_pb2") for f in files}
+    finally:
+        # Loaded whole: the generated files are not needed again.
+        sys.path.remove(out)
+        shutil.rmtree(out, ignore_errors=True)
 
 
 def message_class(modules, full_name):
