@@ -76,9 +76,12 @@ def names_at_namespace_scope(text):
         if re.search(r"\busing\s+namespace\b", body):
             alters = True
         for statement in re.split(r"[;}]", body):
-            if not unnamed and not re.search(r"(^|\s)static\s", statement):
-                continue
-            local.update(declared(statement))
+            # A using declaration brings its name into the namespace for the sources after it.
+            using = re.match(r"\s*using\s+[\w:]*::(\w+)\s*$", statement)
+            if using:
+                local.add(using.group(1))
+            elif unnamed or re.search(r"(^|\s)static\s", statement):
+                local.update(declared(statement))
     return local, alters
 
 
