@@ -3,13 +3,15 @@
 # source compiles its sources in groups of up to eight, each group as one file (a source's own
 # compile time goes mostly to the headers it includes, parsed once per group). unity_groups.py keeps
 # a source's file-local names from the sources that name them; a target of one source compiles as usual.
+# The groups are made when the tree is configured (every CI run configures a fresh clone).
 function(ravelo_unity_groups)
   set(lines)
   ravelo_unity_collect("${CMAKE_SOURCE_DIR}" lines)
   set(list_file "${CMAKE_BINARY_DIR}/unity_sources.txt")
   list(JOIN lines "\n" content)
   file(WRITE "${list_file}" "${content}\n")
-  execute_process(COMMAND python3 "${CMAKE_SOURCE_DIR}/cmake/unity_groups.py" 8 "${list_file}"
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  execute_process(COMMAND ${Python3_EXECUTABLE} "${CMAKE_SOURCE_DIR}/cmake/unity_groups.py" 8 "${list_file}"
                           "${CMAKE_SOURCE_DIR}"
                   OUTPUT_VARIABLE groups RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
