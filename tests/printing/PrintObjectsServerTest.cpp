@@ -65,7 +65,7 @@ constexpr int kCompetitors = 20;
 //   "load <name>"       the workspace loads the template (notes "loaded <ok>")
 //   "results"           "results laps <n>": the most laps of the race's results
 //   "bind"              the template's objects open the race
-//   "pages"             "pages grid <n> chart <n> screens <n> laps <rows>"
+//   "pages"             "pages grid <n> chart <n> screens <n> laps <rows> flagged <laps>"
 //   "fit <columns>"     the lap chart sized for that many lap columns beside its names
 //   "pdf <path>"        the PDF of every screen (notes "pdf <ok>")
 //   "print <path>"      the same printed on the PDF printer, as the print dialog prints
@@ -165,10 +165,19 @@ private:
             CStartingGrid* grid = First<CStartingGrid>();
             CLapchart* chart = First<CLapchart>();
             const CTTView* view = chart != nullptr ? chart->GetView() : nullptr;
+            // Laps whose flag cell marks a flag period: the flags come to the view apart from
+            // the passings, in a later update.
+            int flagged = 0;
+            if (view != nullptr)
+                for (const CTTViewRow* row : view->GetOrderedRows()) {
+                    const CTTViewCell* cell = row->GetCellCount() > 0 ? row->GetCell(0) : nullptr;
+                    flagged += cell != nullptr && cell->GetAttribute() == CLapchart::kFlagPeriod ? 1 : 0;
+                }
             Note("pages grid " + std::to_string(grid != nullptr ? grid->PageCount() : -1) + " chart " +
                  std::to_string(chart != nullptr ? chart->PageCount() : -1) + " screens " +
                  std::to_string(m_workspace->GetScreenCount()) + " laps " +
-                 std::to_string(view != nullptr && !view->IsWaiting() ? view->GetRowCount() : -1));
+                 std::to_string(view != nullptr && !view->IsWaiting() ? view->GetRowCount() : -1) + " flagged " +
+                 std::to_string(flagged));
         } else if (verb == "fit") {
             CLapchart* chart = First<CLapchart>();
             // Drawn once on the screen, the chart knows its names' width.
@@ -497,7 +506,7 @@ TEST_P(PrintedLapChartTest, MarksTheYellowLapsAndCountsFromTheFirstCrossingAfter
     ASSERT_TRUE(Until("results", "results laps 8")) << JournalText();
     ASSERT_TRUE(Step("load Print\\A4\\Lapchart.pmt", "loaded 1")) << JournalText();
     ASSERT_TRUE(Step("bind", "done bind"));
-    ASSERT_TRUE(Until("pages", "pages grid -1 chart 1 screens 1 laps 10")) << JournalText();
+    ASSERT_TRUE(Until("pages", "pages grid -1 chart 1 screens 1 laps 10 flagged 2")) << JournalText();
     const std::string pdf = Pdf("yellow.pdf");
     ASSERT_TRUE(Step(std::string(GetParam().output) + " " + pdf, "pdf 1"));
 
