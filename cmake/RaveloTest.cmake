@@ -57,8 +57,7 @@ if(RAVELO_SANITIZE)
 endif()
 
 # One executable per test file keeps a half-written test from breaking the others.
-# SERIAL: its cases run while no other test runs, for time budgets that a full machine would break;
-# they are labelled "serial", and the test script runs them when no build runs beside them either.
+# SERIAL: its cases run while no other test runs, for time budgets that a full machine would break.
 # QT: its program runs Qt without windows; it gets the environment above, as every test labelled
 # "gui" does.
 # WEB: its program shows pages in the embedded browser (Qt WebEngine): Chromium runs without its
@@ -141,8 +140,6 @@ function(ravelo_discover_tests name)
   set(serial FALSE)
   if(D_SERIAL)
     set(serial TRUE)
-    # The test script runs these once the next pass's build beside them has ended.
-    list(APPEND labels serial)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${D_TIMEOUT} RUN_SERIAL ${serial})
   set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
@@ -177,10 +174,6 @@ function(ravelo_finish_test_directory)
       set_property(TEST ${test} PROPERTY COST ${timeout})
     endif()
     get_test_property(${test} LABELS labels)
-    get_test_property(${test} RUN_SERIAL serial)
-    if(serial AND NOT "serial" IN_LIST labels)
-      set_property(TEST ${test} APPEND PROPERTY LABELS serial)
-    endif()
     if("gui" IN_LIST labels)
       get_test_property(${test} ENVIRONMENT environment)
       foreach(item IN LISTS RAVELO_GUI_TEST_ENVIRONMENT)

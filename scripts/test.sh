@@ -57,10 +57,9 @@ build_pass() {
   fi
 }
 
-# run_tests <name> <label or ""> <part>: the pass's tests, through $test_wrapper when that
-# is set; part "parallel" is all but those labelled "serial", part "serial" those.
+# run_tests <name> [label]: the pass's tests, through $test_wrapper when that is set.
 run_tests() {
-  local name="$1" label="$2" part="$3" dir
+  local name="$1" label="${2:-}" dir
   dir="$(pass_dir "$name")"
   # Sanitized program tests run several times slower: three in four as many at once
   # keeps their waits for peers and servers from timing out on a full machine (six on
@@ -71,23 +70,16 @@ run_tests() {
   if [ -n "$label" ]; then
     args+=(-L "$label")
   fi
-  if [ "$part" = serial ]; then
-    args+=(-L serial)
-  else
-    args+=(-LE serial)
-  fi
   ${test_wrapper:-} ctest "${args[@]}"
 }
 
-# tsan_tests <part>: the ThreadSanitizer pass's tests. Every process writes its reports into
-# one folder, the peer programs that the tests start included (their own output goes
-# to files that a passing test deletes); any report fails the pass, after its serial part.
+# The ThreadSanitizer pass's tests. Every process writes its reports into one folder,
+# the peer programs that the tests start included (their own output goes
+# to files that a passing test deletes); any report fails the pass.
 tsan_tests() {
-  local part="$1" reports="$src_dir/build-tsan/tsan-reports"
-  if [ "$part" = parallel ]; then
-    rm -rf "$reports"
-    mkdir -p "$reports"
-  fi
+  local reports="$src_dir/build-tsan/tsan-reports"
+  rm -rf "$reports"
+  mkdir -p "$reports"
   # This runtime maps its shadow memory at fixed addresses, which a kernel
   # with more than 28 bits of mmap randomisation can collide with; without
   # address randomisation the layout is the one it expects.
@@ -99,8 +91,7 @@ tsan_tests() {
   fi
   local status=0
   TSAN_OPTIONS="log_path=$reports/report log_exe_name=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-    run_tests tsan threads "$part" || status=$?
-  [ "$part" = serial ] || return "$status"
+    run_tests tsan threads || status=$?
   local found=("$reports"/report.*)
   if [ -e "${found[0]}" ]; then
     for report in "${found[@]}"; do
@@ -113,15 +104,15 @@ tsan_tests() {
   return "$status"
 }
 
-# test_pass <name> <part>: the pass's tests, parallel or serial (asan: after the serial
-# ones, every fuzz target over its seeds and a few thousand inputs more).
+# test_pass <name>: the pass's tests (asan: then every fuzz target over its seeds and a
+# few thousand inputs more).
 test_pass() {
   case "$1" in
-    normal) run_tests normal "" "$2" ;;
+    normal) run_tests normal ;;
     asan)
-      ASAN_OPTIONS=detect_leaks=1 run_tests asan "" "$2" || return
-      [ "$2" = parallel ] || "$src_dir/scripts/fuzz.sh" --smoke ;;
-    tsan) tsan_tests "$2" ;;
+      ASAN_OPTIONS=detect_leaks=1 run_tests asan || return
+      "$src_dir/scripts/fuzz.sh" --smoke ;;
+    tsan) tsan_tests ;;
   esac
 }
 
@@ -165,14 +156,7 @@ for i in "${!passes[@]}"; do
     next_build=$!
   fi
   if [ "$status" -eq 0 ]; then
-    test_pass "$name" parallel || status=$?
-  fi
-  # The serial tests keep time budgets: they run once the build beside them has ended.
-  if [ -n "$next" ]; then
-    wait "$next_build" || true
-  fi
-  if [ "$status" -eq 0 ]; then
-    test_pass "$name" serial || status=$?
+    test_pass "$name" || status=$?
   fi
   dir="$(pass_dir "$name")"
   tests=$(ctest --test-dir "$src_dir/$dir" -N $([ "$name" = tsan ] && echo "-L threads") 2>/dev/null |
@@ -181,6 +165,7 @@ for i in "${!passes[@]}"; do
   [ $(( hits + misses )) -eq 0 ] || rate=$(( 100 * hits / (hits + misses) ))
   echo "== pass $name: $(( $(date +%s) - start )) s from its build's start, ${tests:-0} tests, compiler cache $hits hits / $misses misses ($rate %), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
   if [ -n "$next" ]; then
+    wait "$next_build" || true
     echo "== the $next pass's build, beside the tests above:"
     cat "$figures/$next.log"
   fi
