@@ -9,7 +9,7 @@
 # to build-fuzz/campaign/summary.txt.
 #   scripts/fuzz.sh --smoke
 # runs every target over its seeds for a fixed, small number of inputs (the
-# test script does this; it builds them first with --build).
+# test script does this).
 set -euo pipefail
 . "$(dirname "$0")/env.sh"
 
@@ -20,7 +20,6 @@ smoke_runs=2000
 "$src_dir/scripts/setup.sh"
 CC=clang CXX=clang++ configure_build build-fuzz -DRAVELO_FUZZ=ON -DRAVELO_BENCH=OFF
 cmake --build "$src_dir/build-fuzz" -j "$jobs" --target ravelo_fuzz_targets
-[ "${1:-}" != "--build" ] || exit 0
 
 bin="$src_dir/build-fuzz/fuzz"
 corpus="$src_dir/fuzz/corpus"
@@ -41,7 +40,7 @@ if [ "${1:-}" = "--smoke" ]; then
   exit 0
 fi
 
-seconds="${1:?usage: $0 SECONDS [JOBS] [TARGET...] | --smoke | --build}"
+seconds="${1:?usage: $0 SECONDS [JOBS] [TARGET...] | --smoke}"
 workers="${2:-1}"
 shift $(( $# >= 2 ? 2 : 1 ))
 selected=("$@")
