@@ -187,9 +187,9 @@ TEST_F(BurstViewsProgramTest, TheLapViewsTheLeadersAndTheResultsFollowABurstOf10
         EXPECT_NE(Rows(beforeCopy), Rows(followedCopy)) << "the burst changed the view";
         const std::vector<uint32_t> ids = freshCopy.RowIds();
         ASSERT_FALSE(ids.empty());
-        // Under the thread checker the result manager takes the burst in over several timer
-        // steps, so the first update waited for, and the fresh rows after it, may hold part of it.
-        if (kThreadSanitizer)
+        // Under a sanitizer the result manager takes the burst in over several timer steps, so
+        // the first update waited for, and the fresh rows after it, may hold part of it.
+        if (kThreadSanitizer || kAddressSanitizer)
             continue;
         if (v.key == 1) {
             // One row per lap: everyone's first lap and the burst's.
