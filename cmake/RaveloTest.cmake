@@ -38,6 +38,59 @@ function(ravelo_build_paths target)
   endforeach()
 endfunction()
 
+# ravelo_test_headers()
+# The headers most test programs include (gtest's, the standard library's and, for the console's,
+# Qt Widgets) compile once per build into a precompiled header of a small program, which every test
+# program of that kind reads instead of parsing them again: they are most of a test's compile time.
+# The program compiles with the test programs' flags and definitions, as a precompiled header
+# serves only those; a test whose flags differ parses the headers itself (GCC's invalid-pch
+# warning names it).
+# A test's own code needs no release optimisation: at -O1 -g1 it compiles in half the time, while
+# the code under test keeps the build's flags. GCC's flow analysis at -O1 reports reads of
+# std::variant members that cannot happen, as in the sanitizer builds, and, inlining from a
+# precompiled header, out-of-bounds copies inside the standard library's own strings: warnings only.
+# Position-independent code throughout, as Qt asks of its users: a precompiled header serves only
+# programs compiled alike.
+set(RAVELO_TEST_OPTIONS -O1 -g1 -fPIC -Wno-error=maybe-uninitialized -Wno-error=array-bounds)
+set(RAVELO_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <atomic> <chrono>
+    <condition_variable> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <filesystem> <fstream>
+    <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread>
+    <unordered_map> <utility> <variant> <vector>)
+function(ravelo_test_headers)
+  set(main "${CMAKE_BINARY_DIR}/ravelo_test_headers.cpp")
+  file(WRITE "${main}" "int main() { return 0; }\n")
+  foreach(kind plain qt)
+    set(carrier ravelo_test_headers_${kind})
+    add_executable(${carrier} EXCLUDE_FROM_ALL "${main}")
+    set_target_properties(${carrier} PROPERTIES UNITY_BUILD OFF)
+    target_link_libraries(${carrier} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    target_compile_options(${carrier} PRIVATE ${RAVELO_TEST_OPTIONS})
+    target_precompile_headers(${carrier} PRIVATE ${RAVELO_TEST_HEADERS})
+  endforeach()
+  target_link_libraries(ravelo_test_headers_qt PRIVATE Qt6::Widgets)
+  target_compile_definitions(ravelo_test_headers_qt PRIVATE QT_NO_KEYWORDS)
+  target_precompile_headers(ravelo_test_headers_qt PRIVATE <QtWidgets>)
+endfunction()
+
+# ravelo_use_test_headers(<target> plain|qt)
+# The target's C++ files read the precompiled headers of ravelo_test_headers first. The console's
+# tests all build with Qt Widgets and without Qt's keyword macros, as the Qt headers were
+# precompiled.
+function(ravelo_use_test_headers target kind)
+  set(carrier ravelo_test_headers_${kind})
+  if(NOT TARGET ${carrier})
+    return()
+  endif()
+  add_dependencies(${target} ${carrier})
+  if(kind STREQUAL "qt")
+    target_link_libraries(${target} PRIVATE Qt6::Widgets)
+    target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+  endif()
+  target_compile_options(${target} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_BINARY_DIR}/CMakeFiles/${carrier}.dir/cmake_pch.hxx>"
+    "$<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch;-Wno-error=invalid-pch>")
+endfunction()
+
 # ravelo_test(<name> [SERIAL] [QT] [WEB] SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # The AddressSanitizer pass runs every test labelled "gui" but those of the embedded browser (label
 # "web") and the programs named here, each after a comment line with its reason; a test added by
@@ -89,16 +142,20 @@ macro(ravelo_test_program name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${T_LIBS} ravelo_test_support GTest::gtest GTest::gtest_main GTest::gmock
                         Threads::Threads)
+  # Its headers come precompiled first, before the paths header (a precompiled header is used only
+  # ahead of any other code).
+  if(T_QT OR T_WEB OR "gui" IN_LIST T_LABELS)
+    ravelo_use_test_headers(${name} qt)
+  else()
+    ravelo_use_test_headers(${name} plain)
+  endif()
   ravelo_build_paths(${name} RAVELO_SOURCE_DIR "${CMAKE_SOURCE_DIR}" RAVELO_BINARY_DIR "${CMAKE_BINARY_DIR}")
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
   set_target_properties(${name} PROPERTIES RAVELO_TEST_LABELS "${T_LABELS}" RAVELO_TEST_ENVIRONMENT
                                                                              "${T_ENVIRONMENT}")
-  # A test's own code needs no release optimisation: at -O1 -g1 it compiles in half the time,
-  # while the code under test keeps the build's flags. GCC's flow analysis at -O1 reports reads of
-  # std::variant members that cannot happen, as in the sanitizer builds: warnings only.
-  target_compile_options(${name} PRIVATE -O1 -g1 -Wno-error=maybe-uninitialized)
+  target_compile_options(${name} PRIVATE ${RAVELO_TEST_OPTIONS})
   ravelo_test_in_pass(T_IN_PASS "${T_LABELS}" ${name})
   if(NOT T_IN_PASS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)

@@ -2,7 +2,9 @@
 src_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CCACHE_BASEDIR="$src_dir"
 export CCACHE_NOHASHDIR=1
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
+# The test programs' precompiled headers: the cache takes their definitions from the header's
+# own build, and a header made a moment before its first use is not too new to trust.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros,pch_defines,include_file_mtime,include_file_ctime}"
 # Four builds of the tree (normal, two sanitizers, fuzz) outgrow ccache's default 5 GB.
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 jobs="$(nproc 2>/dev/null || echo 4)"

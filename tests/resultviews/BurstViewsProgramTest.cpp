@@ -27,7 +27,6 @@
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/DataManagerFixture.h"
 #include "tests/server/RecordHex.h"
-#include "tests/support/Sanitizers.h"
 
 namespace ravelo::test {
 namespace {
@@ -83,6 +82,7 @@ constexpr SFollowed kViews[] = {
     {"lgView_ResultsOfLap", 8, kViewRowsChanged, "LeadLap", "3"},
 };
 constexpr uint32_t kFreshKey = 100;  // + the view's key: the copy opened after the burst
+constexpr uint32_t kLateKey = 200;   // + the view's key: the copy opened once the burst is in
 
 // The view messages of the key with the index of their line, in arrival order.
 std::vector<std::pair<size_t, std::unique_ptr<CMessage>>> Indexed(const std::vector<std::string>& lines, uint32_t key)
@@ -185,31 +185,57 @@ TEST_F(BurstViewsProgramTest, TheLapViewsTheLeadersAndTheResultsFollowABurstOf10
         const CClientViewCopy& followedCopy = cutMatches ? cutCopy : wholeCopy;
         EXPECT_EQ(Rows(followedCopy), freshRows) << "the followed copy is what a fresh console gets";
         EXPECT_NE(Rows(beforeCopy), Rows(followedCopy)) << "the burst changed the view";
-        const std::vector<uint32_t> ids = freshCopy.RowIds();
-        ASSERT_FALSE(ids.empty());
-        // Under a sanitizer the result manager takes the burst in over several timer steps, so
-        // the first update waited for, and the fresh rows after it, may hold part of it.
-        if (kThreadSanitizer || kAddressSanitizer)
-            continue;
+        ASSERT_FALSE(freshCopy.RowIds().empty());
         if (v.key == 1) {
-            // One row per lap: everyone's first lap and the burst's.
-            EXPECT_EQ(ids.size(), size_t{kCompetitors} * (1 + kBurstLaps));
-            EXPECT_EQ(beforeCopy.RowIds().size(), size_t{kCompetitors});
-        }
-        if (v.key == 2) {
-            // The chart has a row for each lap the burst completed, everyone in it.
-            const std::vector<uint32_t> chart = followedCopy.RowIds();
-            EXPECT_EQ(followedCopy.Text(chart.back(), "lgHeader_Lap"), std::to_string(1 + kBurstLaps));
-            EXPECT_EQ(followedCopy.Text(chart.back(), std::to_string(kCompetitors - 1)), std::to_string(kCompetitors));
-        }
-        if (v.key == 3) {
-            EXPECT_EQ(followedCopy.Text(ids.back(), "lgHeader_TotalLaps"), std::to_string(1 + kBurstLaps));
-        }
-        if (v.key == 4) {
-            for (uint32_t id : ids)
-                EXPECT_EQ(followedCopy.Text(id, "lgHeader_Laps"), std::to_string(1 + kBurstLaps)) << id;
+            EXPECT_EQ(beforeCopy.RowIds().size(), size_t{kCompetitors}) << "everyone's first lap";
         }
     }
+
+    // The result manager may take a burst in over several timer steps (on a loaded machine, under
+    // the sanitizers), so the first update waited for, and the fresh rows after it, may hold part
+    // of it: the burst's laps are asked of a console that opens the views once all of it is in.
+    std::map<uint32_t, CClientViewCopy> late;
+    const auto wholeBurst = [&late] {
+        const std::vector<uint32_t> laps = late[1].RowIds();
+        const std::vector<uint32_t> chart = late[2].RowIds();
+        const std::vector<uint32_t> results = late[4].RowIds();
+        return laps.size() == size_t{kCompetitors} * (1 + kBurstLaps) && !chart.empty() &&
+               late[2].Text(chart.back(), std::to_string(kCompetitors - 1)) == std::to_string(kCompetitors) &&
+               !results.empty() && std::all_of(results.begin(), results.end(), [&](uint32_t id) {
+                   return late[4].Text(id, "lgHeader_Laps") == std::to_string(1 + kBurstLaps);
+               });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int round = 0; !wholeBurst() && std::chrono::steady_clock::now() < deadline; ++round) {
+        std::vector<std::string> ask = {SendTo("B", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
+                                        Wait("B", DATA_SUBSCRIBE)};
+        for (const SFollowed& v : kViews) {
+            if (v.key > 4)
+                break;
+            ask.push_back(SendTo("B", kResults, kViewLayout,
+                                 ViewRequest(v.name, kLateKey + v.key, RaceView(v.parameter, v.value))));
+            ask.push_back(WaitKeyed("B", kViewAllRows, kLateKey + v.key));
+        }
+        const std::vector<std::string> asked = RunClient(ask, "late" + std::to_string(round));
+        ASSERT_FALSE(asked.empty());
+        ASSERT_EQ(asked.back(), "DONE");
+        late.clear();
+        for (uint32_t key = 1; key <= 4; ++key)
+            for (auto& [line, m] : Indexed(asked, kLateKey + key))
+                ASSERT_TRUE(late[key].Apply(*m));
+    }
+    // One row per lap: everyone's first lap and the burst's.
+    EXPECT_EQ(late[1].RowIds().size(), size_t{kCompetitors} * (1 + kBurstLaps));
+    // The chart has a row for each lap the burst completed, everyone in it.
+    const std::vector<uint32_t> chart = late[2].RowIds();
+    ASSERT_FALSE(chart.empty());
+    EXPECT_EQ(late[2].Text(chart.back(), "lgHeader_Lap"), std::to_string(1 + kBurstLaps));
+    EXPECT_EQ(late[2].Text(chart.back(), std::to_string(kCompetitors - 1)), std::to_string(kCompetitors));
+    const std::vector<uint32_t> leaders = late[3].RowIds();
+    ASSERT_FALSE(leaders.empty());
+    EXPECT_EQ(late[3].Text(leaders.back(), "lgHeader_TotalLaps"), std::to_string(1 + kBurstLaps));
+    for (uint32_t id : late[4].RowIds())
+        EXPECT_EQ(late[4].Text(id, "lgHeader_Laps"), std::to_string(1 + kBurstLaps)) << id;
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
