@@ -15,9 +15,10 @@ function(ravelo_build_paths target)
     set(definitions "$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},RAVELO_BUILD_PATH_DEFINITIONS>>")
     file(GENERATE OUTPUT "${dir}/RaveloBuildPaths.h"
          CONTENT "#pragma once\n$<JOIN:${declarations},$<SEMICOLON>\n>$<SEMICOLON>\n$<JOIN:${macros},\n>\n")
-    file(GENERATE OUTPUT "${dir}/BuildPaths.cpp" CONTENT "$<JOIN:${definitions},$<SEMICOLON>\n>$<SEMICOLON>\n")
-    set_source_files_properties("${dir}/BuildPaths.cpp" PROPERTIES GENERATED TRUE)
-    target_sources(${target} PRIVATE "${dir}/BuildPaths.cpp")
+    # In C, which the C++ files' precompiled headers and paths header are not read for.
+    file(GENERATE OUTPUT "${dir}/BuildPaths.c" CONTENT "$<JOIN:${definitions},$<SEMICOLON>\n>$<SEMICOLON>\n")
+    set_source_files_properties("${dir}/BuildPaths.c" PROPERTIES GENERATED TRUE)
+    target_sources(${target} PRIVATE "${dir}/BuildPaths.c")
     # Found through the include path, so the compiler sees the same relative name in every clone.
     target_include_directories(${target} PRIVATE "${dir}")
     target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include RaveloBuildPaths.h>")
@@ -34,7 +35,7 @@ function(ravelo_build_paths target)
                  "extern \"C\" const char ravelo_path_${name}[]")
     set_property(TARGET ${target} APPEND PROPERTY RAVELO_BUILD_PATH_MACROS "#define ${name} ravelo_path_${name}")
     set_property(TARGET ${target} APPEND PROPERTY RAVELO_BUILD_PATH_DEFINITIONS
-                 "extern \"C\" const char ravelo_path_${name}[] = \"${path}\"")
+                 "const char ravelo_path_${name}[] = \"${path}\"")
   endforeach()
 endfunction()
 
