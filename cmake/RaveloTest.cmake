@@ -39,13 +39,6 @@ function(ravelo_build_paths target)
   endforeach()
 endfunction()
 
-# ravelo_test_headers()
-# The headers most test programs include (gtest's, the standard library's and, for the console's,
-# Qt Widgets) compile once per build into a precompiled header of a small program, which every test
-# program of that kind reads instead of parsing them again: they are most of a test's compile time.
-# The program compiles with the test programs' flags and definitions, as a precompiled header
-# serves only those; a test whose flags differ parses the headers itself (GCC's invalid-pch
-# warning names it).
 # A test's own code needs no release optimisation: at -O1 -g1 it compiles in half the time, while
 # the code under test keeps the build's flags. GCC's flow analysis at -O1 reports reads of
 # std::variant members that cannot happen, as in the sanitizer builds, and, inlining from a
@@ -53,6 +46,14 @@ endfunction()
 # Position-independent code throughout, as Qt asks of its users: a precompiled header serves only
 # programs compiled alike.
 set(RAVELO_TEST_OPTIONS -O1 -g1 -fPIC -Wno-error=maybe-uninitialized -Wno-error=array-bounds)
+
+# ravelo_test_headers()
+# The headers most test programs include (gtest's, the standard library's and, for the console's,
+# Qt Widgets) compile once per build into a precompiled header of a small program, which every test
+# program of that kind reads instead of parsing them again: they are most of a test's compile time.
+# The program compiles with the test programs' flags and definitions, as a precompiled header
+# serves only those; a test whose flags differ parses the headers itself (GCC's invalid-pch
+# warning names it).
 set(RAVELO_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <atomic> <chrono>
     <condition_variable> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <filesystem> <fstream>
     <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread>
@@ -128,8 +129,10 @@ macro(ravelo_test_program name)
   cmake_parse_arguments(T "SERIAL;QT;WEB" "" "SOURCES;LIBS;LABELS" ${ARGN})
   # Kernels in tests run server discovery: its broadcasts stay on this machine.
   set(T_ENVIRONMENT "RAVELO_DISCOVERY_BROADCAST=127.255.255.255")
+  set(T_HEADERS plain)
   if(T_QT OR T_WEB OR "gui" IN_LIST T_LABELS)
     list(APPEND T_ENVIRONMENT ${RAVELO_GUI_TEST_ENVIRONMENT})
+    set(T_HEADERS qt)
   endif()
   if(T_WEB AND NOT "gui" IN_LIST T_LABELS)
     message(FATAL_ERROR "${name}: a test of the embedded browser is labelled gui")
@@ -145,11 +148,7 @@ macro(ravelo_test_program name)
                         Threads::Threads)
   # Its headers come precompiled first, before the paths header (a precompiled header is used only
   # ahead of any other code).
-  if(T_QT OR T_WEB OR "gui" IN_LIST T_LABELS)
-    ravelo_use_test_headers(${name} qt)
-  else()
-    ravelo_use_test_headers(${name} plain)
-  endif()
+  ravelo_use_test_headers(${name} ${T_HEADERS})
   ravelo_build_paths(${name} RAVELO_SOURCE_DIR "${CMAKE_SOURCE_DIR}" RAVELO_BINARY_DIR "${CMAKE_BINARY_DIR}")
   if(NOT T_LABELS)
     set(T_LABELS unit)
