@@ -392,9 +392,9 @@ void CFrameLibraryDialog::SelectEvent(CBaseEvent* event)
         event = nullptr;
     if (event == nullptr)
         SetHeaderText(4, Translate("lgHeader_No_Event_Selected"));
-    m_pSelectedEvent = event;
+    m_selectedEventId = event != nullptr ? event->m_id : CBaseEvent::kNone;
     for (int i = 0; i < m_pages.GetCount(); ++i)
-        m_pages.GetAt(static_cast<unsigned>(i))->SelectEvent(m_pSelectedEvent);
+        m_pages.GetAt(static_cast<unsigned>(i))->SelectEvent(event);
     if (event == nullptr)
         return;
     if (m_pDataStore != nullptr)
@@ -414,14 +414,21 @@ void CFrameLibraryDialog::DetachEvents()
 {
     if (m_pDataStore != nullptr)
         m_pDataStore->CEventsSubject::RemoveObserver(this);
-    m_pSelectedEvent = nullptr;
+    m_selectedEventId = CBaseEvent::kNone;
+}
+
+CBaseEvent* CFrameLibraryDialog::GetSelectedEvent() const
+{
+    if (m_selectedEventId == CBaseEvent::kNone || m_pDataStore == nullptr)
+        return nullptr;
+    return m_pDataStore->GetEvent(m_selectedEventId);
 }
 
 void CFrameLibraryDialog::Update(int action, CBaseEvent* event, int, int)
 {
     if ((action == 1 || action == 2) && event != nullptr && event->IsActive() && !event->IsDeleted())
         SelectEvent(event);
-    else if (action == 3 && event != nullptr && event == m_pSelectedEvent)
+    else if (action == 3 && event != nullptr && event->m_id == m_selectedEventId)
         SelectEvent(nullptr);
 }
 
@@ -473,10 +480,10 @@ void CFrameLibraryDialog::RefreshHeader()
     char time[64];
     FormatTime(time, sizeof time, GetCurrentTimeMicros(), false, 0, false);
     SetHeaderText(2, time);
-    if (m_pSelectedEvent != nullptr) {
-        CBaseTrack* track = m_pDataStore != nullptr ? m_pDataStore->GetTrack(m_pSelectedEvent->m_trackId) : nullptr;
+    if (CBaseEvent* event = GetSelectedEvent()) {
+        CBaseTrack* track = m_pDataStore->GetTrack(event->m_trackId);
         SetHeaderText(3, track != nullptr ? track->GetName() : std::string());
-        SetHeaderText(4, m_pSelectedEvent->GetName());
+        SetHeaderText(4, event->GetName());
     }
     if (m_bShowHeader)
         update(QRect(0, 0, width(), 64));

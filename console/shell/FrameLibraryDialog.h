@@ -14,6 +14,7 @@
 
 #include "console/controls/ZTLDialog.h"
 #include "console/shell/FrameLibraryPage.h"
+#include "framework/data/BaseEvent.h"
 #include "framework/data/Subjects.h"
 #include "framework/kernel/ObjectVector.h"
 #include "framework/views/DMCommObserver.h"
@@ -85,7 +86,8 @@ public:
     CZTLLink* GetButton(int index) const { return m_buttons[static_cast<size_t>(index)].get(); }
     bool IsHeaderShown() const { return m_bShowHeader; }
     bool IsReady() const { return m_bReady; }
-    CBaseEvent* GetSelectedEvent() const { return m_pSelectedEvent; }
+    // Looked up by id: a lost link frees the events while a dialog's loop still holds the pages.
+    CBaseEvent* GetSelectedEvent() const;
     const std::vector<std::string>& GetHeaderTexts() const { return m_headerTexts; }
     const QImage& GetHeaderBitmap() const { return m_headerBitmap; }
     QProgressBar* GetProgressBar() const { return m_progress; }
@@ -119,7 +121,7 @@ private:
     CZTLLink* m_pCurrentButton = nullptr;
     QImage m_headerBitmap;
     bool m_bShowHeader = true;
-    CBaseEvent* m_pSelectedEvent = nullptr;
+    uint32_t m_selectedEventId = CBaseEvent::kNone;
     CZTLMenu* m_pViewMenu = nullptr;
     int m_nViewEntries = 0;
     std::vector<std::string> m_headerTexts;

@@ -482,6 +482,26 @@ TEST_F(PageFrameworkTest, DeletingTheSelectedEventClearsTheSelection)
     EXPECT_EQ(Journal(), (std::vector<std::string>{"Page 1: select none", "Page 2: select none"}));
 }
 
+// A lost link frees every event at once, without a deletion each, while a dialog's loop keeps the
+// pages until it returns; the header's clock goes on meanwhile and shows the event again once the
+// data is back.
+TEST_F(PageFrameworkTest, TheHeaderReadsNoEventFreedByALostLink)
+{
+    m_store.AddTrack(7, "Zolder");
+    m_store.AddEvent(0x80000001, "Club race", 10, CBaseEvent::kFlagActive, CBaseEvent::kNone, 7);
+    MakeChild(1400, 500);
+    AddPages(1);
+    m_child->StartPages();
+    ASSERT_NE(Container().GetSelectedEvent(), nullptr);
+    m_store.Empty();
+    EXPECT_EQ(Container().GetSelectedEvent(), nullptr);
+    Container().RefreshHeader();
+    m_store.AddEvent(0x80000001, "Club race again", 10, CBaseEvent::kFlagActive, CBaseEvent::kNone, 7);
+    Container().RefreshHeader();
+    ASSERT_NE(Container().GetSelectedEvent(), nullptr);
+    EXPECT_EQ(Container().GetHeaderTexts().at(4), "Club race again");
+}
+
 // The main module's button counts what is neither deleted nor seen: 17030 + n up to ten, 17040 above.
 TEST_F(PageFrameworkTest, NotificationPictureFollowsTheUnseenCount)
 {
