@@ -28,6 +28,25 @@ PAGE_BAR_X = 15
 PAGE_BAR_Y = 98
 
 
+class Failures(list):
+    """The run's failures, each also printed when found: a run that ends by its time-out still
+    says what went wrong first."""
+
+    def append(self, failure):
+        print("failure: " + failure, flush=True)
+        super().append(failure)
+
+
+def gone(pid, windows, seconds):
+    """Whether none of these windows of the process is shown any more within the seconds."""
+    deadline = time.time() + seconds
+    while windows_of(pid) & windows:
+        if time.time() > deadline:
+            return False
+        time.sleep(0.1)
+    return True
+
+
 def run_administration_console(programs, shots, name, shown, prepare=None, ended_with=None, wizard=None,
                                folder=program_folder, environment=None):
     """The launch pad, then the administration console of the first preset with its event wizard
@@ -46,7 +65,7 @@ def run_administration_console(programs, shots, name, shown, prepare=None, ended
     if prepare is not None:
         prepare(root)
     console = os.path.join(folder(programs, root), "RaveloConsole")
-    failures = []
+    failures = Failures()
     pad_out = open(root + "/pad.out", "w")
     pad = subprocess.Popen([console], env=dict(env, RAVELO_DEBUG_LOG=root + "/pad.log"), stdout=pad_out,
                            stderr=subprocess.STDOUT)
@@ -79,13 +98,21 @@ def run_administration_console(programs, shots, name, shown, prepare=None, ended
         # On a fresh data folder (no event yet) the setup page opens the event wizard by itself, 2 s
         # after the console's pages were made.
         if frame is not None:
-            if not wait_new_window(second, windows_of(second), 60):
+            before = windows_of(second)
+            if not wait_new_window(second, before, 60):
                 failures.append("the setup page opened no event wizard")
+            wizard_windows = windows_of(second) - before
             screenshot(shots, "xvfb-%s-wizard" % name)
             if wizard is not None:
                 wizard(second, root + "/data", failures)
-            xdotool("key", "Escape")
-            time.sleep(1.0)
+            # On a busy machine the wizard may not have the focus yet: Escape is given again
+            # until its windows are gone.
+            for _ in range(10):
+                xdotool("key", "Escape")
+                if gone(second, wizard_windows, 2):
+                    break
+            else:
+                failures.append("Escape did not close the event wizard")
             xdotool("windowsize", frame[0], 1260, 780)
             xdotool("windowmove", frame[0], 0, 0)
             time.sleep(1.5)
