@@ -356,6 +356,12 @@ TEST_F(LinkLimitsTest, AFullSendBudgetGivesUpTheStalledLinkOverItsShareAndKeepsT
     SLinkLimits limits;
     limits.sendBudget = 8 * kUnit;
     CSocketPair::SetLimits(limits);
+    // 1 s for the stalled send, which the sanitized pushes below can take, and 10 s before a
+    // silent peer's receive side would end the link first on a starved machine.
+    SLinkTimings timings = Fast();
+    timings.stalledSendTicks = 50;
+    timings.giveUpTicks = 500;
+    CSocketPair::SetTimings(timings);
     auto stuck = MakeLink(&queue);
     auto stuckPeer = Open(*stuck, 4096);
     auto reader = MakeLink(&queue);
@@ -386,7 +392,7 @@ TEST_F(LinkLimitsTest, AFullSendBudgetGivesUpTheStalledLinkOverItsShareAndKeepsT
         }
     });
     EXPECT_TRUE(WaitUntil([&] { return !stuck->IsRunning(); }, 10s));
-    EXPECT_GE(Clock::now() - stuckSince, std::chrono::milliseconds(Fast().tickMs * Fast().stalledSendTicks))
+    EXPECT_GE(Clock::now() - stuckSince, std::chrono::milliseconds(timings.tickMs * timings.stalledSendTicks))
         << "given up only once its peer had taken nothing for the stalled-send time";
     // For the budget while it is full; for its share alone once the reader has drained.
     const std::string budget = queue.LogLine("sendbudgetfull", 0ms);
