@@ -82,6 +82,16 @@ def wait_new_window(pid, before, seconds=20):
     return False
 
 
+def wait_windows_gone(pid, windows, seconds=20):
+    """Waits until the process shows none of these windows any more."""
+    deadline = time.time() + seconds
+    while windows_of(pid) & windows:
+        if time.time() > deadline:
+            return False
+        time.sleep(0.1)
+    return True
+
+
 def click(x, y):
     xdotool("mousemove", "--sync", x, y)
     xdotool("click", 1)

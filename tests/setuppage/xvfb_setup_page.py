@@ -19,7 +19,8 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 from xvfb_programs import adopted, end_adopted, exit_code, program_environment, read, screenshot, wait_for  # noqa: E402
-from xvfb_smoke import PR_SET_CHILD_SUBREAPER, click, program_folder, wait_new_window, window_of, windows_of, xdotool  # noqa: E402,E501
+from xvfb_smoke import (PR_SET_CHILD_SUBREAPER, click, program_folder, wait_new_window,  # noqa: E402
+                        wait_windows_gone, window_of, windows_of, xdotool)
 
 
 # The page bar below the header: buttons of 153 pixels and a gap of 2 from x = 15; the distribution
@@ -35,16 +36,6 @@ class Failures(list):
     def append(self, failure):
         print("failure: " + failure, flush=True)
         super().append(failure)
-
-
-def gone(pid, windows, seconds):
-    """Whether none of these windows of the process is shown any more within the seconds."""
-    deadline = time.time() + seconds
-    while windows_of(pid) & windows:
-        if time.time() > deadline:
-            return False
-        time.sleep(0.1)
-    return True
 
 
 def run_administration_console(programs, shots, name, shown, prepare=None, ended_with=None, wizard=None,
@@ -109,7 +100,7 @@ def run_administration_console(programs, shots, name, shown, prepare=None, ended
             # until its windows are gone.
             for _ in range(10):
                 xdotool("key", "Escape")
-                if gone(second, wizard_windows, 2):
+                if wait_windows_gone(second, wizard_windows, 2):
                     break
             else:
                 failures.append("Escape did not close the event wizard")
