@@ -398,13 +398,19 @@ protected:
     };
     SReadBack ReadBack(const std::function<bool(const SReadBack&)>& settled = nullptr)
     {
-        SReadBack back;
         SClientConsole reader(kConsoleModule, &MakeConsole, 1);
         reader.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
         if (!reader.kernel.WaitFor("track 0 - ctx 0 0"))
-            return back;
+            return SReadBack();
         reader.Command("results");
         reader.kernel.WaitFor("done results");
+        return Report(reader, settled);
+    }
+    // What a console with its results open holds, once settled: a commit changes its data only
+    // when the server sends the change back.
+    static SReadBack Report(SClientConsole& reader, const std::function<bool(const SReadBack&)>& settled)
+    {
+        SReadBack back;
         reader.kernel.Host().RunUntil(
             [&] {
                 TheJournal().Clear();
@@ -551,8 +557,12 @@ TEST_F(PointsWizardServerTest, PointsGoToClassGroupsTheChoiceStaysAndCancelPutsB
               "A=Select a scheme;B=Select a scheme;C=Top;")
         << JournalText();
     EXPECT_NE(cancelShown.find("=25;"), std::string::npos) << cancelShown;
+    // The console goes once the server has taken what Cancel put back: its link, closed at once,
+    // would drop what it has not sent yet.
+    const auto putBack = [&](const SReadBack& b) { return b.texts.empty() && b.points == perGroup; };
+    Report(*console, putBack);
     console.reset();
-    SReadBack cancelled = ReadBack([&](const SReadBack& b) { return b.texts.empty() && b.points == perGroup; });
+    SReadBack cancelled = ReadBack(putBack);
     EXPECT_EQ(cancelled.points, perGroup);
     EXPECT_EQ(cancelled.param, first.param);
     EXPECT_EQ(cancelled.texts, "");
@@ -587,8 +597,10 @@ TEST_F(PointsWizardServerTest, PointsGoToClassGroupsTheChoiceStaysAndCancelPutsB
               "Use one scheme for all classes=Top;=;Select a scheme per class=;"
               "A=Select a scheme;B=Select a scheme;C=Select a scheme;");
     const auto all = Expected(order, {{{"A", "B", "C"}, table}});
+    const auto assigned = [&](const SReadBack& b) { return b.points == all && !b.texts.empty(); };
+    Report(*console, assigned);
     console.reset();
-    SReadBack live = ReadBack([&](const SReadBack& b) { return b.points == all && !b.texts.empty(); });
+    SReadBack live = ReadBack(assigned);
     EXPECT_EQ(live.points, all);
     EXPECT_EQ(live.param, "<ASSIGN PERCLASS=\"0\"><POINTS CLASS=\"A|B|C|\" SCHEME=\"Top\"/></ASSIGN>");
     EXPECT_EQ(live.texts, "A|B|C|;");
