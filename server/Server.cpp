@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/ErrorReport.h"
@@ -294,10 +296,37 @@ struct SProgramEnvironment {
     }
 };
 
+constexpr const char* kServerUsage =
+    "usage: RaveloServer [--help | --version] (without an argument it starts the server on its data folder)";
+
+// The exit code when the command line ends the program before a server starts: a help or version
+// request prints and succeeds; any other argument is refused, as none starts a server on a guess.
+std::optional<int> CommandLineExit(int argc, char** argv)
+{
+    if (argc < 2)
+        return std::nullopt;
+    const std::string_view argument = argv[1];
+    if (argc == 2 && (argument == "--help" || argument == "-h")) {
+        std::printf("%s\n", kServerUsage);
+        return 0;
+    }
+    if (argc == 2 && argument == "--version") {
+        const CProductPackage package;
+        std::printf("%sServer %s\n", package.GetProductName().c_str(), package.GetVersionText().c_str());
+        return 0;
+    }
+    // "--help more" names its second word: the first alone would have been understood.
+    const bool known = argument == "--help" || argument == "-h" || argument == "--version";
+    std::fprintf(stderr, "Unknown argument \"%s\"; %s\n", argv[known ? 2 : 1], kServerUsage);
+    return 2;
+}
+
 }  // namespace
 
 int ServerMain(int argc, char** argv, DesktopFactory desktopFactory)
 {
+    if (const std::optional<int> code = CommandLineExit(argc, argv))
+        return *code;
     // Before any thread exists, so that every thread inherits the blocked signals.
     platform::CTerminationSignals signals;
     if (!signals.Block())

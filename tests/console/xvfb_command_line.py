@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """RaveloConsole's command line as a user types it, on a virtual X display (run under xvfb-run).
 
-Against a RaveloServer on a fresh folder: an unknown console name ("timing") prints the usage with
-the known names on stderr and fails; --help prints the same usage and succeeds; "simulation" shows
-the simulation console's frame, which SIGTERM ends with exit code 0. A screenshot of the simulation
-console goes to <build>/screenshots.
+Before any server runs, a table of both programs' command lines: an unknown console name
+("timing") prints the usage with the known names on stderr and fails; RaveloConsole --help prints
+the same usage and succeeds; RaveloServer --help and --version print and succeed, and any other
+argument prints its usage on stderr and fails with 2, none of them starting a server. Then, against
+a RaveloServer on a fresh folder, "simulation" shows the simulation console's frame, which SIGTERM
+ends with exit code 0. A screenshot of the simulation console goes to <build>/screenshots.
 
 usage: xvfb_command_line.py <program folder> <screenshot folder>"""
 import ctypes
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -21,6 +24,19 @@ from xvfb_smoke import PR_SET_CHILD_SUBREAPER, program_folder, window_of  # noqa
 
 USAGE = ("usage: RaveloConsole [<host> [<console>]], <console> one of: announcer, simulation, resultmonitor, "
          "diagnostics (the host alone starts the administration console)")
+SERVER_USAGE = "usage: RaveloServer [--help | --version] (without an argument it starts the server on its data folder)"
+REFUSED = 'Unknown argument "%s"; ' + re.escape(SERVER_USAGE) + "\n"
+# program, arguments, exit code, the stream that says it, what it says (the whole of it, for the server)
+COMMAND_LINES = (
+    ("RaveloConsole", ["127.0.0.1", "timing"], 2, "stderr", re.escape(USAGE)),
+    ("RaveloConsole", ["--help"], 0, "stdout", re.escape(USAGE)),
+    ("RaveloServer", ["--help"], 0, "stdout", re.escape(SERVER_USAGE) + "\n"),
+    ("RaveloServer", ["-h"], 0, "stdout", re.escape(SERVER_USAGE) + "\n"),
+    ("RaveloServer", ["--version"], 0, "stdout", r"RaveloServer \d+\.\d+\.\d+\n"),
+    ("RaveloServer", ["--bogus"], 2, "stderr", REFUSED % "--bogus"),
+    ("RaveloServer", ["127.0.0.1"], 2, "stderr", REFUSED % r"127\.0\.0\.1"),
+    ("RaveloServer", ["--help", "now"], 2, "stderr", REFUSED % "now"),
+)
 
 
 def main():
@@ -32,20 +48,31 @@ def main():
     folder = program_folder(programs, root)
     console = os.path.join(folder, "RaveloConsole")
     failures = []
-    server_out = open(root + "/server.out", "w")
-    server = subprocess.Popen([os.path.join(folder, "RaveloServer")], env=env, stdout=server_out,
-                              stderr=subprocess.STDOUT)
     try:
+        # No server runs yet: a command line that started one would not end (and a second server's
+        # "already running" would not pass for its usage).
+        for program, words, code, stream, text in COMMAND_LINES:
+            line = "%s %s" % (program, " ".join(words))
+            try:
+                done = subprocess.run([os.path.join(folder, program)] + words, env=env, capture_output=True,
+                                      text=True, timeout=60)
+            except subprocess.TimeoutExpired:
+                failures.append("%s did not end" % line)
+                end_adopted(program)
+                continue
+            said = done.stderr if stream == "stderr" else done.stdout
+            print("%s: exit %d, %s %r" % (line, done.returncode, stream, said))
+            if done.returncode != code:
+                failures.append("%s ended with %d, not %d" % (line, done.returncode, code))
+            matched = re.fullmatch(text, said) if program == "RaveloServer" else re.search(text, said)
+            if not matched:
+                failures.append("%s printed %r on %s" % (line, said, stream))
+            if "Discovery port" in done.stdout + done.stderr:
+                failures.append("%s started a server" % line)
+        server_out = open(root + "/server.out", "w")
+        subprocess.Popen([os.path.join(folder, "RaveloServer")], env=env, stdout=server_out, stderr=subprocess.STDOUT)
         if not wait_for(root + "/server.out", "Discovery port"):
             failures.append("the server did not start")
-        for words, code, stream in ((["127.0.0.1", "timing"], 2, "stderr"), (["--help"], 0, "stdout")):
-            done = subprocess.run([console] + words, env=env, capture_output=True, text=True, timeout=120)
-            said = done.stderr if stream == "stderr" else done.stdout
-            print("RaveloConsole %s: exit %d, %s %r" % (" ".join(words), done.returncode, stream, said))
-            if done.returncode != code:
-                failures.append("RaveloConsole %s ended with %d, not %d" % (" ".join(words), done.returncode, code))
-            if USAGE not in said:
-                failures.append("RaveloConsole %s printed no usage on %s" % (" ".join(words), stream))
         sim_out = open(root + "/simulation.out", "w")
         sim = subprocess.Popen([console, "127.0.0.1", "simulation"], env=dict(env, RAVELO_DEBUG_LOG=root + "/sim.log"),
                                stdout=sim_out, stderr=subprocess.STDOUT)
