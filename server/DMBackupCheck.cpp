@@ -1,5 +1,6 @@
 #include "server/DMBackupCheck.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -47,7 +48,7 @@ std::string CDMBackupCheck::FindEntry(const std::string& folder, const std::stri
     return found.name;
 }
 
-int CDMBackupCheck::CheckPath(const std::string& path, uint32_t highest) const
+int CDMBackupCheck::CheckPath(const std::string& path, uint32_t highest, bool countedOlder) const
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
@@ -65,18 +66,33 @@ int CDMBackupCheck::CheckPath(const std::string& path, uint32_t highest) const
         return kUnreadable;
     const uint32_t version = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
                              (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-    return version > highest ? kNewer : kValid;
+    if (version > highest)
+        return kNewer;
+    if (!countedOlder)
+        return kValid;
+    unsigned char countBytes[4] = {};
+    file.read(reinterpret_cast<char*>(countBytes), sizeof countBytes);
+    if (file.gcount() < static_cast<std::streamsize>(sizeof countBytes))
+        return kUnreadable;
+    const uint64_t count = static_cast<uint64_t>(countBytes[0]) | (static_cast<uint64_t>(countBytes[1]) << 8) |
+                           (static_cast<uint64_t>(countBytes[2]) << 16) | (static_cast<uint64_t>(countBytes[3]) << 24);
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        return kUnreadable;
+    return count * 4 > size - 8 ? kUnreadable : kValid;
 }
 
 int CDMBackupCheck::CheckFile(const SFilePair& pair) const
 {
     const uint32_t highest = pair.highestVersion != 0 ? pair.highestVersion : m_highestVersion;
     std::string name = pair.olderName != nullptr ? FindEntry(m_folder, pair.olderName) : std::string();
+    // The passing file's older layout holds no count.
+    const bool countedOlder = !name.empty() && pair.highestVersion == 0;
     if (name.empty())
         name = FindEntry(m_folder, pair.currentName);
     if (name.empty())
         return kValid;
-    return CheckPath(m_folder + name, highest);
+    return CheckPath(m_folder + name, highest, countedOlder);
 }
 
 int CDMBackupCheck::CheckAll() const

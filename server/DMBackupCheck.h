@@ -12,7 +12,9 @@ namespace ravelo {
 //
 // Results: 0 readable; 1 a file that cannot be opened, is not a plain file (a symbolic link
 // counts as one that cannot be opened) or holds one to three bytes, no whole version; 2 a file
-// of a newer version. The first file that is not 0 decides. A missing or empty file is 0.
+// of a newer version. The first file that is not 0 decides. A missing or empty file is 0. A list
+// file under its older name is read once and deleted by the restore's load, so a cut one is 1
+// too: no whole record count, or more records than its bytes hold (each starts with a u32).
 //
 // Used only on the data manager's thread; reads the folder and changes nothing.
 class CDMBackupCheck {
@@ -38,7 +40,7 @@ public:
     static std::string FindEntry(const std::string& folder, const std::string& name);
 
 private:
-    int CheckPath(const std::string& path, uint32_t highest) const;
+    int CheckPath(const std::string& path, uint32_t highest, bool countedOlder) const;
 
     uint32_t m_highestVersion;
     std::string m_folder;

@@ -361,6 +361,11 @@ void CDMEventList::Load()
     }
     if (!reason.empty())
         m_manager.WriteLog("datamanager", kEventErrorText + reason, 100, 0);
+    if (!reason.empty() && m_file.ReadCurrentInstead()) {
+        Clear();
+        Load();
+        return;
+    }
     LoadCompetitorDatabase();
     if (GetDatabase() == nullptr)
         AddEvent(MakeDatabase());

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "framework/kernel/FileHelpers.h"
@@ -78,8 +79,19 @@ std::string CDMListFile::GetBackupPath() const { return m_owner.GetBackupFolder(
 
 Unexpected CDMListFile::Keep(const std::string& path, const char* reason)
 {
-    m_keptPath = path;
+    AddKept(path);
     return Unexpected(std::string(reason));
+}
+
+void CDMListFile::AddKept(const std::string& path)
+{
+    if (!IsKept(path))
+        m_keptPaths.push_back(path);
+}
+
+bool CDMListFile::IsKept(const std::string& path) const
+{
+    return std::find(m_keptPaths.begin(), m_keptPaths.end(), path) != m_keptPaths.end();
 }
 
 void CDMListFile::RemoveTemporaryFiles(const std::string& folder, const char* name)
@@ -106,7 +118,8 @@ Expected<CDMListFile::SContent> CDMListFile::Read(const SReadOptions& options)
     RemoveTemporaryFiles(m_owner.GetDataFolder(), m_names.file);
     RemoveTemporaryFiles(m_owner.GetBackupFolder(), m_names.backupFile);
     const std::string older = GetOlderPath();
-    const bool useOlder = !older.empty() && IsFile(older);
+    const bool skipOlder = std::exchange(m_readCurrentNext, false);
+    const bool useOlder = !skipOlder && !older.empty() && IsFile(older);
     const std::string chosen = useOlder ? older : GetCurrentPath();
 
     // A copy that a failed save left in the backup folder holds the newest data when it is
@@ -135,7 +148,13 @@ Expected<CDMListFile::SContent> CDMListFile::Read(const SReadOptions& options)
     Expected<SContent> content = ReadPath(chosen, !useOlder, options);
     if (content)
         content->fromOlder = useOlder;
-    return content;
+    if (content || !useOlder)
+        return content;
+    // The current file beside a refused older one may hold the list: it is read, never
+    // overwritten unread, and the older file is kept so that it no longer hides it.
+    AddKept(older);
+    LogCurrentReadInstead(content.error().text);
+    return ReadPath(GetCurrentPath(), true, options);
 }
 
 Expected<CDMListFile::SContent> CDMListFile::ReadPath(const std::string& path, bool isCurrent,
@@ -212,8 +231,26 @@ bool CDMListFile::ReadCounted(CTTBuffer& block, uint32_t count, const std::funct
 
 std::string CDMListFile::RefuseDamaged(const SContent& content)
 {
-    m_keptPath = content.path;
+    AddKept(content.path);
+    m_olderRefused = content.fromOlder;
     return kLoadDamaged;
+}
+
+bool CDMListFile::ReadCurrentInstead()
+{
+    if (!std::exchange(m_olderRefused, false))
+        return false;
+    m_readCurrentNext = true;
+    LogCurrentReadInstead(kLoadDamaged);
+    return true;
+}
+
+void CDMListFile::LogCurrentReadInstead(const std::string& reason)
+{
+    m_owner.WriteLog(
+        "datamanager",
+        "Older file [ " + GetOlderPath() + " ] not read (" + reason + "); [ " + GetCurrentPath() + " ] read instead.",
+        10, 0);
 }
 
 void CDMListFile::ConvertOnNextWrite(const std::string& olderPath, const std::string& category, const std::string& text)
@@ -230,26 +267,30 @@ bool CDMListFile::ShouldWrite(bool onlyIfModified, bool modified) const
     return !onlyIfModified && !IsKeepingUnread();
 }
 
-bool CDMListFile::MoveKeptAside()
+void CDMListFile::MoveKeptAside()
 {
-    if (!Exists(m_keptPath)) {
-        m_keptPath.clear();
-        return true;
-    }
-    for (int n = 1; n < 1000; ++n) {
-        const std::string aside = m_keptPath + ".unread-" + std::to_string(n);
-        if (Exists(aside))
+    std::vector<std::string> stuck;
+    for (const std::string& kept : m_keptPaths) {
+        if (!Exists(kept))
             continue;
-        if (MoveFileUtf8(m_keptPath, aside) != 0)
-            break;
-        m_owner.WriteLog("datamanager",
-                         "File [ " + m_keptPath + " ] was not read by this version and is kept as [ " + aside + " ].",
-                         10, 0);
-        m_keptPath.clear();
-        return true;
+        bool moved = false;
+        for (int n = 1; n < 1000 && !moved; ++n) {
+            const std::string aside = kept + ".unread-" + std::to_string(n);
+            if (Exists(aside))
+                continue;
+            if (MoveFileUtf8(kept, aside) != 0)
+                break;
+            m_owner.WriteLog("datamanager",
+                             "File [ " + kept + " ] was not read by this version and is kept as [ " + aside + " ].", 10,
+                             0);
+            moved = true;
+        }
+        if (!moved) {
+            m_owner.WriteLog("datamanager", "File [ " + kept + " ] was not read and cannot be moved aside.", 10, 0);
+            stuck.push_back(kept);
+        }
     }
-    m_owner.WriteLog("datamanager", "File [ " + m_keptPath + " ] was not read and cannot be moved aside.", 10, 0);
-    return false;
+    m_keptPaths = std::move(stuck);
 }
 
 int CDMListFile::WriteWhole(const std::string& path, const CTTBuffer& block) const
@@ -284,7 +325,7 @@ Expected<std::string> CDMListFile::Write(const CTTBuffer& block)
         MoveKeptAside();
     const std::string current = GetCurrentPath();
     int error = EACCES;
-    if (m_keptPath != current) {
+    if (!IsKept(current)) {
         error = WriteWhole(current, block);
         if (error == 0) {
             AfterWrite();
@@ -292,7 +333,7 @@ Expected<std::string> CDMListFile::Write(const CTTBuffer& block)
         }
     }
     const std::string backup = GetBackupPath();
-    if (m_keptPath != backup && WriteWhole(backup, block) == 0) {
+    if (!IsKept(backup) && WriteWhole(backup, block) == 0) {
         ReportFileFailure(m_owner, backup, m_names.displayName, true);
         AfterWrite();
         return backup;

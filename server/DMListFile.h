@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/kernel/Datablock.h"
 #include "framework/kernel/ObjectMap.h"
@@ -50,7 +51,8 @@ void RemoveReadOnly(CDMOwner& owner, const std::string& path);
 // refused (newer or unknown version, cannot be opened, damaged) is kept: the list is saved only
 // once it changes, and first the file is moved aside under a new name. An older file that was
 // converted is deleted only once the list has been written. A copy that a failed save left in
-// the backup folder is read at the next load when it is newer than the file it stands for.
+// the backup folder is read at the next load when it is newer than the file it stands for. An
+// older file that is refused is kept too, and the current file beside it is read instead.
 //
 // Used only on the data manager's thread.
 class CDMListFile {
@@ -92,6 +94,9 @@ public:
     // The records of a file that Read gave could not be read whole: it is kept like a refused
     // one. Returns the reason to log.
     std::string RefuseDamaged(const SContent& content);
+    // After RefuseDamaged of the older file: true once, and the next Read reads the current file
+    // (the list starts again from empty to read it). False when the refused file was no older one.
+    bool ReadCurrentInstead();
     // After a load from the older file: once the list is written, the older file is deleted and
     // text is logged under category (priority 100).
     void ConvertOnNextWrite(const std::string& olderPath, const std::string& category, const std::string& text);
@@ -108,7 +113,7 @@ public:
     template <class T>
     bool SaveList(const CObjectMap<uint32_t, T>& records, bool onlyIfModified, bool& modified, const char* noun);
 
-    bool IsKeepingUnread() const { return !m_keptPath.empty(); }
+    bool IsKeepingUnread() const { return !m_keptPaths.empty(); }
     std::string GetCurrentPath() const;
     std::string GetOlderPath() const;
     std::string GetBackupPath() const;
@@ -124,14 +129,19 @@ private:
     void RemoveTemporaryFiles(const std::string& folder, const char* name);
     // Keeps the file unread and gives the reason back as the failure.
     Unexpected Keep(const std::string& path, const char* reason);
-    // The kept file under a new name of the same folder; false when it cannot be moved.
-    bool MoveKeptAside();
+    void AddKept(const std::string& path);
+    bool IsKept(const std::string& path) const;
+    void LogCurrentReadInstead(const std::string& reason);
+    // The kept files under new names of their folders; those that cannot be moved stay kept.
+    void MoveKeptAside();
     int WriteWhole(const std::string& path, const CTTBuffer& block) const;
     void AfterWrite();
 
     CDMOwner& m_owner;
     SListFileNames m_names;
-    std::string m_keptPath;
+    std::vector<std::string> m_keptPaths;
+    bool m_olderRefused = false;
+    bool m_readCurrentNext = false;
     std::string m_convertedOlder;
     std::string m_conversionCategory;
     std::string m_conversionText;

@@ -467,6 +467,11 @@ void CDMRunList::Load()
     }
     if (!reason.empty())
         m_manager.WriteLog("datamanager", kRunErrorText + reason, 100, 0);
+    if (!reason.empty() && m_file.ReadCurrentInstead()) {
+        Clear();
+        Load();
+        return;
+    }
     if (m_template == nullptr)
         CreateDefaultRun();
     SendRunState();

@@ -91,6 +91,11 @@ void CDMTxTranslationList::Load()
                 "TxTranslationSetup.dat file converted from version: " + FormatVersion(records->version));
     } else {
         m_owner.WriteLog("datamanager", kTxErrorText + records.error().text, 100, 0);
+        if (m_file.ReadCurrentInstead()) {
+            Clear();
+            Load();
+            return;
+        }
     }
     m_modified = !m_file.IsKeepingUnread();
 }

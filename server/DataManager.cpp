@@ -863,6 +863,11 @@ void CDataManager::LoadFields()
             return;
         }
         reason = m_fieldFile.RefuseDamaged(*content);
+        if (m_fieldFile.ReadCurrentInstead()) {
+            WriteLog("datamanager", kFieldErrorText + reason, 100, 0);
+            LoadFields();
+            return;
+        }
     } else {
         reason = content.error().text;
     }

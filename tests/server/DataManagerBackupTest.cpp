@@ -49,6 +49,10 @@ TEST(DMBackupCheckTest, ResultsOfPreparedFolders)
         {"one byte holds no version", {{"Merges.data", std::string("\x05", 1)}}, 1},
         {"the first failing file decides", {{"Tracks.data", std::string("\x01", 1)}, {"Runs.data", Version(0x7F000000)}}, 1},
         {"the older event name before the current one", {{"EventSetup.dat", Version(0x7F000000)}, {"Events.data", Version(0x050D0000)}}, 2},
+        {"an older run file cut after three of its bytes of records", {{"RunSetup.dat", Bytes().U32(0x04000000).U32(3).Get() + "abc"}}, 1},
+        {"an older translation file cut in its count", {{"TxTranslationSetup.dat", Bytes().U32(0x03000000).Get() + "ab"}}, 1},
+        {"an older field file whose bytes can hold its count", {{"Fields.data", Bytes().U32(0x03000000).U32(2).U32(0).U32(0).Get()}}, 0},
+        {"a current run file is left to its load", {{"Runs.data", Bytes().U32(0x050D0000).U32(3).Get() + "abc"}}, 0},
     };
     // clang-format on
     for (const SCheckCase& c : cases) {

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -623,6 +624,136 @@ std::vector<std::string> ToldOf(const std::vector<std::string>& lines, const std
         told.push_back(object.m_name + (object.IsDeleted() ? "-" : ""));
     }
     return told;
+}
+
+// Each list with an older file name: an older file that is refused (cut in its records, or of a
+// newer version) beside a good current file. The current file is read, the list is changed once
+// and written, and the refused file is kept aside so that it no longer hides the current one. A
+// backup holding only a cut older run file is refused by its check and not restored.
+TEST_F(DataManagerProgramTest, ARefusedOlderFileLeavesTheCurrentFileBesideItReadAndKept)
+{
+    using namespace lists;
+    constexpr uint32_t kNone = 0xFFFFFFFF;
+    constexpr uint32_t kCup = 0x80000001;
+    const auto runHex = [](const std::string& name) {
+        CBaseRun run;
+        run.m_name = name;
+        run.m_eventId = kCup;
+        run.m_flags = kStopped;
+        return FormHex(run);
+    };
+    const auto translation = [](uint32_t transponder, const std::string& text) {
+        return Hex(Bytes().U32(transponder).Text(text).Get());
+    };
+    struct SList {
+        const char* older;
+        const char* current;
+        std::vector<std::string> makeKept;                          // steps made before any older file lies beside
+        std::function<std::vector<std::string>(int round)> change;  // the one change in each round after
+    };
+    const std::vector<SList> lists = {
+        {"Fields.data",
+         "FieldInfo.data",
+         {Send("A", FIELD_DELETE, FieldDelete(3, 9)), Wait("A", FIELD_DELETE),
+          Send("A", FIELD_ADD, FieldAdd(3, "Kept")), Wait("A", FIELD_ADD)},
+         [](int) {
+             return std::vector<std::string>{Send("A", FIELD_DELETE, FieldDelete(3, 0)), Wait("A", FIELD_DELETE)};
+         }},
+        {"EventSetup.dat",
+         "Events.data",
+         {Send("A", EVENT_ADD, EventHex(0, "Cup", 0, kNone, kNone)), Wait("A", EVENT_ADD)},
+         [](int round) {
+             return std::vector<std::string>{
+                 Send("A", EVENT_ADD, EventHex(0, "Changed " + std::to_string(round), 0, kNone, kNone)),
+                 Wait("A", EVENT_ADD)};
+         }},
+        {"RunSetup.dat",
+         "Runs.data",
+         {Send("A", RUN_ADD, runHex("Kept run")), Wait("A", RUN_ADD)},
+         [&](int round) {
+             return std::vector<std::string>{Send("A", RUN_ADD, runHex("Changed run " + std::to_string(round))),
+                                             Wait("A", RUN_ADD)};
+         }},
+        {"TxTranslationSetup.dat",
+         "TxTranslations.data",
+         {Send("A", TXTRANSLATION_ADD, translation(12, "Kept")), Wait("A", TXTRANSLATION_ADD)},
+         [&](int round) {
+             return std::vector<std::string>{Send("A", TXTRANSLATION_ADD, translation(12 + round, "Changed")),
+                                             Wait("A", TXTRANSLATION_ADD)};
+         }},
+    };
+    const auto run = [&](const std::string& name, int round) {
+        std::vector<std::string> steps = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE)};
+        for (const SList& list : lists)
+            for (const std::string& step : round == 0 ? list.makeKept : list.change(round))
+                steps.push_back(step);
+        std::unique_ptr<ChildProgram> server = StartServer(name);
+        const std::vector<std::string> lines = RunClient(steps, name + "-client");
+        EXPECT_EQ(lines.back(), "DONE") << name;
+        StopServer(*server);
+    };
+    run("make", 0);
+    // Three records announced, three bytes of them: cut. A version above the current one: newer.
+    const std::string cut = Bytes().U32(0x03000000).U32(3).Get() + "abc";
+    const std::string newer = Bytes().U32(0x050E0000).U32(0).Get();
+    int round = 0;
+    for (const std::string& refused : {cut, newer}) {
+        ++round;
+        SCOPED_TRACE(round);
+        for (const SList& list : lists)
+            WriteWholeFile(Data() + list.older, refused);
+        run("change-" + std::to_string(round), round);
+        for (const SList& list : lists) {
+            EXPECT_FALSE(std::filesystem::exists(Data() + list.older)) << list.older;
+            EXPECT_EQ(ReadWholeFile(Data() + list.older + ".unread-" + std::to_string(round)), refused) << list.older;
+        }
+    }
+    std::unique_ptr<ChildProgram> server = StartServer("again");
+    const SFullDataSet set = FullSet();
+    // Fields: "Kept" added, then the first two defaults deleted by the changes.
+    std::vector<std::string> fields(kDefaultCaptions.begin() + 2, kDefaultCaptions.end() - 1);
+    fields.push_back("Kept");
+    EXPECT_EQ(set.captions.at(3), fields);
+    const auto names = [](const std::vector<std::string>& told) {
+        std::vector<std::string> named;
+        for (const std::string& one : told)
+            named.push_back(one.substr(9));
+        std::sort(named.begin(), named.end());
+        return named;
+    };
+    const std::vector<std::string> events = names(set.events);
+    for (const char* name : {"Cup", "Changed 1", "Changed 2"})
+        EXPECT_TRUE(std::binary_search(events.begin(), events.end(), name)) << name;
+    const std::vector<std::string> runs = names(set.runs);
+    for (const char* name : {"Kept run", "Changed run 1", "Changed run 2"})
+        EXPECT_TRUE(std::binary_search(runs.begin(), runs.end(), name)) << name;
+    EXPECT_EQ(set.translations, (std::vector<std::string>{"12 Kept", "13 Changed", "14 Changed"}));
+
+    // The restore row: the check refuses a backup that holds only a cut older run file, and the
+    // restore of it changes nothing.
+    const std::string staging = environment.DataFolder() + "Staging/cut/";
+    std::filesystem::create_directories(staging);
+    WriteWholeFile(staging + "RunSetup.dat", cut);
+    const std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", DATA_VALIDATE_BACKUP, Hex(Bytes().Text(staging).U32(0).Get())),
+        Wait("A", DATA_BACKUP_VALIDATED),
+        Send("A", DATA_RESTORE, Hex(Bytes().Text(staging).U32(0).U32(1252).Get())),
+        Send("A", DATA_VALIDATE_BACKUP, Hex(Bytes().Text(staging).U32(0).Get())),
+        Wait("A", DATA_BACKUP_VALIDATED),
+    });
+    ASSERT_EQ(lines.back(), "DONE");
+    EXPECT_EQ(With(lines, "A got 7 from 4 "),
+              (std::vector<std::string>{Hex(Bytes().U32(1).Get()), Hex(Bytes().U32(1).Get())}));
+    EXPECT_TRUE(With(lines, "A got 1 from 4").empty()) << "no reload";
+    EXPECT_FALSE(std::filesystem::exists(Data() + "RunSetup.dat"));
+    StopServer(*server);
+    EXPECT_NE(environment.DayLog().find("(the backup check gives 1)"), std::string::npos);
+    server = StartServer("after-restore");
+    EXPECT_EQ(FullSet().runs, set.runs);
+    StopServer(*server);
+    EXPECT_EQ(Check(environment.DataFolder()).first, 0);
 }
 
 // An event under a parent that does not exist or under itself, and the runs and merges of such
