@@ -18,6 +18,7 @@
 #include "server/DMPassing.h"
 #include "server/DMPassingList.h"
 #include "server/DMRange.h"
+#include "server/DMRunList.h"
 #include "server/DMTrack.h"
 #include "server/DataManager.h"
 
@@ -405,6 +406,13 @@ void CDMRun::SendLastRangeModified()
     broadcast.Write(m_id);
     broadcast.Write(static_cast<uint32_t>(count - 1));
     m_ranges.GetAt(static_cast<unsigned>(count - 1))->Serialize(broadcast, false);
+    BroadcastRangeChange(broadcast);
+}
+
+void CDMRun::BroadcastRangeChange(const CMessage& broadcast)
+{
+    // Passings for a run that is not the current one change ranges without a runs-list message.
+    m_manager.GetRuns().MarkModified();
     m_manager.Broadcast(broadcast);
 }
 
@@ -428,7 +436,7 @@ void CDMRun::AddNewRange(uint32_t first, uint32_t last)
     CMessage broadcast(RANGE_ADD, 0, 0, 0);
     broadcast.Write(m_id);
     range->Serialize(broadcast, false);
-    m_manager.Broadcast(broadcast);
+    BroadcastRangeChange(broadcast);
 }
 
 void CDMRun::CloseRange(uint32_t last)
@@ -474,7 +482,7 @@ void CDMRun::ClearRanges(bool tellClients)
             CMessage broadcast(RANGE_DELETE, 0, 0, 0);
             broadcast.Write(m_id);
             broadcast.Write(static_cast<uint32_t>(i));
-            m_manager.Broadcast(broadcast);
+            BroadcastRangeChange(broadcast);
         }
     }
     DeleteRanges();

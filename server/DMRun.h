@@ -133,6 +133,8 @@ private:
     void OnDeleteRange(CMessage& message);
     // 68 with the last range (there is one).
     void SendLastRangeModified();
+    // Broadcasts a change of the ranges and marks the runs list for saving.
+    void BroadcastRangeChange(const CMessage& broadcast);
     // The first active timeline of the course (or of the pit) that the run does not exclude.
     uint32_t FirstActiveTimeline(bool pit) const;
     // The run's timeline, competitor and calculated bits of a photocell or manual passing.

@@ -61,6 +61,8 @@ public:
     int GetCount() const { return m_runs.GetCount(); }
     uint32_t GetNextId() const { return m_nextId; }
     bool IsModified() const { return m_modified; }
+    // A run's ranges changed outside a runs-list message: written at the next save.
+    void MarkModified() { m_modified = true; }
 
     // u32 count (deleted runs included), each buffer form and its ranges.
     void WriteAll(CTTBuffer& buffer) const;

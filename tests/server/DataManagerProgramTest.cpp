@@ -1440,6 +1440,62 @@ TEST_F(DataManagerProgramTest, PassingsForAStoppedRunGoIntoARangeOfThatRunsOwn)
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
 }
 
+// Passings for a stopped run after the runs list was last saved: the range they get and the
+// current run's range stepping over them change no runs-list message, yet a normal restart
+// reads those ranges back, so the late passings stay the stopped run's.
+TEST_F(DataManagerProgramTest, RangesChangedByPassingsForAStoppedRunAreSaved)
+{
+    using namespace lists;
+    CBaseRun nextRun;
+    nextRun.m_name = "Next";
+    nextRun.m_eventId = kGroup;
+    nextRun.m_flags = kStopped | CBaseRun::kFlagActive;
+    std::unique_ptr<ChildProgram> server =
+        StartServer("server", {{"RAVELO_DATA_TIMER_MS", "200"}, {"RAVELO_DATA_SAVE_MS", "0"}});
+    std::vector<std::string> steps = RaceSetUp(EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing));
+    for (const std::string& step : {
+             Send("A", RUN_MODIFY, RaceRunHex(kStopped | CBaseRun::kFlagActive)),
+             Wait("A", RUN_MODIFY),
+             Send("A", PASSINGS_ADDED, PassingsHex(kRaceRun, {501})),
+             Wait("A", PASSINGS_ADDED),
+             Send("A", RUN_MODIFY, RaceRunHex(kStopped)),
+             Wait("A", RUN_MODIFY),
+             Send("A", RUN_ADD, FormHex(nextRun)),
+             Wait("A", RUN_ADD),
+             Send("A", PASSINGS_ADDED, PassingsHex(0xFFFFFFFF, {778})),
+             Wait("A", PASSINGS_ADDED),
+         })
+        steps.push_back(step);
+    ASSERT_EQ(RunClient(steps, "setup").back(), "DONE");
+    // Two saves after the last runs-list message: the list is no longer marked.
+    const size_t saved = environment.DayLogCount("runs saved");
+    ASSERT_TRUE(WaitUntil([&] { return environment.DayLogCount("runs saved") >= saved + 2; }, kProgramWait));
+    const std::vector<std::string> late =
+        RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                   Send("A", PASSINGS_ADDED, PassingsHex(kRaceRun, {777})), Wait("A", RANGE_ADD), Wait("A", RANGE_ADD)},
+                  "late");
+    ASSERT_EQ(late.back(), "DONE");
+    const std::vector<std::string> told = FullSet().ranges;
+    StopServer(*server);
+
+    server = StartServer("again");
+    EXPECT_EQ(FullSet().ranges, told);
+    EXPECT_EQ(told, (std::vector<std::string>{"40000000", "40000001 2-2 4-4", "40000002 3-3 5--1"}));
+    const std::vector<std::string> after = RunClient(
+        {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE), Send("A", PASSINGS, U32Hex(kRaceRun)),
+         Wait("A", PASSINGS), Send("A", PASSINGS, U32Hex(0x40000002)), Wait("A", PASSINGS)},
+        "after");
+    ASSERT_EQ(after.back(), "DONE");
+    std::vector<std::vector<std::string>> read;
+    for (const std::string& hex : With(after, "A got 112 from 4 ")) {
+        read.emplace_back();
+        for (const std::string& p : PassingsOf(FromHex(hex)))
+            read.back().push_back(p.substr(0, p.find(' ', p.find(' ') + 1)));
+    }
+    EXPECT_EQ(read, (std::vector<std::vector<std::string>>{{"2 501", "4 777"}, {"3 778"}}));
+    StopServer(*server);
+}
+
 // Transponder values of a run's competitors with driver bits: whoever takes a number takes it
 // from every holder, whatever bits either value carries, and no number is held twice, also after
 // a restart.
