@@ -248,6 +248,9 @@ CMessage* CDataManager::RestoreBackup(CMessage& request)
     Broadcast(CMessage(DATA_RELOAD, 0, 0, 0));
     m_clients->RemoveAll();
     LoadAll();
+    // The code page lives in memory only: what this load converted is written now, or a start
+    // after a crash would convert the same older files again with its own code page.
+    SaveAllModified();
     return nullptr;
 }
 

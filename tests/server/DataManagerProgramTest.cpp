@@ -2237,7 +2237,9 @@ TEST_F(DataManagerProgramTest, BackupsAreCheckedRestoredToEveryClientAndKeptInsi
 }
 
 // A restore names the code page of the PC whose older files it brings: their 8-bit texts come
-// back as UTF-8 from that code page, and what the server writes at its end passes the checker.
+// back as UTF-8 from that code page, written at once, so that a server killed right after the
+// restore does not convert them again with its own code page at the next start. What the server
+// writes passes the checker.
 TEST_F(DataManagerProgramTest, ARestoreConvertsTheTextsOfOlderFilesFromTheCodePageItNames)
 {
     using namespace lists;
@@ -2253,26 +2255,36 @@ TEST_F(DataManagerProgramTest, ARestoreConvertsTheTextsOfOlderFilesFromTheCodePa
     ASSERT_EQ(RunCommand(legacy + " events 0302FFFF 5 FFFFFFFF 4 5 '" + staging + "Events.data' 2>&1"), "");
     ASSERT_EQ(ReadWholeFile(staging + "Tracks.data").find(name), std::string::npos) << "stored in 8 bits";
 
-    std::unique_ptr<ChildProgram> server = StartServer("server");
-    const std::vector<std::string> lines = RunClient({
-        Subscribe("A", CDataManager::kProtocol),
-        Wait("A", DATA_SUBSCRIBE),
-        Send("A", DATA_RESTORE, Hex(Bytes().Text(staging).U32(0).U32(1250).Get())),
-        Wait("A", DATA_RELOAD),
-    });
-    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
-    const SFullDataSet set = FullSet();
-    EXPECT_NE(std::find(set.tracks.begin(), set.tracks.end(), IdAndName(5, name)), set.tracks.end());
-    EXPECT_NE(std::find(set.events.begin(), set.events.end(), IdAndName(0x80000005, name)), set.events.end());
-    StopServer(*server);
+    const auto expectName = [&](const SFullDataSet& set) {
+        EXPECT_NE(std::find(set.tracks.begin(), set.tracks.end(), IdAndName(5, name)), set.tracks.end());
+        EXPECT_NE(std::find(set.events.begin(), set.events.end(), IdAndName(0x80000005, name)), set.events.end());
+    };
+    for (const int end : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(end);
+        std::unique_ptr<ChildProgram> server = StartServer("server-" + std::to_string(end));
+        const std::vector<std::string> lines = RunClient({
+            Subscribe("A", CDataManager::kProtocol),
+            Wait("A", DATA_SUBSCRIBE),
+            Send("A", DATA_RESTORE, Hex(Bytes().Text(staging).U32(0).U32(1250).Get())),
+            Wait("A", DATA_RELOAD),
+        });
+        ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+        expectName(FullSet());
+        ASSERT_TRUE(server->Signal(end));
+        server->WaitExit(kProgramWait);
 
-    const auto [exit, checked] = Check(environment.DataFolder());
-    EXPECT_EQ(exit, 0);
-    for (const char* line :
-         {"ok Tracks.data: 2 tracks, version 0x050D0000", "ok Events.data: 2 events, version 0x050D0000"})
-        EXPECT_NE(std::find(checked.begin(), checked.end(), line), checked.end()) << line;
-    for (const char* file : {"Tracks.data", "Events.data"})
-        EXPECT_NE(ReadWholeFile(Data() + file).find(name), std::string::npos) << file;
+        const auto [exit, checked] = Check(environment.DataFolder());
+        EXPECT_EQ(exit, 0);
+        for (const char* line :
+             {"ok Tracks.data: 2 tracks, version 0x050D0000", "ok Events.data: 2 events, version 0x050D0000"})
+            EXPECT_NE(std::find(checked.begin(), checked.end(), line), checked.end()) << line;
+        for (const char* file : {"Tracks.data", "Events.data"})
+            EXPECT_NE(ReadWholeFile(Data() + file).find(name), std::string::npos) << file;
+
+        server = StartServer("again-" + std::to_string(end));
+        expectName(FullSet());
+        StopServer(*server);
+    }
 }
 
 TEST_F(DataManagerProgramTest, TheEventStructureGoesOutAsXmlAndIntoAnotherEventOnce)
