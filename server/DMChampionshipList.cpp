@@ -83,7 +83,8 @@ void CDMChampionshipList::Load()
     } else {
         m_owner.WriteLog("datamanager", kChampionshipErrorText + records.error().text, 100, 0);
     }
-    m_modified = false;
+    // The data folder's copy is older than what was read: it is written again.
+    m_modified = records && records->fromBackup;
     if (version < kUtf8DataVersion && !m_file.IsKeepingUnread()) {
         m_owner.WriteLog("datamanager",
                          "Championships data (V" + FormatVersion(version) + ") will be converted to UTF-8", 100, 0);

@@ -207,6 +207,7 @@ Expected<CDMListFile::SRecords> CDMListFile::ReadRecords(
     SRecords records;
     records.version = content->version;
     records.fromOlder = content->fromOlder;
+    records.fromBackup = content->fromBackup;
     records.path = content->path;
     CTTBuffer& block = *content->block;
     block.Read(records.count);

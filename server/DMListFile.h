@@ -81,6 +81,7 @@ public:
         uint32_t count = 0;  // as the file gives it
         uint32_t version = 0;
         bool fromOlder = false;
+        bool fromBackup = false;  // the newer copy of the backup folder: the data folder's is stale
         std::string path;
     };
     // Read, then the u32 count and each record through readRecord (false: it could not be read

@@ -73,7 +73,8 @@ void CDMNotificationList::Load()
         m_owner.WriteLog("datamanager", std::to_string(records->count) + " notifications loaded", 100, 0);
     else
         m_owner.WriteLog("datamanager", kNotificationErrorText + records.error().text, 100, 0);
-    m_modified = false;
+    // The data folder's copy is older than what was read: it is written again.
+    m_modified = records && records->fromBackup;
 }
 
 void CDMNotificationList::Save(bool onlyIfModified)

@@ -67,6 +67,7 @@ void CDMSettingList::Load()
     CDMListFile::SReadOptions options;
     Expected<CDMListFile::SContent> content = m_file.Read(options);
     std::string reason;
+    m_modified = false;
     if (content) {
         CTTBuffer& block = *content->block;
         CParameters read;
@@ -78,12 +79,13 @@ void CDMSettingList::Load()
             reason = m_file.RefuseDamaged(*content);
         else
             m_settings = read;
+        // The data folder's copy is older than what was read: it is written again.
+        m_modified = !block.IsReadFailed() && content->fromBackup;
     } else {
         reason = content.error().text;
     }
     if (!reason.empty())
         m_owner.WriteLog("datamanager", kSettingErrorText + reason, 100, 0);
-    m_modified = false;
 }
 
 void CDMSettingList::Save(bool onlyIfModified)

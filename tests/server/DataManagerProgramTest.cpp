@@ -1158,6 +1158,66 @@ TEST_F(DataManagerProgramTest, PassingsOfAClientGoOnFromTheirIndexesAfterARestar
     EXPECT_NE(std::find(checked.begin(), checked.end(), "ok Passings.data: 32 passings"), checked.end());
 }
 
+// A failed save left newer copies of the settings, the notifications and the championships in
+// the backup folder: the next start reads them, writes them back into the data folder, and a
+// backup made before any change holds them.
+TEST_F(DataManagerProgramTest, ListsReadFromTheirNewerBackupCopiesAreWrittenBackAndBackedUp)
+{
+    const auto text = [](const std::string& t) { return Bytes().Text(t).Get(); };
+    const auto u32 = [](uint32_t v) { return Bytes().U32(v).Get(); };
+    const auto notice = [](const std::string& t) { return Bytes().U32(0).U8(0).U32(1700000000).Text(t).Get(); };
+    const std::vector<std::string> files = {"Settings.data", "Notifications.data", "Championships.data"};
+    const auto change = [&](const std::string& name, const std::vector<std::pair<uint16_t, std::string>>& messages) {
+        std::vector<std::string> steps = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE)};
+        for (const auto& [type, payload] : messages) {
+            steps.push_back(Send("A", type, Hex(payload)));
+            steps.push_back(Wait("A", type));
+        }
+        std::unique_ptr<ChildProgram> server = StartServer(name);
+        EXPECT_EQ(RunClient(steps, name + "-client").back(), "DONE");
+        StopServer(*server);
+        std::vector<std::string> saved;
+        for (const std::string& file : files)
+            saved.push_back(ReadWholeFile(Data() + file));
+        return saved;
+    };
+    const std::vector<std::string> stale =
+        change("old", {{SETTING_ADD, text("hit_low") + text("5")},
+                       {NOTIFICATION_ADD, notice("Old")},
+                       {CHAMPIONSHIP_ADD, u32(0) + text("<c/>") + text("Old cup") + text("")}});
+    const std::vector<std::string> newest =
+        change("new", {{SETTING_MODIFY, text("hit_low") + text("7")},
+                       {NOTIFICATION_MODIFY, notice("New")},
+                       {CHAMPIONSHIP_MODIFY, u32(0) + text("<c/>") + text("New cup") + text("")}});
+    for (size_t i = 0; i < files.size(); ++i) {
+        ASSERT_NE(stale[i], newest[i]) << files[i];
+        WriteWholeFile(Data() + "Backup/" + files[i], newest[i]);
+        WriteWholeFile(Data() + files[i], stale[i]);
+        std::filesystem::last_write_time(Data() + files[i],
+                                         std::filesystem::last_write_time(Data() + "Backup/" + files[i]) - 1h);
+    }
+    const std::string staging = environment.DataFolder() + "Staging/made/";
+    std::filesystem::create_directories(staging);
+    std::unique_ptr<ChildProgram> server = StartServer("copies");
+    ASSERT_EQ(RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                         Send("A", DATA_BACKUP, Hex(Bytes().Text(staging).Get())), Wait("A", DATA_BACKUP)},
+                        "backup")
+                  .back(),
+              "DONE");
+    StopServer(*server);
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(ReadWholeFile(staging + files[i]), newest[i]) << files[i];
+        EXPECT_EQ(ReadWholeFile(Data() + files[i]), newest[i]) << files[i];
+        std::filesystem::remove(Data() + "Backup/" + files[i]);
+    }
+    server = StartServer("again");
+    const SFullDataSet set = FullSet();
+    EXPECT_EQ(set.settings.GetValue("hit_low"), "7");
+    EXPECT_EQ(set.notifications, std::vector<std::string>{"0 0 New"});
+    EXPECT_EQ(set.championships, std::vector<std::string>{"0 New cup"});
+    StopServer(*server);
+}
+
 TEST_F(DataManagerProgramTest, SmallListsReachEveryClientAndANotificationSurvivesAKill)
 {
     using namespace lists;
