@@ -29,8 +29,13 @@ void ConvertTextToUtf8(std::string& text)
     const uint32_t codePage = g_codePage.load();
     if (text.empty())
         return;
-    // A code page the conversion does not know leaves the text as stored rather than empty.
-    std::string converted = CodePageToUtf8(codePage == 0 ? kAnsiCodePage : codePage, text.c_str());
+    // The whole stored length, zero bytes included. A code page the conversion does not know
+    // (a restore may name any) reads as the ANSI page: no text under a 5.x version is left in
+    // bytes that are not UTF-8.
+    const uint32_t page = codePage == 0 ? kAnsiCodePage : codePage;
+    std::string converted = CodePageToUtf8(page, std::string_view(text));
+    if (converted.empty() && page != kAnsiCodePage)
+        converted = CodePageToUtf8(kAnsiCodePage, std::string_view(text));
     if (!converted.empty())
         text = std::move(converted);
 }

@@ -266,12 +266,19 @@ std::string WideToUtf8Terminated(const std::u16string& text)
 
 std::string CodePageToUtf8(uint32_t codePage, const char* text)
 {
+    if (text == nullptr)
+        return {};
+    return CodePageToUtf8(codePage, std::string_view(text));
+}
+
+std::string CodePageToUtf8(uint32_t codePage, std::string_view text)
+{
     const char* name = IconvName(codePage);
-    if (name == nullptr || text == nullptr)
+    if (name == nullptr)
         return {};
     Converter converter("UTF-8", name);
     std::string out;
-    if (!converter.ok() || !converter.Run(text, std::strlen(text), 1, "\xEF\xBF\xBD", out))
+    if (!converter.ok() || !converter.Run(text.data(), text.size(), 1, "\xEF\xBF\xBD", out))
         return {};
     return out;
 }

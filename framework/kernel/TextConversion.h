@@ -33,6 +33,8 @@ std::string WideToUtf8Terminated(const std::u16string& text);
 // Reads an 8-bit text in the code page; a byte sequence the code page does not
 // define becomes U+FFFD.
 std::string CodePageToUtf8(uint32_t codePage, const char* text);
+// The same over the whole length, zero bytes included.
+std::string CodePageToUtf8(uint32_t codePage, std::string_view text);
 // Writes a UTF-8 text in the code page without best-fit replacements: a
 // character the code page lacks becomes '?'. Malformed UTF-8 gives "".
 std::string Utf8ToCodePage(uint32_t codePage, const std::string& text);

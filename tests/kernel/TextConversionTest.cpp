@@ -205,6 +205,8 @@ TEST(TextConversionTest, CodePageGapsAndUnknownPages)
     EXPECT_EQ(Utf8ToCodePage(12345, "abc"), "");
     EXPECT_EQ(CodePageToUtf8(1252, nullptr), "");
     EXPECT_EQ(CodePageToUtf8(1252, ""), "");
+    // A text with its length reads past a zero byte.
+    EXPECT_EQ(CodePageToUtf8(1252, std::string_view("a\0\xE9z", 4)), std::string("a\0\xC3\xA9z", 5));
 }
 
 TEST(TextConversionTest, Utf8MidCountsUtf16Units)

@@ -2347,6 +2347,56 @@ TEST_F(DataManagerProgramTest, ARestoreConvertsTheTextsOfOlderFilesFromTheCodePa
     }
 }
 
+// The texts of an older track restored under a code page: the whole stored length is
+// converted, a zero byte in it included, and a code page without a conversion reads as 1252, so
+// that what the server writes under its version is UTF-8, also after a restart.
+TEST_F(DataManagerProgramTest, ARestoreConvertsWholeTextsAndReadsAnUnknownCodePageAsAnsi)
+{
+    using namespace lists;
+    struct SCase {
+        uint32_t codePage;
+        std::string stored;  // the track's name in its 8 bits
+        std::string name;    // as it comes back
+    };
+    const std::vector<SCase> cases = {
+        {1252, std::string("ab\0\xE9z", 5), std::string("ab\0\xC3\xA9z", 6)},
+        {1361, "Caf\xE9", "Caf\xC3\xA9"},
+        {1250, std::string("\xA3\0d\x9F", 4), std::string("\xC5\x81\0d\xC5\xBA", 6)},
+    };
+    const std::string legacy = std::string(PYTHON_PATH) + " " + LEGACY_PATH;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        const std::string staging = environment.DataFolder() + "Staging/" + std::to_string(c.codePage) + "/";
+        std::filesystem::create_directories(staging);
+        // A name of the stored length in ASCII, replaced by the stored bytes.
+        const std::string placeholder(c.stored.size(), 'Q');
+        ASSERT_EQ(RunCommand("LEGACY_NAME=" + placeholder + " " + legacy + " tracks 03010000 Km '" + staging +
+                             "Tracks.data' 2>&1"),
+                  "");
+        std::string bytes = ReadWholeFile(staging + "Tracks.data");
+        const size_t at = bytes.find(placeholder);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, placeholder.size(), c.stored);
+        WriteWholeFile(staging + "Tracks.data", bytes);
+        ASSERT_EQ(RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                             Send("A", DATA_RESTORE, Hex(Bytes().Text(staging).U32(0).U32(c.codePage).Get())),
+                             Wait("A", DATA_RELOAD)},
+                            "restore-" + std::to_string(c.codePage))
+                      .back(),
+                  "DONE");
+        const std::vector<std::string> tracks = FullSet().tracks;
+        EXPECT_NE(std::find(tracks.begin(), tracks.end(), IdAndName(5, c.name)), tracks.end());
+        StopServer(*server);
+        EXPECT_NE(ReadWholeFile(Data() + "Tracks.data").find(c.name), std::string::npos);
+        EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+        server = StartServer("again-" + std::to_string(c.codePage));
+        const std::vector<std::string> again = FullSet().tracks;
+        EXPECT_NE(std::find(again.begin(), again.end(), IdAndName(5, c.name)), again.end());
+    }
+    StopServer(*server);
+}
+
 TEST_F(DataManagerProgramTest, TheEventStructureGoesOutAsXmlAndIntoAnotherEventOnce)
 {
     using namespace lists;
