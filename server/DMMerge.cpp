@@ -122,14 +122,14 @@ void CDMMerge::DeleteChildren()
     m_announcements = nullptr;
 }
 
-bool CDMMerge::ReadRows(CTTBuffer& buffer, uint32_t version)
+bool CDMMerge::ReadRows(CTTBuffer& buffer, uint32_t version, bool currentLayout)
 {
     DeleteRows();
     uint32_t count = 0;
     buffer.Read(count);
     for (uint32_t i = 0; i < count && !buffer.IsReadFailed(); ++i) {
         auto row = std::make_unique<CDMMergeRow>();
-        if (!row->ReadRecord(buffer, version))
+        if (!row->ReadRecord(buffer, version, currentLayout))
             return false;
         InsertRow(row.release());
     }
@@ -138,7 +138,16 @@ bool CDMMerge::ReadRows(CTTBuffer& buffer, uint32_t version)
 
 bool CDMMerge::ReadChildren(CTTBuffer& value, uint32_t version)
 {
-    return ReadRows(value, version) && GetAnnouncements()->Load(value, version);
+    const uint32_t start = value.GetPosition();
+    if (ReadRows(value, version) && GetAnnouncements()->Load(value, version))
+        return true;
+    // Rows of these versions were stored with or without a driver list: the layout without one
+    // first, then the current one, before the value counts as damaged.
+    if (!CDMMergeRow::HasEitherLayout(version))
+        return false;
+    value.SetPosition(start);
+    value.ClearReadFailed();
+    return ReadRows(value, version, true) && GetAnnouncements()->Load(value, version);
 }
 
 void CDMMerge::WriteChildren(CTTBuffer& value) const

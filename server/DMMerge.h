@@ -73,7 +73,8 @@ protected:
 private:
     void InsertRow(CDMMergeRow* row);
     // u32 count and the row records in place of the rows held; false when cut short.
-    bool ReadRows(CTTBuffer& buffer, uint32_t version);
+    // currentLayout: rows of CDMMergeRow::HasEitherLayout in the current layout.
+    bool ReadRows(CTTBuffer& buffer, uint32_t version, bool currentLayout = false);
     void DeleteRows();
     CMessage* OnSubscribe(CMessage& message);
     void OnAddRows(CMessage& message);

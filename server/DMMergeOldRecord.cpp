@@ -1,4 +1,4 @@
-// The merge records of data versions below 0x03030000 and the merge rows below 0x04020003.
+// The merge records of data versions below 0x03030000 and the merge rows below 0x05000000.
 
 #include <algorithm>
 #include <iterator>

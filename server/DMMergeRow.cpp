@@ -44,9 +44,9 @@ uint8_t CDMMergeRow::RenumberStatus(uint8_t status, uint32_t version)
     return status;
 }
 
-bool CDMMergeRow::ReadRecord(CTTBuffer& buffer, uint32_t version)
+bool CDMMergeRow::ReadRecord(CTTBuffer& buffer, uint32_t version, bool currentLayout)
 {
-    if (version < kFirstCurrentVersion) {
+    if (version < kFirstCurrentVersion && !(currentLayout && HasEitherLayout(version))) {
         if (!ReadOldRecord(buffer, version))
             return false;
         AfterRead(version);

@@ -19,15 +19,22 @@ class CTTBuffer;
 // status codes of rows stored before 5.9.0 are renumbered to the current codes.
 class CDMMergeRow : public CBaseMergeRow {
 public:
-    // Rows of older versions have layouts of their own.
-    static constexpr uint32_t kFirstCurrentVersion = 0x04020003;
+    // Rows of older versions have layouts of their own. Rows from kFirstEitherLayoutVersion on
+    // were stored with or without the driver list: read without it unless told otherwise.
+    static constexpr uint32_t kFirstEitherLayoutVersion = 0x04020003;
+    static constexpr uint32_t kFirstCurrentVersion = 0x05000000;
+    static bool HasEitherLayout(uint32_t version)
+    {
+        return version >= kFirstEitherLayoutVersion && version < kFirstCurrentVersion;
+    }
 
     CDMMergeRow() = default;
     ~CDMMergeRow() override = default;
 
     // False for a record that runs past the end of the buffer (its read flag set) or a version
     // whose layout this reader does not know.
-    bool ReadRecord(CTTBuffer& buffer, uint32_t version);
+    // currentLayout: a row of HasEitherLayout in the current layout.
+    bool ReadRecord(CTTBuffer& buffer, uint32_t version, bool currentLayout = false);
     // The layouts below kFirstCurrentVersion (no driver list; up to 3.2.619 the cells end the
     // row in their long form, up to 3.1.458 without the two gaps). False when cut short.
     bool ReadOldRecord(CTTBuffer& buffer, uint32_t version);

@@ -26,6 +26,7 @@
 #include "server/DMTextConversion.h"
 #include "server/DMTrack.h"
 #include "server/DMTrackList.h"
+#include "tests/support/BufferBytes.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WaitUntil.h"
 
@@ -929,6 +930,7 @@ struct SOldRowCase {
 
 // clang-format off
 const SOldRowCase kOldRows[] = {
+    {0x04030000, 2, true,  "Total"},
     {0x04020002, 2, true,  "Total"},
     {0x03030000, 0, true,  "Total"},
     {0x0302026C, 0, true,  "Total"},
@@ -978,6 +980,62 @@ TEST(OlderMergeRowsTest, EveryRowLayoutIsReadWithItsCells)
             CDMMergeRow read;
             EXPECT_FALSE(read.ReadRecord(*cut, c.version)) << length;
         }
+    }
+}
+
+// A merge's stored rows of 4.3.0 were written without a driver list or in the current layout:
+// the merge reads either, and a value that reads in neither is not loaded.
+TEST_F(OlderRecordsTest, StoredMergeRowsOfEitherLayoutBetweenTheirVersionsAreRead)
+{
+    constexpr uint16_t kConsole = 0x38;
+    constexpr uint32_t kVersion = 0x04030000;
+    TempFolder folder("row");
+    CDMMergeRow current;
+    current.m_rowId = 3;
+    current.m_lastName = "Dupre";
+    current.m_status = 1;
+    current.m_drivers = {"Driver"};
+    current.m_additional = {"a1"};
+    CTTBuffer written(256);
+    current.WriteRecord(written);
+    struct SCase {
+        const char* what;
+        std::string row;
+        std::string lastName;
+        std::vector<std::string> drivers;
+        bool read;
+    };
+    const std::vector<SCase> cases = {
+        {"without a driver list", OldRow(kVersion, 1, folder), "Dupr\xC3\xA9", {}, true},
+        {"with a driver list", BytesOf(written), "Dupre", {"Driver"}, true},
+        {"cut in its cells", OldRow(kVersion, 1, folder).substr(0, 40), "", {}, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteEvents("0302FFFF 5 FFFFFFFF 4 1");
+        WriteAlso("merges 0302FFFF 5", "Merges.data");
+        dm.Restart();
+        dm.manager->SaveAllModified();
+        dm.manager.reset();
+        const std::string value = Bytes().U32(kVersion).U32(1).Get() + c.row + Bytes().U32(0).Get();
+        ASSERT_EQ(Sqlite(dm.Data() + "Objects.data", "UPDATE file SET value = X'" + ravelo::test::Hex(value) +
+                                                         "' WHERE key LIKE 'merge%';" + "SELECT changes();"),
+                  "1\n");
+        dm.Restart();
+        CDMMerge* merge = dm.manager->GetMerges().Find(0x20000002);
+        ASSERT_NE(merge, nullptr);
+        merge->Subscribe(kConsole, DataManagerHarness::kKernel, DataManagerHarness::kComputer);
+        if (!c.read) {
+            EXPECT_EQ(merge->GetRowCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(merge->GetRowCount(), 1);
+        const CBaseMergeRow* row = merge->GetRows()->Lookup(3);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->m_lastName, c.lastName);
+        EXPECT_EQ(row->m_drivers, c.drivers);
+        EXPECT_EQ(row->m_additional, std::vector<std::string>{"a1"});
+        EXPECT_EQ(row->m_status, 2);
     }
 }
 
