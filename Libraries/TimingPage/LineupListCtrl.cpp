@@ -102,7 +102,6 @@ void CLineupListCtrl::Reset()
     m_pLapView = nullptr;
     m_runId = kNoRun;
     m_entries.clear();
-    m_orderAtLap.clear();
     m_presentOrder.clear();
     m_dragged = -1;
     m_bBuilt = false;
@@ -175,10 +174,10 @@ bool CLineupListCtrl::Counts(const CRMLapViewRow& row) const
     return c != nullptr && !c->IsHidden();
 }
 
-void CLineupListCtrl::Follow(std::vector<const CRMLapViewRow*>& order, const CRMLapViewRow* row)
+void CLineupListCtrl::Follow(std::vector<uint32_t>& order, uint32_t competitorId)
 {
-    std::erase_if(order, [row](const CRMLapViewRow* held) { return held->m_competitorId == row->m_competitorId; });
-    order.push_back(row);
+    std::erase(order, competitorId);
+    order.push_back(competitorId);
 }
 
 void CLineupListCtrl::OnViewOpened(CTTView& view)
@@ -220,7 +219,6 @@ void CLineupListCtrl::BuildFromResults(CTTView& view)
             continue;
         auto entry = std::make_unique<lineup_info>();
         entry->m_competitorId = row->GetId();
-        entry->m_competitor = c;
         const CTTViewCell* laps = m_lapsColumn >= 0 ? row->GetCell(m_lapsColumn) : nullptr;
         const CTTViewCell* position = m_positionColumn >= 0 ? row->GetCell(m_positionColumn) : nullptr;
         entry->m_laps = laps != nullptr ? static_cast<uint16_t>(laps->GetInt()) : kNoLaps;
@@ -247,35 +245,41 @@ void CLineupListCtrl::Built()
 
 void CLineupListCtrl::BuildOrderAtLap()
 {
-    m_orderAtLap.clear();
     m_entries.clear();
     if (m_pLapView == nullptr)
         return;
+    // Each competitor's last crossing up to the lap, in time order: copies, used right here.
+    struct SCrossing {
+        uint32_t competitorId;
+        uint16_t lead;
+        uint16_t laps;
+    };
+    std::vector<SCrossing> orderAtLap;
     for (const CRMLapViewRow* row : m_pLapView->GetOrderedRows()) {
         const uint32_t flag = row->GetFlagColour();
-        if (row->m_lead <= m_lap && Counts(*row) && flag != kNotCountingYellow && flag != kRed)
-            Follow(m_orderAtLap, row);
+        if (row->m_lead > m_lap || !Counts(*row) || flag == kNotCountingYellow || flag == kRed)
+            continue;
+        std::erase_if(orderAtLap, [row](const SCrossing& held) { return held.competitorId == row->m_competitorId; });
+        orderAtLap.push_back({row->m_competitorId, row->m_lead, row->m_lapCount});
     }
     int position = 0;
-    const auto add = [&](const CRMLapViewRow* row) {
+    const auto add = [&](const SCrossing& crossing) {
         ++position;
-        const CBaseCompetitor* c = RunCompetitor(row->m_competitorId);
-        if (!Takes(c))
+        if (!Takes(RunCompetitor(crossing.competitorId)))
             return;
         auto entry = std::make_unique<lineup_info>();
-        entry->m_competitorId = row->m_competitorId;
-        entry->m_competitor = c;
-        entry->m_referenceLaps = row->m_lead;
-        entry->m_laps = row->m_lapCount;
+        entry->m_competitorId = crossing.competitorId;
+        entry->m_referenceLaps = crossing.lead;
+        entry->m_laps = crossing.laps;
         entry->m_lineupPosition = position;
         m_entries.push_back(std::move(entry));
     };
-    for (const CRMLapViewRow* row : m_orderAtLap)
-        if (row->m_lead == m_lap)
-            add(row);
-    for (const CRMLapViewRow* row : m_orderAtLap)
-        if (row->m_lead != m_lap)
-            add(row);
+    for (const SCrossing& crossing : orderAtLap)
+        if (crossing.lead == m_lap)
+            add(crossing);
+    for (const SCrossing& crossing : orderAtLap)
+        if (crossing.lead != m_lap)
+            add(crossing);
 }
 
 void CLineupListCtrl::BuildPresentOrder()
@@ -284,8 +288,35 @@ void CLineupListCtrl::BuildPresentOrder()
     if (m_pLapView != nullptr)
         for (const CRMLapViewRow* row : m_pLapView->GetOrderedRows())
             if (Counts(*row) && row->GetFlagColour() != kNotCountingYellow && row->GetFlagColour() != kRed)
-                Follow(m_presentOrder, row);
+                Follow(m_presentOrder, row->m_competitorId);
     AssignTrackPositions();
+}
+
+void CLineupListCtrl::OnLapViewLoaded(CRMLapView& view)
+{
+    if (&view == m_pLapView && m_bTrackPositions && m_bBuilt)
+        BuildPresentOrder();
+}
+
+void CLineupListCtrl::OnRowsRemoved(CRMLapView& view, const std::vector<CRMLapViewRow*>&)
+{
+    // The removed rows are out of the view's order already.
+    if (&view == m_pLapView && m_bTrackPositions && m_bBuilt)
+        BuildPresentOrder();
+}
+
+void CLineupListCtrl::OnLapViewCleared(CRMLapView& view)
+{
+    if (&view == m_pLapView)
+        m_presentOrder.clear();
+}
+
+void CLineupListCtrl::SubjectGone(CRMLapView* view)
+{
+    if (view != m_pLapView)
+        return;
+    m_pLapView = nullptr;
+    m_presentOrder.clear();
 }
 
 void CLineupListCtrl::OnRowsAdded(CRMLapView&, const std::vector<CRMLapViewRow*>& rows)
@@ -294,7 +325,7 @@ void CLineupListCtrl::OnRowsAdded(CRMLapView&, const std::vector<CRMLapViewRow*>
         return;
     for (const CRMLapViewRow* row : rows)
         if (Counts(*row) && row->GetFlagColour() != kNotCountingYellow) {
-            Follow(m_presentOrder, row);
+            Follow(m_presentOrder, row->m_competitorId);
             AssignTrackPositions();
         }
 }
@@ -304,14 +335,13 @@ void CLineupListCtrl::AssignTrackPositions()
     if (m_entries.empty())
         return;
     const uint32_t leader = m_entries.front()->m_competitorId;
-    const auto at = std::find_if(m_presentOrder.begin(), m_presentOrder.end(),
-                                 [leader](const CRMLapViewRow* row) { return row->m_competitorId == leader; });
+    const auto at = std::find(m_presentOrder.begin(), m_presentOrder.end(), leader);
     if (at == m_presentOrder.end())
         return;
     int next = 0;
-    const auto give = [&](const CRMLapViewRow* row) {
+    const auto give = [&](uint32_t competitorId) {
         for (auto& entry : m_entries)
-            if (entry->m_competitorId == row->m_competitorId) {
+            if (entry->m_competitorId == competitorId) {
                 entry->m_trackPosition = ++next;
                 return;
             }
@@ -326,13 +356,15 @@ std::string CLineupListCtrl::CellText(int item, int column) const
     if (item < 0 || item >= static_cast<int>(m_entries.size()))
         return std::string();
     const lineup_info& e = *m_entries[static_cast<size_t>(item)];
+    // A competitor deleted meanwhile shows no number or name.
+    const CBaseCompetitor* competitor = column == 1 || column == 2 ? RunCompetitor(e.m_competitorId) : nullptr;
     switch (column) {
     case 0:
         return std::to_string(item + 1);
     case 1:
-        return e.m_competitor != nullptr ? e.m_competitor->m_number : std::string();
+        return competitor != nullptr ? competitor->m_number : std::string();
     case 2:
-        return e.m_competitor != nullptr ? e.m_competitor->GetDriverDisplayName(255) : std::string();
+        return competitor != nullptr ? competitor->GetDriverDisplayName(255) : std::string();
     case 3:
         return e.m_trackPosition == 0 ? std::string("--") : std::to_string(e.m_trackPosition);
     case 4:

@@ -3,7 +3,9 @@
 // order of the competitors' last crossings up to it, shown with laps and laps down beside each
 // competitor's present position on the track (read round from the leader's last crossing), and
 // changed by dragging or by sending a competitor to the back. The list keeps its own entries and
-// serves them in virtual mode. GUI thread only: views, the lap view and the timers call on it.
+// serves them in virtual mode. It holds competitor ids, never rows or competitors, so that a
+// reload, a reset or a removal of the lap view's rows and a competitor deleted meanwhile leave
+// nothing freed behind. GUI thread only: views, the lap view and the timers call on it.
 
 #include <cstdint>
 #include <functional>
@@ -35,9 +37,8 @@ public:
 
     // One competitor of the line-up.
     struct lineup_info {
-        uint32_t m_competitorId = 0xFFFFFFFF;
-        const CBaseCompetitor* m_competitor = nullptr;  // the run's, not owned
-        uint16_t m_referenceLaps = 0;                   // results: the leader's laps; track order: the row's lead lap
+        uint32_t m_competitorId = 0xFFFFFFFF;  // the run's competitor, looked up when shown
+        uint16_t m_referenceLaps = 0;          // results: the leader's laps; track order: the row's lead lap
         uint16_t m_laps = 0;
         int32_t m_lineupPosition = -1;
         int32_t m_trackPosition = 0;  // 0: none
@@ -82,19 +83,21 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void OnLapViewLoaded(CRMLapView&) override {}
+    // A reload or a removal: the present order is read again from the rows there are.
+    void OnLapViewLoaded(CRMLapView& view) override;
     void OnRowsAdded(CRMLapView& view, const std::vector<CRMLapViewRow*>& rows) override;
     void OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
-    void OnRowsRemoved(CRMLapView&, const std::vector<CRMLapViewRow*>&) override {}
-    void OnLapViewCleared(CRMLapView&) override {}
+    void OnRowsRemoved(CRMLapView& view, const std::vector<CRMLapViewRow*>& rows) override;
+    void OnLapViewCleared(CRMLapView& view) override;
+    void SubjectGone(CRMLapView* view) override;
     void OnViewOpened(CTTView& view) override;
     void OnViewUpdate(int code, CTTView& view) override;
     void OnViewDeleted(CTTView& view) override;
 
     const CBaseCompetitor* RunCompetitor(uint32_t id) const;
     bool Counts(const CRMLapViewRow& row) const;
-    // Puts the row at the end of the order in place of the competitor's earlier one.
-    static void Follow(std::vector<const CRMLapViewRow*>& order, const CRMLapViewRow* row);
+    // Puts the competitor at the end of the order in place of his earlier crossing.
+    static void Follow(std::vector<uint32_t>& order, uint32_t competitorId);
     void BuildFromResults(CTTView& view);
     void BuildOrderAtLap();
     void BuildPresentOrder();
@@ -113,8 +116,8 @@ private:
     bool m_bTrackPositions = false;
     std::vector<std::unique_ptr<lineup_info>> m_entries;
     int m_dragged = -1;
-    std::vector<const CRMLapViewRow*> m_orderAtLap;
-    std::vector<const CRMLapViewRow*> m_presentOrder;
+    // Competitor ids by their last crossing.
+    std::vector<uint32_t> m_presentOrder;
     int m_lapsColumn = -1;
     int m_positionColumn = -1;
     QTimer m_trackOrderTimer;

@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,57 @@ TEST_F(LineupListTest, TrackPositionsWrapAtTheLeader)
     EXPECT_EQ(m_list.CellBackground(2, 1), 0x3232DEu);
     m_list.show();
     SaveScreenshot(m_list, "lineup_list_track");
+}
+
+// Under a built line-up that follows the track, the lap view is loaded again, reset (and loaded
+// again), or loses a row, and a competitor is deleted: the list holds no row or competitor of
+// its own, so the next crossing and every repaint read what there is now.
+TEST_F(LineupListTest, ALoadAResetARemovalAndADeletionLeaveNothingFreedBehind)
+{
+    const std::vector<std::pair<uint32_t, SRMLapRowFields>> first = {
+        Crossing(1, 1, 6, 6, 100), Crossing(2, 2, 6, 6, 101), Crossing(3, 3, 6, 6, 102), Crossing(4, 4, 6, 6, 103)};
+    // Later crossings of another order: 4, 3, the leader, 2.
+    const std::vector<std::pair<uint32_t, SRMLapRowFields>> again = {
+        Crossing(11, 4, 7, 7, 110), Crossing(12, 3, 7, 7, 111), Crossing(13, 1, 7, 7, 112), Crossing(14, 2, 7, 7, 113)};
+    struct SCase {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> positions;  // after 3 crossed once more
+    };
+    const std::vector<SCase> cases = {
+        // Read round from the leader at 112: 2 at 113, 3 at 120, 4 at 110 (the old rows would
+        // give 1, 2, 4, 3).
+        {"loaded again", [&] { Rows(RM_LAPVIEW_ALL_ROWS, again); }, {"1", "2", "3", "4"}},
+        {"reset and loaded again",
+         [&] {
+             Comm().ResetLapView(kRun);
+             Rows(RM_LAPVIEW_ALL_ROWS, again);
+         },
+         {"1", "2", "3", "4"}},
+        // Without 2's crossing at 101 he has none and keeps his position: 4, then 3.
+        {"a row removed",
+         [&] {
+             Rows(RM_LAPVIEW_ROW_SYNC, {first[0], first[2], first[3]});
+         },
+         {"1", "2", "3", "2"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows(RM_LAPVIEW_ALL_ROWS, first);
+        m_list.StartTrackOrder(&Run(), 6);
+        WaitBuilt();
+        ASSERT_EQ(Column(3), (std::vector<std::string>{"1", "2", "3", "4"}));
+        c.change();
+        Rows(RM_LAPVIEW_NEW_ROW, {Crossing(20, 3, 8, 8, 120)});
+        EXPECT_EQ(Column(3), c.positions);
+        EXPECT_EQ(Column(1), (std::vector<std::string>{"1", "2", "3", "4"}));
+    }
+    // Competitor 2 deleted: his entry stays without number or name, and the list still paints.
+    Deliver(COMPETITOR_DELETE, [](CMessage& m) { m.Write(kRun).Write(uint32_t{1}).Write(uint32_t{2}); });
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"1", "", "3", "4"}));
+    m_list.show();
+    m_list.repaint();
+    SaveScreenshot(m_list, "lineup_list_after_changes");
 }
 
 // Dragging the fourth entry onto the first moves it to the top; "Set to Back" moves the selected
