@@ -214,8 +214,8 @@ void CLineupDialog::Forget()
         DetachLapView(m_pLapView);
     m_pRun = nullptr;
     m_pLapView = nullptr;
-    m_deletedRows.clear();
-    m_deletedPassings.clear();
+    m_deletedRowKeys.clear();
+    m_deletedPassingIds.clear();
     m_passingsByTransponder.clear();
     m_flagRowKey = kNoRow;
     if (m_list != nullptr)
@@ -233,19 +233,17 @@ void CLineupDialog::SubjectGone(CPassingsSubject*) { ClearRun(); }
 
 void CLineupDialog::OnLapViewLoaded(CRMLapView&) { DebugPrint("CLineupDialog::OnNotifyAll()\r\n"); }
 
-void CLineupDialog::OnRowsRemoved(CRMLapView&, const std::vector<CRMLapViewRow*>& rows)
+void CLineupDialog::OnRowsRemoved(CRMLapView&, const std::vector<CRMLapViewRow*>&)
 {
+    // The undo list holds keys: a row the view dropped is not found at Undo.
     DebugPrint("CLineupDialog::OnNotifyRemove()\r\n");
-    // The lists keep no row the view has dropped.
-    for (CRMLapViewRow* row : rows)
-        std::erase(m_deletedRows, row);
 }
 
 void CLineupDialog::OnLapViewCleared(CRMLapView&)
 {
     DebugPrint("CLineupDialog::OnNotifyClear()\r\n");
-    m_deletedRows.clear();
-    m_deletedPassings.clear();
+    m_deletedRowKeys.clear();
+    m_deletedPassingIds.clear();
     m_passingsByTransponder.clear();
 }
 
@@ -256,8 +254,8 @@ void CLineupDialog::OnRowsAdded(CRMLapView&, const std::vector<CRMLapViewRow*>& 
             ReadSettings();
             OnFlag(*row);
             // A new flag ends the undo of the previous deletion.
-            m_deletedRows.clear();
-            m_deletedPassings.clear();
+            m_deletedRowKeys.clear();
+            m_deletedPassingIds.clear();
         }
         if ((m_state & kMethodRaceUp) != 0)
             CheckRaceUpToYellow(row);
@@ -459,16 +457,17 @@ bool CLineupDialog::ExecuteBackToLastCompletedLap()
             continue;
         if (CRMModifyLapViewRow* copy = m_pRMComm->ModifyLapViewRow(m_pRun->m_id, *row)) {
             copy->SetDeleted(true);
-            m_deletedRows.push_back(row);
+            m_deletedRowKeys.push_back(row->m_key);
         }
     }
     GetPassingsToDelete();
-    for (const CBasePassing* passing : m_deletedPassings)
-        if (CModifyPassing* copy = m_pRMComm->ModifyRunPassing(m_pRun->m_id, *passing))
-            copy->m_bits |= CBasePassing::kBitDeleted;
+    for (uint32_t id : m_deletedPassingIds)
+        if (const CBasePassing* passing = m_pRun->GetPassing(id))
+            if (CModifyPassing* copy = m_pRMComm->ModifyRunPassing(m_pRun->m_id, *passing))
+                copy->m_bits |= CBasePassing::kBitDeleted;
     m_pRMComm->Commit(0, 0);
     m_state |= kStateDone;
-    if (m_deletedRows.empty())
+    if (m_deletedRowKeys.empty())
         MakeLineupNow();
     return true;
 }
@@ -483,7 +482,7 @@ bool CLineupDialog::IsLapCounter(const CBasePassing& passing) const
 bool CLineupDialog::GetPassingsToDelete()
 {
     DebugPrint("\tGetPassingsToDelete() --> Lap counter passings to delete: %d\r\n",
-               static_cast<int>(m_deletedRows.size()));
+               static_cast<int>(m_deletedRowKeys.size()));
     std::set<uint32_t> handled;
     auto lapCounters = [this](const std::vector<const CBasePassing*>& list) {
         return static_cast<int>(
@@ -496,12 +495,15 @@ bool CLineupDialog::GetPassingsToDelete()
             --i;
             if (IsLapCounter(*list[i]))
                 break;
-            m_deletedPassings.push_back(list[i]);
+            m_deletedPassingIds.push_back(list[i]->m_id);
             ++added;
         }
         return added;
     };
-    for (const CRMLapViewRow* row : m_deletedRows) {
+    for (uint32_t key : m_deletedRowKeys) {
+        const CRMLapViewRow* row = m_pLapView != nullptr ? m_pLapView->FindRow(key) : nullptr;
+        if (row == nullptr)
+            continue;
         const uint32_t t = row->GetTransponder();
         handled.insert(t);
         auto entry = m_passingsByTransponder.find(t);
@@ -517,7 +519,7 @@ bool CLineupDialog::GetPassingsToDelete()
             }
         int added = 0;
         for (size_t i = found; i < list.size(); ++i, ++added)
-            m_deletedPassings.push_back(list[i]);
+            m_deletedPassingIds.push_back(list[i]->m_id);
         if (found < list.size())
             added += addIntermediate(list, found);
         else
@@ -617,13 +619,16 @@ void CLineupDialog::UndoLineup()
     if (platform::ShowMessageBox(this, Text("lgMsgGeneral_Undo_Lineup"), Text("lgTitle_Undo_Lineup"),
                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    // Looked up after the question: the lap view or the passings may have been loaded again.
     if (m_pRun != nullptr && m_pRMComm != nullptr) {
-        for (const CRMLapViewRow* row : m_deletedRows)
-            if (CRMModifyLapViewRow* copy = m_pRMComm->ModifyLapViewRow(m_pRun->m_id, *row))
-                copy->SetDeleted(false);
-        for (const CBasePassing* passing : m_deletedPassings)
-            if (CModifyPassing* copy = m_pRMComm->ModifyRunPassing(m_pRun->m_id, *passing))
-                copy->m_bits &= static_cast<uint8_t>(~CBasePassing::kBitDeleted);
+        for (uint32_t key : m_deletedRowKeys)
+            if (const CRMLapViewRow* row = m_pLapView != nullptr ? m_pLapView->FindRow(key) : nullptr)
+                if (CRMModifyLapViewRow* copy = m_pRMComm->ModifyLapViewRow(m_pRun->m_id, *row))
+                    copy->SetDeleted(false);
+        for (uint32_t id : m_deletedPassingIds)
+            if (const CBasePassing* passing = m_pRun->GetPassing(id))
+                if (CModifyPassing* copy = m_pRMComm->ModifyRunPassing(m_pRun->m_id, *passing))
+                    copy->m_bits &= static_cast<uint8_t>(~CBasePassing::kBitDeleted);
         m_pRMComm->Commit(0, 0);
     }
     m_list->Reset();

@@ -93,8 +93,8 @@ public:
     int GetLap() const { return m_lap; }
     std::string GetStatus() const;
     CLineupListCtrl* GetList() const { return m_list; }
-    const std::vector<CRMLapViewRow*>& GetDeletedRows() const { return m_deletedRows; }
-    const std::vector<const CBasePassing*>& GetDeletedPassings() const { return m_deletedPassings; }
+    const std::vector<uint32_t>& GetDeletedRowKeys() const { return m_deletedRowKeys; }
+    const std::vector<uint32_t>& GetDeletedPassingIds() const { return m_deletedPassingIds; }
 
 private:
     void OnLapViewLoaded(CRMLapView&) override;
@@ -126,8 +126,10 @@ private:
     uint32_t m_flagRowKey = 0xFFFFFFFF;  // none for a manual line-up
     int m_lap = 0;
     int m_raceTo = 0;
-    std::vector<CRMLapViewRow*> m_deletedRows;           // the lap view's
-    std::vector<const CBasePassing*> m_deletedPassings;  // the run's
+    // What back to last completed lap deleted, for Undo: the lap view's row keys and the run's
+    // passing ids, looked up again when used, as a reload of either frees what they name.
+    std::vector<uint32_t> m_deletedRowKeys;
+    std::vector<uint32_t> m_deletedPassingIds;
     std::map<uint32_t, std::vector<const CBasePassing*>> m_passingsByTransponder;
     CLineupListCtrl* m_list = nullptr;
     QSpinBox* m_lapEdit = nullptr;

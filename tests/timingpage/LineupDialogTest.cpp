@@ -125,18 +125,21 @@ TEST_F(LineupDialogTest, AFlagProposesTheLap)
 }
 
 // Back to the last completed lap: under yellow nothing is deleted and lap 6 is lined up after
-// 1.5 s; under red the rows after lead lap 6 go deleted at the server, and Undo clears them again.
+// 1.5 s; under red the rows after lead lap 6 go deleted at the server, and Undo clears them again,
+// also after the lap view was loaded again in between (its rows then are new ones).
 TEST_F(LineupDialogTest, BackToLastCompletedLap)
 {
     struct Case {
         uint32_t flag;
         std::vector<uint32_t> deleted;
+        bool reloaded;
     } cases[] = {
-        {kYellow, {}},
-        {kRed, {12, 11, 10, 9}},
+        {kYellow, {}, false},
+        {kRed, {12, 11, 10, 9}, false},
+        {kRed, {12, 11, 10, 9}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "flag " << c.flag);
+        SCOPED_TRACE(testing::Message() << "flag " << c.flag << (c.reloaded ? ", reloaded" : ""));
         CLineupDialog dialog;
         Open(dialog, 1);
         std::vector<std::pair<uint32_t, SRMLapRowFields>> rows = Race();
@@ -157,6 +160,8 @@ TEST_F(LineupDialogTest, BackToLastCompletedLap)
                 changed.push_back(row);
             }
             Rows(RM_LAPVIEW_CHANGED_ROWS, changed);
+            for (const auto& [key, fields] : changed)
+                rows[key - 1].second = fields;
         }
         ASSERT_TRUE(WaitDone(dialog));
         EXPECT_EQ(dialog.GetList()->GetLap(), 6);
@@ -164,6 +169,10 @@ TEST_F(LineupDialogTest, BackToLastCompletedLap)
         EXPECT_EQ(dialog.GetList()->GetEntries().size(), 4u);
         if (c.flag == kRed) {
             SaveScreenshot(dialog, "lineup_dialog_made");
+            if (c.reloaded) {
+                rows.push_back(Flag(100, c.flag, 7, 750));
+                Rows(RM_LAPVIEW_ALL_ROWS, rows);
+            }
             platform::SetMessageBoxHandler([](const std::string&, const std::string&, uint32_t) { return IDYES; });
             Clear();
             dialog.UndoLineup();
