@@ -332,6 +332,11 @@ bool CUnrelatedDialog::IsPending(uint32_t transponder) const
                        [transponder](const auto& info) { return info->m_transponder == transponder; });
 }
 
+bool CUnrelatedDialog::StillAsked(uint32_t runId, uint32_t transponder) const
+{
+    return runId != kNoRun && m_runId == runId && IsPending(transponder);
+}
+
 void CUnrelatedDialog::RemovePending(uint32_t transponder)
 {
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it)
@@ -630,7 +635,11 @@ std::string CUnrelatedDialog::FreeRegistration(const std::string& number)
 bool CUnrelatedDialog::CreateCompetitor(uint32_t transponder)
 {
     const std::string number = m_number->text().toStdString();
+    const uint32_t runId = m_runId;
     if (number.empty() || !ConfirmNumber(number))
+        return false;
+    // A run change under the question gives the old run's transponder to no competitor.
+    if (!StillAsked(runId, transponder))
         return false;
     CModifyCompetitor* competitor = m_pRMComm->NewCompetitor(m_runId);
     if (competitor == nullptr)
@@ -664,11 +673,12 @@ bool CUnrelatedDialog::LinkToCompetitor(uint32_t transponder)
     if (source == nullptr)
         return false;
     const bool runOwner = (owner & CRMComm::kEventBit) == 0 && (owner & CRMComm::kRunBit) != 0;
+    const uint32_t runId = m_runId;
     if (!runOwner && !ConfirmNumber(source->m_number))
         return false;
-    // The question let the link go meanwhile, and the competitors with it.
+    // The question let the link go meanwhile, and the competitors with it, or the run changed.
     source = m_pRMComm->GetCompetitor(owner, id);
-    if (source == nullptr)
+    if (source == nullptr || !StillAsked(runId, transponder))
         return false;
     // The copy is taken first: the change sets may move what source points at.
     const CBaseCompetitor s = *source;

@@ -157,6 +157,8 @@ private:
     bool RegistrationHeld(const std::string& registration);
     void RemovePending(uint32_t transponder);
     bool IsPending(uint32_t transponder) const;
+    // After a question: the run and the transponder of the OK are still the dialog's.
+    bool StillAsked(uint32_t runId, uint32_t transponder) const;
     void FollowCompetitors(bool follow);
 
     uint32_t m_runId = 0xFFFFFFFF;

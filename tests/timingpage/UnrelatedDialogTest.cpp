@@ -287,6 +287,36 @@ TEST_F(UnrelatedDialogTest, ALinkGoneWhileTheNumberIsAskedEndsTheLinkingWithoutA
     EXPECT_TRUE(SentCompetitors(COMPETITOR_MODIFY).empty());
 }
 
+// The dialog is bound to another run while the number question of a create or a link is open:
+// answered Yes, it gives the first run's transponder to no competitor of either run.
+TEST_F(UnrelatedDialogTest, ARunChangeUnderTheNumberQuestionEndsTheDecisionWithoutAChange)
+{
+    for (const int action : {CUnrelatedDialog::kCreate, CUnrelatedDialog::kLink}) {
+        SCOPED_TRACE(action);
+        CUnrelatedDialog dialog;
+        int asked = 0;
+        platform::SetMessageBoxHandler([&](const std::string&, const std::string&, uint32_t) {
+            ++asked;
+            dialog.SetRun(Comm().GetRun(kActiveRun));
+            return IDYES;
+        });
+        if (action == CUnrelatedDialog::kLink) {
+            LinkGroupCompetitorOfARunNumber(dialog);
+        } else {
+            Open(dialog, {{5, "44", {}}});
+            Arrive(dialog, {kA});
+            Number(dialog)->setText("44");
+            dialog.OnOK();
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(SentCompetitors(COMPETITOR_ADD).empty());
+        EXPECT_TRUE(SentCompetitors(COMPETITOR_MODIFY).empty());
+        platform::SetMessageBoxHandler({});
+        dialog.ClearRun();
+        Clear();
+    }
+}
+
 // Over an open modal dialog the window shows, the modal one keeps the foreground, and the window
 // still takes the operator's decision.
 TEST_F(UnrelatedDialogTest, ShownOverAModalDialogAndUsable)
