@@ -55,6 +55,13 @@ std::string Format(const std::string& format, const std::string& a, int b)
     return buffer;
 }
 
+std::string Format(const std::string& format, int a)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format.c_str(), a);
+    return buffer;
+}
+
 void BuildTemplate(CZTLDialog& d)
 {
     auto* column = new QVBoxLayout(&d);
@@ -425,6 +432,8 @@ void CLineupDialog::MakeSchemeLineups()
         m_list->StartTrackOrder(m_pRun, m_lap);
     if ((m_state & kSchemeResults) != 0)
         m_list->StartRaceResult(m_pRun, m_lap);
+    Item<QLabel>(*this, kListCaptionId)
+        ->setText(QString::fromStdString(Format(Text("lgLabel_LineUp_Result_Lap"), m_lap) + ":"));
 }
 
 void CLineupDialog::MakeLineupNow()

@@ -118,6 +118,7 @@ void CLineupListCtrl::Status(const std::string& key, bool blink)
 
 void CLineupListCtrl::StartRaceResult(CBaseRun* run, int lap)
 {
+    Status("lgLabel_Creating_Lineup_on_RaceResult", true);
     Reset();
     if (run == nullptr || m_pRMComm == nullptr)
         return;
@@ -133,6 +134,7 @@ void CLineupListCtrl::StartRaceResult(CBaseRun* run, int lap)
 
 void CLineupListCtrl::StartTrackOrder(CBaseRun* run, int lap)
 {
+    Status("lgLabel_Creating_Lineup_on_TrackOrder", true);
     Reset();
     if (run == nullptr || m_pRMComm == nullptr)
         return;

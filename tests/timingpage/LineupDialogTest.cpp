@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -232,20 +233,49 @@ TEST_F(LineupDialogTest, UnderRedTheFlagMovesToTheLeader)
     EXPECT_EQ(dialog.GetList()->GetLap(), 7);
 }
 
-// A manual line-up of the last completed lead lap, at once.
+// A manual line-up of the last completed lead lap, at once: while it is made the status blinks
+// the scheme it is made on, above the list the lap's caption.
 TEST_F(LineupDialogTest, ManualLineup)
 {
-    CLineupDialog dialog;
-    Open(dialog, 1);
-    Rows(RM_LAPVIEW_ALL_ROWS, Race());
-    dialog.OpenForLap();
-    ASSERT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.GetLapEdit(), 6);
-    EXPECT_EQ(dialog.GetLapRange(), std::make_pair(0, 8));
-    dialog.MakeLineup();
-    ASSERT_TRUE(WaitDone(dialog));
-    EXPECT_EQ(dialog.GetList()->GetEntries().size(), 4u);
-    SaveScreenshot(dialog, "lineup_dialog_manual");
+    struct SCase {
+        int scheme;
+        const char* status;
+        const char* shot;
+    };
+    const SCase cases[] = {
+        {1, "Creating the Lineup based on Track Order", "lineup_dialog_creating_track_order"},
+        {2, "Creating the Lineup based on Race Result", "lineup_dialog_creating_race_result"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        CLineupDialog dialog;
+        Open(dialog, 1, c.scheme);
+        Rows(RM_LAPVIEW_ALL_ROWS, Race());
+        dialog.OpenForLap();
+        ASSERT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.GetLapEdit(), 6);
+        EXPECT_EQ(dialog.GetLapRange(), std::make_pair(0, 8));
+        dialog.MakeLineup();
+        // Before the track order's first step, 50 ms on.
+        EXPECT_EQ(dialog.GetStatus(), c.status);
+        auto* caption = dialog.findChild<QLabel*>(QString::number(CLineupDialog::kListCaptionId));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text().toStdString(), "Lineup Results of Lap 6:");
+        SaveScreenshot(dialog, c.shot);
+        if (c.scheme == 2) {
+            // The results of the lap are not served here: the status keeps blinking.
+            auto* status = dialog.findChild<QWidget*>(QString::number(CLineupDialog::kStatusId));
+            ASSERT_NE(status, nullptr);
+            const bool shown = status->isVisible();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return status->isVisible() != shown; }, 2000)) << "blinks";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return status->isVisible() == shown; }, 2000)) << "blinks";
+        } else {
+            ASSERT_TRUE(WaitDone(dialog));
+            EXPECT_EQ(dialog.GetList()->GetEntries().size(), 4u);
+            EXPECT_EQ(dialog.GetStatus(), "Change the lineup by drag and drop the competitor");
+            SaveScreenshot(dialog, "lineup_dialog_manual");
+        }
+    }
 }
 
 // Save writes the line-up with the run's event, the event above it and the track in its header
