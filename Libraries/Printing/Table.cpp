@@ -37,6 +37,9 @@ LOGFONTW ArialFont(int32_t height, int32_t weight, bool italic = false)
 // the remaining bytes could hold is refused before anything is made.
 constexpr uint32_t kMinColumnBytes = 90;
 constexpr uint32_t kContinuationBytes = 8;
+// Continuation tables stand beside their table on one page; each is a whole table with its own
+// list control, so a template that asks for more is refused rather than built.
+constexpr uint32_t kMaxContinuations = 100;
 
 // A picture name stays inside the pictures folder.
 bool IsPlainPictureName(const std::string& name)
@@ -225,12 +228,15 @@ bool CTable::Serialize(CTTBuffer& buffer, uint32_t version, bool storing)
         column->displayAs = TranslateKey(column->displayAs);
         m_columns.push_back(std::move(column));
     }
+    // The stored count is only a copy of the list's size; the records read are what the table has.
+    m_columnCount = static_cast<int32_t>(m_columns.size());
     if (!m_pictureFile.empty())
         LoadPicture(true);
     if (version >= 15) {
         uint32_t continuations = 0;
         buffer.Read(continuations);
-        if (buffer.IsReadFailed() || continuations > buffer.GetRemaining() / kContinuationBytes)
+        if (buffer.IsReadFailed() || continuations > buffer.GetRemaining() / kContinuationBytes ||
+            continuations > kMaxContinuations)
             return false;
         for (uint32_t i = 0; i < continuations; ++i) {
             int32_t x = 0;

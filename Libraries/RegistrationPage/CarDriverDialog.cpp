@@ -680,7 +680,7 @@ void CCarDriverDialog::OnTransponderChanged(int row)
     const std::string text = edit->GetWindowTextUTF8();
     std::string number;
     bool translated = false;
-    if (const CBaseTxTranslation* translation = text.empty() ? nullptr : m_pRMComm->FindTxTranslation(text)) {
+    if (const CBaseTxTranslation* translation = FindTypedTranslation(m_pRMComm, text)) {
         translated = true;
         number = FormatTransponder(translation->m_id);
     } else if (!text.empty()) {
@@ -796,8 +796,8 @@ void CCarDriverDialog::done(int result)
 uint32_t CCarDriverDialog::ReadTransponder(int row, bool warn)
 {
     std::string text = GetDlgItem<CUTF8Edit>(kTransponderIds[row])->GetWindowTextUTF8();
-    MakeUpper(text);
     const uint32_t value = ReadTypedTransponder(m_pRMComm, text);
+    MakeUpper(text);
     if (warn && !text.empty() && value < 999) {
         const std::string question =
             g_pLanguages != nullptr

@@ -64,12 +64,22 @@ std::string Translate(const std::string& key) { return g_pLanguages != nullptr ?
 
 }  // namespace
 
+const CBaseTxTranslation* FindTypedTranslation(CRMComm* comm, const std::string& text)
+{
+    if (comm == nullptr || text.empty())
+        return nullptr;
+    if (const CBaseTxTranslation* translation = comm->FindTxTranslation(text))
+        return translation;
+    std::string upper = text;
+    MakeUpper(upper);
+    return comm->FindTxTranslation(upper);
+}
+
 uint32_t ReadTypedTransponder(CRMComm* comm, std::string text)
 {
+    if (const CBaseTxTranslation* translation = FindTypedTranslation(comm, text))
+        return translation->m_id;
     MakeUpper(text);
-    if (comm != nullptr)
-        if (const CBaseTxTranslation* translation = comm->FindTxTranslation(text))
-            return translation->m_id;
     if (text.empty())
         return 0;
     return ParseTransponderNumber(text.c_str());

@@ -12,6 +12,7 @@
 
 namespace ravelo {
 
+class CBaseTxTranslation;
 class CRMComm;
 
 class CDriverIDDialog : public CZTLDialog {
@@ -53,8 +54,11 @@ private:
     std::map<int, std::string> m_names;
 };
 
-// A transponder as typed: a translation's short text (exactly, after upper-casing), a letter
-// code or a number; empty is 0.
+// The translation whose short text is the text as typed, or else its upper-cased form: the
+// competitor editor shows and reads a row by this one match, so what it shows translated it saves.
+const CBaseTxTranslation* FindTypedTranslation(CRMComm* comm, const std::string& text);
+// A transponder as typed: a translation's short text (FindTypedTranslation), a letter code or a
+// number; empty is 0.
 uint32_t ReadTypedTransponder(CRMComm* comm, std::string text);
 
 }  // namespace ravelo

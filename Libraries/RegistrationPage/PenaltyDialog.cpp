@@ -39,7 +39,8 @@ std::string Translate(const std::string& key) { return g_pLanguages != nullptr ?
 std::string PointsText(double value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, std::fmod(value, 1.0) > 0.0001 ? "%g" : "%0.0lf", value);
+    // The form follows the magnitude's fraction: -1.5 is "-1.5", not rounded to "-2".
+    std::snprintf(text, sizeof text, std::fabs(std::fmod(value, 1.0)) > 0.0001 ? "%g" : "%0.0lf", value);
     return text;
 }
 
@@ -272,6 +273,7 @@ void CPenaltyDialog::LoadCompetitor()
         sum = 0.0;
     GetDlgItem<QLineEdit>(kPointsBefore)->setText(QString::fromStdString(PointsText(sum - c->m_correctionPoints)));
     GetDlgItem<QLineEdit>(kPointsAfter)->setText(QString::fromStdString(PointsText(sum)));
+    m_shownPointsAfter = GetDlgItem<QLineEdit>(kPointsAfter)->text();
     GetDlgItem<QLineEdit>(kComment)->setText(QString::fromStdString(c->m_comment));
     for (const int id : {kTotalAfter, kLapsAfter, kBestAfter, kPointsAfter})
         GetDlgItem<QWidget>(id)->setEnabled(true);
@@ -350,8 +352,10 @@ bool CPenaltyDialog::Save()
     change->m_correctionPosition = GetDlgItem<QCheckBox>(kCorrectPosition)->isChecked()
                                        ? static_cast<int16_t>(std::atoi(text(kPosition).constData()))
                                        : int16_t{0};
-    change->m_correctionPoints =
-        std::strtod(text(kPointsAfter).constData(), nullptr) - std::strtod(text(kPointsBefore).constData(), nullptr);
+    // Points are shown rounded to their form: an untouched field keeps the stored correction.
+    if (GetDlgItem<QLineEdit>(kPointsAfter)->text() != m_shownPointsAfter)
+        change->m_correctionPoints = std::strtod(text(kPointsAfter).constData(), nullptr) -
+                                     std::strtod(text(kPointsBefore).constData(), nullptr);
     m_pRMComm->Commit(0, 0);
     return true;
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <QString>
+
 #include "console/controls/ZTLDialog.h"
 #include "framework/views/TTViewObserver.h"
 
@@ -90,6 +92,7 @@ private:
     int m_pointsColumn = -1;
     int m_positionColumn = -1;
     bool m_loaded = false;
+    QString m_shownPointsAfter;  // the points field as loaded
     bool m_wired = false;
 };
 

@@ -104,6 +104,15 @@ int CRunFinishPage::GetLaps() const
     return !ok || laps == -1 ? 0 : laps;
 }
 
+bool CRunFinishPage::LapsAreValid() const
+{
+    // An empty field is no laps; anything else is a count the run's 16-bit distance holds.
+    const QString text = GetDlgItem<QLineEdit>(kLapsId)->text().trimmed();
+    bool ok = false;
+    const int laps = text.toInt(&ok);
+    return text.isEmpty() || (ok && laps >= 0 && laps < CBaseRun::kNoDistance);
+}
+
 void CRunFinishPage::UpdateControls()
 {
     const int value = GetMethodValue();
@@ -128,11 +137,20 @@ void CRunFinishPage::Load()
     GetDlgItem<CZTLDateTimeCtrl>(kTimeId)->SetTime(run->m_raceTime == CBaseRun::kNoTime ? 0 : run->m_raceTime);
     const int laps = run->m_raceDistance == CBaseRun::kNoDistance ? 0 : run->m_raceDistance;
     GetDlgItem<QLineEdit>(kLapsId)->setText(QString::number(laps));
-    const int wanted = run->m_finishMethod | ((run->GetFlags() & CBaseRun::kFlagSingleCar) ? kSingleCompetitor : 0);
+    const bool single = (run->GetFlags() & CBaseRun::kFlagSingleCar) != 0;
+    const int wanted = run->m_finishMethod | (single ? kSingleCompetitor : 0);
     auto* list = GetDlgItem<CUTF8ComboBox>(kMethodId);
+    int chosen = -1;
     for (int i = 0; i < list->count(); ++i)
         if (list->GetItemData(i) == wanted)
-            list->SetCurSel(i);
+            chosen = i;
+    // A single-competitor run saved without its laps has no method: its entry is still the
+    // single-competitor one, or the next unchanged OK would clear the flag.
+    for (int i = 0; chosen < 0 && single && i < list->count(); ++i)
+        if ((list->GetItemData(i) & kSingleCompetitor) != 0)
+            chosen = i;
+    if (chosen >= 0)
+        list->SetCurSel(chosen);
     GetDlgItem<QCheckBox>(kCountdownId)->setChecked((run->GetFlags() & CBaseRun::kFlagOnlyCountdown) != 0);
     UpdateControls();
 }
@@ -144,6 +162,8 @@ QWidget* CRunFinishPage::FindInvalid()
     const int m = GetMethodValue() & 0xFF;
     const bool noTime = GetDlgItem<CZTLDateTimeCtrl>(kTimeId)->GetTime() == 0;
     const bool noLaps = GetLaps() == 0;
+    if ((m == 2 || m == 5 || m == 3 || m == 4) && !LapsAreValid())
+        return GetDlgItem<QWidget>(kLapsId);
     if ((m == 1 || m == 6 || m == 3 || m == 4) && noTime)
         return GetDlgItem<QWidget>(kTimeId);
     if ((m == 2 || m == 5 || m == 3 || m == 4) && noLaps && (GetMethodValue() & kSingleCompetitor) == 0)

@@ -32,6 +32,7 @@ public:
     void UpdateControls();
     int GetMethodValue() const;
     int GetLaps() const;
+    bool LapsAreValid() const;
 };
 
 }  // namespace ravelo

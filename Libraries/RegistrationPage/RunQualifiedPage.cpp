@@ -4,9 +4,12 @@
 #include <QGridLayout>
 #include <QLineEdit>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
+#include "console/controls/DecimalText.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
 #include "framework/data/BaseRun.h"
 #include "framework/data/ModifyRun.h"
@@ -45,6 +48,17 @@ const SCriterion* Find(int number)
         if (c.number == number)
             return &c;
     return nullptr;
+}
+
+// Positions and lap counts are whole numbers, percentages may have decimals; none is negative.
+bool TakesWholeNumber(int criterion) { return criterion == 1 || criterion == 7 || criterion == 8; }
+
+std::optional<double> ReadValue(const QString& text, bool whole)
+{
+    const std::optional<double> value = ReadDecimalText(text);
+    if (!value || *value < 0 || (whole && (*value != std::floor(*value) || *value > INT32_MAX)))
+        return std::nullopt;
+    return value;
 }
 
 QString Number(double value)
@@ -196,9 +210,16 @@ void CRunQualifiedPage::OnRunTypeChanged(int type)
 
 QWidget* CRunQualifiedPage::FindInvalid()
 {
+    // Letters or a stray separator are refused, not stored as 0 (0 laps would qualify everyone).
+    const int c = GetCriterion();
+    if (c <= 0 || c == 4)
+        return nullptr;
+    const std::optional<double> value = ReadValue(GetDlgItem<QLineEdit>(kValueId)->text(), TakesWholeNumber(c));
     // A percentage of 1000 or more would run into the top count stored above it.
-    if (GetCriterion() == 3 && std::fabs(GetDlgItem<QLineEdit>(kValueId)->text().toDouble()) >= kTopFactor)
+    if (!value || (c == 3 && *value >= kTopFactor))
         return GetDlgItem<QWidget>(kValueId);
+    if (c == 3 && !ReadValue(GetDlgItem<QLineEdit>(kTopId)->text(), true))
+        return GetDlgItem<QWidget>(kTopId);
     return nullptr;
 }
 
@@ -207,14 +228,16 @@ void CRunQualifiedPage::Save(CModifyRun& entry)
     const int c = GetCriterion();
     entry.m_qualificationType = static_cast<uint8_t>(c < 0 ? 0 : c);
     const QString text = GetDlgItem<QLineEdit>(kValueId)->text();
+    const double value = ReadValue(text, TakesWholeNumber(c)).value_or(0);
     switch (c) {
     case 1:
     case 7:
     case 8:
-        entry.m_qualificationValue = text.toInt();
+        entry.m_qualificationValue = value;
         break;
     case 3:
-        entry.m_qualificationValue = GetDlgItem<QLineEdit>(kTopId)->text().toInt() * kTopFactor + text.toDouble();
+        entry.m_qualificationValue =
+            ReadValue(GetDlgItem<QLineEdit>(kTopId)->text(), true).value_or(0) * kTopFactor + value;
         break;
     case 4:
         entry.m_qualificationValue = static_cast<double>(GetDlgItem<CZTLDateTimeCtrl>(kLapTimeId)->GetTime());
@@ -222,7 +245,7 @@ void CRunQualifiedPage::Save(CModifyRun& entry)
     case 2:
     case 5:
     case 6:
-        entry.m_qualificationValue = text.toDouble();
+        entry.m_qualificationValue = value;
         break;
     default:
         entry.m_qualificationValue = 0;

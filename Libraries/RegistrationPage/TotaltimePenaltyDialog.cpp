@@ -17,6 +17,9 @@ namespace ravelo {
 
 namespace {
 
+// A correction field without a value.
+constexpr int64_t kNoCorrection = 0x7FFFFFFFFFFFFFFF;
+
 void BuildTemplate(CZTLDialog& d)
 {
     d.setWindowTitle("lgTitle_TotaltimePenalty");
@@ -71,7 +74,8 @@ void CTotaltimePenaltyDialog::OnOK()
     const int64_t penalty = GetDlgItem<CZTLDateTimeCtrl>(kPickerId)->GetTime();
     for (const uint32_t id : m_competitors)
         if (CModifyCompetitor* change = m_pRMComm->ModifyCompetitor(m_runId, id))
-            change->m_correctionTotalTime += penalty;
+            change->m_correctionTotalTime =
+                (change->m_correctionTotalTime == kNoCorrection ? 0 : change->m_correctionTotalTime) + penalty;
     m_pRMComm->Commit(0, 0);
     EndDialog(IDOK);
 }

@@ -13,6 +13,7 @@
 #include "Libraries/RegistrationPage/NextOkCancel.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
+#include "console/widgets/ImportTxTranslations.h"
 #include "framework/data/BasePassing.h"
 #include "framework/data/BaseTxTranslation.h"
 #include "framework/data/ModifyTxTranslation.h"
@@ -130,7 +131,9 @@ bool CTranslationDialog::Save()
     // The store keeps one translation per transponder: moving an edited one onto another's
     // transponder would overwrite that one.
     const bool movesOntoAnother = !isNew && transponder != m_id;
-    if (transponder == 0 || ((isNew || movesOntoAnother) && m_pRMComm->GetTxTranslation(transponder) != nullptr)) {
+    // A number beyond 29 bits ("-1" read as a number) is no transponder, as 0 is none.
+    if (transponder == 0 || transponder > CTxTranslationImport::kHighestTransponder ||
+        ((isNew || movesOntoAnother) && m_pRMComm->GetTxTranslation(transponder) != nullptr)) {
         Warn("lgMsgError_Tx_Already_Used_In_Transl_Formatted", transponder);
         return false;
     }

@@ -25,7 +25,7 @@ std::string Join(const std::string& folder, const std::string& name)
 // Loads the file and finds its root element; false when either fails.
 bool ReadHeader(CXmlDocument& document, const std::string& path, const char16_t* root)
 {
-    return document.LoadFile(Utf8StringToWide(path).c_str()) && document.FindElement(root);
+    return LoadResultMonitorFile(document, path) && document.FindElement(root);
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ constexpr LanguageText kSharedTexts[] = {
     {"lgButton_Edit", "Edit..."},
     {"lgButton_New", "New..."},
     {"lgButton_Save", "&Save"},
+    {"lgMsgWarning_Failed_to_Write_File", "The file could not be written:"},
 };
 
 }  // namespace

@@ -138,8 +138,8 @@ Expected<void> CResultSequence::ReadFile(CXmlDocument& document, const std::stri
 {
     // A file the reader only got part of (cut, not XML) is refused, so that it is never shown or
     // saved back as the part that was read.
-    if (!document.LoadFile(Utf8StringToWide(path).c_str()))
-        return Unexpected(WideStringToUtf8(document.GetReport()));
+    if (Expected<void> loaded = LoadResultMonitorFile(document, path); !loaded)
+        return loaded;
     if (!document.FindElement(u"sequence"))
         return Unexpected(std::string("no sequence element"));
     return {};

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include <QFontMetrics>
 #include <QString>
@@ -190,12 +193,23 @@ CResultTheme::CResultTheme(CResultMonitorCatalog* catalog) : m_pCatalog(catalog)
 
 CResultTheme::~CResultTheme() = default;
 
+Expected<void> LoadResultMonitorFile(CXmlDocument& document, const std::string& path)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(ToNativePath(path), error);
+    if (!error && size > kMaxResultMonitorFileBytes)
+        return Unexpected(EFBIG, std::strerror(EFBIG));
+    if (!document.LoadFile(Utf8StringToWide(path).c_str()))
+        return Unexpected(WideStringToUtf8(document.GetReport()));
+    return {};
+}
+
 void CResultTheme::Load(const std::string& path)
 {
     m_fonts.clear();
     m_colors.clear();
     CXmlDocument document;
-    document.LoadFile(Utf8StringToWide(path).c_str());
+    (void)LoadResultMonitorFile(document, path);
     Serialize(document, true);
     m_filePath = path;
 }

@@ -24,12 +24,19 @@
 #include "console/controls/Colors.h"
 #include "console/controls/LogFont.h"
 #include "console/controls/ZTLPng.h"
+#include "platform/Expected.h"
 
 namespace ravelo {
 
 class CDC;
 class CXmlDocument;
 class CResultMonitorCatalog;
+
+// Themes, sequences and monitor settings are read whole on the window thread: a longer file is
+// refused as unreadable.
+inline constexpr uint64_t kMaxResultMonitorFileBytes = 8 * 1024 * 1024;
+// Loads such a file into document; a longer one is refused unread with EFBIG's text.
+Expected<void> LoadResultMonitorFile(CXmlDocument& document, const std::string& path);
 
 // Ends a text that does not fit with "…" (a Windows DrawText flag).
 constexpr unsigned DT_END_ELLIPSIS = 0x8000;

@@ -18,6 +18,7 @@
 #include "Libraries/ResultMonitor/EditSequenceDialog.h"
 #include "Libraries/ResultMonitor/EditThemeDialog.h"
 #include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
+#include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultMonitor/ResultPane.h"
 #include "Libraries/ResultMonitor/ResultSequence.h"
 #include "console/controls/Colors.h"
@@ -548,8 +549,13 @@ bool CSequenceEditorDialog::SaveTo(bool ask, const char* titleKey)
             return false;
         path = WithExtension(dialog.GetPathName(), "xseq");
     }
-    if (m_pSequence->SaveFile(path))
-        m_savedText = SequenceText();
+    if (!m_pSequence->SaveFile(path)) {
+        // Not saved: whatever asked for the save (closing the editor) does not go on.
+        MessageBoxUTF8((DesignerText("lgMsgWarning_Failed_to_Write_File") + "\n" + path).c_str(),
+                       TranslateKey(titleKey).c_str(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    m_savedText = SequenceText();
     SetControlText(Item<QWidget>(kFileLabel), Utf8ToQString(path));
     return true;
 }

@@ -42,12 +42,22 @@ std::string Field(const std::string& text)
 
 ExportPassingDay::ExportPassingDay() = default;
 
-ExportPassingDay::~ExportPassingDay()
+ExportPassingDay::~ExportPassingDay() { DetachWatches(); }
+
+void ExportPassingDay::DetachWatches()
 {
     for (const std::unique_ptr<SWatch>& watch : m_watches)
         if (CBaseRun* run = m_pComm != nullptr ? m_pComm->GetRun(watch->runId) : nullptr)
             if (auto* held = dynamic_cast<CRun*>(run))
                 held->RemoveObserver(static_cast<CPassingsObserver*>(watch.get()));
+    m_watches.clear();
+}
+
+bool ExportPassingDay::TakeWriteFailure()
+{
+    const bool failed = m_writeFailed;
+    m_writeFailed = false;
+    return failed;
 }
 
 int64_t ExportPassingDay::DayOf(int64_t seconds)
@@ -79,6 +89,9 @@ std::string ExportPassingDay::Line(const std::string& runName, const CBasePassin
 
 bool ExportPassingDay::Start()
 {
+    DetachWatches();
+    m_writeFailed = false;
+    m_file.clear();
     m_file.open(m_path, std::ios::binary | std::ios::trunc);
     if (!m_file) {
         m_state = kIdle;
@@ -86,6 +99,10 @@ bool ExportPassingDay::Start()
     }
     m_state = kExporting;
     m_file << kHeader;
+    if (!m_file.flush()) {
+        Fail();
+        return true;
+    }
     m_runs.clear();
     m_current = 0;
     for (CBaseRun* run = m_pComm->GetFirstRun(); run != nullptr; run = m_pComm->GetNextRun()) {
@@ -99,7 +116,7 @@ bool ExportPassingDay::Start()
 
 void ExportPassingDay::ExportCurrent()
 {
-    while (m_current < m_runs.size()) {
+    while (m_state == kExporting && m_current < m_runs.size()) {
         auto* run = dynamic_cast<CRun*>(m_pComm->GetRun(m_runs[m_current]));
         if (run == nullptr) {
             ++m_current;
@@ -116,7 +133,8 @@ void ExportPassingDay::ExportCurrent()
             run->RequestPassings();
         return;
     }
-    Finish();
+    if (m_state == kExporting)
+        Finish();
 }
 
 void ExportPassingDay::OnPassings(uint32_t runId, int action)
@@ -135,13 +153,28 @@ void ExportPassingDay::WriteRun(CRun& run)
 {
     for (CBasePassing* passing = run.GetFirstPassing(); passing != nullptr; passing = run.GetNextPassing())
         m_file << Line(run.m_name, *passing);
-    m_file.flush();
+    if (!m_file.flush())
+        Fail();
 }
 
 void ExportPassingDay::Finish()
 {
     m_file.close();
+    if (m_file.fail()) {
+        Fail();
+        return;
+    }
     m_state = kFinished;
+}
+
+void ExportPassingDay::Fail()
+{
+    // Called from a passings callback too: the watches stay until the next start or the end, and
+    // the idle state makes them ignore what comes.
+    if (m_file.is_open())
+        m_file.close();
+    m_state = kIdle;
+    m_writeFailed = true;
 }
 
 }  // namespace ravelo

@@ -37,8 +37,10 @@ public:
     int GetState() const { return m_state; }
 
     // Opens the file and exports the runs of the day; false (idle, nothing written) when the file
-    // cannot be opened.
+    // cannot be opened. A write that fails on the way (a full disk) ends the export idle again,
+    // with TakeWriteFailure true once.
     bool Start();
+    bool TakeWriteFailure();
 
     // The start of the local calendar day of the seconds.
     static int64_t DayOf(int64_t seconds);
@@ -58,12 +60,15 @@ private:
     void OnPassings(uint32_t runId, int action);
     void WriteRun(CRun& run);
     void Finish();
+    void Fail();
+    void DetachWatches();
 
     CRMComm* m_pComm = nullptr;  // not owned
     std::string m_path;
     std::ofstream m_file;
     int64_t m_day = -1;
     int m_state = kIdle;
+    bool m_writeFailed = false;
     std::vector<uint32_t> m_runs;
     size_t m_current = 0;
     std::vector<std::unique_ptr<SWatch>> m_watches;

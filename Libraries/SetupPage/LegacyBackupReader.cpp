@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -203,7 +204,10 @@ LegacyRestoreResult CLegacyBackupReader::ReadPackedFileList(const std::string& p
     if (!header.U32(bodyLength) || !header.U32(count) || !header.Bytes(packed, packedLength))
         return Failed(LegacyRestoreFailure::Unreadable);
 
-    // The stated body length is the cap; a stream that unpacks to anything else is damaged.
+    // The stated body length is the cap; a stream that unpacks to anything else is damaged. The
+    // file states that length itself, so it is bounded by the block's size too.
+    if (bodyLength > std::max(kPackedBodyFloor, packedLength * kCompressedExpansion))
+        return Failed(LegacyRestoreFailure::Unreadable);
     std::vector<uint8_t> body;
     if (GunzipCapped(body, packed, packedLength, bodyLength) != 0 || body.size() != bodyLength)
         return Failed(LegacyRestoreFailure::Unreadable);

@@ -44,6 +44,9 @@ class CLegacyBackupReader {
 public:
     // A compressed list never unpacks to more than this many times its file size.
     static constexpr size_t kCompressedExpansion = 10;
+    // A packed list's body may state any length: it unpacks to at most this floor or the
+    // compressed list's expansion of its block, whichever is larger.
+    static constexpr size_t kPackedBodyFloor = 16 * 1024 * 1024;
 
     // Writes the selected entries under dataFolder ("Documents" becomes "Print"); an entry whose
     // folder is missing is skipped. programVersion in the packed 32-bit form.

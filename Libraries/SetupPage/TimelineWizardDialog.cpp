@@ -12,10 +12,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "Libraries/DecoderPage/widgets/DMTrackOverview.h"
 #include "Libraries/SetupPage/ResultManagerRequests.h"
 #include "Libraries/SetupPage/SetupPageTexts.h"
+#include "console/controls/DecimalText.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/UTF8ComboBoxEx.h"
 #include "console/resources/Resources.h"
@@ -261,18 +263,16 @@ bool CTimelineTrackPage::Validate()
     m_item->m_name = GetDlgItem<QLineEdit>(kName)->text().toStdString();
     m_item->m_venue = GetDlgItem<QLineEdit>(kVenue)->text().toStdString();
     // The speeds are computed from the length: what is not a length is refused, not read as 0.
-    bool numeric = true;
-    QString length = GetDlgItem<QLineEdit>(kLength)->text().trimmed();
-    length.replace(QLatin1Char(','), QLatin1Char('.'));
-    const double value = length.isEmpty() ? 0.0 : length.toDouble(&numeric);
-    if (!numeric || value < 0) {
+    const QString length = GetDlgItem<QLineEdit>(kLength)->text();
+    const std::optional<double> value = length.trimmed().isEmpty() ? 0.0 : ReadDecimalText(length);
+    if (!value || *value < 0) {
         MessageBoxUTF8(SetupPageText("lgMsgGeneral_Track_Length_Not_A_Number").c_str(),
                        SetupPageText("lgTitle_Length_Required").c_str(), kWarningStyle);
         GetDlgItem<QLineEdit>(kLength)->setFocus();
         GetDlgItem<QLineEdit>(kLength)->selectAll();
         return false;
     }
-    m_item->m_length = value;
+    m_item->m_length = *value;
     m_item->m_miles = GetDlgItem<CUTF8ComboBox>(kUnit)->currentText() == Text("lgCombo_Miles");
     m_item->m_photocellSeparation = NonNegative(GetDlgItem<QLineEdit>(kSeparation)->text());
     m_item->m_photocellTimeout =
@@ -567,8 +567,10 @@ bool CTimelineSectionPage::Validate()
             s.m_flags |= CBaseSection::kFlagSpeedTrap;
         else if (shown == 'C')
             s.m_flags |= CBaseSection::kFlagWithTrack;
-        const double length = std::atof(row->text(3).toStdString().c_str());
-        if (length == 0 && (s.m_flags & CBaseSection::kFlagSpeedTrap) != 0) {
+        // What is not a length is refused as a missing one, not read as 0 or cut at a comma.
+        const std::optional<double> read = row->text(3).trimmed().isEmpty() ? 0.0 : ReadDecimalText(row->text(3));
+        const double length = read.value_or(0);
+        if (!read || length < 0 || (length == 0 && (s.m_flags & CBaseSection::kFlagSpeedTrap) != 0)) {
             MessageBoxUTF8(SetupPageText("lgMsgGeneral_Specify_Section_Length", s.m_name).c_str(),
                            SetupPageText("lgTitle_Length_Required").c_str(), kWarningStyle);
             return false;
@@ -626,7 +628,7 @@ void CTimelineFinishPage::Activate(bool active)
     const QPixmap strip = property("pictures").value<QPixmap>();
     for (CModifyTimeline* t = layout->GetFirstTimeline(); t != nullptr; t = layout->GetNextTimeline()) {
         auto* row = new QTreeWidgetItem(timelines);
-        const int picture = (t->m_flags & CBaseTimeline::kFlagInPit) != 0        ? 1
+        const int picture = (t->m_flags & CBaseTimeline::kFlagPitCounter) != 0   ? 1
                             : (t->m_flags & CBaseTimeline::kFlagLapCounter) != 0 ? 0
                                                                                  : -1;
         if (picture >= 0 && !strip.isNull())

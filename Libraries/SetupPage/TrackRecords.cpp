@@ -181,7 +181,8 @@ std::string CTrackRecords::Import(const std::string& path, const OverwriteQuesti
         entry.m_comment = document.GetAttributeText("comment");
         lapTexts.push_back(document.GetAttributeText("laptime"));
         entry.m_lapTime = ParseLapTime(lapTexts.back());
-        entry.m_date = std::strtoll(document.GetAttributeText("date").c_str(), nullptr, 10);
+        // Written unsigned: a date before 1970 comes back as the same signed value.
+        entry.m_date = static_cast<int64_t>(std::strtoull(document.GetAttributeText("date").c_str(), nullptr, 10));
         read.push_back(entry);
     }
     for (size_t i = 0; i < read.size(); ++i) {

@@ -279,7 +279,7 @@ std::string CTrackRecordsDialog::CellText(int row, int column) const
     case 1:
         return r->m_class;
     case 2:
-        return LocalShortDate(static_cast<uint32_t>(r->m_date / 1'000'000));
+        return LocalShortDate(r->m_date / 1'000'000);
     default:
         return r->m_comment;
     }

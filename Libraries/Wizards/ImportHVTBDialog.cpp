@@ -77,12 +77,16 @@ void Build(CZTLDialog& d)
 
 const bool kRegistered = (RegisterDialogTemplate(CImportHVTBDialog::kTemplateId, Build), true);
 
+// Positions count the file's characters: the text is UTF-8 by now, so a letter outside ASCII
+// takes one position as it does in the file's own code page, not its UTF-8 bytes.
 std::string Field(const std::string& line, size_t start, size_t width)
 {
-    std::string text = start < line.size() ? line.substr(start, width) : std::string();
+    std::string text = Utf8Mid(line, start, width);
     TrimRight(text);
     return text;
 }
+
+size_t Characters(const std::string& line) { return Utf8StringToWide(line).size(); }
 
 // The file's text in the system's ANSI code page, lines ending CR LF.
 Expected<std::string> ReadAnsiText(const std::string& path)
@@ -131,10 +135,10 @@ bool Started(const CBaseRun& run) { return run.IsActive() || (run.m_flags & CBas
 
 bool ParseHVTBSkater(const std::string& line, SHVTBSkater& skater)
 {
-    if (line.size() < kNameEnd)
+    if (Characters(line) < kNameEnd)
         return false;
     skater = SHVTBSkater();
-    skater.pair = line.substr(0, 3);
+    skater.pair = Utf8Mid(line, 0, 3);
     skater.number = Field(line, 6, 3);
     std::string name = Field(line, 10, 26);
     const size_t blank = name.find(' ');
@@ -293,8 +297,7 @@ bool CImportHVTBDialog::StartImport()
     const size_t end = m_pairing.find("\r\n");
     if (end == std::string::npos)
         return false;
-    m_title = end > kTitleStart ? m_pairing.substr(kTitleStart, end - kTitleStart) : std::string();
-    TrimRight(m_title);
+    m_title = Field(m_pairing.substr(0, end), kTitleStart, std::string::npos);
     m_pairing.erase(0, end + 2);
     if (m_title.size() <= 3)
         return false;
@@ -342,13 +345,13 @@ void CImportHVTBDialog::NextPair()
         ++taken;
     if (taken < lines.size()) {
         m_pairLines.push_back(lines[taken++]);
-        if (taken < lines.size() && lines[taken].compare(0, 3, m_pairLines[0].substr(0, 3)) == 0)
+        if (taken < lines.size() && Utf8Mid(lines[taken], 0, 3) == Utf8Mid(m_pairLines[0], 0, 3))
             m_pairLines.push_back(lines[taken++]);
     }
     m_pairing.clear();
     for (size_t i = taken; i < lines.size(); ++i)
         m_pairing += lines[i] + "\r\n";
-    const std::string pair = m_pairLines.empty() ? std::string() : m_pairLines[0].substr(0, 3);
+    const std::string pair = m_pairLines.empty() ? std::string() : Utf8Mid(m_pairLines[0], 0, 3);
     const int number = ParseWholeNumber(pair);
     if (m_pairLines.empty() || number < 1 || number > 98) {
         m_done = true;

@@ -12,7 +12,7 @@ CTxTranslationImport::EOutcome CTxTranslationImport::Add(const std::string& name
         return EOutcome::kRejected;
     if (m_comm.FindTxTranslation(name) != nullptr)
         return EOutcome::kSkipped;
-    if (m_names.contains(name) || transponder < kLowestTransponder)
+    if (m_names.contains(name) || transponder < kLowestTransponder || transponder > kHighestTransponder)
         return EOutcome::kRejected;
     if (m_comm.GetTxTranslation(transponder) != nullptr)
         return EOutcome::kSkipped;

@@ -21,6 +21,8 @@ public:
         kRejected,  // empty, too long or "0", a transponder below 16384, or taken by an earlier entry
     };
     static constexpr uint32_t kLowestTransponder = 0x4000;
+    // A transponder number has 29 bits; "-1" read as a number is no transponder.
+    static constexpr uint32_t kHighestTransponder = 0x1FFFFFFF;
 
     explicit CTxTranslationImport(CRMComm& comm) : m_comm(comm) {}
 

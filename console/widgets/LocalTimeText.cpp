@@ -21,7 +21,7 @@ std::function<bool()>& TwelveHourReader()
     return reader;
 }
 
-struct tm LocalTime(uint32_t seconds)
+struct tm LocalTime(int64_t seconds)
 {
     const time_t time = static_cast<time_t>(seconds);
     struct tm local {};
@@ -41,7 +41,7 @@ constexpr SDateField kDateFields[] = {
 
 }  // namespace
 
-std::string FormatLocalTime(const char* format, uint32_t seconds)
+std::string FormatLocalTime(const char* format, int64_t seconds)
 {
     const struct tm local = LocalTime(seconds);
     char text[128];
@@ -49,9 +49,9 @@ std::string FormatLocalTime(const char* format, uint32_t seconds)
     return std::string(text, length);
 }
 
-int LocalYear(uint32_t seconds) { return LocalTime(seconds).tm_year + 1900; }
+int LocalYear(int64_t seconds) { return LocalTime(seconds).tm_year + 1900; }
 
-std::string LocalShortDate(uint32_t seconds) { return FormatLocalTime("%x", seconds); }
+std::string LocalShortDate(int64_t seconds) { return FormatLocalTime("%x", seconds); }
 
 void ShowShortDates(QDateTimeEdit& picker)
 {

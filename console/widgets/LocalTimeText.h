@@ -10,11 +10,11 @@ class QDateTimeEdit;
 namespace ravelo {
 
 // strftime's format over the local time of the seconds since 1970.
-std::string FormatLocalTime(const char* format, uint32_t seconds);
-int LocalYear(uint32_t seconds);
+std::string FormatLocalTime(const char* format, int64_t seconds);
+int LocalYear(int64_t seconds);
 // The date in the user's locale's short form ("%x"): the one form dates take on the console's
 // screens, in lists and headers and in the short date pickers alike.
-std::string LocalShortDate(uint32_t seconds);
+std::string LocalShortDate(int64_t seconds);
 // A date picker showing its date in that same form.
 void ShowShortDates(QDateTimeEdit& picker);
 // A strftime date format as a Qt display format that writes the same text (numbers, month and

@@ -205,9 +205,11 @@ void CResultRow::Reset()
     m_firstPitOrder = track != nullptr ? track->GetFirstPitTimelineOrder() : 255;
     m_firstAfterPitOutOrder = track != nullptr ? track->GetLastPitExitTimelineOrder() : 255;
 
-    m_totalTimeCorrection = m_competitor != nullptr ? m_competitor->m_correctionTotalTime : 0;
+    // The no-value marker is no correction, not a time to add.
+    const auto correction = [](int64_t value) { return value == kNoTime ? 0 : value; };
+    m_totalTimeCorrection = m_competitor != nullptr ? correction(m_competitor->m_correctionTotalTime) : 0;
     m_lapCorrection = m_competitor != nullptr ? m_competitor->m_correctionLaps : 0;
-    m_bestLapCorrection = m_competitor != nullptr ? m_competitor->m_correctionBestLapTime : 0;
+    m_bestLapCorrection = m_competitor != nullptr ? correction(m_competitor->m_correctionBestLapTime) : 0;
     m_hasCorrections = m_totalTimeCorrection != 0 || m_lapCorrection != 0 || m_bestLapCorrection != 0 ? 1 : 0;
     if (m_hasCorrections != 0)
         UpdateFromLap(nullptr);

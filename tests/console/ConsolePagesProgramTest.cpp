@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -1863,9 +1864,12 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorChecksTransponderRowsAndRegis
         // The editor sends 0, 2301; the data manager keeps no empty place.
         {"33", {"-", "2301", "-"}, "2301"},
         {"34", {"2401", "2402", "2401"}, "2401,2402"},
+        // A translation's short text in lower case, shown translated, is saved as its transponder.
+        {"36", {"a1", "-", "-"}, "5002"},
     };
-    std::string script =
-        std::string(kEditorSetup) + "comp R2 1 REG1 1001;comp R2 4 - 1004;comp db 7 REG7 1007;translation 5001 CLUB1;";
+    std::string script = std::string(kEditorSetup) +
+                         "comp R2 1 REG1 1001;comp R2 4 - 1004;comp db 7 REG7 1007;translation 5001 CLUB1;"
+                         "translation 5002 a1;";
     const auto newIn = [](const std::string& owner, const std::string& number) {
         return (owner == "db" ? "cdnew " : "cdnewrun ") + owner +
                " -;cdcheck 11039 0;cdcheck 11040 1;cdcheck 11028 0;cdcheck 11029 0;cdset 11031 " + number +
@@ -2112,7 +2116,9 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
         "ptotal R2 5000000 1 2 3;wait 300;"
         "comp R2 20 REG20 1020;pcorr R2 20 hidden=1;peditor R2 20;pset 11251 9;pstate;pok;pstate;pcancel;"
         "pdump R2 20;"
-        "pdump R2 1;pdump R2 2;pdump R2 3;pdump R2 4;pdump R1 7;shutdown";
+        "comp R2 6 REG6 1006;pcorr R2 6 points=-1.5;peditor R2 6;pstate;pset 11240 kept;pok;"
+        "comp R2 7 REG7 1007;pcorr R2 7 total=9223372036854775807;ptotal R2 5000000 7;wait 300;"
+        "pdump R2 1;pdump R2 2;pdump R2 3;pdump R2 4;pdump R1 7;pdump R2 6;pdump R2 7;shutdown";
     auto console = StartConsole("penalties", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("penalties"));
@@ -2143,8 +2149,13 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
     EXPECT_TRUE(Has(lines, "pdump R2 4 laps=0 pos=0 points=1.5 total=0 best=0 comment=")) << all;
     EXPECT_TRUE(Has(lines, "pdump R1 7 laps=0 pos=2 points=0 total=0 best=0 comment=")) << all;
     const std::vector<std::string> states = Starting(lines, "pstate ");
-    ASSERT_EQ(states.size(), 5u) << all;
+    ASSERT_EQ(states.size(), 6u) << all;
     EXPECT_EQ(states[0].rfind("loaded=1 title=Correct the Result for 3 - Driver 3 ", 0), 0u) << states[0];
+    // A points correction of -1.5 shows as it is, and a save that changed only the comment keeps
+    // it; a total-time penalty on a competitor whose correction has no value is the penalty.
+    EXPECT_NE(states[5].find(" points=0>-1.5 "), std::string::npos) << states[5];
+    EXPECT_TRUE(Has(lines, "pdump R2 6 laps=0 pos=0 points=-1.5 total=0 best=0 comment=kept")) << all;
+    EXPECT_TRUE(Has(lines, "pdump R2 7 laps=0 pos=0 points=0 total=5000000 best=0 comment=")) << all;
     EXPECT_EQ(states[1], "none") << all;
     // A competitor whose results row never arrives (hidden) shows nothing of the one before, and
     // OK saves nothing and leaves the editor open.
@@ -3425,6 +3436,76 @@ TEST_F(ConsolePagesProgramTest, TheStartingGridEditorRearrangesAndSavesAGridThro
         << ReadWholeFile(Journal("grid-editor-read"));
 }
 
+// What an operator types into the qualification value, its top count and the finish laps: a
+// number is stored as typed (a decimal comma too), anything else is refused on its page with the
+// focus on the field, and Cancel then stores nothing.
+TEST_F(ConsolePagesProgramTest, TheRunDialogStoresTypedNumbersAsTypedAndRefusesTheRest)
+{
+    struct Case {
+        const char* type;   // run type index
+        const char* page;   // 2 auto finish, 3 qualification
+        const char* edits;  // "control value" pairs on that page, after the method or criterion
+        const char* focus;  // the refused field, or nullptr when stored
+        const char* stored;
+    } cases[] = {
+        {"2", "3", "11287 3;11288 1O", "11288", nullptr},
+        {"2", "3", "11287 3;11288 ten", "11288", nullptr},
+        {"2", "3", "11287 3;11288 -5", "11288", nullptr},
+        {"2", "3", "11287 3;11288 12", nullptr, " qtype=7 qvalue=12"},
+        {"0", "3", "11287 1;11288 107,5", nullptr, " qtype=2 qvalue=107.5"},
+        {"0", "3", "11287 1;11288 1e999", "11288", nullptr},
+        {"0", "3", "11287 2;11288 105,5;11298 x", "11298", nullptr},
+        {"2", "2", "11280 5;11273 -5", "11273", nullptr},
+        {"2", "2", "11280 5;11273 12", nullptr, " finish=5 racetime=none laps=12"},
+    };
+    std::string script = "regdialogs;track T;event Ev T;event G T Ev;";
+    std::string read = "";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string name = "Typed" + std::to_string(i);
+        script += "rdnew G;rdset 0 11284 " + name + ";rdset 0 11293 " + c.type + ";";
+        std::string edits = c.edits;
+        for (size_t at = 0; at != std::string::npos;) {
+            const size_t end = edits.find(';', at);
+            script += std::string("rdset ") + c.page + " " + edits.substr(at, end - at) + ";";
+            at = end == std::string::npos ? end : end + 1;
+        }
+        script += c.focus != nullptr ? "rdok;rdstate;rdcancel;" : "rdok;";
+        if (c.stored != nullptr)
+            read += "rddump " + name + ";";
+    }
+    auto console = StartConsole("run-typed", script + "rdnames G;wait 300;shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("run-typed"));
+    const std::vector<std::string> refused = Starting(JournalLines("run-typed"), "rd tabs ");
+    auto reader = StartConsole("run-typed-read", read + "rdnames G;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> got = JournalLines("run-typed-read");
+    const std::string gotAll = ReadWholeFile(Journal("run-typed-read"));
+    size_t nextRefusal = 0;
+    std::string names;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string name = "Typed" + std::to_string(i);
+        SCOPED_TRACE(name + " " + c.edits);
+        if (c.focus != nullptr) {
+            ASSERT_LT(nextRefusal, refused.size()) << all;
+            EXPECT_NE(refused[nextRefusal].find(std::string(" page ") + c.page + " "), std::string::npos)
+                << refused[nextRefusal];
+            EXPECT_NE(refused[nextRefusal].find(std::string(" focus ") + c.focus), std::string::npos)
+                << refused[nextRefusal];
+            ++nextRefusal;
+            continue;
+        }
+        names += (names.empty() ? "" : "|") + name;
+        const std::vector<std::string> found = Starting(got, "run " + name + " ");
+        ASSERT_EQ(found.size(), 1u) << gotAll;
+        EXPECT_NE(found[0].find(c.stored), std::string::npos) << found[0];
+    }
+    EXPECT_EQ(nextRefusal, refused.size()) << all;
+    EXPECT_TRUE(Has(got, "rdnames G " + names)) << gotAll;
+}
+
 // The run dialog's finish and qualification pages through the server: a race "time or laps" with
 // 30:00 and 20 laps; a race time of 0 and individual laps of 0 are refused on the Auto finish tab
 // with the focus there, and Cancel then creates nothing; single-competitor qualifying with 0 laps
@@ -3454,7 +3535,7 @@ TEST_F(ConsolePagesProgramTest, TheRunDialogFinishAndQualificationPagesSaveThrou
     const std::vector<std::string> lines = JournalLines("run-pages");
     EXPECT_EQ(Starting(lines, "rdfin "),
               (std::vector<std::string>{"7 value 4 conj or countdown 1", "5 value 258 conj - countdown 0",
-                                        "5 value 0 conj - countdown 0", "5 value 0 conj - countdown 0"}))
+                                        "5 value 0 conj - countdown 0", "5 value 258 conj - countdown 0"}))
         << all;
     EXPECT_EQ(Starting(lines, "rdqual "), (std::vector<std::string>{
                                               "6 crit 7 enabled 1 value 30 1 top  0 picker 0",

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Libraries/Printing/DibPicture.h"
+#include "Libraries/Printing/Table.h"
 #include "Libraries/Printing/Workspace.h"
 #include "platform/MessageBox.h"
 #include "tests/printing/PmtTool.h"
@@ -35,6 +36,22 @@ public:
         WriteWholeFile(m_folder.Path() + "/made.json", json);
         Tool("make template 0 \"$(cat '" + m_folder.Path() + "/made.json')\" '" + path + "'");
         return BytesOf(ReadWholeFile(path));
+    }
+    // The golden template with pmt.py's "set" changes applied ("objects/0/columnCount=7").
+    std::vector<uint8_t> GoldenWith(uint32_t version, const std::string& changes)
+    {
+        const std::string golden = m_folder.Path() + "/golden.pmt";
+        const std::string path = m_folder.Path() + "/changed.pmt";
+        Tool("golden " + std::to_string(version) + " '" + golden + "'");
+        Tool("set '" + golden + "' '" + path + "' " + changes);
+        return BytesOf(ReadWholeFile(path));
+    }
+    CTable* FirstTable()
+    {
+        for (auto& object : m_workspace.GetObjects())
+            if (auto* table = dynamic_cast<CTable*>(object.get()))
+                return table;
+        return nullptr;
     }
     bool Load(const std::vector<uint8_t>& bytes)
     {
@@ -91,6 +108,25 @@ TEST(PrintTemplateHostileTest, CutAndHostileTemplatesAreRefusedWithoutReadingPas
         bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(objectCount + 4), object.begin(), object.end());
         EXPECT_FALSE(bench.Load(bytes));
     }
+}
+
+// A table's stored column count and its continuations cost what their records hold: the count is
+// taken from the column records read, and continuations beyond what one page can hold are refused.
+TEST(PrintTemplateHostileTest, ATableCostsWhatItsRecordsHold)
+{
+    HostileBench bench;
+    ASSERT_TRUE(bench.Load(bench.GoldenWith(22, "objects/0/columnCount=2147483647")));
+    ASSERT_NE(bench.FirstTable(), nullptr);
+    EXPECT_EQ(bench.FirstTable()->m_columnCount, 3);
+
+    auto positions = [](int count) {
+        std::string list = "[";
+        for (int i = 0; i < count; ++i)
+            list += (i == 0 ? "[" : ",[") + std::to_string(400 + i) + ",30]";
+        return list + "]";
+    };
+    EXPECT_TRUE(bench.Load(bench.GoldenWith(22, "'objects/0/continuations=" + positions(100) + "'")));
+    EXPECT_FALSE(bench.Load(bench.GoldenWith(22, "'objects/0/continuations=" + positions(101) + "'")));
 }
 
 // A bitmap block (info header, colour table, pixels) of width x height at the bit count.

@@ -7,7 +7,9 @@
 
 #include <QTest>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -218,6 +220,13 @@ TEST_F(ResultSequenceTest, AttributesAndPanesAreReadAsTheFileHasThem)
     EXPECT_TRUE(m_sequence->GetPanes().empty());
     EXPECT_EQ(m_sequence->m_name, "Kept");
     EXPECT_EQ(m_sequence->GetFileName(), m_folder.Path() + "/missing.xseq");
+    // One past the cap is refused before it is read (a sparse file: nothing of it is written).
+    const std::string huge = m_folder.Path() + "/huge.xseq";
+    Write(huge, "<sequence name=\"Huge\"></sequence>");
+    std::filesystem::resize_file(huge, kMaxResultMonitorFileBytes + 1);
+    Expected<void> refused = m_sequence->LoadFile(huge);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text, std::strerror(EFBIG));
 
     delete m_sequence;
     m_sequence = nullptr;

@@ -371,6 +371,26 @@ TEST_F(SequenceEditorTest, ClosingAsksToSaveOnlyWhatChangedSinceTheLastSave)
     EXPECT_NE(ReadAll(copy).find("timeout=\"12\""), std::string::npos) << ReadAll(copy);
 }
 
+// Yes to the save question on closing, with a save that fails (the file has become a folder):
+// the failure is told and the editor stays open with the edits.
+TEST_F(SequenceEditorTest, ASaveThatFailsIsToldAndTheEditorStays)
+{
+    const std::string one = WriteSequence("one.xseq", 800, 600, false);
+    Edit(one, [&](CSequenceEditorDialog* editor) {
+        Select(editor, 0);
+        editor->Item<QLineEdit>(CSequenceEditorDialog::kTimeout)->setText("15");
+        std::filesystem::remove(one);
+        std::filesystem::create_directories(one + "/inside");
+        const size_t boxes = m_boxes.size();
+        m_answers.push_back(IDYES);
+        editor->OnCancel();
+        EXPECT_TRUE(editor->isVisible());
+        ASSERT_EQ(m_boxes.size() - boxes, 2u);
+        EXPECT_EQ(m_boxes.back().text, "The file could not be written:\n" + one);
+        EXPECT_EQ(editor->Item<QLineEdit>(CSequenceEditorDialog::kTimeout)->text(), "15");
+    });
+}
+
 namespace {
 
 // The sequence editor on a sequence whose table and label show views of the client's view list.

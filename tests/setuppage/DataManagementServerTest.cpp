@@ -145,6 +145,8 @@ TEST_F(DataManagementServerTest, ABackupOfTheServerIsRestoredThroughTheWizardAnd
               IDOK);
     const std::string archive = outside + "Site backup.qvk";
     ASSERT_TRUE(std::filesystem::exists(archive)) << ::testing::PrintToString(m_shown);
+    // The data files' copies went into the archive; none stays for a later restore to take along.
+    EXPECT_TRUE(std::filesystem::is_empty(DataFolder() + "Data/RestoreBackup"));
     std::string listing;
     EXPECT_EQ(RunCommand("7za l -slt '" + archive + "'", listing), 0);
     for (const char* entry : {"Data/RestoreBackup", "Points", "Tracks", "Print/A4", "Print/Letter", "Templates",

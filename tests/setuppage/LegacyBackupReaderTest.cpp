@@ -127,6 +127,7 @@ TEST(LegacyBackupReaderTest, DamagedOrHostileFilesAreRefusedWhole)
         {"packed_length_past_end", true, false, LegacyRestoreFailure::Unreadable},
         {"packed_body_longer_than_stated", true, false, LegacyRestoreFailure::Unreadable},
         {"packed_body_shorter_than_stated", true, false, LegacyRestoreFailure::Unreadable},
+        {"packed_bomb", true, false, LegacyRestoreFailure::Unreadable},
         {"packed_not_gzip", true, false, LegacyRestoreFailure::Unreadable},
         {"packed_dotdot", true, false, LegacyRestoreFailure::Unreadable},
         {"packed_dotdot_slash", true, false, LegacyRestoreFailure::Unreadable},

@@ -1487,7 +1487,11 @@ TEST_F(TrackWizardServerTest, ANewTrackIsSetUpPageByPageFromALayout)
         Next(w);
         EXPECT_EQ(m_shown, std::vector<std::string>{"Length Required: Specify the length of section Sector 2 to "
                                                     "display its speed."});
-        QTest::keyClicks(PageControl<QLineEdit>(w, SP::kLength), "\b\b\b\b\b\b\b0.8");
+        // What is not a length is refused the same way; a decimal comma is a length.
+        QTest::keyClicks(PageControl<QLineEdit>(w, SP::kLength), "\b\b\b\b\b\b\b0.8x");
+        Next(w);
+        EXPECT_EQ(m_shown.size(), 2u);
+        QTest::keyClicks(PageControl<QLineEdit>(w, SP::kLength), "\b\b\b\b0,8");
         Next(w);
         pages.push_back(page());
         SaveScreenshot(*w, "track_wizard_apply");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/widgets/LocalTimeText.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
@@ -55,6 +56,11 @@ TEST(TrackRecordsTest, AnExportIsReadBackAndReimportedRecordByRecord)
     STrackRecordEntry* b = records.AddNew(1700000000000000);
     b->m_class = "Junior";
     b->m_lapTime = 61000000;
+    // 1 July 1960: before 1970, written as the file's unsigned text and read back the same.
+    constexpr int64_t k1960 = -299894400LL * 1000000;
+    STrackRecordEntry* c = records.AddNew(k1960);
+    c->m_class = "Veteran";
+    c->m_lapTime = 70000000;
     const std::string path = folder.File("records.xml");
     ASSERT_EQ(records.Export(path), "");
     if (HaveXmllint()) {
@@ -67,7 +73,10 @@ TEST(TrackRecordsTest, AnExportIsReadBackAndReimportedRecordByRecord)
                          read),
               0)
         << read;
-    EXPECT_EQ(read, "Open & <Pro>|J\xC3\xBCrgen \"fast\"|0:01:23.4|0\nJunior||0:01:01.0|1700000000000000\n");
+    EXPECT_EQ(read,
+              "Open & <Pro>|J\xC3\xBCrgen \"fast\"|0:01:23.4|0\nJunior||0:01:01.0|1700000000000000\n"
+              "Veteran||0:01:10.0|" +
+                  std::to_string(static_cast<uint64_t>(k1960)) + "\n");
 
     // Every class is held: each record is asked about. No keeps the list, Yes takes the file's.
     std::vector<std::string> asked;
@@ -78,8 +87,9 @@ TEST(TrackRecordsTest, AnExportIsReadBackAndReimportedRecordByRecord)
                                  return c == "Junior";
                              }),
               "");
-    EXPECT_EQ(asked, (std::vector<std::string>{"Open & <Pro> 0:01:30.0 0:01:23.4", "Junior 0:01:01.0 0:01:01.0"}));
-    ASSERT_EQ(records.GetCount(), 2);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Open & <Pro> 0:01:30.0 0:01:23.4", "Junior 0:01:01.0 0:01:01.0",
+                                               "Veteran 0:01:10.0 0:01:10.0"}));
+    ASSERT_EQ(records.GetCount(), 3);
     // Sorted by class: "Junior" before "Open".
     EXPECT_EQ(records.GetAt(0)->m_class, "Junior");
     EXPECT_EQ(records.GetAt(1)->m_lapTime, 90000000);
@@ -87,9 +97,11 @@ TEST(TrackRecordsTest, AnExportIsReadBackAndReimportedRecordByRecord)
     // Into an empty list the file adds both.
     CTrackRecords fresh;
     ASSERT_EQ(fresh.Import(path, nullptr), "");
-    ASSERT_EQ(fresh.GetCount(), 2);
+    ASSERT_EQ(fresh.GetCount(), 3);
     EXPECT_EQ(fresh.GetAt(1)->m_comment, "J\xC3\xBCrgen \"fast\"");
     EXPECT_EQ(fresh.GetAt(0)->m_date, 1700000000000000);
+    EXPECT_EQ(fresh.GetAt(2)->m_date, k1960);
+    EXPECT_EQ(LocalYear(k1960 / 1000000), 1960);
 
     // An export that cannot be written says why.
     EXPECT_NE(records.Export(folder.File("missing/records.xml")), "");

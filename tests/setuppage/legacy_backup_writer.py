@@ -10,6 +10,7 @@ name, and the content. All integers u32 little-endian; texts and blocks a u32 le
 import gzip
 import struct
 import sys
+import zlib
 
 VERSION = 0x050F0001  # the program's own
 PACKED_GOOD = [
@@ -44,6 +45,18 @@ def packed(entries, version=VERSION, body=None, count=None, body_length=None):
             u32(len(entries) if count is None else count) + text(block))
 
 
+def packed_bomb(size):
+    """A packed list whose one entry of zeros states and unpacks to size bytes (gzip in chunks)."""
+    header = text("Points\\big.dat") + u32(size)
+    stream = zlib.compressobj(9, zlib.DEFLATED, 31)
+    block = stream.compress(header)
+    chunk = b"\0" * (1 << 20)
+    for _ in range(size >> 20):
+        block += stream.compress(chunk)
+    block += stream.flush()
+    return u32(VERSION) + u32(len(header) + size) + u32(1) + text(block)
+
+
 def compressed(entries, second_names=False, count=None, body=None):
     if body is None:
         body = u32(0) + u32(len(entries) if count is None else count)
@@ -70,6 +83,7 @@ def cases():
                                          u32(0x7FFFFFFF) + b"short"),
         "packed_body_longer_than_stated": packed(PACKED_GOOD, body_length=len(good_body) - 1),
         "packed_body_shorter_than_stated": packed(PACKED_GOOD, body_length=len(good_body) + 100),
+        "packed_bomb": packed_bomb(64 << 20),
         "packed_not_gzip": u32(VERSION) + u32(8) + u32(0) + text(b"plain bytes, no gzip"),
         "packed_dotdot": packed(PACKED_GOOD + [("Points\\..\\..\\x\\points\\y", b"escape")]),
         "packed_dotdot_slash": packed(PACKED_GOOD + [("Points/../../outside", b"escape")]),

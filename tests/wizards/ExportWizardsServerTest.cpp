@@ -1526,6 +1526,27 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
     const std::string text = ReadWholeFile(cancelled);
     EXPECT_EQ(text.rfind(ExportPassingDay::kHeader, 0), 0u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+
+    // A full disk: the failed write is told and the page stays, ready for another file.
+    shown.clear();
+    bool stayed = false;
+    WhenOpen<ExportPassingDayDialog>([&](ExportPassingDayDialog* wizard) {
+        auto* page = wizard->GetGeneralPage();
+        page->GetDlgItem<QDateEdit>(ExportPassingDayGeneralPage::kDayId)
+            ->setDate(QDateTime::fromSecsSinceEpoch(kSimStart).date());
+        page->GetDlgItem<QLineEdit>(ExportPassingDayGeneralPage::kPathId)->setText("/dev/full");
+        wizard->Next(true);
+        stayed = QTest::qWaitFor([&] { return !shown.empty(); }, 30000) && wizard->GetCurrentPage() == page &&
+                 wizard->GetExporter().GetState() == ExportPassingDay::kIdle && page->CanGoNext();
+        wizard->OnCancel();
+    });
+    {
+        ExportPassingDayDialog wizard(&Comm());
+        wizard.DoModal();
+    }
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("/dev/full"), std::string::npos) << shown[0];
 }
 
 }  // namespace

@@ -475,7 +475,8 @@ std::string TransponderLine(const char* number, const char* first, const char* s
     return line;
 }
 
-// A three-pair 1500 m file: one group of the title, runs "001" to "003" with their skaters,
+// A three-pair 1500 m file (names in the file's code page, CP1252, keep every later field in its
+// column): one group of the title, runs "001" to "003" with their skaters,
 // transponders found by whole start numbers ("1" is not the "12" before it) and 4 laps; a second
 // import finds the group and the runs and leaves one set of skaters; a pair run under way stops the
 // import before it and keeps its skaters; a short line is told and nothing is made.
@@ -484,10 +485,13 @@ TEST_F(ImportExportServerTest, FederationPairingsBecomeAGroupWithPairRuns)
     const std::string folder = environment.root + "/documents/";
     std::string pairing = "HVTB 1500 m    Winter Cup\r\n";
     for (const std::string& line :
-         {PairingLine("001", "1", "Ann de Vries", "Thialf", "R1"),
+         {PairingLine("001", "1",
+                      "J\xF6rg M\xFCller-L\xFC"
+                      "denscheidt",
+                      "Thialf", "R1234567"),
           PairingLine("001", "12", "Bo Jansen", "Thialf", "R12"),
-          PairingLine("002", "2", "Cas Bakker", "Kardinge", "R2"), PairingLine("002", "21", "Dirk", "Kardinge", "R21"),
-          PairingLine("003", "3", "Eva Smit", "Thialf", "R3")})
+          PairingLine("002", "2", "Cas B\xE4kker", "K\xE4rdinge", "R2"),
+          PairingLine("002", "21", "Dirk", "Kardinge", "R21"), PairingLine("003", "3", "Eva Smit", "Thialf", "R3")})
         pairing += line + "\r\n";
     WriteWholeFile(folder + "C1500M_A1", pairing);
     std::string transponders = "Transponders\r\n";
@@ -497,9 +501,9 @@ TEST_F(ImportExportServerTest, FederationPairingsBecomeAGroupWithPairRuns)
         transponders += line + "\r\n";
     WriteWholeFile(folder + "A1500M_A1", transponders);
     const std::vector<std::string> skaters =
-        Sorted({"skater 001 1|Ann|de Vries|R1|1001|2001|Thialf", "skater 001 12|Bo|Jansen|R12|1012|2012|Thialf",
-                "skater 002 2|Cas|Bakker|R2|1002|0|Kardinge", "skater 002 21||Dirk|R21|1021|2021|Kardinge",
-                "skater 003 3|Eva|Smit|R3|1003|2003|Thialf"});
+        Sorted({"skater 001 1|J\u00F6rg|M\u00FCller-L\u00FCdenscheidt|R1234567|1001|2001|Thialf",
+                "skater 001 12|Bo|Jansen|R12|1012|2012|Thialf", "skater 002 2|Cas|B\u00E4kker|R2|1002|0|K\u00E4rdinge",
+                "skater 002 21||Dirk|R21|1021|2021|Kardinge", "skater 003 3|Eva|Smit|R3|1003|2003|Thialf"});
     auto importAndRead = [&](const std::string& expectEnded) {
         Step("hvtb " + folder + "C1500M_A1", "");
         EXPECT_TRUE(Until("ended", expectEnded)) << JournalText();

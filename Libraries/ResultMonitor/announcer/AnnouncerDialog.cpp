@@ -168,7 +168,7 @@ std::string CAnnouncerDialog::GetSettingsPath() const
 void CAnnouncerDialog::LoadSettings()
 {
     CXmlDocument document;
-    if (!document.LoadFile(Utf8StringToWide(GetSettingsPath()).c_str()))
+    if (!LoadResultMonitorFile(document, GetSettingsPath()))
         return;
     if (!document.FindElement(u"Settings") || !document.EnterElement() || !document.FindElement(u"ResultFont"))
         return;

@@ -10,6 +10,7 @@
 
 #include "Libraries/ResultMonitor/ResultDesigner.h"
 #include "Libraries/ResultMonitor/ResultMonitorDialog.h"
+#include "Libraries/ResultMonitor/ResultTheme.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/FileDialog.h"
 #include "console/controls/UTF8Controls.h"
@@ -285,7 +286,7 @@ void CResultMonitorPage::OnTabChanged(int index)
 void CResultMonitorPage::LoadConfiguration(const std::string& path)
 {
     CXmlDocument document;
-    if (!document.LoadFile(Utf8StringToWide(path).c_str()) || !document.IsValid())
+    if (!LoadResultMonitorFile(document, path) || !document.IsValid())
         return;
     RemoveAllWindows();
     RebuildMonitorTabs();

@@ -5,7 +5,9 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "Libraries/Wizards/ExportDialog.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
@@ -90,6 +92,23 @@ bool ExportPassingDayGeneralPage::Validate()
                                  g_pPackage != nullptr ? g_pPackage->GetProductName() : std::string(),
                                  MB_OK | MB_ICONERROR);
     return false;
+}
+
+bool ExportPassingDayGeneralPage::AutoAdvance()
+{
+    if (m_exporter.TakeWriteFailure()) {
+        // Told outside the wizard's poll, which goes on under the box.
+        const std::string text =
+            TranslateKey("lgMsgWarning_Failed_to_Write_File") + "\n" + m_path->text().toStdString();
+        QPointer<ExportPassingDayGeneralPage> guarded(this);
+        QTimer::singleShot(0, this, [guarded, text] {
+            if (guarded != nullptr)
+                platform::ShowMessageBox(guarded.data(), text,
+                                         g_pPackage != nullptr ? g_pPackage->GetProductName() : std::string(),
+                                         MB_OK | MB_ICONERROR);
+        });
+    }
+    return m_exporter.GetState() == ExportPassingDay::kFinished;
 }
 
 std::string ExportPassingDayGeneralPage::GetTitle() { return TranslateKey("lgLabel_Export_Passing_General_Page"); }

@@ -30,7 +30,8 @@ public:
     bool CanGoBack() override { return true; }
     bool CanGoNext() override { return m_exporter.GetState() == ExportPassingDay::kIdle; }
     bool CanCancel() override { return true; }
-    bool AutoAdvance() override { return m_exporter.GetState() == ExportPassingDay::kFinished; }
+    // Moves on once the export is finished; a failed write is told and the page stays.
+    bool AutoAdvance() override;
     std::string GetTitle() override;
     std::string GetSubtitle() override;
     void OnBrowse();

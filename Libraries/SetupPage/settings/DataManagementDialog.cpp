@@ -455,8 +455,18 @@ void CDataManagementDialog::MakeArchive()
     m_pollTimer.start(100);
 }
 
+void CDataManagementDialog::EmptyStaging()
+{
+    // The server validates and restores every file the staging folder holds: copies of an
+    // earlier backup left there would come back beside the chosen file's.
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_staging, error))
+        fs::remove_all(entry.path(), error);
+}
+
 void CDataManagementDialog::StartRestore()
 {
+    EmptyStaging();
     if (!IsArchiveKind(m_kind)) {
         ReadLegacyList();
         return;
@@ -482,6 +492,7 @@ void CDataManagementDialog::PollArchiver()
         if (state == ArchiveJobState::Running)
             return;
         m_pollTimer.stop();
+        EmptyStaging();
         if (state != ArchiveJobState::Done) {
             // The previous archive, if any, is still in place.
             Fail(FillPlaceholder(Translate("lgMsgGeneral_Backup_Failed_Exit_Code"),

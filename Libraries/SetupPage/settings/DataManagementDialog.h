@@ -81,6 +81,7 @@ private:
     void StartBackup();
     void MakeArchive();
     void StartRestore();
+    void EmptyStaging();
     void PollArchiver();
     void ReadLegacyList();
     void Validate();
