@@ -11,6 +11,7 @@
 #include "Libraries/ResultMonitor/EditColorDialog.h"
 #include "Libraries/ResultMonitor/EditFontDialog.h"
 #include "Libraries/ResultMonitor/ResultMonitorCatalog.h"
+#include "Libraries/ResultMonitor/ResultMonitorLanguageTexts.h"
 #include "Libraries/ResultMonitor/ResultTexts.h"
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "console/controls/Colors.h"
@@ -20,6 +21,7 @@
 #include "console/controls/UITheme.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLStatic.h"
+#include "framework/kernel/XmlDocument.h"
 
 namespace ravelo {
 
@@ -256,7 +258,16 @@ void CEditThemeDialog::OnOpen()
     // The chosen path as it stands: the process's current folder is never changed.
     if (dialog.DoModal() != IDOK)
         return;
-    m_pTheme->Load(dialog.GetPathName());
+    // A damaged file is told and leaves the theme as the sequence holds it.
+    CXmlDocument document;
+    if (Expected<void> loaded = LoadResultMonitorFile(document, dialog.GetPathName()); !loaded) {
+        MessageBoxUTF8(
+            (DesignerText("lgMsgGeneral_Theme_Not_Read") + "\n\n" + dialog.GetPathName() + "\n" + loaded.error().text)
+                .c_str(),
+            TranslateKey("lgTitle_Open_Theme").c_str(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    (void)m_pTheme->Load(dialog.GetPathName());
     FillLists();
 }
 
@@ -271,7 +282,10 @@ void CEditThemeDialog::OnSave()
     dialog.m_strTitle = TranslateKey("lgTitle_Save_Theme");
     if (dialog.DoModal() != IDOK)
         return;
-    m_pTheme->Save(WithExtension(dialog.GetPathName(), "xtheme"));
+    const std::string path = WithExtension(dialog.GetPathName(), "xtheme");
+    if (m_pTheme->Save(path) != 0)
+        MessageBoxUTF8((DesignerText("lgMsgWarning_Failed_to_Write_File") + "\n" + path).c_str(),
+                       TranslateKey("lgTitle_Save_Theme").c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace ravelo

@@ -99,6 +99,7 @@ constexpr LanguageText kResultMonitorTexts[] = {
     {"lgMenu_Insert_Screen", "Insert screen"},
     {"lgMsgGeneral_Save_Sequence", "Do you want to save the sequence?"},
     {"lgMsgGeneral_Sequence_Not_Read", "This sequence file cannot be read; nothing of it is opened."},
+    {"lgMsgGeneral_Theme_Not_Read", "This theme file cannot be read; the theme stays as it was."},
     {"lgMsgGenerel_Invalid_Size", "Please enter a width and a height of at least 1 pixel."},
     {"lgTitle_Edit_Theme_Dialog", "Edit theme"},
     {"lgTitle_Invalid_Size", "Invalid size"},

@@ -189,25 +189,6 @@ void ReportUnreadableSequence(QWidget* owner, const std::string& path, const SEr
     });
 }
 
-int SaveDocumentWhole(CXmlDocument& document, const std::string& path, CRMComm* comm, const std::string& what)
-{
-    // Written beside the old file and moved over it: a failure or a crash keeps the old content.
-    MakeFoldersOf(path);
-    std::u16string report;
-    const int error = ReplaceFileAtomically(path, 0644, [&](const std::string& temporaryPath) {
-        if (document.SaveFile(Utf8StringToWide(temporaryPath).c_str()))
-            return 0;
-        report = document.GetReport();
-        return EIO;
-    });
-    if (error != 0 && comm != nullptr)
-        comm->WriteLog("resultmonitor",
-                       what + " not saved: " + path + " (" +
-                           (report.empty() ? std::to_string(error) : WideStringToUtf8(report)) + ")",
-                       50, 0);
-    return error;
-}
-
 bool CResultSequence::SaveFile(const std::string& path)
 {
     CXmlDocument document;
@@ -353,7 +334,7 @@ void CResultSequence::ChooseTheme()
     }
     if (theme == nullptr)
         return;
-    m_pTheme->Load(theme->GetFileName());
+    (void)m_pTheme->Load(theme->GetFileName());  // an unreadable theme leaves it empty
     ApplyTheme();
 }
 

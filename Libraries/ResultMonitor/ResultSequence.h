@@ -49,10 +49,6 @@ public:
     virtual void Stop(ETimer timer) = 0;
 };
 
-// Saves a result-monitor file whole or not at all; a failure is logged (priority 50) through comm
-// when there is one, naming what was not saved. 0 or errno.
-int SaveDocumentWhole(CXmlDocument& document, const std::string& path, CRMComm* comm, const std::string& what);
-
 // Tells the user that a sequence file was not opened and why, once the handler that found it has
 // returned (nothing is shown when owner is gone by then).
 void ReportUnreadableSequence(QWidget* owner, const std::string& path, const SError& error);

@@ -18,6 +18,7 @@
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
+#include "framework/views/RMComm.h"
 #include "platform/Folders.h"
 
 namespace ravelo {
@@ -204,22 +205,41 @@ Expected<void> LoadResultMonitorFile(CXmlDocument& document, const std::string& 
     return {};
 }
 
-void CResultTheme::Load(const std::string& path)
+int SaveDocumentWhole(CXmlDocument& document, const std::string& path, CRMComm* comm, const std::string& what)
+{
+    // Written beside the old file and moved over it: a failure or a crash keeps the old content.
+    MakeFoldersOf(path);
+    std::u16string report;
+    const int error = ReplaceFileAtomically(path, 0644, [&](const std::string& temporaryPath) {
+        if (document.SaveFile(Utf8StringToWide(temporaryPath).c_str()))
+            return 0;
+        report = document.GetReport();
+        return EIO;
+    });
+    if (error != 0 && comm != nullptr)
+        comm->WriteLog("resultmonitor",
+                       what + " not saved: " + path + " (" +
+                           (report.empty() ? std::to_string(error) : WideStringToUtf8(report)) + ")",
+                       50, 0);
+    return error;
+}
+
+Expected<void> CResultTheme::Load(const std::string& path)
 {
     m_fonts.clear();
     m_colors.clear();
     CXmlDocument document;
-    (void)LoadResultMonitorFile(document, path);
+    Expected<void> loaded = LoadResultMonitorFile(document, path);
     Serialize(document, true);
     m_filePath = path;
+    return loaded;
 }
 
-void CResultTheme::Save(const std::string& path)
+int CResultTheme::Save(const std::string& path)
 {
     CXmlDocument document;
     Serialize(document, false);
-    MakeFoldersOf(path);
-    document.SaveFile(Utf8StringToWide(path).c_str());
+    return SaveDocumentWhole(document, path, nullptr, "Theme");
 }
 
 void CResultTheme::ReadColors(CXmlDocument& document, bool special)

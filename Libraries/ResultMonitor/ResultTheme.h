@@ -31,12 +31,16 @@ namespace ravelo {
 class CDC;
 class CXmlDocument;
 class CResultMonitorCatalog;
+class CRMComm;
 
 // Themes, sequences and monitor settings are read whole on the window thread: a longer file is
 // refused as unreadable.
 inline constexpr uint64_t kMaxResultMonitorFileBytes = 8 * 1024 * 1024;
 // Loads such a file into document; a longer one is refused unread with EFBIG's text.
 Expected<void> LoadResultMonitorFile(CXmlDocument& document, const std::string& path);
+// Saves a result-monitor file whole or not at all; a failure is logged (priority 50) through comm
+// when there is one, naming what was not saved. 0 or errno.
+int SaveDocumentWhole(CXmlDocument& document, const std::string& path, CRMComm* comm, const std::string& what);
 
 // Ends a text that does not fit with "…" (a Windows DrawText flag).
 constexpr unsigned DT_END_ELLIPSIS = 0x8000;
@@ -90,10 +94,11 @@ public:
     CResultTheme& operator=(const CResultTheme&) = delete;
 
     // Clears fonts and colours, reads the theme element of the file (none: they stay empty),
-    // remembers the path.
-    void Load(const std::string& path);
-    // The theme element as the root of a new document, saved to the path.
-    void Save(const std::string& path);
+    // remembers the path; the failure when the file cannot be read.
+    Expected<void> Load(const std::string& path);
+    // The theme element as the root of a new document, saved whole to the path or not at all
+    // (the old file stays); 0 or errno.
+    int Save(const std::string& path);
     // Reads or writes the theme element at the document's current level.
     void Serialize(CXmlDocument& document, bool read);
 

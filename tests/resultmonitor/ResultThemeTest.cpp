@@ -36,7 +36,7 @@ protected:
 TEST_F(ResultThemeTest, AHandWrittenThemeReadsCaseFoldedAndWritesBackAsTheGoldenFile)
 {
     CResultTheme theme;
-    theme.Load(ThemeFile("Night.xtheme"));
+    ASSERT_TRUE(theme.Load(ThemeFile("Night.xtheme")));
     EXPECT_EQ(theme.m_filePath, ThemeFile("Night.xtheme"));
     EXPECT_EQ(theme.m_name, "Night");
     ASSERT_EQ(theme.GetColors().size(), 3u);
@@ -66,9 +66,22 @@ TEST_F(ResultThemeTest, AHandWrittenThemeReadsCaseFoldedAndWritesBackAsTheGolden
     EXPECT_EQ(ReadWholeFile(written), ReadWholeFile(ThemeFile("Night.golden.xtheme")));
 
     CResultTheme again;
-    again.Load(written);
+    ASSERT_TRUE(again.Load(written));
     again.Save(written + ".2");
     EXPECT_EQ(ReadWholeFile(written + ".2"), ReadWholeFile(written)) << "a second round changes nothing";
+
+    // A theme cut short (a full disk) does not load; a save that cannot replace its file leaves
+    // the old one whole.
+    const std::string golden = ReadWholeFile(written);
+    const std::string cut = m_folder.Path() + "/Cut.xtheme";
+    WriteWholeFile(cut, golden.substr(0, golden.size() / 2));
+    CResultTheme damaged;
+    EXPECT_FALSE(damaged.Load(cut));
+    const std::string blocked = m_folder.Path() + "/Blocked.xtheme";
+    std::filesystem::create_directories(blocked + "/inside");
+    EXPECT_NE(again.Save(blocked), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(blocked + "/inside"));
+    EXPECT_EQ(ReadWholeFile(written), golden);
 }
 
 TEST_F(ResultThemeTest, MissingSectionsKeepWhatTheyWouldHaveSet)
@@ -96,7 +109,7 @@ TEST_F(ResultThemeTest, MissingSectionsKeepWhatTheyWouldHaveSet)
         theme.FindOrAddColor("gone");
         const std::string path = m_folder.Path() + "/case.xtheme";
         WriteWholeFile(path, std::string("<theme name=\"t\">") + c.body + "</theme>");
-        theme.Load(path);
+        (void)theme.Load(path);
         EXPECT_EQ(theme.GetSpecialColorEntry("better")->m_value, c.better) << c.body;
         EXPECT_EQ(theme.GetFonts().size(), c.fonts) << c.body;
         EXPECT_EQ(theme.GetColors().count("gone"), 0u) << c.body;
@@ -104,7 +117,7 @@ TEST_F(ResultThemeTest, MissingSectionsKeepWhatTheyWouldHaveSet)
     }
     CResultTheme unreadable;
     unreadable.FindOrAddColor("gone");
-    unreadable.Load(m_folder.Path() + "/missing.xtheme");
+    EXPECT_FALSE(unreadable.Load(m_folder.Path() + "/missing.xtheme"));
     EXPECT_TRUE(unreadable.GetColors().empty());
     EXPECT_EQ(unreadable.m_filePath, m_folder.Path() + "/missing.xtheme");
 }
@@ -184,7 +197,7 @@ TEST_F(ResultThemeTest, NamesThatCannotBeElementNamesAreRefusedAndLongFaceNamesA
     const std::string path = m_folder.Path() + "/made.xtheme";
     theme.Save(path);
     CResultTheme read;
-    read.Load(path);
+    ASSERT_TRUE(read.Load(path));
     EXPECT_EQ(read.GetColors().at("track_blue-2.x")->m_value, "rgb(1, 2, 3)");
     EXPECT_EQ(read.GetFonts().at("title")->GetLogFont(), font->GetLogFont());
 }

@@ -276,7 +276,7 @@ TEST_F(SequenceDialogsTest, ThemeEditorListsEntriesByIdEditsInPlaceAndSavesAndOp
         EXPECT_TRUE(XmllintAccepts(saved, messages)) << messages;
     }
     CResultTheme reread;
-    reread.Load(saved);
+    ASSERT_TRUE(reread.Load(saved));
     EXPECT_EQ(reread.GetColors().count("pit_lane"), 1u);
     EXPECT_EQ(reread.GetColors().count("apple"), 0u);
     EXPECT_EQ(reread.GetFonts().count("big_name"), 1u);
