@@ -362,7 +362,7 @@ void CResultTable::RecalculateAll(bool notify)
     MarkDueRows(GetCurrentTimeMicros());
     UpdateClassification();
     m_queue->Flush();
-    m_queue->GetChanged().RemoveAll();
+    m_queue->GetChanged().Clear();
     for (CResultRow* row : m_list0) {
         row->SetQuiet(0);
         NoteChanged(row);

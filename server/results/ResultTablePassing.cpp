@@ -82,7 +82,8 @@ void CResultTable::ReleaseQueueChanges()
     std::vector<CLapRow*> rows;
     for (int i = 0; i < changed.GetCount(); ++i)
         rows.push_back(changed.GetAt(static_cast<unsigned>(i)));
-    changed.RemoveAll();
+    // The rows belong to their result rows and the table, not to the queue's list.
+    changed.Clear();
     SendLapRows(RM_LAPVIEW_CHANGED_ROWS, rows);
 }
 

@@ -1027,6 +1027,55 @@ TEST_F(ResultTableTest, SecondTransponderOfTheCarChangesTheLapRow)
     EXPECT_EQ(m_table->GetLapRows().size(), 2u);  // the flag and the first crossing
 }
 
+// On a track with a photocell window the queue hands the table rows it does not own: a pair, a
+// lone crossing that becomes a row of its own, later passings and a recalculation all keep them.
+TEST_F(ResultTableTest, PhotocellRowsPairOrStandAloneAndStayWithTheirOwners)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Track().SetPhotocellTimeout(2000);
+    Track().SetPhotocellSeparation(300);
+    m_clock.Set(kStart + 100 * kSecond);
+    Build({Flag(kStart, 1)});
+    const int64_t t = kStart + 10 * kSecond;
+    const uint8_t cell = CBasePassing::kKindPhotocell1;
+    Add({Make(CResultTable::kNoCompetitor, kSF, t, cell)});
+    Add({Make(1, kSF, t + 100000)});
+    Add({Make(CResultTable::kNoCompetitor, kSF, t + 5 * kSecond, cell)});
+    for (int step = 0; step < 12; ++step)
+        m_table->Recalculate();
+    Add({Make(2, kSF, t + 20 * kSecond)});
+    Add({Make(1, kSF, t + 40 * kSecond)});
+    const auto check = [&] {
+        const CLapRow* paired = nullptr;
+        const CLapRow* lone = nullptr;
+        for (const CLapRow* lap : m_table->GetLapRows()) {
+            if (lap->GetCompetitorId() == 1 && lap->GetTimeOfDay() == t + 100000)
+                paired = lap;
+            if (lap->IsPhotocell() && lap->GetPhotocellTime() == t + 5 * kSecond)
+                lone = lap;
+        }
+        ASSERT_NE(paired, nullptr);
+        EXPECT_EQ(paired->GetPhotocellTime(), t);
+        ASSERT_NE(lone, nullptr);
+        EXPECT_EQ(lone->GetTimeOfDay(), t + 5 * kSecond);
+        EXPECT_EQ(lone->GetMatchState(), 3);
+        EXPECT_EQ(m_table->GetRow(1)->GetLaps(), 1);
+        EXPECT_EQ(m_table->GetRow(2)->GetLaps(), 0);
+    };
+    {
+        SCOPED_TRACE("live");
+        check();
+    }
+    m_table->RecalculateAll(true);
+    {
+        SCOPED_TRACE("recalculated");
+        check();
+    }
+    Add({Make(2, kSF, t + 50 * kSecond)});
+    EXPECT_EQ(m_table->GetRow(2)->GetLaps(), 1);
+}
+
 TEST_F(ResultTableTest, TimeAndLapsAndTimeOrLapsFinishByTheirRules)
 {
     // The leader crosses every 60 s from 1 s after the green: lap n at race time 1 + 60 n s.
