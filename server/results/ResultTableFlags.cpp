@@ -327,6 +327,14 @@ void CResultTable::Recalculate()
     }
 }
 
+void CResultTable::RecalculateForTrackChange()
+{
+    // The rows point at the track's timelines and sections, and their slots follow the
+    // sections' order: a table not built holds none of them.
+    if (IsBuilt())
+        RecalculateAll(true);
+}
+
 void CResultTable::RecalculateAll(bool notify)
 {
     if (!HasObserverOrClient())

@@ -1076,6 +1076,68 @@ TEST_F(ResultTableTest, PhotocellRowsPairOrStandAloneAndStayWithTheirOwners)
     EXPECT_EQ(m_table->GetRow(2)->GetLaps(), 1);
 }
 
+// A change of the track's timelines or sections under a lap view: the table lets go of what the
+// track frees, and what it shows next equals a calculation from scratch.
+enum class ELayoutChange { kSectorDeleted, kLastTimelineDeleted, kSectionAdded };
+class TrackLayoutChangeTest : public ResultTableTest, public testing::WithParamInterface<ELayoutChange> {};
+
+TEST_P(TrackLayoutChangeTest, RecalculatesBeforeAnythingReadsTheOldLayout)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    m_clock.Set(kStart + 600 * kSecond);
+    // Three laps over the line and both splits; each row ends at split 2.
+    std::vector<CBasePassing> laps{Flag(kStart, 1)};
+    for (int lap = 0; lap < 3; ++lap)
+        for (uint32_t id : {1u, 2u})
+            for (uint32_t timeline : {kSF, kI1, kI2})
+                laps.push_back(Make(id, timeline,
+                                    kStart + id * kSecond + lap * 60 * kSecond +
+                                        (timeline == kSF   ? 0
+                                         : timeline == kI1 ? 20
+                                                           : 40) *
+                                            kSecond));
+    Build(laps);
+    switch (GetParam()) {
+    case ELayoutChange::kSectorDeleted: {
+        const uint8_t sector2 = Track().FindSection(kI1, kI2)->GetUniqueId();
+        Deliver(FromDataManager(SECTION_DELETE, [&](CMessage& m) { m.Write(kOwnTrack).Write(sector2); }));
+        break;
+    }
+    case ELayoutChange::kLastTimelineDeleted:
+        Deliver(FromDataManager(TIMELINE_DELETE, [&](CMessage& m) { m.Write(kOwnTrack).Write(kI2); }));
+        break;
+    case ELayoutChange::kSectionAdded: {
+        CBaseSection added;
+        added.m_uniqueId = 40;
+        added.m_entryTimelineId = kSF;
+        added.m_exitTimelineId = kI2;
+        added.m_order = 1;  // before the sectors: their slots move
+        added.m_name = "Half";
+        Deliver(FromDataManager(SECTION_ADD, [&](CMessage& m) {
+            m.Write(kOwnTrack);
+            added.Serialize(m, false);
+        }));
+        break;
+    }
+    }
+    Add({Make(1, kSF, kStart + 181 * kSecond), Make(2, kI1, kStart + 202 * kSecond),
+         Make(1, kI2, kStart + 221 * kSecond)});
+    const SSectionList live = AskSectionList();
+    m_table->Recalculate();
+    const std::vector<std::string> slots = LapSlots(*m_table);
+    m_table->RecalculateAll(true);
+    EXPECT_EQ(slots, LapSlots(*m_table));
+    const SSectionList fresh = AskSectionList();
+    EXPECT_TRUE(live.whole);
+    EXPECT_EQ(live.records, fresh.records);
+    EXPECT_FALSE(fresh.records.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TrackLayoutChangeTest,
+                         testing::Values(ELayoutChange::kSectorDeleted, ELayoutChange::kLastTimelineDeleted,
+                                         ELayoutChange::kSectionAdded));
+
 TEST_F(ResultTableTest, TimeAndLapsAndTimeOrLapsFinishByTheirRules)
 {
     // The leader crosses every 60 s from 1 s after the green: lap n at race time 1 + 60 n s.
