@@ -518,7 +518,8 @@ void CResultTable::ApplyManualPassing(int64_t time, uint32_t id, uint32_t transp
     }
     if (action == 2) {
         for (CBasePassing* held : AllPassings()) {
-            if (held->m_decoderId != id)
+            // A transponder passing carries the id of the decoder that read it.
+            if (held->GetKind() != kKindManual || held->m_decoderId != id)
                 continue;
             CModifyPassing* copy = ModifyPassing(held->m_id);
             if (copy == nullptr)

@@ -639,9 +639,12 @@ TEST_F(ResultTableTest, ManualPassingsFromTheDecoderManager)
 {
     Entrants({{1, "1"}});
     RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    // A transponder passing that decoder 77 read comes first; only manual passings answer.
+    CBasePassing read = Make(1, kSF, kStart + kSecond / 2);
+    read.m_decoderId = 77;
     CBasePassing manual = Make(1, kSF, kStart + kSecond, 12);
     manual.m_decoderId = 77;
-    Build({Flag(kStart, 1), manual});
+    Build({Flag(kStart, 1), read, manual});
     Clear();
     m_table->ApplyManualPassing(kStart + 2 * kSecond, 55, 0, 1, false, false, true);
     std::vector<CBasePassing> added = Committed();
