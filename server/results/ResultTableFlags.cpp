@@ -564,7 +564,8 @@ void CResultTable::ApplyLapViewChanges(CMessage& message)
             continue;
         any = true;
         const int64_t t = row.GetTimeOfDay() != kNoTime ? row.GetTimeOfDay() : row.GetPhotocellTime();
-        if (t != copy->m_timeOfDay)
+        // An entry without any time leaves the time alone.
+        if (t != kNoTime && t != copy->m_timeOfDay)
             copy->SetTime(t);
         const uint8_t carried = static_cast<uint8_t>(row.GetStatus() & 0x41u);
         copy->m_bits = static_cast<uint8_t>((copy->m_bits & ~0x41u) | carried);

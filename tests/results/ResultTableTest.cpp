@@ -756,22 +756,28 @@ TEST_F(ResultTableTest, LapViewChangesEditThePassings)
     Entrants({{1, "1"}});
     RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
     CBasePassing lap = Make(1, kSF, kStart + kSecond);
-    Build({Flag(kStart, 1), lap});
+    CBasePassing next = Make(1, kSF, kStart + 5 * kSecond);
+    Build({Flag(kStart, 1), lap, next});
     Clear();
     Deliver(FromClient(
         kClientA, RM_LAPVIEW_CHANGED_ROWS,
         [&](CMessage& m) {
-            m.Write(kOwnRun).Write(uint32_t{2});
+            m.Write(kOwnRun).Write(uint32_t{3});
             // No time of day: the photocell time counts; the row is marked deleted.
             ClientRow(m, lap.m_id, 0x01, CResultTable::kNoTime, kSF, kStart + 2 * kSecond, 1001);
             ClientRow(m, 9999, 0, kStart, kSF);  // a passing the run does not hold
+            // Neither time: only the deleted mark changes.
+            ClientRow(m, next.m_id, 0x01, CResultTable::kNoTime, kSF, CResultTable::kNoTime, 1001);
         },
         3, 4));
     std::vector<CBasePassing> changed = Committed(PASSINGS_CHANGED);
-    ASSERT_EQ(changed.size(), 1u);
+    ASSERT_EQ(changed.size(), 2u);
     EXPECT_EQ(changed[0].m_id, lap.m_id);
     EXPECT_EQ(changed[0].m_timeOfDay, kStart + 2 * kSecond);
     EXPECT_EQ(changed[0].m_bits & 1, 1);
+    EXPECT_EQ(changed[1].m_id, next.m_id);
+    EXPECT_EQ(changed[1].m_timeOfDay, kStart + 5 * kSecond);
+    EXPECT_EQ(changed[1].m_bits & 1, 1);
 }
 
 TEST_F(ResultTableTest, PassingEditRecalculatesAtOnceAndTellsPassingClients)
