@@ -42,11 +42,12 @@ void CResultTable::ProcessPassings(CObjectVector<CBasePassing>& passings)
         if (passing == nullptr)
             continue;
         CLapRow* lap = HandlePassing(passing);
+        // A late split or pit passing completes no lap but still leaves wrong sections behind.
+        CheckOutOfSequence(passing);
         if (lap == nullptr) {
             NotifyRows(2);
             continue;
         }
-        CheckOutOfSequence(passing);
         if (HasLapViewClients()) {
             CMessage message(RM_LAPVIEW_NEW_ROW, 0, 0, 0);
             message.Write(m_id);
@@ -169,10 +170,8 @@ CLapRow* CResultTable::ProcessPassing(CBasePassing* passing, uint32_t competitor
     if (timeline != nullptr)
         lap = row->AddPassing(passing, timeline, word, &merged, &newBest);
     if (merged != 0) {
-        if (m_recalculating == 0) {
-            CheckOutOfSequence(passing);
+        if (m_recalculating == 0)
             SendLapRows(RM_LAPVIEW_CHANGED_ROWS, {lap});
-        }
         return nullptr;
     }
     for (int i = 0; i < newBest.GetCount(); ++i) {

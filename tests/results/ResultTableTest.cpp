@@ -431,6 +431,38 @@ TEST_F(ResultTableTest, LatePassingRecalculatesAtTheFourthStep)
     EXPECT_EQ(m_table->GetRecalculationCountdown(), 4);
 }
 
+TEST_F(ResultTableTest, LatePassingsThatCompleteNoLapRecalculateToo)
+{
+    // Passings late against the last one: a split and a pit passing complete no lap, yet their
+    // sections are wrong until the run is calculated anew; a photocell's crossing waits for its pair.
+    const struct {
+        const char* name;
+        uint32_t timeline;
+        uint8_t bits;
+        uint32_t competitor;
+        int countdown;
+    } cases[] = {
+        {"split", kI1, 0, 2, 4},
+        {"pit in", kPitIn, 0, 2, 4},
+        {"photocell", kSF, CBasePassing::kKindPhotocell1, CResultTable::kNoCompetitor, 0},
+    };
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Build({Flag(kStart, 1)});
+    m_clock.Set(kStart + 1000 * kSecond);
+    int64_t t = kStart;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        t += 100 * kSecond;
+        Add({Make(1, kSF, t + 10 * kSecond), Make(2, kSF, t + 11 * kSecond), Make(2, kI2, t + 51 * kSecond)});
+        ASSERT_EQ(m_table->GetRecalculationCountdown(), 0);
+        Add({Make(c.competitor, c.timeline, t + 31 * kSecond, c.bits)});
+        EXPECT_EQ(m_table->GetRecalculationCountdown(), c.countdown);
+        // Calculated anew, the next late passing is caught again.
+        m_table->RecalculateAll(false);
+    }
+}
+
 TEST_F(ResultTableTest, LapsRaceFinishesByItselfEvenWhenTheLeaderIsPastTheTarget)
 {
     Entrants({{1, "1"}});
