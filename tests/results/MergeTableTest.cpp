@@ -3,6 +3,7 @@
 // scripted.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +26,11 @@ constexpr uint32_t kSecondRun = kOwnRun + 1;
 class MergeTableTest : public ResultTableFixture {
 protected:
     void AddMerge(uint32_t id, uint8_t flags, const std::string& xml, uint16_t type = MERGE_ADD,
-                  uint8_t kind = CBaseMerge::kKindPoints)
+                  uint8_t kind = CBaseMerge::kKindPoints, const std::vector<uint32_t>& sources = {})
     {
         CBaseMerge merge;
         merge.m_id = id;
+        merge.m_runIds = sources;
         merge.m_flags = flags;
         merge.m_eventId = kGoldenEvent;
         merge.m_kind = kind;
@@ -64,6 +66,32 @@ protected:
         return reply;
     }
 
+    // As SourceRows for the merge given, with each row's own points and total points.
+    static CMessage* SourceRowsWith(CMessage& request, uint32_t source, const std::vector<double>& own,
+                                    const std::vector<double>& totals)
+    {
+        uint32_t id = 0;
+        request.Read(id);
+        auto* reply = new CMessage(request.GetType(), request);
+        reply->Write(id);
+        if (request.GetType() != MERGE_SUBSCRIBE || id != source) {
+            reply->Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(0));
+            return reply;
+        }
+        reply->Write(static_cast<uint32_t>(own.size()));
+        for (uint32_t i = 0; i < own.size(); ++i) {
+            CBaseMergeRow row;
+            row.m_rowId = row.m_id = 7 + i;
+            row.m_number = std::to_string(7 + i);
+            row.m_position = static_cast<uint16_t>(i + 1);
+            row.m_points = own[i];
+            row.GetTotal()->m_points = totals[i];
+            row.GetTotal()->m_competitorId = 7 + i;
+            row.Serialize(*reply, false);
+        }
+        reply->Write(static_cast<uint32_t>(0));
+        return reply;
+    }
     CMergeTable* Merge(uint32_t id) { return dynamic_cast<CMergeTable*>(Data().GetMerge(id)); }
 
     // Rows of an 83 to the data manager: (competitor number, total points).
@@ -112,6 +140,38 @@ TEST_F(MergeTableTest, RebuildOverAMergeLoadsItsRowsCommitsOnceAndReleasesThem)
     EXPECT_TRUE(Merge(kMerge)->IsMergesOnly());
     std::string description;
     EXPECT_TRUE(Merge(kMerge)->m_parameters.GetString("NotQualifiedDescription", description));
+}
+
+// A season over a round: the round's rows hold their totals, and own points that are a total only
+// when the round itself summed merges; a round of runs keeps there the points of one run.
+TEST_F(MergeTableTest, AMergeOverAMergeTakesItsTotalsUnlessItSummedMerges)
+{
+    const struct {
+        const char* name;
+        std::vector<uint32_t> sources;
+        std::vector<std::pair<std::string, double>> committed;
+    } cases[] = {
+        {"a round of runs", {kOwnRun, kSecondRun}, {{"7", 43.0}, {"8", 30.0}}},
+        {"a round of merges", {0x20000001, 0x20000002}, {{"7", 25.0}, {"8", 18.0}}},
+    };
+    uint32_t source = 0x20000020;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        source += 2;
+        answer = [source](CMessage& request) { return SourceRowsWith(request, source, {25.0, 18.0}, {43.0, 30.0}); };
+        AddMerge(source, CRMMerge::kFlagCalculated, "", MERGE_ADD, CBaseMerge::kKindPoints, c.sources);
+        Clear();
+        char xml[160];
+        std::snprintf(xml, sizeof xml,
+                      R"(<MERGE><RESULTS id="%X"/><COLLECTOR duplicate="no" method="sum" descending="1"/></MERGE>)",
+                      static_cast<unsigned>(source));
+        AddMerge(source + 1, CRMMerge::kFlagRecalculate, xml);
+        std::vector<std::pair<std::string, double>> committed;
+        for (CMessage* m : SentToDataManager())
+            if (m->GetType() == MERGE_ROWS_ADD)
+                committed = RowsOf(*m);
+        EXPECT_EQ(committed, c.committed);
+    }
 }
 
 // Two race runs of competitors 1 and 2, summed: run 1 has 3 laps of 60 s and 62 s, run 2 has 2
