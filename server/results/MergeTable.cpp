@@ -243,9 +243,13 @@ void CMergeTable::Calculate()
             const CBaseMergeCell& total = *row->GetModifyTotal();
             CBaseRun* run = m_data->GetRun(total.m_runId);
             CBaseCompetitorContainer* competitors = run != nullptr ? run->GetCompetitorContainer() : nullptr;
+            // Identity and texts only: the status and points are the calculation's, whoever
+            // follows the run that gave the total.
             if (CBaseCompetitor* competitor =
-                    competitors != nullptr ? competitors->GetCompetitor(total.m_competitorId) : nullptr)
-                AssignCompetitor(*row, *competitor);
+                    competitors != nullptr ? competitors->GetCompetitor(total.m_competitorId) : nullptr) {
+                row->CopyFrom(*competitor, true);
+                row->m_id = competitor->m_id;
+            }
         }
     }
     AppendPending(rows);
