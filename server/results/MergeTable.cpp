@@ -233,7 +233,7 @@ void CMergeTable::Calculate()
     m_rowsToAdd.Clear();
     m_definition->FindElement(u"COLLECTOR");
     const SCollectorOptions options = SCollectorOptions::Read(*m_definition);
-    CombineDuplicates(options.duplicate, rows);
+    CombineDuplicates(options.duplicate, rows, m_kind);
     CalculateTotals(m_kind, options, rows, m_mergesOnly);
     Rank(m_kind, options, rows, m_sourceIds);
     CalculateGaps(m_kind, rows);
