@@ -101,8 +101,14 @@ int64_t RaceGap(const CBaseMergeCell& own, const CBaseMergeCell& other)
 
 int64_t Gap(uint8_t type, const CBaseMergeCell* own, const CBaseMergeCell* other)
 {
-    if (type == CMergeTable::kPoints)
-        return other == nullptr ? 0 : static_cast<int64_t>(other->m_points - own->m_points);
+    if (type == CMergeTable::kPoints) {
+        if (other == nullptr)
+            return 0;
+        // Clamped before the truncation: a difference beyond int64 has no integer value.
+        constexpr double kLimit = 9.2e18;
+        const double difference = other->m_points - own->m_points;
+        return difference != difference ? 0 : static_cast<int64_t>(std::clamp(difference, -kLimit, kLimit));
+    }
     if (other == nullptr)
         return kNoTime;
     if (type == CMergeTable::kPractice)

@@ -429,6 +429,11 @@ TEST(MergeCalculationTest, RankPositionsClearsOutRowsAndGaps)
     CMergeTable::CalculateGaps(CMergeTable::kPoints, points);
     EXPECT_EQ(points[0]->m_gapToLeader, 0);
     EXPECT_EQ(points[1]->m_gapToLeader, 1);
+    // A difference beyond int64 is clamped, not truncated into a negative gap.
+    MergeRows huge = PointsRows({{1, 1e300, {{}}}, {2, 9, {{}}}, {3, -1e300, {{}}}});
+    CMergeTable::CalculateGaps(CMergeTable::kPoints, huge);
+    EXPECT_GT(huge[1]->m_gapToLeader, int64_t{1} << 62);
+    EXPECT_GT(huge[2]->m_gapToPrevious, int64_t{1} << 62);
 
     MergeRows practice;
     practice.push_back(MakeRow(1, 0, {{.best = 60}}));
