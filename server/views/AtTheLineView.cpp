@@ -188,7 +188,8 @@ void CAtTheLineViewRow::FillCells(CBaseDataCommInterface& data)
         } else {
             char buffer[kNumberTextSize] = {};
             FormatTime(buffer, sizeof buffer, gap, true, TextDecimals(decimals), true);
-            gapText = buffer;
+            // In total seconds the text is the magnitude: a late crossing keeps its sign.
+            gapText = gap < 0 ? "-" + std::string(buffer) : std::string(buffer);
         }
         WriteTimeCell(gap, kAttributeNormal, static_cast<uint8_t>(decimals), gapText.c_str());
     } else {

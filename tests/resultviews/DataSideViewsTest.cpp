@@ -27,6 +27,7 @@
 #include "server/views/CompetitorViews.h"
 #include "tests/resultviews/ResultRunFixture.h"
 #include "tests/resultviews/ResultViewFixture.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/ZoneGuard.h"
 
 namespace ravelo::test {
@@ -546,6 +547,23 @@ TEST_F(DataSideViewsTest, ThePrintFooterShowsLinesZeroOneTwoAndFourInTheUsersLoc
     EXPECT_NE(printed.find(hour), std::string::npos) << printed;
     EXPECT_EQ(view->Attribute(4, "lgFooter_Value1"), 12);
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+
+    // A second client opening the shared footer 65 s later reads its own time.
+    ManualClock clock(GetCurrentTimeMicros() + 65 * 1000000);
+    char later[64] = {};
+    FormatUserDateTime(later, sizeof later, "%c", GetCurrentTimeSeconds(), true);
+    Clear();
+    Deliver(
+        FromClient(kClientB, kViewLayout, ViewKey("lgView_PrintFooter", 1, Params({{"UniqueID", IdText(kHeat1)}}))));
+    SViewCopy second;
+    second.key = 1;
+    for (CMessage* m : SentTo(kClientB)) {
+        m->Rewind();
+        EXPECT_TRUE(second.copy.Apply(*m)) << m->GetType();
+    }
+    EXPECT_EQ(Generator().GetViews().size(), 1u) << "one view for both clients";
+    EXPECT_EQ(second.Text(4, "lgFooter_Value1"), T("lgLabel_Printed") + " " + later);
+    EXPECT_NE(second.Text(4, "lgFooter_Value1"), printed);
 }
 
 // --- Objects a list drops --------------------------------------------------------------------

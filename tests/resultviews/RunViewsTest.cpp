@@ -236,6 +236,10 @@ TEST_F(RunViewsTest, AtTheLineKeepsTheLastThirtyCrossings)
     // Each gap is measured from the crossing shown just before it.
     EXPECT_EQ(view->Text(42, "lgHeader_PreviousGap"), "61.0");
     EXPECT_EQ(view->Text(44, "lgHeader_PreviousGap"), "2.0");
+    // A late crossing: its gap keeps the minus sign.
+    Add({Make(1, kSF, kStart + 2461 * kSecond + kSecond / 2)});
+    Follow(*view);
+    EXPECT_EQ(view->Text(45, "lgHeader_PreviousGap"), "-2.5");
 }
 
 TEST_F(RunViewsTest, AtTheLineShowsTheFinishFlagAndPitLapsButNoHiddenOrUncountedCrossing)
