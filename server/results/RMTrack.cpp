@@ -107,6 +107,7 @@ void CRMTrack::OnBeforeSectionModify(CSection* section, int, int)
 {
     m_entryBefore = section->m_entryTimelineId;
     m_exitBefore = section->m_exitTimelineId;
+    m_sectionLengthBefore = section->m_length;
 }
 
 void CRMTrack::OnSectionModified(CSection* section, int ctx1, int ctx2)
@@ -116,6 +117,9 @@ void CRMTrack::OnSectionModified(CSection* section, int ctx1, int ctx2)
         RecalculateRunsOnTrack();
         ResetIfTrackInUse();
     }
+    // Section speeds follow the length: the results of the runs are calculated and sent anew.
+    if (section->m_length != m_sectionLengthBefore)
+        ScheduleRunsOnTrack();
 }
 
 void CRMTrack::OnSectionDeleted(CSection* section, int ctx1, int ctx2)

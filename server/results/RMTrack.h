@@ -51,6 +51,7 @@ private:
     uint32_t m_timeoutBefore = 0;
     uint32_t m_entryBefore = 0;
     uint32_t m_exitBefore = 0;
+    double m_sectionLengthBefore = 0.0;
 };
 
 }  // namespace ravelo
