@@ -135,6 +135,19 @@ TEST_F(DataSideViewsTest, TracksLeaveOutTemplatesAndFlaggedOnesAndMarkTheActiveE
     EXPECT_EQ(Follow(*tracks), (std::vector<uint16_t>{kViewRowsChanged}));
     EXPECT_EQ(tracks->Text(kTrack, "lgHeader_Is_Active"), "1");
 
+    // A second, inactive root event on the track renamed, then removed: the track stays active,
+    // the mark comes from all the track's events.
+    AddEvent(0x80000077, CBaseEvent::kNone, "Autumn", 0);
+    Follow(*tracks);
+    CBaseEvent renamed = EventOf(0x80000077, CBaseEvent::kNone, "Autumn Meeting", 0);
+    AddObject(EVENT_MODIFY, renamed);
+    EXPECT_EQ(Follow(*tracks), (std::vector<uint16_t>{kViewRowsChanged}));
+    EXPECT_EQ(tracks->Text(kTrack, "lgHeader_Is_Active"), "1");
+    // The only active event stops being so: the mark goes.
+    AddObject(EVENT_MODIFY, calm);
+    Follow(*tracks);
+    EXPECT_EQ(tracks->Text(kTrack, "lgHeader_Is_Active"), "0");
+
     // A track added later, then flagged deleted.
     AddTrack(0x44, "Loop", 0);
     EXPECT_EQ(Follow(*tracks), (std::vector<uint16_t>{kViewRowsAdded}));
