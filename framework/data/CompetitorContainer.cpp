@@ -129,6 +129,9 @@ void CCompetitorContainer::ReadModified(CMessage& message)
         scratch.Serialize(message, true);
         if (message.IsReadFailed() || held == nullptr)
             continue;
+        // An entry without a TLA keeps the one given: held, it counts as in use by everyone.
+        if (scratch.m_tla.empty())
+            scratch.m_tla = held->m_tla;
         *held = scratch;
         held->m_id = id;
         AssignTla(*held);

@@ -7,7 +7,9 @@
 #include <unordered_set>
 
 #include "framework/kernel/TextConversion.h"
+#include "framework/kernel/Utf.h"
 #include "framework/views/TTView.h"
+#include "platform/CaseMapping.h"
 
 namespace ravelo {
 
@@ -44,6 +46,23 @@ int32_t DigitsValue(const char* text)
             digits[n++] = *p;
     }
     return ParseWholeNumber(std::string_view(digits, n));
+}
+
+// The text in Unicode upper case, as the TLAs are made; bytes that are no UTF-8 stay as they are.
+std::string UpperText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        const CodePointRead c = ReadUtf8Char(bytes + i, text.size() - i);
+        if (c.valid)
+            AppendUtf8(out, platform::ToUpperCase(c.codePoint));
+        else
+            out.append(text, i, c.units);
+        i += c.units;
+    }
+    return out;
 }
 
 template <class T>
@@ -159,7 +178,8 @@ void CTTView::SortRows(std::vector<CTTViewRow*>& rows) const
                 break;
             case kCellTransponder:
                 entry.text = cell->GetText();
-                entry.number = static_cast<uint32_t>(ParseWholeNumber(entry.text));
+                // Transponder numbers use all 32 bits.
+                entry.number = ParseUnsignedWholeNumber(entry.text);
                 break;
             default:
                 entry.number = cell->GetDWord();
@@ -207,8 +227,7 @@ void CTTView::ResolveFilterColumns()
             continue;
         // A key without a value of its own is paired with the empty text.
         SFilterColumn column{index, i < m_filterValues.size() ? m_filterValues[i] : std::string(), {}};
-        column.upperValue = column.value;
-        MakeUpper(column.upperValue);
+        column.upperValue = UpperText(column.value);
         m_filterColumns.push_back(std::move(column));
     }
 }
@@ -269,9 +288,7 @@ bool CTTView::IsHidden(const CTTViewRow& row) const
     const auto matches = [&](const SFilterColumn& column) {
         if (!m_filterPartial)
             return equals(column);
-        std::string upper = text(column);
-        MakeUpper(upper);
-        return upper.find(column.upperValue) != std::string::npos;
+        return UpperText(text(column)).find(column.upperValue) != std::string::npos;
     };
     const auto& columns = m_filterColumns;
     switch (m_filterMode) {

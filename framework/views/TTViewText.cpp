@@ -3,6 +3,10 @@
 // texts exactly as the cells hold them.
 
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "framework/kernel/TextConversion.h"
 #include "framework/views/TTView.h"
@@ -41,6 +45,31 @@ void AppendJsonString(std::string& out, const char* text)
     out.push_back('"');
 }
 
+// A column key as an XML attribute name: a key that is one stays as it is; any other character
+// becomes '_', a first character that may not start a name gets a '_' before it, and a name
+// already taken in the element gets "_2", "_3"... after it.
+std::vector<std::string> XmlNames(const std::vector<std::unique_ptr<CTTColumn>>& columns)
+{
+    const auto nameChar = [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == '.';
+    };
+    std::vector<std::string> names;
+    std::unordered_set<std::string> taken;
+    for (const auto& column : columns) {
+        std::string name;
+        for (const char c : column->GetKey())
+            name += nameChar(static_cast<unsigned char>(c)) ? c : '_';
+        if (name.empty() || (name[0] >= '0' && name[0] <= '9') || name[0] == '-' || name[0] == '.')
+            name.insert(name.begin(), '_');
+        std::string unique = name;
+        for (int n = 2; !taken.insert(unique).second; ++n)
+            unique = name + "_" + std::to_string(n);
+        names.push_back(std::move(unique));
+    }
+    return names;
+}
+
 }  // namespace
 
 std::string CTTView::ToJson()
@@ -73,9 +102,11 @@ std::string CTTView::ToJson()
 
 std::string CTTView::ToXml() const
 {
+    const std::vector<std::string> names = XmlNames(m_columns);
     std::string xml = "<table><columns ";
-    for (const auto& column : m_columns) {
-        xml += column->GetKey();
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const auto& column = m_columns[i];
+        xml += names[i];
         xml += "=\"";
         xml += EscapeXml(column->GetCaption());
         xml += "\" ";
@@ -84,7 +115,7 @@ std::string CTTView::ToXml() const
     for (const CTTViewRow* row : m_ordered) {
         xml += "<row ";
         for (int i = 0; i < GetColumnCount(); ++i) {
-            xml += m_columns[static_cast<size_t>(i)]->GetKey();
+            xml += names[static_cast<size_t>(i)];
             xml += "=\"";
             xml += EscapeXml(TextOf(*row, i));
             xml += "\" ";

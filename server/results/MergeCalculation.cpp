@@ -101,8 +101,14 @@ int64_t RaceGap(const CBaseMergeCell& own, const CBaseMergeCell& other)
 
 int64_t Gap(uint8_t type, const CBaseMergeCell* own, const CBaseMergeCell* other)
 {
-    if (type == CMergeTable::kPoints)
-        return other == nullptr ? 0 : static_cast<int64_t>(other->m_points - own->m_points);
+    if (type == CMergeTable::kPoints) {
+        if (other == nullptr)
+            return 0;
+        // Clamped before the truncation: a difference beyond int64 has no integer value.
+        constexpr double kLimit = 9.2e18;
+        const double difference = other->m_points - own->m_points;
+        return difference != difference ? 0 : static_cast<int64_t>(std::clamp(difference, -kLimit, kLimit));
+    }
     if (other == nullptr)
         return kNoTime;
     if (type == CMergeTable::kPractice)
@@ -144,8 +150,11 @@ void CMergeTable::ClearCell(CBaseMergeCell& cell)
     cell.m_secondBestLapSpeed = 0;
 }
 
-void CMergeTable::CombineDuplicates(const std::string& duplicate, MergeRows& rows)
+void CMergeTable::CombineDuplicates(const std::string& duplicate, MergeRows& rows, uint8_t type)
 {
+    const auto out = [type](uint8_t status) {
+        return type == kPractice ? IsPracticeOutStatus(status) : IsOutStatus(status);
+    };
     // The first row of a key takes every later row of that key, in list order: the same result
     // as comparing every row with every later one, with one key per row.
     struct SCombined {
@@ -166,7 +175,7 @@ void CMergeTable::CombineDuplicates(const std::string& duplicate, MergeRows& row
         auto [it, first] = firstOfKey.try_emplace(std::move(key), combined.size());
         if (first) {
             SCombined entry{&row, {}};
-            if (IsOutStatus(row.m_status) && row.GetModifyCellCount() > 0)
+            if (out(row.m_status) && row.GetModifyCellCount() > 0)
                 entry.clear.push_back(CellsOf(row).front());
             combined.push_back(std::move(entry));
             kept.push_back(std::move(pointer));
@@ -175,14 +184,14 @@ void CMergeTable::CombineDuplicates(const std::string& duplicate, MergeRows& row
         SCombined& into = combined[it->second];
         CModifyMergeCell* cell = into.row->AddModifyCell();
         *cell = *row.GetModifyTotal();
-        if (IsOutStatus(row.m_status))
+        if (out(row.m_status))
             into.clear.push_back(cell);
         else
             into.row->m_status = std::min(into.row->m_status, row.m_status);
         pointer.reset();
     }
     for (SCombined& entry : combined)
-        if (!IsOutStatus(entry.row->m_status))
+        if (!out(entry.row->m_status))
             for (CBaseMergeCell* cell : entry.clear)
                 ClearCell(*cell);
     rows = std::move(kept);
@@ -242,7 +251,8 @@ void CMergeTable::AverageOfPractice(CModifyMergeRow& row, uint16_t bestx, bool a
         speed += cells[i]->m_bestLapSpeed;
     }
     CModifyMergeCell& total = *row.GetModifyTotal();
-    total.m_bestLapTime = n == 0 ? 0 : time / static_cast<int64_t>(n);
+    // No lap at all gives no time, not the fastest one.
+    total.m_bestLapTime = n == 0 ? kNoTime : time / static_cast<int64_t>(n);
     total.m_bestLapSpeed = n == 0 ? 0 : speed / static_cast<double>(n);
     total.m_bestLapNumber = 0;
     ClearSecondBest(total);
@@ -258,7 +268,7 @@ void CMergeTable::SumOfPractice(CModifyMergeRow& row, uint16_t bestx, bool ascen
     for (size_t i = 0; i < n; ++i)
         time += cells[i]->m_bestLapTime;
     CModifyMergeCell& total = *row.GetModifyTotal();
-    total.m_bestLapTime = time;
+    total.m_bestLapTime = n == 0 ? kNoTime : time;
     total.m_bestLapNumber = 0;
     total.m_bestLapSpeed = 0;
     ClearSecondBest(total);
@@ -428,7 +438,7 @@ void CMergeTable::Rank(uint8_t type, const SCollectorOptions& options, MergeRows
     uint16_t position = 0;
     for (auto& row : rows) {
         row->m_position = ++position;
-        if (!IsOutStatus(row->m_status))
+        if (!(type == kPractice ? IsPracticeOutStatus(row->m_status) : IsOutStatus(row->m_status)))
             continue;
         for (CBaseMergeCell* cell : Cells(*row))
             ClearCell(*cell);

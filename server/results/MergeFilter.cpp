@@ -128,6 +128,10 @@ void CMergeFilter::ApplyField(MergeRows& rows)
     });
 }
 
+namespace {
+constexpr double kMaxPercentage = 10000.0;
+}  // namespace
+
 std::string CMergeFilter::ApplyQualified(MergeRows& rows)
 {
     if (rows.empty())
@@ -138,6 +142,12 @@ std::string CMergeFilter::ApplyQualified(MergeRows& rows)
     const double p = ParseDouble(Attribute("percentage").c_str());
     const bool keep = ParseWholeNumber(Attribute("keep_not_qualified")) != 0;
     const CBaseMergeCell& leader = Total(*rows.front());
+    // A percentage beyond any sane one (or none that is a number) filters nothing: it would go
+    // into an integer conversion.
+    const bool byPercentage =
+        type == "laps" || type == "lapsdown" || type == "bestlaptime" || type == "bestlaptime_topx";
+    if (byPercentage && !(p >= 0 && p <= kMaxPercentage))
+        return {};
 
     if (type == "laps" || type == "lapsdown" || type == "minlaps") {
         int limit = 0;

@@ -1,5 +1,6 @@
 #include "server/results/MergeTable.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "framework/data/BaseCompetitorContainer.h"
@@ -183,7 +184,12 @@ void CMergeTable::AddMergeSource(uint32_t mergeId)
     std::vector<CBaseMergeRow*> stored;
     for (CBaseMergeRow* row = source->GetFirstRow(); row != nullptr; row = source->GetNextRow())
         stored.push_back(row);
-    const bool totalPoints = count < 2 || (ownPoints(stored.front()) == 0 && ownPoints(stored.back()) == 0);
+    // A row's own points are a total only in a merge of merges (SumOfPoints): rows collected from
+    // runs carry the points of one run.
+    const bool ofMerges = !source->m_runIds.empty() && std::all_of(source->m_runIds.begin(), source->m_runIds.end(),
+                                                                   [](uint32_t id) { return (id & kMergeIdBit) != 0; });
+    const bool totalPoints =
+        !ofMerges || count < 2 || (ownPoints(stored.front()) == 0 && ownPoints(stored.back()) == 0);
     MergeRows rows;
     for (CBaseMergeRow* from : stored) {
         auto row = std::make_unique<CModifyMergeRow>();
@@ -227,7 +233,7 @@ void CMergeTable::Calculate()
     m_rowsToAdd.Clear();
     m_definition->FindElement(u"COLLECTOR");
     const SCollectorOptions options = SCollectorOptions::Read(*m_definition);
-    CombineDuplicates(options.duplicate, rows);
+    CombineDuplicates(options.duplicate, rows, m_kind);
     CalculateTotals(m_kind, options, rows, m_mergesOnly);
     Rank(m_kind, options, rows, m_sourceIds);
     CalculateGaps(m_kind, rows);
@@ -237,9 +243,13 @@ void CMergeTable::Calculate()
             const CBaseMergeCell& total = *row->GetModifyTotal();
             CBaseRun* run = m_data->GetRun(total.m_runId);
             CBaseCompetitorContainer* competitors = run != nullptr ? run->GetCompetitorContainer() : nullptr;
+            // Identity and texts only: the status and points are the calculation's, whoever
+            // follows the run that gave the total.
             if (CBaseCompetitor* competitor =
-                    competitors != nullptr ? competitors->GetCompetitor(total.m_competitorId) : nullptr)
-                AssignCompetitor(*row, *competitor);
+                    competitors != nullptr ? competitors->GetCompetitor(total.m_competitorId) : nullptr) {
+                row->CopyFrom(*competitor, true);
+                row->m_id = competitor->m_id;
+            }
         }
     }
     AppendPending(rows);

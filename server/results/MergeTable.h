@@ -83,8 +83,9 @@ public:
 
     // --- Calculation ------------------------------------------------------------------------
     // Rows of equal competitor key become one row with one cell per source. An empty key (an
-    // unknown "duplicate" text, or a competitor without that text) matches no other row.
-    static void CombineDuplicates(const std::string& duplicate, MergeRows& rows);
+    // unknown "duplicate" text, or a competitor without that text) matches no other row. The
+    // merge's type decides which statuses are out (a practice merge keeps 5).
+    static void CombineDuplicates(const std::string& duplicate, MergeRows& rows, uint8_t type);
     // Every row with at least two cells gets its total from its cells. With mergesOnly the
     // points sum goes into the row's own points too.
     static void CalculateTotals(uint8_t type, const SCollectorOptions& options, MergeRows& rows, bool mergesOnly);

@@ -22,6 +22,7 @@ void CPassingQueue::Fill()
     m_slots.assign(static_cast<size_t>(slots), m_placeholder.get());
     m_waiting = 0;
     m_pending.clear();
+    m_anyTransponder = false;
 }
 
 bool CPassingQueue::Match(CLapRow* photocell, CLapRow* row)
@@ -49,6 +50,13 @@ void CPassingQueue::Add(CLapRow* row, bool photocell)
     Shift(row);
     if (photocell)
         return;
+    if (row->m_timeOfDay != CLapRow::kNoTime && (!m_anyTransponder || row->m_timeOfDay > m_newestTransponder)) {
+        m_newestTransponder = row->m_timeOfDay;
+        m_anyTransponder = true;
+        // Kept, every unpaired photocell row of a run would be tested against each later row.
+        const int64_t oldest = m_newestTransponder - static_cast<int64_t>(m_separation) * 1000;
+        std::erase_if(m_pending, [oldest](const CLapRow* pending) { return pending->m_photocellTime < oldest; });
+    }
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         CLapRow* pending = *it;
         if (Match(pending, row)) {

@@ -50,8 +50,12 @@ private:
     void Shift(CLapRow* row);
     bool IsPlaceholder(const CLapRow* row) const { return row == m_placeholder.get(); }
 
-    std::deque<CLapRow*> m_slots;      // oldest first; not owned (placeholder aside)
-    std::vector<CLapRow*> m_pending;   // not owned
+    std::deque<CLapRow*> m_slots;     // oldest first; not owned (placeholder aside)
+    std::vector<CLapRow*> m_pending;  // not owned
+    // The latest time of a transponder row so far: a pending row further back than the
+    // separation pairs with no row in order any more (a late one recalculates the run).
+    int64_t m_newestTransponder = 0;
+    bool m_anyTransponder = false;
     CObjectVector<CLapRow> m_changed;  // not owned
     int m_window;
     int m_separation;

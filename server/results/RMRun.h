@@ -60,6 +60,9 @@ public:
     // The results of the run are calculated anew at the next timer step; nothing here, the
     // result table does it.
     virtual void ScheduleRecalculation() {}
+    // The run's track gained, changed or lost a timeline or section: results built on the old
+    // ones are calculated anew at once, before a passing or a request reads them.
+    virtual void RecalculateForTrackChange() {}
 
 protected:
     void OnAdded(int ctx1, int ctx2) override;

@@ -1,5 +1,7 @@
 #include "server/results/RMTrack.h"
 
+#include <vector>
+
 #include "framework/data/Data.h"
 #include "framework/data/DataMessages.h"
 #include "framework/kernel/Message.h"
@@ -41,6 +43,19 @@ void CRMTrack::ScheduleRunsOnTrack()
     }
 }
 
+void CRMTrack::RecalculateRunsOnTrack()
+{
+    // Ids first: a recalculation tells observers, which may walk the runs themselves.
+    CData& data = *m_data;
+    std::vector<uint32_t> ids;
+    for (CBaseRun* run = data.GetFirstRun(); run != nullptr; run = data.GetNextRun())
+        if (run->GetTrack() == this)
+            ids.push_back(run->m_id);
+    for (uint32_t id : ids)
+        if (auto* held = dynamic_cast<CRMRun*>(data.GetRun(id)))
+            held->RecalculateForTrackChange();
+}
+
 void CRMTrack::ResetIfTrackInUse()
 {
     CData& data = *m_data;
@@ -62,23 +77,29 @@ void CRMTrack::RelayChild(uint16_t type, CTTObject& child, int ctx1, int ctx2)
 void CRMTrack::OnTimelineAdded(CTimeline* timeline, int ctx1, int ctx2)
 {
     RelayChild(TIMELINE_ADD, *timeline, ctx1, ctx2);
+    RecalculateRunsOnTrack();
     ResetIfTrackInUse();
 }
 
 void CRMTrack::OnTimelineModified(CTimeline* timeline, int ctx1, int ctx2)
 {
     RelayChild(TIMELINE_MODIFY, *timeline, ctx1, ctx2);
+    // Its flags place the sections in the course or the pit list.
+    RecalculateRunsOnTrack();
 }
 
 void CRMTrack::OnTimelineDeleted(CTimeline* timeline, int ctx1, int ctx2)
 {
+    // Still alive here, but no longer the track's: the tables let go of it now.
     RelayChild(TIMELINE_DELETE, *timeline, ctx1, ctx2);
+    RecalculateRunsOnTrack();
     ResetIfTrackInUse();
 }
 
 void CRMTrack::OnSectionAdded(CSection* section, int ctx1, int ctx2)
 {
     RelayChild(SECTION_ADD, *section, ctx1, ctx2);
+    RecalculateRunsOnTrack();
     ResetIfTrackInUse();
 }
 
@@ -86,18 +107,25 @@ void CRMTrack::OnBeforeSectionModify(CSection* section, int, int)
 {
     m_entryBefore = section->m_entryTimelineId;
     m_exitBefore = section->m_exitTimelineId;
+    m_sectionLengthBefore = section->m_length;
 }
 
 void CRMTrack::OnSectionModified(CSection* section, int ctx1, int ctx2)
 {
     RelayChild(SECTION_MODIFY, *section, ctx1, ctx2);
-    if (section->m_entryTimelineId != m_entryBefore || section->m_exitTimelineId != m_exitBefore)
+    if (section->m_entryTimelineId != m_entryBefore || section->m_exitTimelineId != m_exitBefore) {
+        RecalculateRunsOnTrack();
         ResetIfTrackInUse();
+    }
+    // Section speeds follow the length: the results of the runs are calculated and sent anew.
+    if (section->m_length != m_sectionLengthBefore)
+        ScheduleRunsOnTrack();
 }
 
 void CRMTrack::OnSectionDeleted(CSection* section, int ctx1, int ctx2)
 {
     RelayChild(SECTION_DELETE, *section, ctx1, ctx2);
+    RecalculateRunsOnTrack();
     ResetIfTrackInUse();
 }
 

@@ -43,12 +43,15 @@ private:
     // A child change to the main list: the track id, then the child's buffer form.
     void RelayChild(uint16_t type, CTTObject& child, int ctx1, int ctx2);
     void ScheduleRunsOnTrack();
+    // Every run on the track calculates anew now (CRMRun::RecalculateForTrackChange).
+    void RecalculateRunsOnTrack();
 
     double m_lengthBefore = 0.0;
     uint32_t m_separationBefore = 0;
     uint32_t m_timeoutBefore = 0;
     uint32_t m_entryBefore = 0;
     uint32_t m_exitBefore = 0;
+    double m_sectionLengthBefore = 0.0;
 };
 
 }  // namespace ravelo

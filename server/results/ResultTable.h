@@ -103,6 +103,7 @@ public:
     // the new list comes back.
     void FetchPassingsAgain();
     void ScheduleRecalculation() override { m_recalculationCountdown = 2; }
+    void RecalculateForTrackChange() override;
     bool IsRecalculationScheduled() const { return m_recalculationCountdown != 0; }
     int GetRecalculationCountdown() const { return m_recalculationCountdown; }
     // The run's named blocks are its points schemes: key, the class names separated by tabs;

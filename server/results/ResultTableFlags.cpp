@@ -327,6 +327,14 @@ void CResultTable::Recalculate()
     }
 }
 
+void CResultTable::RecalculateForTrackChange()
+{
+    // The rows point at the track's timelines and sections, and their slots follow the
+    // sections' order: a table not built holds none of them.
+    if (IsBuilt())
+        RecalculateAll(true);
+}
+
 void CResultTable::RecalculateAll(bool notify)
 {
     if (!HasObserverOrClient())
@@ -362,7 +370,7 @@ void CResultTable::RecalculateAll(bool notify)
     MarkDueRows(GetCurrentTimeMicros());
     UpdateClassification();
     m_queue->Flush();
-    m_queue->GetChanged().RemoveAll();
+    m_queue->GetChanged().Clear();
     for (CResultRow* row : m_list0) {
         row->SetQuiet(0);
         NoteChanged(row);
@@ -510,7 +518,8 @@ void CResultTable::ApplyManualPassing(int64_t time, uint32_t id, uint32_t transp
     }
     if (action == 2) {
         for (CBasePassing* held : AllPassings()) {
-            if (held->m_decoderId != id)
+            // A transponder passing carries the id of the decoder that read it.
+            if (held->GetKind() != kKindManual || held->m_decoderId != id)
                 continue;
             CModifyPassing* copy = ModifyPassing(held->m_id);
             if (copy == nullptr)
@@ -555,7 +564,8 @@ void CResultTable::ApplyLapViewChanges(CMessage& message)
             continue;
         any = true;
         const int64_t t = row.GetTimeOfDay() != kNoTime ? row.GetTimeOfDay() : row.GetPhotocellTime();
-        if (t != copy->m_timeOfDay)
+        // An entry without any time leaves the time alone.
+        if (t != kNoTime && t != copy->m_timeOfDay)
             copy->SetTime(t);
         const uint8_t carried = static_cast<uint8_t>(row.GetStatus() & 0x41u);
         copy->m_bits = static_cast<uint8_t>((copy->m_bits & ~0x41u) | carried);

@@ -42,11 +42,12 @@ void CResultTable::ProcessPassings(CObjectVector<CBasePassing>& passings)
         if (passing == nullptr)
             continue;
         CLapRow* lap = HandlePassing(passing);
+        // A late split or pit passing completes no lap but still leaves wrong sections behind.
+        CheckOutOfSequence(passing);
         if (lap == nullptr) {
             NotifyRows(2);
             continue;
         }
-        CheckOutOfSequence(passing);
         if (HasLapViewClients()) {
             CMessage message(RM_LAPVIEW_NEW_ROW, 0, 0, 0);
             message.Write(m_id);
@@ -82,7 +83,8 @@ void CResultTable::ReleaseQueueChanges()
     std::vector<CLapRow*> rows;
     for (int i = 0; i < changed.GetCount(); ++i)
         rows.push_back(changed.GetAt(static_cast<unsigned>(i)));
-    changed.RemoveAll();
+    // The rows belong to their result rows and the table, not to the queue's list.
+    changed.Clear();
     SendLapRows(RM_LAPVIEW_CHANGED_ROWS, rows);
 }
 
@@ -168,10 +170,8 @@ CLapRow* CResultTable::ProcessPassing(CBasePassing* passing, uint32_t competitor
     if (timeline != nullptr)
         lap = row->AddPassing(passing, timeline, word, &merged, &newBest);
     if (merged != 0) {
-        if (m_recalculating == 0) {
-            CheckOutOfSequence(passing);
+        if (m_recalculating == 0)
             SendLapRows(RM_LAPVIEW_CHANGED_ROWS, {lap});
-        }
         return nullptr;
     }
     for (int i = 0; i < newBest.GetCount(); ++i) {

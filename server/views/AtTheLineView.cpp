@@ -101,9 +101,19 @@ void CAtTheLineView::UpdateRows(int action)
     std::optional<int64_t> previous;
     if (!GetRows().empty())
         previous = static_cast<const CAtTheLineViewRow&>(*GetRows().back()).GetTimeOfDay();
+    std::vector<CLapRow*> shown;
     for (CLapRow* lap : table.GetNewLapRows())
         if (lap != nullptr && IsShown(*lap))
-            AddCrossing(*lap, previous);
+            shown.push_back(lap);
+    // Rows only for the crossings that stay shown: a large batch would make rows that leave
+    // again at once, and removals of rows no client had. The first gap is still measured from
+    // the crossing before it.
+    const size_t limit = static_cast<size_t>(std::max(m_rowLimit, 0));
+    const size_t skipped = shown.size() > limit ? shown.size() - limit : 0;
+    if (skipped > 0)
+        previous = shown[skipped - 1]->GetTimeOfDay();
+    for (size_t i = skipped; i < shown.size(); ++i)
+        AddCrossing(*shown[i], previous);
     while (static_cast<int>(GetRows().size()) > m_rowLimit) {
         CBaseViewRow* oldest = GetRows().front().get();
         std::erase(m_newRows, oldest);
@@ -188,7 +198,8 @@ void CAtTheLineViewRow::FillCells(CBaseDataCommInterface& data)
         } else {
             char buffer[kNumberTextSize] = {};
             FormatTime(buffer, sizeof buffer, gap, true, TextDecimals(decimals), true);
-            gapText = buffer;
+            // In total seconds the text is the magnitude: a late crossing keeps its sign.
+            gapText = gap < 0 ? "-" + std::string(buffer) : std::string(buffer);
         }
         WriteTimeCell(gap, kAttributeNormal, static_cast<uint8_t>(decimals), gapText.c_str());
     } else {

@@ -85,10 +85,11 @@ bool CBaseDriverView::RebuildRows()
     if (m_table == nullptr)
         return false;
     const CResultTable::RowList* rows = m_table->GetResultRows(m_listKind);
-    if (rows == nullptr || rows->empty())
-        return false;
+    // Emptied also without rows: the driver results the rows showed went with the table's rows.
     DeleteAllRows();
     ClearInfoTexts();
+    if (rows == nullptr)
+        return true;
     uint32_t number = 1;
     for (const CResultRow* row : *rows) {
         if (!PassesFilter(*row))

@@ -377,15 +377,10 @@ CCombinedCompetitorViewRow* CCombinedCompetitorView::RowFor(const std::string& k
                                                             std::map<std::string, CCombinedCompetitorViewRow*>& seen)
 {
     CCombinedCompetitorViewRow*& row = m_byRegistration[key];
-    const auto listed = [&](const std::vector<const CBaseViewRow*>& rows) {
-        return std::find(rows.begin(), rows.end(), row) != rows.end();
-    };
     if (row == nullptr) {
         row = static_cast<CCombinedCompetitorViewRow*>(
             AddRow(std::make_unique<CCombinedCompetitorViewRow>(m_nextRowId++, m_fullSet)));
         m_changes.added.push_back(row);
-    } else if (!listed(m_changes.added) && !listed(m_changes.changed)) {
-        m_changes.changed.push_back(row);
     }
     seen.erase(key);
     return row;
@@ -394,9 +389,18 @@ CCombinedCompetitorViewRow* CCombinedCompetitorView::RowFor(const std::string& k
 void CCombinedCompetitorView::UpdateRows()
 {
     std::map<std::string, CCombinedCompetitorViewRow*> before = m_byRegistration;
+    // Each held row's cells as sent: only a row whose cells end up different goes out as changed.
+    std::map<const CCombinedCompetitorViewRow*, std::string> sent;
+    for (const auto& [key, row] : m_byRegistration)
+        sent[row].assign(reinterpret_cast<const char*>(row->GetData()), row->GetLength());
     const auto take = [&](CBaseCompetitorContainer* container, uint32_t ownerId) {
         ForEachCompetitor(container, [&](CBaseCompetitor& c) {
-            CCombinedCompetitorViewRow* row = RowFor(c.m_registration, before);
+            // A competitor without a registration matches no other: a row of its own, keyed by
+            // owner and id behind a byte no registration holds.
+            const std::string key = c.m_registration.empty()
+                                        ? std::string(1, '\0') + std::to_string(ownerId) + "/" + std::to_string(c.m_id)
+                                        : c.m_registration;
+            CCombinedCompetitorViewRow* row = RowFor(key, before);
             row->m_competitor = &c;
             row->m_ownerId = ownerId;
             row->FillCells(m_data);
@@ -407,6 +411,12 @@ void CCombinedCompetitorView::UpdateRows()
     for (const auto& [key, row] : before) {
         m_byRegistration.erase(key);
         m_changes.Remove(*this, row);
+    }
+    for (const auto& [key, row] : m_byRegistration) {
+        const auto held = sent.find(row);
+        if (held != sent.end() &&
+            held->second != std::string_view(reinterpret_cast<const char*>(row->GetData()), row->GetLength()))
+            m_changes.changed.push_back(row);
     }
 }
 

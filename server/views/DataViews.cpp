@@ -309,7 +309,13 @@ void CTrackView::Update(int action, CBaseEvent* event, int, int)
     CBaseTrack* track = m_data.GetTrack(event->m_trackId);
     if (row == nullptr || track == nullptr)
         return;
-    row->m_active = action != kRowsRemoved && event->IsActive();
+    // From all the track's events, the changed one as told: renaming an inactive event must not
+    // take the mark another event gives.
+    bool active = action != kRowsRemoved && event->IsActive();
+    for (const CBaseEvent* e = m_data.GetFirstEvent(); e != nullptr && !active; e = m_data.GetNextEvent())
+        active = e->m_id != event->m_id && e->m_trackId == event->m_trackId && !e->IsDeleted() && !e->IsTemplate() &&
+                 e->IsActive();
+    row->m_active = active;
     row->SetObject(*track);
     row->FillCells(m_data);
     SendRowsToClients(kRowsChanged, {row});

@@ -75,16 +75,17 @@ std::string Caption(const CBaseCompetitor& competitor)
     return "(" + competitor.GetNumber() + ") " + competitor.GetDriverDisplayName(kFullName);
 }
 
-// The listed rows with the key of each, after the previous rows and info texts are emptied;
-// false, with nothing touched, when the table has no rows in the view's list.
+// The listed rows with the key of each, after the previous rows and info texts are emptied
+// (also when the table has no rows in the view's list); always true.
 template <class F>
 bool ForEachListedRow(CBaseResultView& view, const SCompetitorFilter& filter, F call)
 {
     const std::optional<std::vector<CResultRow*>> rows = LapListRows(view, filter);
-    if (!rows)
-        return false;
+    // A table without rows empties the view: its laps are gone with them.
     view.DeleteAllRows();
     view.ClearInfoTexts();
+    if (!rows)
+        return true;
     uint32_t key = kFirstLapGroupKey;
     for (CResultRow* row : *rows) {
         if (row->GetCompetitor() == nullptr)

@@ -85,8 +85,9 @@ bool CLeaderView::Build()
 
 void CLeaderView::OnResultsChanged(int action, CResultsSubject*, int, int)
 {
+    // A rebuild without leaders (every passing deleted) empties a view that showed some.
     const auto& leaders = m_table->GetNewLeaders();
-    if (action != 0 || leaders.empty())
+    if (action != 0 || (leaders.empty() && GetRows().empty()))
         return;
     DeleteAllRows();
     for (size_t i = 0; i < leaders.size(); ++i) {

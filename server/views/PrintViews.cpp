@@ -217,14 +217,26 @@ bool CPrintFooterView::Build()
         made->WriteCells({}, line(lines[row]), row == 0 ? product : std::string(), false, true, false);
         AddRow(std::move(made));
     }
+    auto printed = std::make_unique<CPrintViewRow>(4);
+    WritePrinted(*printed);
+    AddRow(std::move(printed));
+    return true;
+}
+
+void CPrintFooterView::WritePrinted(CPrintViewRow& row) const
+{
     // The package clock runs in local time: its seconds are broken down without a zone shift, in
     // the user's locale for this text only.
     char now[CBaseViewRow::kDateTextSize] = {};
     FormatUserDateTime(now, sizeof now, "%c", GetCurrentTimeSeconds(), true);
-    auto printed = std::make_unique<CPrintViewRow>(4);
-    printed->WriteCells(TranslateDataText("lgLabel_Printed") + " " + now, {}, {}, true, false, false);
-    AddRow(std::move(printed));
-    return true;
+    row.WriteCells(TranslateDataText("lgLabel_Printed") + " " + now, {}, {}, true, false, false);
+}
+
+void CPrintFooterView::SendRows(const CClient& client)
+{
+    if (auto* printed = dynamic_cast<CPrintViewRow*>(FindRow(4)))
+        WritePrinted(*printed);
+    CBaseView::SendRows(client);
 }
 
 }  // namespace ravelo

@@ -64,6 +64,11 @@ class CPrintFooterView : public CBaseView {
 public:
     using CBaseView::CBaseView;
     bool Build() override;
+    // The "Printed" time is that of each client's opening, also of a view shared with others.
+    void SendRows(const CClient& client) override;
+
+private:
+    void WritePrinted(CPrintViewRow& row) const;
 };
 
 }  // namespace ravelo

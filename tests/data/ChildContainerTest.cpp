@@ -80,7 +80,8 @@ protected:
 struct STlaCase {
     const char* name;
     std::vector<CBaseCompetitor> competitors;  // received in this order, one 98 each
-    std::vector<std::string> tlas;
+    std::vector<std::string> tlas;             // after the edits
+    std::vector<CBaseCompetitor> edits = {};   // then received in this order, one 99 each
 };
 
 class TlaTest : public ContainerTest, public ::testing::WithParamInterface<STlaCase> {};
@@ -90,6 +91,8 @@ TEST_P(TlaTest, ReceivedCompetitorsGetTheirAbbreviation)
     CCompetitorContainer container(&m_module, &Data(), nullptr);
     for (const CBaseCompetitor& c : GetParam().competitors)
         container.HandleMessage(*Body(COMPETITOR_ADD, Competitors({c})));
+    for (const CBaseCompetitor& c : GetParam().edits)
+        container.HandleMessage(*Body(COMPETITOR_MODIFY, Competitors({c})));
     std::vector<std::string> tlas;
     for (const CBaseCompetitor& c : GetParam().competitors)
         tlas.push_back(container.GetCompetitor(c.m_id)->m_tla);
@@ -98,23 +101,32 @@ TEST_P(TlaTest, ReceivedCompetitorsGetTheirAbbreviation)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, TlaTest,
-    ::testing::Values(STlaCase{"LastWordOfTheLastName",
-                               {Competitor(1, "Anna Maria", "van der Berg"), Competitor(2, "Bert", "Berger")},
-                               {"BER", "BBE"}},
-                      STlaCase{"ShortLastNameTakesTheFirstName", {Competitor(1, "Tom", "Li")}, {"TOM"}},
-                      STlaCase{"TrailingHyphenLeavesItEmpty", {Competitor(1, "Jan", "Smith -")}, {""}},
-                      // A TLA that arrives filled in is kept and does not count as given.
-                      STlaCase{"ReceivedTlaKeptAndNotCounted",
-                               {Competitor(1, "Xavier", "Berg", "XYZ"), Competitor(2, "Bo", "Berg")},
-                               {"XYZ", "BER"}},
-                      // Lengths and cases are those of UTF-16 characters, not bytes.
-                      STlaCase{
-                          "AccentedLettersInUpperCase",
-                          {Competitor(1, "\xC3\x89mile", "\xC3\xB8rsted"), Competitor(2, "\xC3\xA9lodie", "L\xC3\xBC")},
-                          {"\xC3\x98RS", "\xC3\x89LO"}},
-                      // A character outside the BMP is two units: three units never end
-                      // in half of it.
-                      STlaCase{"SurrogatePairNotCut", {Competitor(1, "Al", "ab\xF0\x9D\x94\x98z")}, {"AB"}}),
+    ::testing::Values(
+        STlaCase{"LastWordOfTheLastName",
+                 {Competitor(1, "Anna Maria", "van der Berg"), Competitor(2, "Bert", "Berger")},
+                 {"BER", "BBE"}},
+        STlaCase{"ShortLastNameTakesTheFirstName", {Competitor(1, "Tom", "Li")}, {"TOM"}},
+        // An edit that brings no TLA keeps the one given, which is no other's.
+        STlaCase{"EditWithoutTlaKeepsTheGivenOne",
+                 {Competitor(1, "Anna Maria", "van der Berg")},
+                 {"BER"},
+                 {Competitor(1, "Anna Maria", "van der Berg"), Competitor(1, "Anna Maria", "van der Berg")}},
+        STlaCase{"EditWithATlaTakesIt",
+                 {Competitor(1, "Anna Maria", "van der Berg")},
+                 {"AVB"},
+                 {Competitor(1, "Anna Maria", "van der Berg", "AVB")}},
+        STlaCase{"TrailingHyphenLeavesItEmpty", {Competitor(1, "Jan", "Smith -")}, {""}},
+        // A TLA that arrives filled in is kept and does not count as given.
+        STlaCase{"ReceivedTlaKeptAndNotCounted",
+                 {Competitor(1, "Xavier", "Berg", "XYZ"), Competitor(2, "Bo", "Berg")},
+                 {"XYZ", "BER"}},
+        // Lengths and cases are those of UTF-16 characters, not bytes.
+        STlaCase{"AccentedLettersInUpperCase",
+                 {Competitor(1, "\xC3\x89mile", "\xC3\xB8rsted"), Competitor(2, "\xC3\xA9lodie", "L\xC3\xBC")},
+                 {"\xC3\x98RS", "\xC3\x89LO"}},
+        // A character outside the BMP is two units: three units never end
+        // in half of it.
+        STlaCase{"SurrogatePairNotCut", {Competitor(1, "Al", "ab\xF0\x9D\x94\x98z")}, {"AB"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContainerTest, RepeatedIdKeepsTheHeldCompetitorAndTellsOnce)

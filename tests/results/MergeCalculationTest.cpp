@@ -204,7 +204,7 @@ TEST(MergeCalculationTest, CombineDuplicates)
     // Out in both: the cells stay.
     rows.push_back(MakeRow(6, kDQ, {{.source = 10, .laps = 2}}, "11"));
     rows.push_back(MakeRow(7, kDNF, {{.source = 20, .laps = 3}}, "11"));
-    CMergeTable::CombineDuplicates("no", rows);
+    CMergeTable::CombineDuplicates("no", rows, CMergeTable::kRace);
     ASSERT_EQ(Ids(rows), (std::vector<uint32_t>{1, 2, 4, 6}));
     EXPECT_EQ(rows[0]->GetModifyCellCount(), 2);
     EXPECT_EQ(rows[0]->m_status, 1);
@@ -220,13 +220,24 @@ TEST(MergeCalculationTest, CombineDuplicates)
     EXPECT_EQ(CellAt(*rows[3], 0).m_laps, 2);
     EXPECT_EQ(CellAt(*rows[3], 1).m_laps, 3);
 
+    // Practice: "did not finish, keeping best lap time" (5) is not out, so its best lap stays.
+    for (const uint8_t type : {CMergeTable::kPractice, CMergeTable::kRace}) {
+        SCOPED_TRACE(type);
+        MergeRows practice;
+        practice.push_back(MakeRow(1, kDNF2, {{.source = 10, .best = 58}}, "7"));
+        practice.push_back(MakeRow(2, 0, {{.source = 20, .best = 61}}, "7"));
+        CMergeTable::CombineDuplicates("no", practice, type);
+        ASSERT_EQ(practice.size(), 1u);
+        EXPECT_EQ(CellAt(*practice[0], 0).m_bestLapTime, type == CMergeTable::kPractice ? 58 : kNoTime);
+    }
+
     // An unknown key, or competitors without the text, keep their rows apart.
     for (const char* key : {"", "unknown", "class"}) {
         SCOPED_TRACE(key);
         MergeRows apart;
         for (uint32_t id : {1, 2, 3})
             apart.push_back(MakeRow(id, 0, {{}}));
-        CMergeTable::CombineDuplicates(key, apart);
+        CMergeTable::CombineDuplicates(key, apart, CMergeTable::kRace);
         EXPECT_EQ(Ids(apart), (std::vector<uint32_t>{1, 2, 3}));
     }
 }
@@ -304,6 +315,12 @@ TEST(MergeCalculationTest, PracticeTotals)
         {R"(<COLLECTOR method="sum" bestx="2" descending="1"/>)", 123, 0, kNoTime, 0},
     };
     // clang-format on
+    // Without any lap the average and the sum give no time, which ranks last.
+    for (const char* collector : {R"(<COLLECTOR method="avg"/>)", R"(<COLLECTOR method="sum"/>)"}) {
+        SCOPED_TRACE(collector);
+        const auto row = Total(CMergeTable::kPractice, collector, {{.best = kNoTime}, {.best = kNoTime}});
+        EXPECT_EQ(row->GetModifyTotal()->m_bestLapTime, kNoTime);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.collector);
         const auto row = Total(CMergeTable::kPractice, c.collector, cells);
@@ -371,7 +388,7 @@ TEST(MergeCalculationTest, TeamSumsPerSource)
     rows.push_back(MakeRow(3, 0, {{.source = 20, .points = 4}}, "3"));
     for (auto& row : rows)
         row->m_class = "Team";
-    CMergeTable::CombineDuplicates("class", rows);
+    CMergeTable::CombineDuplicates("class", rows, CMergeTable::kPoints);
     ASSERT_EQ(rows.size(), 1u);
     CMergeTable::CalculateTotals(CMergeTable::kPoints, Options(R"(<COLLECTOR method="team" bestx="1"/>)"), rows, false);
     EXPECT_EQ(rows[0]->GetModifyTotal()->m_points, 12);
@@ -412,6 +429,11 @@ TEST(MergeCalculationTest, RankPositionsClearsOutRowsAndGaps)
     CMergeTable::CalculateGaps(CMergeTable::kPoints, points);
     EXPECT_EQ(points[0]->m_gapToLeader, 0);
     EXPECT_EQ(points[1]->m_gapToLeader, 1);
+    // A difference beyond int64 is clamped, not truncated into a negative gap.
+    MergeRows huge = PointsRows({{1, 1e300, {{}}}, {2, 9, {{}}}, {3, -1e300, {{}}}});
+    CMergeTable::CalculateGaps(CMergeTable::kPoints, huge);
+    EXPECT_GT(huge[1]->m_gapToLeader, int64_t{1} << 62);
+    EXPECT_GT(huge[2]->m_gapToPrevious, int64_t{1} << 62);
 
     MergeRows practice;
     practice.push_back(MakeRow(1, 0, {{.best = 60}}));
@@ -420,6 +442,16 @@ TEST(MergeCalculationTest, RankPositionsClearsOutRowsAndGaps)
     CMergeTable::CalculateGaps(CMergeTable::kPractice, practice);
     EXPECT_EQ(practice[1]->m_gapToLeader, 5);
     EXPECT_EQ(practice[2]->m_gapToPrevious, kNoTime);
+
+    // Practice ranks status 5 by its best lap and keeps it; 6 is out and cleared.
+    MergeRows kept;
+    kept.push_back(MakeRow(1, kDNF2, {{.best = 58}}));
+    kept.push_back(MakeRow(2, kDNS, {{.best = 57}}));
+    kept.push_back(MakeRow(3, 0, {{.best = 60}}));
+    CMergeTable::Rank(CMergeTable::kPractice, Options("<COLLECTOR/>"), kept, {});
+    ASSERT_EQ(Ids(kept), (std::vector<uint32_t>{1, 3, 2}));
+    EXPECT_EQ(CellAt(*kept[0], 0).m_bestLapTime, 58);
+    EXPECT_EQ(CellAt(*kept[2], 0).m_bestLapTime, kNoTime);
 }
 
 TEST(MergeCalculationTest, FiltersOfAnElementApplyInOrder)

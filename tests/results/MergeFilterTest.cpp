@@ -142,6 +142,13 @@ TEST(MergeFilterTest, QualificationRules)
          {{.laps = 3}, {.best = 66 * kSec}}, {1, 2}, ""},
         {R"(<FILTER name="qualified" type="other" percentage="110"/>)", {leader10, {}}, {1, 2}, ""},
         {R"(<FILTER name="qualified" type="laps" percentage="75"/>)", {}, {}, ""},
+        // Percentages that are no sane number filter nothing.
+        {R"(<FILTER name="qualified" type="laps" percentage="1e999"/>)",
+         {leader10, {.laps = 8}, {.laps = 7}}, {1, 2, 3}, ""},
+        {R"(<FILTER name="qualified" type="lapsdown" percentage="nan"/>)",
+         {leader10, {.laps = 8}, {.laps = 7}}, {1, 2, 3}, ""},
+        {R"(<FILTER name="qualified" type="bestlaptime" percentage="-1e999"/>)",
+         {leader10, {.best = 66 * kSec}, {.best = 600 * kSec}}, {1, 2, 3}, ""},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // scripted.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +26,11 @@ constexpr uint32_t kSecondRun = kOwnRun + 1;
 class MergeTableTest : public ResultTableFixture {
 protected:
     void AddMerge(uint32_t id, uint8_t flags, const std::string& xml, uint16_t type = MERGE_ADD,
-                  uint8_t kind = CBaseMerge::kKindPoints)
+                  uint8_t kind = CBaseMerge::kKindPoints, const std::vector<uint32_t>& sources = {})
     {
         CBaseMerge merge;
         merge.m_id = id;
+        merge.m_runIds = sources;
         merge.m_flags = flags;
         merge.m_eventId = kGoldenEvent;
         merge.m_kind = kind;
@@ -64,6 +66,32 @@ protected:
         return reply;
     }
 
+    // As SourceRows for the merge given, with each row's own points and total points.
+    static CMessage* SourceRowsWith(CMessage& request, uint32_t source, const std::vector<double>& own,
+                                    const std::vector<double>& totals)
+    {
+        uint32_t id = 0;
+        request.Read(id);
+        auto* reply = new CMessage(request.GetType(), request);
+        reply->Write(id);
+        if (request.GetType() != MERGE_SUBSCRIBE || id != source) {
+            reply->Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(0));
+            return reply;
+        }
+        reply->Write(static_cast<uint32_t>(own.size()));
+        for (uint32_t i = 0; i < own.size(); ++i) {
+            CBaseMergeRow row;
+            row.m_rowId = row.m_id = 7 + i;
+            row.m_number = std::to_string(7 + i);
+            row.m_position = static_cast<uint16_t>(i + 1);
+            row.m_points = own[i];
+            row.GetTotal()->m_points = totals[i];
+            row.GetTotal()->m_competitorId = 7 + i;
+            row.Serialize(*reply, false);
+        }
+        reply->Write(static_cast<uint32_t>(0));
+        return reply;
+    }
     CMergeTable* Merge(uint32_t id) { return dynamic_cast<CMergeTable*>(Data().GetMerge(id)); }
 
     // Rows of an 83 to the data manager: (competitor number, total points).
@@ -112,6 +140,38 @@ TEST_F(MergeTableTest, RebuildOverAMergeLoadsItsRowsCommitsOnceAndReleasesThem)
     EXPECT_TRUE(Merge(kMerge)->IsMergesOnly());
     std::string description;
     EXPECT_TRUE(Merge(kMerge)->m_parameters.GetString("NotQualifiedDescription", description));
+}
+
+// A season over a round: the round's rows hold their totals, and own points that are a total only
+// when the round itself summed merges; a round of runs keeps there the points of one run.
+TEST_F(MergeTableTest, AMergeOverAMergeTakesItsTotalsUnlessItSummedMerges)
+{
+    const struct {
+        const char* name;
+        std::vector<uint32_t> sources;
+        std::vector<std::pair<std::string, double>> committed;
+    } cases[] = {
+        {"a round of runs", {kOwnRun, kSecondRun}, {{"7", 43.0}, {"8", 30.0}}},
+        {"a round of merges", {0x20000001, 0x20000002}, {{"7", 25.0}, {"8", 18.0}}},
+    };
+    uint32_t source = 0x20000020;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        source += 2;
+        answer = [source](CMessage& request) { return SourceRowsWith(request, source, {25.0, 18.0}, {43.0, 30.0}); };
+        AddMerge(source, CRMMerge::kFlagCalculated, "", MERGE_ADD, CBaseMerge::kKindPoints, c.sources);
+        Clear();
+        char xml[160];
+        std::snprintf(xml, sizeof xml,
+                      R"(<MERGE><RESULTS id="%X"/><COLLECTOR duplicate="no" method="sum" descending="1"/></MERGE>)",
+                      static_cast<unsigned>(source));
+        AddMerge(source + 1, CRMMerge::kFlagRecalculate, xml);
+        std::vector<std::pair<std::string, double>> committed;
+        for (CMessage* m : SentToDataManager())
+            if (m->GetType() == MERGE_ROWS_ADD)
+                committed = RowsOf(*m);
+        EXPECT_EQ(committed, c.committed);
+    }
 }
 
 // Two race runs of competitors 1 and 2, summed: run 1 has 3 laps of 60 s and 62 s, run 2 has 2
@@ -201,6 +261,83 @@ TEST_F(MergeTableTest, RebuildOverRunsCollectsTheirResultsAndCommitsTheMergedRow
     }
     EXPECT_EQ(numbers, (std::vector<std::string>{"2", "1"}));
     EXPECT_FALSE(added.IsReadFailed());
+}
+
+// Competitor 1 is marked as not started in run 1 (status 6) and finished run 2; the best run
+// counts ("max").
+// The merge's result is the same whether or not a console follows run 1 meanwhile.
+TEST_F(MergeTableTest, TheCompetitorRefreshKeepsTheCalculatedStatusWhoeverFollowsARun)
+{
+    std::vector<uint8_t> statuses;
+    for (const bool followed : {false, true}) {
+        SCOPED_TRACE(followed ? "run 1 followed" : "nobody follows");
+        std::vector<std::unique_ptr<CMessage>> posted;
+        m_manager.ThreadSendMessage = [&](CMessage* m) {
+            posted.emplace_back(m);
+            return true;
+        };
+        const uint32_t first = followed ? kOwnRun + 0x10 : kOwnRun + 0x20;
+        m_entrantRuns = {first, first + 1};
+        for (uint32_t id : {first, first + 1}) {
+            CBaseRun run;
+            OwnRun(run);
+            run.m_id = id;
+            Deliver(FromDataManager(RUN_ADD, Raw(Serialized(run))));
+            Table(id)->m_type = CBaseRun::kTypeRace;
+            Table(id)->m_flags = CBaseRun::kFlagActive | CBaseRun::kDefaultFlags;
+            Table(id)->SetIgnoredTimelines({});
+        }
+        m_clock.Set(kStart + 1000 * kSecond);
+        Entrants({{1, "1", 6}, {2, "2"}});
+        if (followed)
+            Deliver(FromClient(kClientB, RUN_SUBSCRIBE, Id(first)));
+        Clear();
+        char xml[200];
+        std::snprintf(xml, sizeof xml,
+                      R"(<MERGE><RESULTS id="%X"/><RESULTS id="%X"/><COLLECTOR duplicate="no" method="max"/></MERGE>)",
+                      static_cast<unsigned>(first), static_cast<unsigned>(first + 1));
+        AddMerge(kMerge + (followed ? 2 : 1), CRMMerge::kFlagRecalculate, xml, MERGE_ADD, CBaseMerge::kKindRace);
+        // Run 1 still holds crossings of competitor 1, faster than its run 2: run 1 gives the total.
+        std::vector<CBasePassing> run1{Flag(kStart, 1)};
+        std::vector<CBasePassing> run2 = run1;
+        for (CBasePassing& p : Laps(2, kStart + kSecond, 60 * kSecond, 3)) {
+            run1.push_back(p);
+            run2.push_back(p);
+        }
+        for (CBasePassing& p : Laps(1, kStart + 2 * kSecond, 50 * kSecond, 5))
+            run1.push_back(p);
+        for (CBasePassing& p : Laps(1, kStart + 2 * kSecond, 61 * kSecond, 3))
+            run2.push_back(p);
+        for (const auto& [run, passings] : {std::pair{first, run1}, std::pair{first + 1, run2}}) {
+            ASSERT_TRUE(Table(run)->IsBuilding());
+            Deliver(FromDataManager(PASSINGS, PassingList(passings, run)));
+            ASSERT_EQ(posted.size(), 1u);
+            std::unique_ptr<CMessage> resume = std::move(posted.front());
+            posted.clear();
+            resume->Rewind();
+            Entrants({{1, "1"}, {2, "2"}});  // run 2's competitors, as it subscribes next
+            Deliver(*resume);
+        }
+        CMessage* added = nullptr;
+        for (CMessage* m : SentToDataManager())
+            if (m->GetType() == MERGE_ROWS_ADD)
+                added = m;
+        ASSERT_NE(added, nullptr);
+        added->Rewind();
+        uint32_t id = 0, count = 0;
+        added->Read(id).Read(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            CBaseMergeRow row;
+            added->Read(row.m_rowId);
+            row.Serialize(*added, true);
+            if (row.m_number == "1")
+                statuses.push_back(row.m_status);
+        }
+        m_manager.ThreadSendMessage = {};
+    }
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], statuses[1]);
+    EXPECT_EQ(statuses[0], 0) << "finished run 2";
 }
 
 TEST_F(MergeTableTest, ChangesReachEveryClientAndOnlyANewRequestRebuilds)

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/data/BasePassing.h"
@@ -152,6 +155,56 @@ TEST(PassingQueueTest, OnePhotocellGivesItsTimeToSeveralRows)
     EXPECT_EQ(b->m_photocellTime, kT);
     EXPECT_EQ(far->m_photocellTime, kNoTime);
     EXPECT_EQ(queue.GetChanged().GetCount(), 2);
+    EXPECT_TRUE(queue.GetPending().empty());
+}
+
+// A run of unpaired photocell crossings: each becomes a row of its own and waits for a partner
+// only while a transponder row within the separation may still come.
+TEST(PassingQueueTest, UnpairedPhotocellsWaitOnlyWithinTheSeparationOfTheNewestRow)
+{
+    Rows rows;
+    CPassingQueue queue(1000, 100);
+    queue.Fill();
+    const auto leave = [&] {
+        for (int i = 0; i < queue.GetSlotCount(); ++i)
+            queue.Step();
+    };
+    // Per transponder row, the cost with n unpaired crossings before it (a measure, not checked).
+    const auto perRow = [&](int pending, int64_t t0) {
+        for (int i = 0; i < pending; ++i) {
+            queue.Add(rows.Photocell(t0 + i * 1000 * kMs), true);
+            leave();
+        }
+        // The first row lets go of what can no longer pair; the rows after it are measured.
+        const int64_t t1 = t0 + pending * 1000 * kMs;
+        queue.Add(rows.Transponder(t1), false);
+        constexpr int kRows = 2000;
+        std::vector<CLapRow*> made;
+        for (int i = 1; i <= kRows; ++i)
+            made.push_back(rows.Transponder(t1 + i * 10 * kMs));
+        const auto start = std::chrono::steady_clock::now();
+        for (CLapRow* row : made)
+            queue.Add(row, false);
+        queue.GetChanged().Clear();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / kRows;
+    };
+    const double at1000 = perRow(1000, kT);
+    EXPECT_LE(queue.GetPending().size(), 1u);
+    const double at16000 = perRow(16000, kT + 3600 * 1000 * kMs);
+    EXPECT_LE(queue.GetPending().size(), 1u);
+    RecordProperty("per_row_cost_16000_over_1000", std::to_string(at16000 / at1000));
+    std::printf("per transponder row: %.3f us at 1000 unpaired crossings, %.3f us at 16000 (ratio %.2f)\n", at1000,
+                at16000, at16000 / at1000);
+
+    // One that may still pair stays: a row 50 ms after it takes its time.
+    CLapRow* cell = rows.Photocell(kT + 7200 * 1000 * kMs);
+    queue.Add(cell, true);
+    leave();
+    queue.Add(rows.Transponder(kT + 7200 * 1000 * kMs - 150 * kMs), false);
+    ASSERT_EQ(queue.GetPending().size(), 1u);
+    CLapRow* tx = rows.Transponder(kT + 7200 * 1000 * kMs + 50 * kMs);
+    queue.Add(tx, false);
+    EXPECT_EQ(tx->m_photocellTime, kT + 7200 * 1000 * kMs);
     EXPECT_TRUE(queue.GetPending().empty());
 }
 

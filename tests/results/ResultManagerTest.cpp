@@ -541,6 +541,12 @@ TEST_F(ResultManagerTest, TrackChangesMarkTheRunsOnItOrResetClientsWhileItIsWatc
              return sectionBytes();
          },
          false, false},
+        {"section length", false, SECTION_MODIFY,
+         [&] {
+             section.m_length = 250.0;
+             return sectionBytes();
+         },
+         true, false},
         {"section exit, unwatched", false, SECTION_MODIFY,
          [&] {
              section.m_exitTimelineId = 0x0103;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "framework/views/RMComm.h"
 #include "framework/views/RMLapView.h"
 #include "framework/views/RMMessages.h"
+#include "server/results/LapRow.h"
 #include "server/results/ResultManager.h"
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
@@ -179,6 +181,7 @@ std::string RunHex(uint32_t flags, uint8_t finishMethod, uint16_t distance, int6
 struct SPassing {
     uint32_t transponder;
     int64_t time;
+    uint8_t bits = 0;  // the kind: a photocell's crossing has no transponder
 };
 
 // A client's 113: the run id, the count, the passings on the lap counter.
@@ -191,6 +194,7 @@ std::string PassingsHex(const std::vector<SPassing>& passings)
         passing.m_transponder = p.transponder;
         passing.m_timelineId = kRing;
         passing.SetTime(p.time);
+        passing.m_bits = p.bits;
         passing.Serialize(buffer, false);
     }
     return Hex(BytesOf(buffer));
@@ -205,7 +209,8 @@ std::string ManualHex(int64_t time, uint32_t id, uint32_t action, bool deleted)
 }
 
 // The client's steps that set the race up through module 5 and start it.
-std::vector<std::string> RaceSetUp(uint8_t finishMethod, uint16_t distance, int64_t raceTime)
+std::vector<std::string> RaceSetUp(uint8_t finishMethod, uint16_t distance, int64_t raceTime,
+                                   uint32_t photocellTimeout = 0)
 {
     CBaseCompetitor seven = Competitor("7", "R7", kSeven);
     seven.m_transponders.push_back(kSevenSecond);
@@ -222,7 +227,7 @@ std::vector<std::string> RaceSetUp(uint8_t finishMethod, uint16_t distance, int6
         Wait("A", DATA_SUBSCRIBE),
         SendTo("A", kResultManager, SETTING_ADD, Hex(Bytes().Text("set_dnf_on_stop").Text("1").Get())),
         Wait("A", SETTING_ADD),
-        SendTo("A", kResultManager, TRACK_ADD, TrackHex("Ring")),
+        SendTo("A", kResultManager, TRACK_ADD, TrackHex("Ring", 0, 300, photocellTimeout)),
         Wait("A", TRACK_ADD),
         SendTo("A", kResultManager, TIMELINE_ADD, U32Hex(kRing) + TimelineHex(1, 0)),
         Wait("A", TIMELINE_ADD),
@@ -474,6 +479,77 @@ TEST_F(ResultTableProgramTest, ALapRaceFinishesByItselfAndAStopFromTheLapViewSto
         EXPECT_NE(flags[i].find(" decoderpassingid=" + std::to_string(kRaceRun) + " "), std::string::npos) << flags[i];
         EXPECT_NE(flags[i].find(kinds[i]), std::string::npos) << flags[i];
     }
+}
+
+// A lap view of a Python console on a track with a photocell window: a crossing paired with a
+// transponder passing, a lone crossing that leaves the window as a row of its own, the next
+// transponder passing, then a late one that recalculates the run.
+TEST_F(ResultTableProgramTest, PhotocellCrossingsPairOrStandAloneUnderALapView)
+{
+    const int64_t t = Now() / kSecond * kSecond - 120 * kSecond;
+    const uint8_t cell = CBasePassing::kKindPhotocell1;
+    CTTBuffer lone(8);
+    lone.Write(t + 5 * kSecond);
+    std::vector<std::string> steps = RaceSetUp(CBaseRun::kFinishLaps, 50, CBaseRun::kNoTime, 2000);
+    const std::vector<std::string> race = PassingClient({
+        SendTo("A", kResultManager, RM_LAPVIEW_ALL_ROWS, U32Hex(kRaceRun)),
+        Wait("A", RM_LAPVIEW_ALL_ROWS),
+        SendTo("A", kResultManager, PASSINGS_ADDED,
+               PassingsHex({{0, t, cell}, {kSeven, t + 100000}, {0, t + 5 * kSecond, cell}})),
+        Wait("A", RM_LAPVIEW_NEW_ROW),
+        Wait("A", RM_LAPVIEW_NEW_ROW),
+        Wait("A", RM_LAPVIEW_NEW_ROW),
+        // The lone crossing left the window with its own time.
+        std::string("A:waithex:") + std::to_string(RM_LAPVIEW_CHANGED_ROWS) + ":" + Hex(BytesOf(lone)),
+        SendTo("A", kResultManager, PASSINGS_ADDED, PassingsHex({{kEight, t + 20 * kSecond}})),
+        Wait("A", RM_LAPVIEW_NEW_ROW),
+        SendTo("A", kResultManager, PASSINGS_ADDED, PassingsHex({{kSeven, t + 10 * kSecond}})),
+        Wait("A", RM_LAPVIEW_ROW_SYNC),
+    });
+    steps.insert(steps.end(), race.begin(), race.end());
+    std::vector<std::string> arguments = {std::string(RAVELO_SOURCE_DIR) + "/tests/support/step_client.py",
+                                          std::to_string(environment.kernelPort)};
+    arguments.insert(arguments.end(), steps.begin(), steps.end());
+    ChildProgram client(environment, PYTHON_PATH, "python", arguments);
+    ASSERT_EQ(client.WaitExit(120s), 0) << client.Out() << client.Err() << server->Err();
+    const std::vector<std::string> lines = Lines(client.Out());
+    ASSERT_EQ(lines.back(), "DONE");
+    EXPECT_TRUE(server->Running());
+
+    // The recalculated lap list: run id, count, each row's key, competitor and fields.
+    struct SRow {
+        uint32_t competitor = 0;
+        CLapRow fields;
+    };
+    std::deque<SRow> rows;  // lap rows stay where they are made
+    ReadListPayload(FromFive(lines, RM_LAPVIEW_ROW_SYNC).back(), [&](CTTBuffer& buffer) {
+        SRow& row = rows.emplace_back();
+        uint32_t key = 0;
+        buffer.Read(key).Read(row.competitor);
+        row.fields.Read(buffer);
+    });
+    const auto find = [&](auto&& match) -> const CLapRow* {
+        for (const SRow& row : rows)
+            if (match(row))
+                return &row.fields;
+        return nullptr;
+    };
+    const CLapRow* paired = find(
+        [&](const SRow& r) { return r.fields.GetTransponder() == kSeven && r.fields.GetTimeOfDay() == t + 100000; });
+    ASSERT_NE(paired, nullptr) << client.Out();
+    EXPECT_EQ(paired->GetPhotocellTime(), t);
+    const CLapRow* alone =
+        find([&](const SRow& r) { return r.fields.IsPhotocell() && r.fields.GetPhotocellTime() == t + 5 * kSecond; });
+    ASSERT_NE(alone, nullptr) << client.Out();
+    EXPECT_EQ(alone->GetTimeOfDay(), t + 5 * kSecond);
+    // The paired crossing gave its time away: it times nothing itself.
+    const CLapRow* given =
+        find([&](const SRow& r) { return r.fields.IsPhotocell() && r.fields.GetPhotocellTime() == t; });
+    ASSERT_NE(given, nullptr) << client.Out();
+    EXPECT_EQ(given->GetTimeOfDay(), CLapRow::kNoTime);
+
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
 TEST_F(ResultTableProgramTest, ATimeRaceFinishesAtTheFirstCrossingAfterItsTimeRanOut)

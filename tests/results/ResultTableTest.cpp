@@ -431,6 +431,38 @@ TEST_F(ResultTableTest, LatePassingRecalculatesAtTheFourthStep)
     EXPECT_EQ(m_table->GetRecalculationCountdown(), 4);
 }
 
+TEST_F(ResultTableTest, LatePassingsThatCompleteNoLapRecalculateToo)
+{
+    // Passings late against the last one: a split and a pit passing complete no lap, yet their
+    // sections are wrong until the run is calculated anew; a photocell's crossing waits for its pair.
+    const struct {
+        const char* name;
+        uint32_t timeline;
+        uint8_t bits;
+        uint32_t competitor;
+        int countdown;
+    } cases[] = {
+        {"split", kI1, 0, 2, 4},
+        {"pit in", kPitIn, 0, 2, 4},
+        {"photocell", kSF, CBasePassing::kKindPhotocell1, CResultTable::kNoCompetitor, 0},
+    };
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Build({Flag(kStart, 1)});
+    m_clock.Set(kStart + 1000 * kSecond);
+    int64_t t = kStart;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        t += 100 * kSecond;
+        Add({Make(1, kSF, t + 10 * kSecond), Make(2, kSF, t + 11 * kSecond), Make(2, kI2, t + 51 * kSecond)});
+        ASSERT_EQ(m_table->GetRecalculationCountdown(), 0);
+        Add({Make(c.competitor, c.timeline, t + 31 * kSecond, c.bits)});
+        EXPECT_EQ(m_table->GetRecalculationCountdown(), c.countdown);
+        // Calculated anew, the next late passing is caught again.
+        m_table->RecalculateAll(false);
+    }
+}
+
 TEST_F(ResultTableTest, LapsRaceFinishesByItselfEvenWhenTheLeaderIsPastTheTarget)
 {
     Entrants({{1, "1"}});
@@ -639,9 +671,12 @@ TEST_F(ResultTableTest, ManualPassingsFromTheDecoderManager)
 {
     Entrants({{1, "1"}});
     RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    // A transponder passing that decoder 77 read comes first; only manual passings answer.
+    CBasePassing read = Make(1, kSF, kStart + kSecond / 2);
+    read.m_decoderId = 77;
     CBasePassing manual = Make(1, kSF, kStart + kSecond, 12);
     manual.m_decoderId = 77;
-    Build({Flag(kStart, 1), manual});
+    Build({Flag(kStart, 1), read, manual});
     Clear();
     m_table->ApplyManualPassing(kStart + 2 * kSecond, 55, 0, 1, false, false, true);
     std::vector<CBasePassing> added = Committed();
@@ -753,22 +788,28 @@ TEST_F(ResultTableTest, LapViewChangesEditThePassings)
     Entrants({{1, "1"}});
     RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
     CBasePassing lap = Make(1, kSF, kStart + kSecond);
-    Build({Flag(kStart, 1), lap});
+    CBasePassing next = Make(1, kSF, kStart + 5 * kSecond);
+    Build({Flag(kStart, 1), lap, next});
     Clear();
     Deliver(FromClient(
         kClientA, RM_LAPVIEW_CHANGED_ROWS,
         [&](CMessage& m) {
-            m.Write(kOwnRun).Write(uint32_t{2});
+            m.Write(kOwnRun).Write(uint32_t{3});
             // No time of day: the photocell time counts; the row is marked deleted.
             ClientRow(m, lap.m_id, 0x01, CResultTable::kNoTime, kSF, kStart + 2 * kSecond, 1001);
             ClientRow(m, 9999, 0, kStart, kSF);  // a passing the run does not hold
+            // Neither time: only the deleted mark changes.
+            ClientRow(m, next.m_id, 0x01, CResultTable::kNoTime, kSF, CResultTable::kNoTime, 1001);
         },
         3, 4));
     std::vector<CBasePassing> changed = Committed(PASSINGS_CHANGED);
-    ASSERT_EQ(changed.size(), 1u);
+    ASSERT_EQ(changed.size(), 2u);
     EXPECT_EQ(changed[0].m_id, lap.m_id);
     EXPECT_EQ(changed[0].m_timeOfDay, kStart + 2 * kSecond);
     EXPECT_EQ(changed[0].m_bits & 1, 1);
+    EXPECT_EQ(changed[1].m_id, next.m_id);
+    EXPECT_EQ(changed[1].m_timeOfDay, kStart + 5 * kSecond);
+    EXPECT_EQ(changed[1].m_bits & 1, 1);
 }
 
 TEST_F(ResultTableTest, PassingEditRecalculatesAtOnceAndTellsPassingClients)
@@ -1026,6 +1067,117 @@ TEST_F(ResultTableTest, SecondTransponderOfTheCarChangesTheLapRow)
     EXPECT_EQ(m_table->GetRow(1)->GetLaps(), 0);
     EXPECT_EQ(m_table->GetLapRows().size(), 2u);  // the flag and the first crossing
 }
+
+// On a track with a photocell window the queue hands the table rows it does not own: a pair, a
+// lone crossing that becomes a row of its own, later passings and a recalculation all keep them.
+TEST_F(ResultTableTest, PhotocellRowsPairOrStandAloneAndStayWithTheirOwners)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Track().SetPhotocellTimeout(2000);
+    Track().SetPhotocellSeparation(300);
+    m_clock.Set(kStart + 100 * kSecond);
+    Build({Flag(kStart, 1)});
+    const int64_t t = kStart + 10 * kSecond;
+    const uint8_t cell = CBasePassing::kKindPhotocell1;
+    Add({Make(CResultTable::kNoCompetitor, kSF, t, cell)});
+    Add({Make(1, kSF, t + 100000)});
+    Add({Make(CResultTable::kNoCompetitor, kSF, t + 5 * kSecond, cell)});
+    for (int step = 0; step < 12; ++step)
+        m_table->Recalculate();
+    Add({Make(2, kSF, t + 20 * kSecond)});
+    Add({Make(1, kSF, t + 40 * kSecond)});
+    const auto check = [&] {
+        const CLapRow* paired = nullptr;
+        const CLapRow* lone = nullptr;
+        for (const CLapRow* lap : m_table->GetLapRows()) {
+            if (lap->GetCompetitorId() == 1 && lap->GetTimeOfDay() == t + 100000)
+                paired = lap;
+            if (lap->IsPhotocell() && lap->GetPhotocellTime() == t + 5 * kSecond)
+                lone = lap;
+        }
+        ASSERT_NE(paired, nullptr);
+        EXPECT_EQ(paired->GetPhotocellTime(), t);
+        ASSERT_NE(lone, nullptr);
+        EXPECT_EQ(lone->GetTimeOfDay(), t + 5 * kSecond);
+        EXPECT_EQ(lone->GetMatchState(), 3);
+        EXPECT_EQ(m_table->GetRow(1)->GetLaps(), 1);
+        EXPECT_EQ(m_table->GetRow(2)->GetLaps(), 0);
+    };
+    {
+        SCOPED_TRACE("live");
+        check();
+    }
+    m_table->RecalculateAll(true);
+    {
+        SCOPED_TRACE("recalculated");
+        check();
+    }
+    Add({Make(2, kSF, t + 50 * kSecond)});
+    EXPECT_EQ(m_table->GetRow(2)->GetLaps(), 1);
+}
+
+// A change of the track's timelines or sections under a lap view: the table lets go of what the
+// track frees, and what it shows next equals a calculation from scratch.
+enum class ELayoutChange { kSectorDeleted, kLastTimelineDeleted, kSectionAdded };
+class TrackLayoutChangeTest : public ResultTableTest, public testing::WithParamInterface<ELayoutChange> {};
+
+TEST_P(TrackLayoutChangeTest, RecalculatesBeforeAnythingReadsTheOldLayout)
+{
+    Entrants({{1, "1"}, {2, "2"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    m_clock.Set(kStart + 600 * kSecond);
+    // Three laps over the line and both splits; each row ends at split 2.
+    std::vector<CBasePassing> laps{Flag(kStart, 1)};
+    for (int lap = 0; lap < 3; ++lap)
+        for (uint32_t id : {1u, 2u})
+            for (uint32_t timeline : {kSF, kI1, kI2})
+                laps.push_back(Make(id, timeline,
+                                    kStart + id * kSecond + lap * 60 * kSecond +
+                                        (timeline == kSF   ? 0
+                                         : timeline == kI1 ? 20
+                                                           : 40) *
+                                            kSecond));
+    Build(laps);
+    switch (GetParam()) {
+    case ELayoutChange::kSectorDeleted: {
+        const uint8_t sector2 = Track().FindSection(kI1, kI2)->GetUniqueId();
+        Deliver(FromDataManager(SECTION_DELETE, [&](CMessage& m) { m.Write(kOwnTrack).Write(sector2); }));
+        break;
+    }
+    case ELayoutChange::kLastTimelineDeleted:
+        Deliver(FromDataManager(TIMELINE_DELETE, [&](CMessage& m) { m.Write(kOwnTrack).Write(kI2); }));
+        break;
+    case ELayoutChange::kSectionAdded: {
+        CBaseSection added;
+        added.m_uniqueId = 40;
+        added.m_entryTimelineId = kSF;
+        added.m_exitTimelineId = kI2;
+        added.m_order = 1;  // before the sectors: their slots move
+        added.m_name = "Half";
+        Deliver(FromDataManager(SECTION_ADD, [&](CMessage& m) {
+            m.Write(kOwnTrack);
+            added.Serialize(m, false);
+        }));
+        break;
+    }
+    }
+    Add({Make(1, kSF, kStart + 181 * kSecond), Make(2, kI1, kStart + 202 * kSecond),
+         Make(1, kI2, kStart + 221 * kSecond)});
+    const SSectionList live = AskSectionList();
+    m_table->Recalculate();
+    const std::vector<std::string> slots = LapSlots(*m_table);
+    m_table->RecalculateAll(true);
+    EXPECT_EQ(slots, LapSlots(*m_table));
+    const SSectionList fresh = AskSectionList();
+    EXPECT_TRUE(live.whole);
+    EXPECT_EQ(live.records, fresh.records);
+    EXPECT_FALSE(fresh.records.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TrackLayoutChangeTest,
+                         testing::Values(ELayoutChange::kSectorDeleted, ELayoutChange::kLastTimelineDeleted,
+                                         ELayoutChange::kSectionAdded));
 
 TEST_F(ResultTableTest, TimeAndLapsAndTimeOrLapsFinishByTheirRules)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "server/views/CompetitorViews.h"
 #include "tests/resultviews/ResultRunFixture.h"
 #include "tests/resultviews/ResultViewFixture.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/ZoneGuard.h"
 
 namespace ravelo::test {
@@ -132,6 +134,19 @@ TEST_F(DataSideViewsTest, TracksLeaveOutTemplatesAndFlaggedOnesAndMarkTheActiveE
     AddObject(EVENT_MODIFY, active);
     EXPECT_EQ(Follow(*tracks), (std::vector<uint16_t>{kViewRowsChanged}));
     EXPECT_EQ(tracks->Text(kTrack, "lgHeader_Is_Active"), "1");
+
+    // A second, inactive root event on the track renamed, then removed: the track stays active,
+    // the mark comes from all the track's events.
+    AddEvent(0x80000077, CBaseEvent::kNone, "Autumn", 0);
+    Follow(*tracks);
+    CBaseEvent renamed = EventOf(0x80000077, CBaseEvent::kNone, "Autumn Meeting", 0);
+    AddObject(EVENT_MODIFY, renamed);
+    EXPECT_EQ(Follow(*tracks), (std::vector<uint16_t>{kViewRowsChanged}));
+    EXPECT_EQ(tracks->Text(kTrack, "lgHeader_Is_Active"), "1");
+    // The only active event stops being so: the mark goes.
+    AddObject(EVENT_MODIFY, calm);
+    Follow(*tracks);
+    EXPECT_EQ(tracks->Text(kTrack, "lgHeader_Is_Active"), "0");
 
     // A track added later, then flagged deleted.
     AddTrack(0x44, "Loop", 0);
@@ -317,15 +332,52 @@ TEST_F(DataSideViewsTest, CombinedCompetitorsMergeByRegistrationWithUniqueIds)
     EXPECT_EQ(byRegistration()["B"], "Ben/Heats");
     // The event's A goes, a new D comes: its id is none held.
     DeleteCompetitors(kGroup, {1});
-    EXPECT_EQ(Follow(*view), (std::vector<uint16_t>{kViewRowsRemoved, kViewRowsChanged}));
+    EXPECT_EQ(Follow(*view), (std::vector<uint16_t>{kViewRowsRemoved}));
     SendCompetitors(COMPETITOR_ADD, kHeat1, {Competitor(33, "4", "GT", "Dan", "D")});
-    EXPECT_EQ(Follow(*view), (std::vector<uint16_t>{kViewRowsAdded, kViewRowsChanged}));
+    EXPECT_EQ(Follow(*view), (std::vector<uint16_t>{kViewRowsAdded}));
     std::set<uint32_t> ids;
     for (const CTTViewRow* row : view->copy.view.GetOrderedRows())
         ids.insert(row->GetId());
     EXPECT_EQ(ids.size(), 3u);
     EXPECT_EQ(byRegistration().size(), 3u);
     EXPECT_EQ(owners["D"], "Dan/Heat 1");
+}
+
+// Competitors without a registration match no other: each is a row of its own. An edit of one
+// competitor sends its row alone, as the competitor view does.
+TEST_F(DataSideViewsTest, CombinedCompetitorsWithoutRegistrationStayApartAndAnEditSendsItsRow)
+{
+    competitors[kGroup] = {Competitor(1, "1", "GT", "Ann", ""), Competitor(2, "2", "GT", "Ben", "B")};
+    competitors[kHeat1] = {Competitor(31, "5", "GT", "Eve", ""), Competitor(32, "6", "GT", "Fay", "")};
+    for (int i = 0; i < 200; ++i)
+        competitors[kHeat1].push_back(Competitor(100 + i, std::to_string(100 + i), "GT", "N", "R" + std::to_string(i)));
+    auto combined = Open("lgView_CombinedCompetitors", Params({{"UniqueID", IdText(kHeat1)}}), 1);
+    auto plain = Open("lgView_Competitors", Params({{"UniqueID", IdText(kHeat1)}}), 2);
+    int withoutRegistration = 0;
+    for (const CTTViewRow* row : combined->copy.view.GetOrderedRows())
+        withoutRegistration += combined->Text(row->GetId(), "lgHeader_Car_RegNumber").empty() ? 1 : 0;
+    EXPECT_EQ(withoutRegistration, 3);
+    EXPECT_EQ(combined->Rows(), 3 + 1 + 200);
+
+    Clear();
+    CBaseCompetitor edited = competitors[kHeat1][5];
+    edited.m_comment = "new comment";
+    competitors[kHeat1][5] = edited;
+    SendCompetitors(COMPETITOR_MODIFY, kHeat1, {edited});
+    size_t combinedRows = 0;
+    size_t plainRows = 0;
+    for (CMessage* m : SentTo(kClientA)) {
+        if (m->GetType() != kViewRowsChanged && m->GetType() != kViewAllRows)
+            continue;
+        m->Rewind();
+        uint32_t key = 0;
+        m->Read(key);
+        m->Rewind();
+        (key == 1 ? combinedRows : plainRows) += RowIdsOf(*m).size();
+    }
+    EXPECT_EQ(combinedRows, 1u);
+    std::printf("one comment edited: %zu rows from the combined view, %zu from the competitor view\n", combinedRows,
+                plainRows);
 }
 
 // --- Announcements ---------------------------------------------------------------------------
@@ -546,6 +598,23 @@ TEST_F(DataSideViewsTest, ThePrintFooterShowsLinesZeroOneTwoAndFourInTheUsersLoc
     EXPECT_NE(printed.find(hour), std::string::npos) << printed;
     EXPECT_EQ(view->Attribute(4, "lgFooter_Value1"), 12);
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+
+    // A second client opening the shared footer 65 s later reads its own time.
+    ManualClock clock(GetCurrentTimeMicros() + 65 * 1000000);
+    char later[64] = {};
+    FormatUserDateTime(later, sizeof later, "%c", GetCurrentTimeSeconds(), true);
+    Clear();
+    Deliver(
+        FromClient(kClientB, kViewLayout, ViewKey("lgView_PrintFooter", 1, Params({{"UniqueID", IdText(kHeat1)}}))));
+    SViewCopy second;
+    second.key = 1;
+    for (CMessage* m : SentTo(kClientB)) {
+        m->Rewind();
+        EXPECT_TRUE(second.copy.Apply(*m)) << m->GetType();
+    }
+    EXPECT_EQ(Generator().GetViews().size(), 1u) << "one view for both clients";
+    EXPECT_EQ(second.Text(4, "lgFooter_Value1"), T("lgLabel_Printed") + " " + later);
+    EXPECT_NE(second.Text(4, "lgFooter_Value1"), printed);
 }
 
 // --- Objects a list drops --------------------------------------------------------------------

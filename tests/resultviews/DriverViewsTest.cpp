@@ -371,13 +371,12 @@ TEST_P(BothDriverViewsTest, TwoCarsOfThreeDriversGiveSixRowsNumberedInListAndDri
         EXPECT_EQ(view->Text(id, "lgHeader_Name"), names[id - 1]) << id;
 }
 
-TEST_P(BothDriverViewsTest, EachReloadRenumbersFromOneAndAReloadWithoutRowsKeepsTheRows)
+TEST_P(BothDriverViewsTest, EachReloadRenumbersFromOneAndAReloadWithoutRowsEmptiesTheView)
 {
     Entrants({{1, "11", "GT", false, 0, {"Ann", "Bob"}}, {2, "22", "GT", false, 0, {"Cy"}}});
     const auto passings = Race({{1, {{1, 0}, {63, 0}, {124, 1}}}, {2, {{2, 0}, {62, 0}}}});
     auto view = OpenRun(GetParam(), RunParams(), passings);
     ASSERT_EQ(view->Rows(), 3);
-    const std::map<int32_t, std::string> infos = view->copy.view.GetInfoTexts();
     const std::vector<uint32_t> order = Order();
     for (int reload = 0; reload < 2; ++reload) {
         SCOPED_TRACE(reload);
@@ -390,15 +389,14 @@ TEST_P(BothDriverViewsTest, EachReloadRenumbersFromOneAndAReloadWithoutRowsKeeps
     Add({Make(2, kSF, At(120))});
     EXPECT_EQ(Follow(*view), (std::vector<uint16_t>{}));
 
-    // With its competitors gone the table lists nothing: the rows and texts stay as they were
-    // sent, without the driver results the table dropped being read again.
+    // With its competitors gone the table lists nothing: the rebuild empties the view, whose rows
+    // showed driver results the table dropped, and sends the empty whole set.
     DeleteCompetitors(kOwnRun, {1, 2});
     EXPECT_EQ(Follow(*view), (std::vector<uint16_t>{}));
     Reload(passings);
     EXPECT_EQ(Follow(*view), (std::vector<uint16_t>{kViewAllRows}));
-    EXPECT_EQ(Order(), order);
-    EXPECT_EQ(view->Rows(), 3);
-    EXPECT_EQ(view->copy.view.GetInfoTexts(), infos);
+    EXPECT_EQ(view->Rows(), 0);
+    EXPECT_TRUE(view->copy.view.GetInfoTexts().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, BothDriverViewsTest,

@@ -525,5 +525,54 @@ TEST_F(EpisodeViewsTest, NoViewReadsFreedObjectsAfterAFullRecalculation)
     }
 }
 
+// A rebuild of a table without rows empties the views of what went with them (the periods of
+// leadership, the laps and the driver results) and sends each an empty whole set.
+TEST_F(EpisodeViewsTest, ARebuildWithoutRowsEmptiesTheViewsOfWhatIsGone)
+{
+    const std::vector<CBasePassing> race = PitRace();
+    const std::vector<std::string> names = {"lgView_LeaderInfo", "lgView_LapsOfComp", "lgView_LapsOfCompEx",
+                                            "lgView_DriverCompetitors", "lgView_DriverResults"};
+    std::vector<std::unique_ptr<SViewCopy>> views;
+    uint32_t key = 1;
+    for (const std::string& name : names)
+        views.push_back(key == 1 ? OpenRun(name, RunParams(), race, key++) : Open(name, RunParams(), key++));
+    std::vector<SViewCopy*> all;
+    for (const auto& view : views)
+        all.push_back(view.get());
+    const auto deleteCompetitors = [&] {
+        const std::vector<uint32_t> ids{12, 7, 15, 30};
+        Entrants({});
+        Deliver(FromDataManager(COMPETITOR_DELETE, [&](CMessage& m) {
+            m.Write(kOwnRun).Write(static_cast<uint32_t>(ids.size()));
+            for (uint32_t id : ids)
+                m.Write(id);
+        }));
+        Reload(race);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        size_t emptied;  // the first views of names
+    } steps[] = {
+        {"every passing deleted", [&] { Reload({race.front()}); }, 1},
+        {"every competitor removed", deleteCompetitors, names.size()},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        Reload(race);
+        Route(all);
+        for (size_t i = 0; i < views.size(); ++i)
+            ASSERT_GT(views[i]->Rows(), 0) << names[i];
+        step.change();
+        const auto sent = Route(all);
+        for (size_t i = 0; i < step.emptied; ++i) {
+            SCOPED_TRACE(names[i]);
+            EXPECT_EQ(views[i]->Rows(), 0);
+            ASSERT_TRUE(sent.count(views[i]->key) != 0);
+            EXPECT_EQ(sent.at(views[i]->key).back(), kViewAllRows);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ravelo::test

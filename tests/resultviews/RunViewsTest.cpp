@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -236,6 +238,55 @@ TEST_F(RunViewsTest, AtTheLineKeepsTheLastThirtyCrossings)
     // Each gap is measured from the crossing shown just before it.
     EXPECT_EQ(view->Text(42, "lgHeader_PreviousGap"), "61.0");
     EXPECT_EQ(view->Text(44, "lgHeader_PreviousGap"), "2.0");
+    // A late crossing: its gap keeps the minus sign.
+    Add({Make(1, kSF, kStart + 2461 * kSecond + kSecond / 2)});
+    Follow(*view);
+    EXPECT_EQ(view->Text(45, "lgHeader_PreviousGap"), "-2.5");
+}
+
+// One batch of many crossings: rows only for the last thirty, removals only of rows sent before.
+TEST_F(RunViewsTest, AtTheLineTakesALargeBatchAsItsLastThirtyCrossings)
+{
+    Entrants(1);
+    m_clock.Set(kStart + 30000 * kSecond);
+    std::vector<CBasePassing> passings = {Flag(kStart, 1)};
+    for (int k = 1; k <= 40; ++k)
+        passings.push_back(Make(1, kSF, kStart + k * 60 * kSecond));
+    auto view = OpenOnRun("lgView_AtTheLine", passings);
+    std::vector<uint32_t> held;
+    for (const CTTViewRow* row : view->copy.view.GetOrderedRows())
+        held.push_back(row->GetId());
+    ASSERT_EQ(held.size(), 30u);
+    // Ids 42 on, a crossing every second after the last one at 2400 s.
+    constexpr int kBatch = 5000;
+    std::vector<CBasePassing> batch;
+    for (int k = 1; k <= kBatch; ++k)
+        batch.push_back(Make(1, kSF, kStart + (2400 + k) * kSecond));
+    Clear();
+    Add(batch);
+    std::vector<uint32_t> added = RowIds(kViewRowsAdded);
+    std::vector<uint32_t> removed = RowIds(kViewRowsRemoved);
+    size_t batchBytes = 0;
+    for (CMessage* m : SentTo(kClientA))
+        if (m->GetType() >= kViewAllRows && m->GetType() <= kViewRowsRemoved)
+            batchBytes += m->GetLength();
+    std::sort(removed.begin(), removed.end());
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(removed, held);
+    ASSERT_EQ(added.size(), 30u);
+    EXPECT_EQ(added.front(), 42u + kBatch - 30);
+    Follow(*view);
+    EXPECT_EQ(view->Rows(), 30);
+    EXPECT_EQ(view->Text(added.front(), "lgHeader_PreviousGap"), "1.0") << "from the crossing before, not shown";
+    // The plain case: the whole row set as a console opening the view gets it.
+    Clear();
+    Deliver(FromClient(kClientB, kViewLayout, ViewKey("lgView_AtTheLine", 1, RunParams())));
+    size_t wholeBytes = 0;
+    for (CMessage* m : SentTo(kClientB))
+        if (m->GetType() == kViewAllRows)
+            wholeBytes = m->GetLength();
+    std::printf("a batch of %d crossings sent %zu bytes, %.2f times the whole view's %zu\n", kBatch, batchBytes,
+                static_cast<double>(batchBytes) / static_cast<double>(wholeBytes), wholeBytes);
 }
 
 TEST_F(RunViewsTest, AtTheLineShowsTheFinishFlagAndPitLapsButNoHiddenOrUncountedCrossing)

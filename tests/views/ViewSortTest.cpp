@@ -96,6 +96,8 @@ TEST(ViewSortTest, EachColumnKindSortsByItsKey)
         {"transponder numbers", "v", {{"k", kCellTransponder}}, {{"123"}, {"45"}}, "k", true, "2 1"},
         {"transponder texts without case", "v", {{"k", kCellTransponder}}, {{"abd"}, {"ABC"}}, "k", true, "2 1"},
         {"transponder descending", "v", {{"k", kCellTransponder}}, {{"45"}, {"123"}, {"7"}}, "k", false, "2 1 3"},
+        {"transponder numbers of all 32 bits", "v", {{"k", kCellTransponder}},
+         {{"4294967295"}, {"2147483648"}, {"3000000000"}, {"2147483647"}}, "k", true, "4 2 3 1"},
     };
     // clang-format on
     for (const SSortCase& c : cases) {
@@ -196,6 +198,10 @@ TEST(ViewFilterTest, ModesOverTheResolvedColumns)
         EXPECT_EQ(filled.VisibleIds(), c.visible);
         EXPECT_TRUE(filled.m_view.GetChangedRows().empty());
     }
+    // A partial filter compares in Unicode upper case, beyond ASCII too.
+    CFilledView names("v", {{name, kCellString}}, {{"M\xC3\x9CLLER"}, {"Mueller"}, {"m\xC3\xBCller"}}, true);
+    names.m_view.SetFilter({name}, {"m\xC3\xBC"}, 1, true);
+    EXPECT_EQ(names.VisibleIds(), (std::vector<uint32_t>{1, 3}));
 }
 
 TEST(ViewFilterTest, SharedViewIsNeverFiltered)

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/kernel/Parameters.h"
 #include "framework/kernel/TextConversion.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Xmllint.h"
 #include "tests/views/ViewTestSupport.h"
 
 namespace ravelo::test {
@@ -69,6 +72,34 @@ TEST_F(ViewTextTest, TextsAreEscaped)
               "<table><columns k=\"A &amp; &lt;B&gt;\" />"
               "<row k=\"say &quot;hi&quot; C:\\x\" /><row k=\"tab\there\nline\" />"
               "<row k=\"a&lt;b &amp; &apos;c&apos;\" /></table>");
+}
+
+// Keys that are no XML names (the debug lap view's, a quote) are written as names all the same,
+// each once per element, and the file reads back in an XML reader.
+TEST_F(ViewTextTest, EveryKeyBecomesAnXmlName)
+{
+    Show({{"Tx TOD", kCellString, "T"},
+          {"Elap. Time", kCellString, "E"},
+          {"SF     (257)", kCellString, "S"},
+          {"say \"x\"", kCellString, "Q"},
+          {"Tx_TOD", kCellString, "U"},
+          {"1st", kCellString, "F"},
+          {"lgHeader_Pos", kCellString, "P"}},
+         {}, {{1, 0, {"a", "b", "c", "d", "e", "f", "g"}}});
+    const std::string xml = m_view.ToXml();
+    EXPECT_EQ(
+        xml,
+        "<table><columns Tx_TOD=\"T\" Elap._Time=\"E\" SF______257_=\"S\" say__x_=\"Q\" Tx_TOD_2=\"U\" _1st=\"F\" "
+        "lgHeader_Pos=\"P\" />"
+        "<row Tx_TOD=\"a\" Elap._Time=\"b\" SF______257_=\"c\" say__x_=\"d\" Tx_TOD_2=\"e\" _1st=\"f\" "
+        "lgHeader_Pos=\"g\" /></table>");
+    if (!HaveXmllint())
+        GTEST_SKIP() << "no xmllint";
+    TempFolder folder;
+    const std::string path = folder.Path() + "/view.xml";
+    std::ofstream(path) << xml;
+    std::string messages;
+    EXPECT_TRUE(XmllintAccepts(path, messages)) << messages;
 }
 
 // The words are taken out of keys and cell texts alike, exactly as taking them
