@@ -361,6 +361,7 @@ void CDMEventList::Load()
     }
     if (!reason.empty())
         m_manager.WriteLog("datamanager", kEventErrorText + reason, 100, 0);
+    m_nextId = m_file.KeptNextId(m_nextId);
     LoadCompetitorDatabase();
     if (GetDatabase() == nullptr)
         AddEvent(MakeDatabase());
@@ -399,6 +400,8 @@ void CDMEventList::LoadCompetitorDatabase()
         content->fromOlder ? "CompetitorSetup.dat file converted from version: " + FormatVersion(content->version) : "";
     m_writtenSinceTakeOver = false;
 }
+
+void CDMEventList::KeepNextId() { m_file.KeepNextId(m_nextId); }
 
 void CDMEventList::Save(bool onlyIfModified)
 {

@@ -53,6 +53,8 @@ public:
     void Load();
     // Every event saves its stored value first (only when modified with onlyIfModified).
     void Save(bool onlyIfModified);
+    // Keeps the next id in the object store (see CDMListFile::KeepNextId).
+    void KeepNextId();
     // After the object store committed what Save wrote: an older file whose data are now stored
     // is deleted.
     void FinishConversions();

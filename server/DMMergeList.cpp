@@ -229,8 +229,11 @@ void CDMMergeList::Load()
     }
     if (!reason.empty())
         m_manager.WriteLog("datamanager", kMergeErrorText + reason, 100, 0);
+    m_nextId = m_file.KeptNextId(m_nextId);
     m_modified = !m_file.IsKeepingUnread();
 }
+
+void CDMMergeList::KeepNextId() { m_file.KeepNextId(m_nextId); }
 
 void CDMMergeList::Save(bool onlyIfModified)
 {

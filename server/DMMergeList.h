@@ -51,6 +51,8 @@ public:
     void WriteAll(CTTBuffer& buffer) const;
     void Load();
     void Save(bool onlyIfModified);
+    // Keeps the next id in the object store (see CDMListFile::KeepNextId).
+    void KeepNextId();
     void Clear();
 
     // Takes the merge; one held under its id is deleted.

@@ -73,8 +73,11 @@ void CDMNotificationList::Load()
         m_owner.WriteLog("datamanager", std::to_string(records->count) + " notifications loaded", 100, 0);
     else
         m_owner.WriteLog("datamanager", kNotificationErrorText + records.error().text, 100, 0);
+    m_notifications.RaiseNextId(m_file.KeptNextId(m_notifications.GetNextId()));
     m_modified = false;
 }
+
+void CDMNotificationList::KeepNextId() { m_file.KeepNextId(m_notifications.GetNextId()); }
 
 void CDMNotificationList::Save(bool onlyIfModified)
 {

@@ -467,6 +467,7 @@ void CDMRunList::Load()
     }
     if (!reason.empty())
         m_manager.WriteLog("datamanager", kRunErrorText + reason, 100, 0);
+    m_nextId = m_file.KeptNextId(m_nextId);
     if (m_template == nullptr)
         CreateDefaultRun();
     SendRunState();
@@ -476,6 +477,8 @@ void CDMRunList::Load()
     if (pointsConverted)
         Save(false);
 }
+
+void CDMRunList::KeepNextId() { m_file.KeepNextId(m_nextId); }
 
 void CDMRunList::Save(bool onlyIfModified)
 {

@@ -42,6 +42,8 @@ public:
     CMessage* OnMessage(CMessage& request);
     void Load();
     void Save(bool onlyIfModified);
+    // Keeps the next id in the object store (see CDMListFile::KeepNextId).
+    void KeepNextId();
     void Clear();
 
     // Takes the run; one held under its id is deleted.

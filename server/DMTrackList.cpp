@@ -173,6 +173,7 @@ void CDMTrackList::Load()
     }
     if (!reason.empty())
         m_manager.WriteLog("datamanager", kTrackErrorText + reason, 100, 0);
+    m_nextId = m_file.KeptNextId(m_nextId);
     if (!haveTemplate)
         CreateDefaultTrack();
     // Every start writes the file again in the current version; a file kept unread only once
@@ -181,5 +182,7 @@ void CDMTrackList::Load()
 }
 
 void CDMTrackList::Save(bool onlyIfModified) { (void)m_file.SaveList(m_tracks, onlyIfModified, m_modified, "tracks"); }
+
+void CDMTrackList::KeepNextId() { m_file.KeepNextId(m_nextId); }
 
 }  // namespace ravelo

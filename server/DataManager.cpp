@@ -112,6 +112,7 @@ CDataManager::CDataManager(const std::string& sharedFolder)
 CDataManager::~CDataManager()
 {
     if (m_loaded) {
+        KeepNextIds();
         SaveFields(0);
         m_tracks->Save(true);
         m_events->Save(true);
@@ -883,11 +884,24 @@ void CDataManager::SaveFields(int flag)
         m_generalFieldsModified = false;
 }
 
+void CDataManager::KeepNextIds()
+{
+    // Each committed on its own before the lists: no list file that leaves a deleted record out
+    // is written before its id stays taken.
+    m_tracks->KeepNextId();
+    m_events->KeepNextId();
+    m_runs->KeepNextId();
+    m_merges->KeepNextId();
+    m_championships->KeepNextId();
+    m_notifications->KeepNextId();
+}
+
 void CDataManager::SaveAllModified()
 {
     RAVELO_CHECK_THREAD(m_thread);
     if (m_store == nullptr)
         OpenObjectStore();
+    KeepNextIds();
     (void)BeginTransaction();
     SaveFields(1);
     m_tracks->Save(true);

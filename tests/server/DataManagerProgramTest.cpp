@@ -466,13 +466,16 @@ namespace lists {
 
 using namespace records;
 
-std::string MergeHex(uint32_t id, const std::string& name, uint32_t event, uint32_t live)
+std::string MergeHex(uint32_t id, const std::string& name, uint32_t event, uint32_t live, uint8_t flags = 0,
+                     std::vector<uint32_t> runs = {})
 {
     CBaseMerge merge;
     merge.m_id = id;
     merge.m_name = name;
     merge.m_eventId = event;
     merge.m_option = live;
+    merge.m_flags = flags;
+    merge.m_runIds = std::move(runs);
     return FormHex(merge);
 }
 
@@ -1101,6 +1104,144 @@ TEST_F(DataManagerProgramTest, SmallListsReachEveryClientAndANotificationSurvive
             return line.rfind(file, 0) == 0;
         })) << file;
     EXPECT_NE(std::find(checked.begin(), checked.end(), "Settings.data setting hit_low=5"), checked.end());
+}
+
+// A track, event, run, merge, championship and notification deleted with the highest id of its
+// list, saved (its file leaves it out) and the server killed: after the restart each list hands
+// out a new id, so that the merge that listed the deleted run pulls in no other.
+TEST_F(DataManagerProgramTest, IdsOfDeletedRecordsAreNeverHandedOutAgainAfterAKill)
+{
+    using namespace lists;
+    const auto text = [](const std::string& t) { return Bytes().Text(t).Get(); };
+    const auto u32 = [](uint32_t v) { return Bytes().U32(v).Get(); };
+    const auto runHex = [](uint32_t id, const std::string& name, uint32_t event, uint32_t flags) {
+        CBaseRun run;
+        run.m_id = id;
+        run.m_name = name;
+        run.m_eventId = event;
+        run.m_flags = flags;
+        return FormHex(run);
+    };
+    const auto notice = [&](uint32_t id, uint8_t flags, const std::string& t) {
+        return Hex(u32(id) + Bytes().U8(flags).U32(1700000000).Get() + text(t));
+    };
+    const auto championship = [&](const std::string& name) { return Hex(u32(0) + text("") + text(name) + text("")); };
+    // The id at the front of each payload A got of the type, in order.
+    const auto ids = [](const std::vector<std::string>& lines, uint16_t type) {
+        std::vector<uint32_t> found;
+        for (const std::string& hex : With(lines, "A got " + std::to_string(type) + " from 4 ")) {
+            const std::string bytes = FromHex(hex);
+            uint32_t id = 0;
+            if (bytes.size() >= 4)
+                std::memcpy(&id, bytes.data(), 4);
+            found.push_back(id);
+        }
+        return found;
+    };
+
+    const uint32_t kept = 1, gone = 2;  // tracks after the template 0
+    const uint32_t cup = 0x80000001, goneEvent = 0x80000002;
+    const uint32_t heat = 0x40000001, goneRun = 0x40000002;
+    const uint32_t sum = 0x20000000, goneMerge = 0x20000001;
+    std::unique_ptr<ChildProgram> server =
+        StartServer("server", {{"RAVELO_DATA_TIMER_MS", "200"}, {"RAVELO_DATA_SAVE_MS", "0"}});
+    std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", TRACK_ADD, TrackHex("Kept")),
+        Wait("A", TRACK_ADD),
+        Send("A", TRACK_ADD, TrackHex("Gone")),
+        Wait("A", TRACK_ADD),
+        Send("A", TRACK_MODIFY, U32Hex(gone) + TrackHex("Gone", CBaseTrack::kFlagDeleted).substr(8)),
+        Wait("A", TRACK_MODIFY),
+        Send("A", EVENT_ADD, EventHex(0, "Kept", 0, 0xFFFFFFFF, kept)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Gone", 0, 0xFFFFFFFF, kept)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_MODIFY, EventHex(goneEvent, "Gone", CBaseEvent::kFlagDeleted, 0xFFFFFFFF, kept)),
+        Wait("A", EVENT_MODIFY),
+        Send("A", RUN_ADD, runHex(0, "Kept", cup, CBaseRun::kDefaultFlags)),
+        Wait("A", RUN_ADD),
+        Send("A", RUN_ADD, runHex(0, "Gone", cup, CBaseRun::kDefaultFlags)),
+        Wait("A", RUN_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "Kept", cup, 0, 0, {goneRun})),
+        Wait("A", MERGE_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "Gone", cup, 0, 0, {heat})),
+        Wait("A", MERGE_ADD),
+        Send("A", RUN_MODIFY, runHex(goneRun, "Gone", cup, CBaseRun::kDefaultFlags | CBaseRun::kFlagDeleted)),
+        Wait("A", RUN_MODIFY),
+        Send("A", MERGE_MODIFY, MergeHex(goneMerge, "Gone", cup, 0, CBaseMerge::kFlagDeleted, {heat})),
+        Wait("A", MERGE_MODIFY),
+        Send("A", CHAMPIONSHIP_ADD, championship("Kept")),
+        Wait("A", CHAMPIONSHIP_ADD),
+        Send("A", CHAMPIONSHIP_ADD, championship("Gone")),
+        Wait("A", CHAMPIONSHIP_ADD),
+        Send("A", CHAMPIONSHIP_DELETE, U32Hex(1)),
+        Wait("A", CHAMPIONSHIP_DELETE),
+        Send("A", NOTIFICATION_ADD, notice(0, 0, "Kept")),
+        Wait("A", NOTIFICATION_ADD),
+        Send("A", NOTIFICATION_ADD, notice(0, 0, "Gone")),
+        Wait("A", NOTIFICATION_ADD),
+        Send("A", NOTIFICATION_MODIFY, notice(1, 1, "Gone")),
+        Wait("A", NOTIFICATION_MODIFY),
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    ASSERT_EQ(ids(lines, TRACK_ADD), (std::vector<uint32_t>{kept, gone}));
+    ASSERT_EQ(ids(lines, EVENT_ADD), (std::vector<uint32_t>{cup, goneEvent}));
+    ASSERT_EQ(ids(lines, RUN_ADD), (std::vector<uint32_t>{heat, goneRun}));
+    ASSERT_EQ(ids(lines, MERGE_ADD), (std::vector<uint32_t>{sum, goneMerge}));
+    ASSERT_EQ(ids(lines, CHAMPIONSHIP_ADD), (std::vector<uint32_t>{0, 1}));
+    ASSERT_EQ(ids(lines, NOTIFICATION_ADD), (std::vector<uint32_t>{0, 1}));
+
+    // Every file saved without its deleted record, then the kill.
+    const char* files[] = {"Tracks.data", "Events.data",        "Runs.data",
+                           "Merges.data", "Championships.data", "Notifications.data"};
+    for (const char* file : files) {
+        const std::string path = Data() + file;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::string bytes = std::filesystem::exists(path) ? ReadWholeFile(path) : std::string();
+                return bytes.find("Kept") != std::string::npos && bytes.find("Gone") == std::string::npos;
+            },
+            kProgramWait))
+            << file;
+    }
+    ASSERT_TRUE(server->Signal(SIGKILL));
+    server->WaitExit(kProgramWait);
+
+    server = StartServer("again");
+    lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", TRACK_ADD, TrackHex("New")),
+        Wait("A", TRACK_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "New", 0, 0xFFFFFFFF, kept)),
+        Wait("A", EVENT_ADD),
+        Send("A", RUN_ADD, runHex(0, "New", cup, CBaseRun::kDefaultFlags)),
+        Wait("A", RUN_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "New", cup, 0, 0, {heat})),
+        Wait("A", MERGE_ADD),
+        Send("A", CHAMPIONSHIP_ADD, championship("New")),
+        Wait("A", CHAMPIONSHIP_ADD),
+        Send("A", NOTIFICATION_ADD, notice(0, 0, "New")),
+        Wait("A", NOTIFICATION_ADD),
+        Send("A", DATA_FULL_SET),
+        Wait("A", DATA_FULL_SET),
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    EXPECT_EQ(ids(lines, TRACK_ADD), std::vector<uint32_t>{gone + 1});
+    EXPECT_EQ(ids(lines, EVENT_ADD), std::vector<uint32_t>{goneEvent + 1});
+    EXPECT_EQ(ids(lines, RUN_ADD), std::vector<uint32_t>{goneRun + 1});
+    EXPECT_EQ(ids(lines, MERGE_ADD), std::vector<uint32_t>{goneMerge + 1});
+    EXPECT_EQ(ids(lines, CHAMPIONSHIP_ADD), std::vector<uint32_t>{2});
+    EXPECT_EQ(ids(lines, NOTIFICATION_ADD), std::vector<uint32_t>{2});
+    // The new run has an id of its own, not the one the merge lists.
+    const SFullDataSet set = ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET));
+    EXPECT_EQ(set.runs, (std::vector<std::string>{IdAndName(0x40000000, "Def@ult Run Properties"),
+                                                  IdAndName(heat, "Kept"), IdAndName(goneRun + 1, "New")}));
+    EXPECT_EQ(set.merges, (std::vector<std::string>{IdAndName(sum, "Kept"), IdAndName(goneMerge + 1, "New")}));
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
 TEST_F(DataManagerProgramTest, AStartedRunTakesPassingsWithItsGroupsCompetitorsAndStops)
