@@ -162,6 +162,14 @@ CMessage* CDMEventList::OnModifyEvent(CMessage& request)
     read.Serialize(request, true);
     if (request.IsReadFailed())
         return nullptr;
+    // The competitor database is known by its id and holds the competitors kept between events:
+    // it keeps its name, stays a root and is never deleted, whatever a client asks of it.
+    if (id == kDatabaseId) {
+        read.m_name = kDatabaseName;
+        read.m_parentId = CBaseEvent::kNone;
+        read.m_trackId = event->m_trackId;
+        read.m_flags &= ~CBaseEvent::kFlagDeleted;
+    }
     static_cast<CBaseEvent&>(*event) = read;
     EventFields().FitValues(event->m_textLines);
     // A parent that does not exist, or a chain of parents that comes back to the event.
@@ -186,7 +194,7 @@ CMessage* CDMEventList::OnModifyEvent(CMessage& request)
 void CDMEventList::DeleteEvent(uint32_t id, bool notify)
 {
     CDMEvent* event = Find(id);
-    if (event == nullptr)
+    if (event == nullptr || id == kDatabaseId)
         return;
     event->m_flags |= CBaseEvent::kFlagDeleted;
     m_modified = true;

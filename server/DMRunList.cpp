@@ -136,11 +136,12 @@ CMessage* CDMRunList::OnAddRun(CMessage& request)
     run->Serialize(request, true);
     if (request.IsReadFailed())
         return nullptr;
+    // The template is known by its name: a second one would hold the settings of new runs too.
+    if (run->IsTemplate())
+        return nullptr;
     run->SetId(m_nextId);
     m_runFields.FitValues(run->m_fieldValues);
     run->ResolveEventAndTrack();
-    if (run->IsTemplate())
-        KeepTemplate(*run);
     // A run of an event that does not exist would vanish at the next start: deleted now, so that
     // every client holds what the file will.
     if (IsOrphan(*run)) {
@@ -239,12 +240,15 @@ CMessage* CDMRunList::OnModifyRun(CMessage& request)
     const bool wasStarted = run->IsActive();
     const bool hadResults = (run->m_flags & CBaseRun::kFlagHasResults) != 0;
     const bool wasTemplate = run->IsTemplate();
+    const std::string name = run->m_name;
     run->Serialize(request, true);
     // The template is known by its name: renamed, it would be a plain run, and the next start
-    // would make a second template.
+    // would make a second template; a run given its name would be a second one.
     if (wasTemplate) {
         run->m_name = CBaseRun::kTemplateName;
         KeepTemplate(*run);
+    } else if (run->IsTemplate()) {
+        run->m_name = name;
     }
     m_runFields.FitValues(run->m_fieldValues);
     run->SetModified();

@@ -479,6 +479,16 @@ std::string MergeHex(uint32_t id, const std::string& name, uint32_t event, uint3
     return FormHex(merge);
 }
 
+std::string NamedRunHex(uint32_t id, const std::string& name, uint32_t event, uint32_t flags)
+{
+    CBaseRun run;
+    run.m_id = id;
+    run.m_name = name;
+    run.m_eventId = event;
+    run.m_flags = flags;
+    return FormHex(run);
+}
+
 std::string RowsHex(uint32_t merge, const std::vector<uint32_t>& ids)
 {
     CTTBuffer buffer(64);
@@ -1114,14 +1124,6 @@ TEST_F(DataManagerProgramTest, IdsOfDeletedRecordsAreNeverHandedOutAgainAfterAKi
     using namespace lists;
     const auto text = [](const std::string& t) { return Bytes().Text(t).Get(); };
     const auto u32 = [](uint32_t v) { return Bytes().U32(v).Get(); };
-    const auto runHex = [](uint32_t id, const std::string& name, uint32_t event, uint32_t flags) {
-        CBaseRun run;
-        run.m_id = id;
-        run.m_name = name;
-        run.m_eventId = event;
-        run.m_flags = flags;
-        return FormHex(run);
-    };
     const auto notice = [&](uint32_t id, uint8_t flags, const std::string& t) {
         return Hex(u32(id) + Bytes().U8(flags).U32(1700000000).Get() + text(t));
     };
@@ -1160,15 +1162,15 @@ TEST_F(DataManagerProgramTest, IdsOfDeletedRecordsAreNeverHandedOutAgainAfterAKi
         Wait("A", EVENT_ADD),
         Send("A", EVENT_MODIFY, EventHex(goneEvent, "Gone", CBaseEvent::kFlagDeleted, 0xFFFFFFFF, kept)),
         Wait("A", EVENT_MODIFY),
-        Send("A", RUN_ADD, runHex(0, "Kept", cup, CBaseRun::kDefaultFlags)),
+        Send("A", RUN_ADD, NamedRunHex(0, "Kept", cup, CBaseRun::kDefaultFlags)),
         Wait("A", RUN_ADD),
-        Send("A", RUN_ADD, runHex(0, "Gone", cup, CBaseRun::kDefaultFlags)),
+        Send("A", RUN_ADD, NamedRunHex(0, "Gone", cup, CBaseRun::kDefaultFlags)),
         Wait("A", RUN_ADD),
         Send("A", MERGE_ADD, MergeHex(0, "Kept", cup, 0, 0, {goneRun})),
         Wait("A", MERGE_ADD),
         Send("A", MERGE_ADD, MergeHex(0, "Gone", cup, 0, 0, {heat})),
         Wait("A", MERGE_ADD),
-        Send("A", RUN_MODIFY, runHex(goneRun, "Gone", cup, CBaseRun::kDefaultFlags | CBaseRun::kFlagDeleted)),
+        Send("A", RUN_MODIFY, NamedRunHex(goneRun, "Gone", cup, CBaseRun::kDefaultFlags | CBaseRun::kFlagDeleted)),
         Wait("A", RUN_MODIFY),
         Send("A", MERGE_MODIFY, MergeHex(goneMerge, "Gone", cup, 0, CBaseMerge::kFlagDeleted, {heat})),
         Wait("A", MERGE_MODIFY),
@@ -1217,7 +1219,7 @@ TEST_F(DataManagerProgramTest, IdsOfDeletedRecordsAreNeverHandedOutAgainAfterAKi
         Wait("A", TRACK_ADD),
         Send("A", EVENT_ADD, EventHex(0, "New", 0, 0xFFFFFFFF, kept)),
         Wait("A", EVENT_ADD),
-        Send("A", RUN_ADD, runHex(0, "New", cup, CBaseRun::kDefaultFlags)),
+        Send("A", RUN_ADD, NamedRunHex(0, "New", cup, CBaseRun::kDefaultFlags)),
         Wait("A", RUN_ADD),
         Send("A", MERGE_ADD, MergeHex(0, "New", cup, 0, 0, {heat})),
         Wait("A", MERGE_ADD),
@@ -1240,6 +1242,78 @@ TEST_F(DataManagerProgramTest, IdsOfDeletedRecordsAreNeverHandedOutAgainAfterAKi
     EXPECT_EQ(set.runs, (std::vector<std::string>{IdAndName(0x40000000, "Def@ult Run Properties"),
                                                   IdAndName(heat, "Kept"), IdAndName(goneRun + 1, "New")}));
     EXPECT_EQ(set.merges, (std::vector<std::string>{IdAndName(sum, "Kept"), IdAndName(goneMerge + 1, "New")}));
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// The competitor database and the two templates, asked to go, to be renamed or re-parented, and
+// a track and a run asked to take a template's name: after a restart each is what it was, with
+// the database's competitors and the event on the track template.
+TEST_F(DataManagerProgramTest, TheDatabaseAndTheTemplatesKeepTheirNamesAndStayAfterARestart)
+{
+    using namespace lists;
+    constexpr uint32_t kDatabase = 0x80000000, kCupEvent = 0x80000001;
+    constexpr uint32_t kRunTemplate = 0x40000000, kHeat = 0x40000001;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", TRACK_ADD, TrackHex("Ring")),
+        Wait("A", TRACK_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, 0)),
+        Wait("A", EVENT_ADD),
+        Send("A", RUN_ADD, NamedRunHex(0, "Heat", kCupEvent, CBaseRun::kDefaultFlags)),
+        Wait("A", RUN_ADD),
+        Send("A", EVENT_SUBSCRIBE, U32Hex(kDatabase)),
+        Wait("A", EVENT_SUBSCRIBE),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(kDatabase, "77", "R77", 7777)),
+        Wait("A", COMPETITOR_ADD),
+        // The database deleted, renamed and put under the cup.
+        Send("A", EVENT_MODIFY, EventHex(kDatabase, "Mine", CBaseEvent::kFlagDeleted, kCupEvent, 1)),
+        Wait("A", EVENT_MODIFY),
+        // The track template deleted and renamed; a track and an add taking its name.
+        Send("A", TRACK_MODIFY, U32Hex(0) + TrackHex("Oval", CBaseTrack::kFlagDeleted).substr(8)),
+        Wait("A", TRACK_MODIFY),
+        Send("A", TRACK_MODIFY, U32Hex(1) + TrackHex(CBaseTrack::kTemplateName).substr(8)),
+        Wait("A", TRACK_MODIFY),
+        Send("A", TRACK_ADD, TrackHex(CBaseTrack::kTemplateName)),
+        // The run template renamed and deleted; a run and an add taking its name.
+        Send("A", RUN_MODIFY,
+             NamedRunHex(kRunTemplate, "Final", CBaseRun::kNoId, CBaseRun::kDefaultFlags | CBaseRun::kFlagDeleted)),
+        Wait("A", RUN_MODIFY),
+        Send("A", RUN_MODIFY, NamedRunHex(kHeat, CBaseRun::kTemplateName, kCupEvent, CBaseRun::kDefaultFlags)),
+        Wait("A", RUN_MODIFY),
+        Send("A", RUN_ADD, NamedRunHex(0, CBaseRun::kTemplateName, kCupEvent, CBaseRun::kDefaultFlags)),
+        "A:sync",
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    // Each was answered as it stays; the adds under a template's name made nothing.
+    std::vector<int> answered;
+    for (const std::string& line : With(lines, "A got "))
+        if (line.find(" from 4 ") != std::string::npos)
+            answered.push_back(std::stoi(line));
+    EXPECT_EQ(answered,
+              (std::vector<int>{DATA_SUBSCRIBE, TRACK_ADD, EVENT_ADD, RUN_ADD, EVENT_SUBSCRIBE, COMPETITOR_ADD,
+                                EVENT_MODIFY, TRACK_MODIFY, TRACK_MODIFY, RUN_MODIFY, RUN_MODIFY}));
+    StopServer(*server);
+
+    server = StartServer("again");
+    lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", DATA_FULL_SET),
+        Wait("A", DATA_FULL_SET),
+        Send("A", EVENT_SUBSCRIBE, U32Hex(kDatabase)),
+        Wait("A", EVENT_SUBSCRIBE),
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    const SFullDataSet set = ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET));
+    EXPECT_EQ(set.tracks, (std::vector<std::string>{IdAndName(0, CBaseTrack::kTemplateName), IdAndName(1, "Ring")}));
+    EXPECT_EQ(set.events,
+              (std::vector<std::string>{IdAndName(kDatabase, "Competitor Database"), IdAndName(kCupEvent, "Cup")}));
+    EXPECT_EQ(set.runs,
+              (std::vector<std::string>{IdAndName(kRunTemplate, CBaseRun::kTemplateName), IdAndName(kHeat, "Heat")}));
+    EXPECT_NE(Payload(lines, "A", EVENT_SUBSCRIBE).find("R77"), std::string::npos) << "the database's competitor";
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
