@@ -198,6 +198,8 @@ void CDMEventList::DeleteEvent(uint32_t id, bool notify)
         return;
     event->m_flags |= CBaseEvent::kFlagDeleted;
     m_modified = true;
+    // A deleted event is left out of the file: its stored competitors would stay for good.
+    (void)event->RemoveObject();
     if (notify)
         event->SendEventModified();
     // Sub-events already deleted are passed over: they went with their own deletion, and a
@@ -415,7 +417,8 @@ void CDMEventList::Save(bool onlyIfModified)
 {
     CObjectMap<uint32_t, CDMEvent>::Position at;
     for (CDMEvent* event = m_events.GetFirst(at); event != nullptr; event = m_events.GetNext(at))
-        (void)event->SaveObject(onlyIfModified);
+        if (!event->IsDeleted())
+            (void)event->SaveObject(onlyIfModified);
     if (m_file.SaveList(m_events, onlyIfModified, m_modified, "events"))
         m_writtenSinceTakeOver = !m_takenOverPath.empty();
 }

@@ -166,6 +166,7 @@ void CDMMergeList::DeleteEventMerges(uint32_t eventId)
         merge->m_flags |= CBaseMerge::kFlagDeleted;
         merge->SetModified();
         m_modified = true;
+        (void)merge->RemoveObject();
         BroadcastMerge(m_manager, *merge);
     }
 }
@@ -239,7 +240,8 @@ void CDMMergeList::Save(bool onlyIfModified)
 {
     CObjectMap<uint32_t, CDMMerge>::Position at;
     for (CDMMerge* merge = m_merges.GetFirst(at); merge != nullptr; merge = m_merges.GetNext(at))
-        (void)merge->SaveObject(onlyIfModified);
+        if (!merge->IsDeleted())
+            (void)merge->SaveObject(onlyIfModified);
     (void)m_file.SaveList(m_merges, onlyIfModified, m_modified, "merges");
 }
 

@@ -342,6 +342,7 @@ void CDMRunList::DeleteEventRuns(uint32_t eventId)
             Stop(*run);
         run->SetModified();
         m_modified = true;
+        (void)run->RemoveObject();
         run->SendRunModified();
     }
 }
@@ -487,8 +488,10 @@ void CDMRunList::KeepNextId() { m_file.KeepNextId(m_nextId); }
 void CDMRunList::Save(bool onlyIfModified)
 {
     CObjectMap<uint32_t, CDMRun>::Position at;
+    // A deleted run is left out of the file, and so is its stored value.
     for (CDMRun* run = m_runs.GetFirst(at); run != nullptr; run = m_runs.GetNext(at))
-        (void)run->SaveObject(onlyIfModified);
+        if (!run->IsDeleted())
+            (void)run->SaveObject(onlyIfModified);
     (void)m_file.SaveList(m_runs, onlyIfModified, m_modified, "runs");
 }
 

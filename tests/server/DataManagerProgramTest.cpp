@@ -1318,6 +1318,66 @@ TEST_F(DataManagerProgramTest, TheDatabaseAndTheTemplatesKeepTheirNamesAndStayAf
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
+// An event deleted with its group, the group's run and the event's merge, each with stored
+// competitors or rows: no stored value of any of them is left in the object store, also after a
+// restart.
+TEST_F(DataManagerProgramTest, ADeletedEventTakesTheStoredObjectsOfItsChildrenWithIt)
+{
+    using namespace lists;
+    constexpr uint32_t kCupEvent = 0x80000001, kGroupEvent = 0x80000002, kRun = 0x40000001, kMerge = 0x20000000;
+    const auto keys = [&] {
+        return Sqlite(Data() + "Objects.data", "SELECT key FROM file WHERE key NOT LIKE 'nextid%' ORDER BY key");
+    };
+    std::unique_ptr<ChildProgram> server =
+        StartServer("server", {{"RAVELO_DATA_TIMER_MS", "200"}, {"RAVELO_DATA_SAVE_MS", "0"}});
+    std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, 0)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Group", 0, kCupEvent, 0)),
+        Wait("A", EVENT_ADD),
+        Send("A", RUN_ADD, NamedRunHex(0, "Race", kGroupEvent, CBaseRun::kDefaultFlags)),
+        Wait("A", RUN_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "Sum", kCupEvent, 0, 0, {kRun})),
+        Wait("A", MERGE_ADD),
+        Send("A", EVENT_SUBSCRIBE, U32Hex(kGroupEvent)),
+        Wait("A", EVENT_SUBSCRIBE),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(kGroupEvent, "7", "R7", 501)),
+        Wait("A", COMPETITOR_ADD),
+        Send("A", EVENT_UNSUBSCRIBE, U32Hex(kGroupEvent)),
+        Send("A", RUN_SUBSCRIBE, U32Hex(kRun)),
+        Wait("A", RUN_SUBSCRIBE),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(kRun, "7", "R7", 501)),
+        Wait("A", COMPETITOR_ADD),
+        Send("A", RUN_UNSUBSCRIBE, U32Hex(kRun)),
+        Send("A", MERGE_SUBSCRIBE, U32Hex(kMerge)),
+        Wait("A", MERGE_SUBSCRIBE),
+        Send("A", MERGE_ROWS_ADD, RowsHex(kMerge, {5})),
+        Wait("A", MERGE_ROWS_ADD),
+        Send("A", MERGE_UNSUBSCRIBE, U32Hex(kMerge)),
+        "A:sync",
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    const std::string stored = "event80000002\nmerge20000000\nrun40000001\n";
+    ASSERT_TRUE(WaitUntil([&] { return keys() == stored; }, kProgramWait)) << keys();
+
+    lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", EVENT_MODIFY, EventHex(kCupEvent, "Cup", CBaseEvent::kFlagDeleted, 0xFFFFFFFF, 0)),
+        Wait("A", EVENT_MODIFY),
+        "A:sync",
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    EXPECT_TRUE(WaitUntil([&] { return keys().empty(); }, kProgramWait)) << keys();
+    StopServer(*server);
+    server = StartServer("again");
+    StopServer(*server);
+    EXPECT_EQ(keys(), "");
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
 TEST_F(DataManagerProgramTest, AStartedRunTakesPassingsWithItsGroupsCompetitorsAndStops)
 {
     using namespace lists;
