@@ -313,6 +313,14 @@ void CDMEventList::AddFieldValue(const std::string& text)
         event->AppendFieldValue(text);
 }
 
+void CDMEventList::LoadForFieldChange()
+{
+    CObjectMap<uint32_t, CDMEvent>::Position at;
+    for (CDMEvent* each = m_events.GetFirst(at); each != nullptr; each = m_events.GetNext(at))
+        if (!each->IsDeleted())
+            (void)each->LoadForChange();
+}
+
 void CDMEventList::RemoveFieldValue(int index)
 {
     CObjectMap<uint32_t, CDMEvent>::Position at;

@@ -47,6 +47,8 @@ public:
     // A general field was added or deleted: the competitors of every loaded event follow.
     void AddFieldValue(const std::string& text);
     void RemoveFieldValue(int index);
+    // Every stored record in memory before a general field goes (CDMStoredObject::LoadForChange).
+    void LoadForFieldChange();
 
     // u32 count (deleted events and the competitor database included), each buffer form.
     void WriteAll(CTTBuffer& buffer) const;

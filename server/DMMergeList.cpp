@@ -150,6 +150,14 @@ void CDMMergeList::AddFieldValue(const std::string& text)
         merge->AppendFieldValue(text);
 }
 
+void CDMMergeList::LoadForFieldChange()
+{
+    CObjectMap<uint32_t, CDMMerge>::Position at;
+    for (CDMMerge* each = m_merges.GetFirst(at); each != nullptr; each = m_merges.GetNext(at))
+        if (!each->IsDeleted())
+            (void)each->LoadForChange();
+}
+
 void CDMMergeList::RemoveFieldValue(int index)
 {
     CObjectMap<uint32_t, CDMMerge>::Position at;

@@ -392,6 +392,14 @@ void CDMRunList::AddFieldValue(const std::string& text)
     }
 }
 
+void CDMRunList::LoadForFieldChange()
+{
+    CObjectMap<uint32_t, CDMRun>::Position at;
+    for (CDMRun* each = m_runs.GetFirst(at); each != nullptr; each = m_runs.GetNext(at))
+        if (!each->IsDeleted())
+            (void)each->LoadForChange();
+}
+
 void CDMRunList::RemoveFieldValue(int index)
 {
     CObjectMap<uint32_t, CDMRun>::Position at;

@@ -77,6 +77,8 @@ public:
     // A general field: the competitors of every loaded run follow.
     void AddFieldValue(const std::string& text);
     void RemoveFieldValue(int index);
+    // Every stored record in memory before a general field goes (CDMStoredObject::LoadForChange).
+    void LoadForFieldChange();
     // Each run whose event or track may have changed looks them up again.
     void ResolveAll();
 

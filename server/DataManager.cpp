@@ -528,10 +528,22 @@ CMessage* CDataManager::OnFieldMessage(CMessage& request)
         break;
     }
     case FIELD_DELETE: {
-        const int index = list.OnDelete(request);
-        changedCount = index >= 0;
+        // The stored competitors and rows read their values fitted to the field list: loaded
+        // before the field goes, each loses the value at its index, not its last one.
+        uint32_t index = 0;
+        const uint32_t at = request.GetPosition();
+        request.Read(index);
+        request.SetPosition(at);
+        if (kind == CDMFieldList::kGeneralFields && !request.IsReadFailed() &&
+            index < static_cast<uint32_t>(list.GetCount())) {
+            m_events->LoadForFieldChange();
+            m_runs->LoadForFieldChange();
+            m_merges->LoadForFieldChange();
+        }
+        const int deleted = list.OnDelete(request);
+        changedCount = deleted >= 0;
         if (changedCount)
-            OnFieldCountChanged(kind, index);
+            OnFieldCountChanged(kind, deleted);
         break;
     }
     default:

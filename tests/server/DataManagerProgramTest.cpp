@@ -1378,6 +1378,94 @@ TEST_F(DataManagerProgramTest, ADeletedEventTakesTheStoredObjectsOfItsChildrenWi
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
+// A general field deleted while one event, run and merge of each pair is followed and the other
+// only stored: after a restart every competitor and row holds each value under its own field.
+class DeletedFieldTest : public DataManagerProgramTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(DeletedFieldTest, EveryStoredValueStaysUnderItsOwnField)
+{
+    using namespace lists;
+    const uint32_t deletedIndex = GetParam();
+    std::vector<std::string> values;
+    for (int i = 0; i < 10; ++i)
+        values.push_back("v" + std::to_string(i));
+    CBaseCompetitor competitor = Competitor("7", "R7", 501);
+    competitor.m_additional = values;
+    const auto rowHex = [&](uint32_t merge) {
+        CTTBuffer buffer(64);
+        buffer.Write(merge).Write(uint32_t{1});
+        CBaseMergeRow row;
+        row.m_rowId = 0;
+        row.m_number = "7";
+        row.m_additional = values;
+        row.Serialize(buffer, false);
+        return Hex(BytesOf(buffer));
+    };
+    // Loaded (followed at the deletion) and stored ones of each kind.
+    const uint32_t events[] = {0x80000001, 0x80000002}, runs[] = {0x40000001, 0x40000002},
+                   merges[] = {0x20000000, 0x20000001};
+    std::vector<std::string> steps = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE)};
+    for (int k = 0; k < 2; ++k)
+        steps.insert(steps.end(), {Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, 0)), Wait("A", EVENT_ADD),
+                                   Send("A", RUN_ADD, NamedRunHex(0, "Race", events[0], CBaseRun::kDefaultFlags)),
+                                   Wait("A", RUN_ADD), Send("A", MERGE_ADD, MergeHex(0, "Sum", events[0], 0)),
+                                   Wait("A", MERGE_ADD)});
+    for (int k = 0; k < 2; ++k) {
+        steps.insert(steps.end(),
+                     {Send("A", EVENT_SUBSCRIBE, U32Hex(events[k])), Wait("A", EVENT_SUBSCRIBE),
+                      Send("A", COMPETITOR_ADD, CompetitorsHex(events[k], {competitor})), Wait("A", COMPETITOR_ADD),
+                      Send("A", RUN_SUBSCRIBE, U32Hex(runs[k])), Wait("A", RUN_SUBSCRIBE),
+                      Send("A", COMPETITOR_ADD, CompetitorsHex(runs[k], {competitor})), Wait("A", COMPETITOR_ADD),
+                      Send("A", MERGE_SUBSCRIBE, U32Hex(merges[k])), Wait("A", MERGE_SUBSCRIBE),
+                      Send("A", MERGE_ROWS_ADD, rowHex(merges[k])), Wait("A", MERGE_ROWS_ADD)});
+    }
+    steps.insert(steps.end(),
+                 {Send("A", EVENT_UNSUBSCRIBE, U32Hex(events[1])), Send("A", RUN_UNSUBSCRIBE, U32Hex(runs[1])),
+                  Send("A", MERGE_UNSUBSCRIBE, U32Hex(merges[1])), "A:sync",
+                  Send("A", FIELD_DELETE, FieldDelete(3, deletedIndex)), Wait("A", FIELD_DELETE)});
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> lines = RunClient(steps);
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    StopServer(*server);
+
+    server = StartServer("again");
+    steps = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE)};
+    for (int k = 0; k < 2; ++k)
+        steps.insert(steps.end(), {Send("A", EVENT_SUBSCRIBE, U32Hex(events[k])), Wait("A", EVENT_SUBSCRIBE),
+                                   Send("A", RUN_SUBSCRIBE, U32Hex(runs[k])), Wait("A", RUN_SUBSCRIBE),
+                                   Send("A", MERGE_SUBSCRIBE, U32Hex(merges[k])), Wait("A", MERGE_SUBSCRIBE)});
+    lines = RunClient(steps);
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    StopServer(*server);
+
+    std::vector<std::string> expected = values;
+    expected.erase(expected.begin() + deletedIndex);
+    // The first competitor or row of each answer: owner id, count, then the id and the record.
+    const auto firstValues = [](const std::string& hex, bool row) {
+        const std::string bytes = FromHex(hex);
+        CTTBuffer buffer(64);
+        buffer.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        buffer.SetPosition(0);
+        uint32_t owner = 0, count = 0, id = 0;
+        buffer.Read(owner).Read(count).Read(id);
+        CBaseMergeRow mergeRow;
+        CBaseCompetitor competitor;
+        CBaseCompetitor& read = row ? static_cast<CBaseCompetitor&>(mergeRow) : competitor;
+        read.Serialize(buffer, true);
+        return count == 1 && !buffer.IsReadFailed() ? read.m_additional : std::vector<std::string>{"unread"};
+    };
+    const char* kinds[] = {"event", "run", "merge"};
+    const uint16_t answers[] = {EVENT_SUBSCRIBE, RUN_SUBSCRIBE, MERGE_SUBSCRIBE};
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::vector<std::string> got = With(lines, "A got " + std::to_string(answers[kind]) + " from 4 ");
+        ASSERT_EQ(got.size(), 2u) << kinds[kind];
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(firstValues(got[k], kind == 2), expected) << kinds[kind] << (k == 0 ? " loaded" : " stored");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstMiddleLast, DeletedFieldTest, ::testing::Values(0u, 4u, 9u));
+
 TEST_F(DataManagerProgramTest, AStartedRunTakesPassingsWithItsGroupsCompetitorsAndStops)
 {
     using namespace lists;
