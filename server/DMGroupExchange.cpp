@@ -57,10 +57,11 @@ void WriteCompetitors(CXmlDocument& document, CDMCompetitorContainer* container)
     document.LeaveElement();
 }
 
-// Reads the "competitor" children of the current "competitors" element into the container:
+// Reads the "competitor" children of the current "competitors" element into the container, each
+// fitted to the general fields:
 // the first competitor of the registration reads its element and is applied as changed, else a
 // new one is added. A competitor without registration is skipped. True when anything changed.
-bool ReadCompetitors(CXmlDocument& document, CDMCompetitorContainer* container)
+bool ReadCompetitors(CXmlDocument& document, CDMCompetitorContainer* container, const CDMFieldList& fields)
 {
     if (container == nullptr || !document.EnterElement())
         return false;
@@ -69,13 +70,16 @@ bool ReadCompetitors(CXmlDocument& document, CDMCompetitorContainer* container)
         const std::string registration = document.GetAttributeText("registration");
         if (registration.empty())
             continue;
+        // Either holds one value per general field, whatever the document carries.
         if (CBaseCompetitor* found = container->FindByRegistration(registration)) {
             found->SerializeXml(document, true);
+            fields.FitValues(found->m_additional);
             container->ModifyAndFlush(static_cast<CDMCompetitor*>(found));
         } else {
             auto* added = new CDMCompetitor();
             added->m_flags &= static_cast<uint8_t>(~CBaseCompetitor::kFlagHidden);
             added->SerializeXml(document, true);
+            fields.FitValues(added->m_additional);
             container->AddAndFlush(added);
         }
         changed = true;
@@ -232,7 +236,7 @@ void CDMGroupExchange::ReadGroups()
 void CDMGroupExchange::ReadEventCompetitors(CDMEvent& group)
 {
     COwnSubscription subscription(group);
-    if (ReadCompetitors(*m_document, group.GetCompetitors()))
+    if (ReadCompetitors(*m_document, group.GetCompetitors(), m_manager.GetGeneralFields()))
         group.SetModified();
 }
 
@@ -269,7 +273,7 @@ void CDMGroupExchange::ReadRuns()
 void CDMGroupExchange::ReadRunCompetitors(CDMRun& run)
 {
     COwnSubscription subscription(run);
-    if (ReadCompetitors(*m_document, run.GetCompetitors()))
+    if (ReadCompetitors(*m_document, run.GetCompetitors(), m_manager.GetGeneralFields()))
         run.SetModified();
 }
 

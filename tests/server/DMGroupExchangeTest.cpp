@@ -216,6 +216,50 @@ TEST_F(DMGroupExchangeTest, AnImportIntoAnotherEventShiftsTheRunsAndASecondCreat
     EXPECT_EQ(Groups(otherId).size(), 1u);
 }
 
+// Every general field travels: one attribute each on the way out; a new competitor takes all ten,
+// and a matched one only the values the document carries, keeping the others.
+TEST_F(DMGroupExchangeTest, TenGeneralFieldsGoOutAndComeBackWhole)
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < 10; ++i)
+        values.push_back("v" + std::to_string(i));
+    const auto seasonWith = [&](const std::string& name, std::vector<std::string> additional) {
+        CDMEvent& season = Event(name, CBaseEvent::kNone, kFirstDay);
+        CDMEvent& group = Event("Juniors", season.m_id);
+        group.Subscribe(0x0300, 1, 1);
+        auto* competitor = new CDMCompetitor();
+        competitor->m_number = "7";
+        competitor->m_registration = "R7";
+        competitor->m_additional = std::move(additional);
+        group.GetCompetitors()->AddAndFlush(competitor);
+        group.SetModified();
+        group.Unsubscribe(0x0300, 1, 1);
+        return Export(season.m_id);
+    };
+    const auto valuesIn = [&](uint32_t event) {
+        std::vector<CDMEvent*> groups = Groups(event);
+        if (groups.size() != 1u)
+            return std::vector<std::string>{"no group"};
+        groups[0]->Subscribe(0x0300, 1, 1);
+        CObjectMap<uint32_t, CBaseCompetitor>::Position at;
+        CBaseCompetitor* first = groups[0]->GetCompetitors()->GetCompetitors().GetFirst(at);
+        std::vector<std::string> found = first != nullptr ? first->m_additional : std::vector<std::string>{"none"};
+        groups[0]->Unsubscribe(0x0300, 1, 1);
+        return found;
+    };
+    const std::string all = seasonWith("Season", values);
+    EXPECT_NE(all.find("additional9=\"v8\" additional10=\"v9\""), std::string::npos) << all;
+    const uint32_t other = Event("Other season", CBaseEvent::kNone, kOtherDay).m_id;
+    ASSERT_TRUE(Import(other, all));
+    EXPECT_EQ(valuesIn(other), values);
+
+    const std::string one = seasonWith("Second season", {"", "new"});
+    ASSERT_TRUE(Import(other, one));
+    std::vector<std::string> expected = values;
+    expected[1] = "new";
+    EXPECT_EQ(valuesIn(other), expected);
+}
+
 TEST_F(DMGroupExchangeTest, AStartedRunKeepsItsPropertiesButTakesItsCompetitors)
 {
     MakeSeason();
