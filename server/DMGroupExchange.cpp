@@ -74,13 +74,14 @@ bool ReadCompetitors(CXmlDocument& document, CDMCompetitorContainer* container, 
         if (CBaseCompetitor* found = container->FindByRegistration(registration)) {
             found->SerializeXml(document, true);
             fields.FitValues(found->m_additional);
-            container->ModifyAndFlush(static_cast<CDMCompetitor*>(found));
+            container->ModifyAndFlush(static_cast<CDMCompetitor*>(found),
+                                      CDMCompetitorContainer::ETakeover::kHoldersStay);
         } else {
             auto* added = new CDMCompetitor();
             added->m_flags &= static_cast<uint8_t>(~CBaseCompetitor::kFlagHidden);
             added->SerializeXml(document, true);
             fields.FitValues(added->m_additional);
-            container->AddAndFlush(added);
+            container->AddAndFlush(added, CDMCompetitorContainer::ETakeover::kHoldersStay);
         }
         changed = true;
     }

@@ -260,6 +260,42 @@ TEST_F(DMGroupExchangeTest, TenGeneralFieldsGoOutAndComeBackWhole)
     EXPECT_EQ(valuesIn(other), expected);
 }
 
+// An import deletes nothing: a walk-in of the group, without registration, whose transponder an
+// imported competitor takes, gives it up and stays.
+TEST_F(DMGroupExchangeTest, AWalkInWhoseTransponderAnImportTakesIsKept)
+{
+    const auto holding = [](CDMEvent& group, const std::string& number, const std::string& registration) {
+        group.Subscribe(0x0300, 1, 1);
+        auto* competitor = new CDMCompetitor();
+        competitor->m_number = number;
+        competitor->m_registration = registration;
+        competitor->m_transponders = {501};
+        group.GetCompetitors()->AddAndFlush(competitor);
+        group.SetModified();
+        group.Unsubscribe(0x0300, 1, 1);
+    };
+    CDMEvent& season = Event("Season", CBaseEvent::kNone, kFirstDay);
+    holding(Event("Juniors", season.m_id), "7", "R7");
+    const std::string text = Export(season.m_id);
+    CDMEvent& other = Event("Other season", CBaseEvent::kNone, kOtherDay);
+    CDMEvent& juniors = Event("Juniors", other.m_id);
+    holding(juniors, "99", "");
+
+    dm.sent.Clear();
+    ASSERT_TRUE(Import(other.m_id, text));
+    EXPECT_EQ(Competitors(juniors), (std::vector<std::string>{"99 ", "7 R7"}));
+    juniors.Subscribe(0x0300, 1, 1);
+    CObjectMap<uint32_t, CBaseCompetitor>::Position at;
+    std::vector<std::vector<uint32_t>> transponders;
+    for (CBaseCompetitor* c = juniors.GetCompetitors()->GetCompetitors().GetFirst(at); c != nullptr;
+         c = juniors.GetCompetitors()->GetCompetitors().GetNext(at))
+        transponders.push_back(c->m_transponders);
+    juniors.Unsubscribe(0x0300, 1, 1);
+    EXPECT_EQ(transponders, (std::vector<std::vector<uint32_t>>{{}, {501}}));
+    for (CMessage* m : dm.sent.Messages())
+        EXPECT_NE(m->GetType(), COMPETITOR_DELETE);
+}
+
 TEST_F(DMGroupExchangeTest, AStartedRunKeepsItsPropertiesButTakesItsCompetitors)
 {
     MakeSeason();
