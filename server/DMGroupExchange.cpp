@@ -168,10 +168,11 @@ void CDMGroupExchange::WriteRuns()
     const CDMEvent* target = m_events.Find(m_targetEventId);
     m_document->AddElementUtf8("runs", "");
     m_document->EnterElement();
-    // Deleted runs go too: the document is the group's whole history.
+    // Deleted runs are left out, as deleted groups are: the document carries no deleted state,
+    // and an import would make them live runs again.
     CObjectMap<uint32_t, CDMRun>::Position at;
     for (CDMRun* run = m_runs.GetFirst(at); run != nullptr; run = m_runs.GetNext(at)) {
-        if (run->m_eventId != m_groupId)
+        if (run->m_eventId != m_groupId || run->IsDeleted())
             continue;
         m_runId = run->GetId();
         m_document->AddElementUtf8("run", "");

@@ -172,7 +172,7 @@ TEST_F(DMGroupExchangeTest, AnExportHoldsTheGroupsRunsAndCompetitorsAsWellFormed
     EXPECT_NE(text.find("name=\"Juniors\""), std::string::npos) << text;
     EXPECT_NE(text.find("description=\"under 16\""), std::string::npos) << text;
     EXPECT_EQ(text.find("Gone"), std::string::npos) << "a deleted group is left out";
-    EXPECT_NE(text.find("Heat 0"), std::string::npos) << "a deleted run of a group goes with it";
+    EXPECT_EQ(text.find("Heat 0"), std::string::npos) << "a deleted run is left out too";
     EXPECT_NE(text.find("eventdatediff=\"1\""), std::string::npos) << text;
     EXPECT_NE(text.find("registration=\"R8\""), std::string::npos) << text;
     EXPECT_LT(text.find("<competitors"), text.find("<runs")) << "the group's competitors before its runs";
@@ -198,8 +198,9 @@ TEST_F(DMGroupExchangeTest, AnImportIntoAnotherEventShiftsTheRunsAndASecondCreat
     EXPECT_EQ(groups[0]->m_description, "under 16");
     EXPECT_EQ(Competitors(*groups[0]), (std::vector<std::string>{"7 R7", "8 R8"}));
     std::vector<CDMRun*> runs = RunsOf(groups[0]->m_id);
-    ASSERT_EQ(runs.size(), 2u);
-    CDMRun* heat = runs[0]->m_name == "Heat 1" ? runs[0] : runs[1];
+    ASSERT_EQ(runs.size(), 1u) << "the deleted run is not made a live one";
+    CDMRun* heat = runs[0];
+    EXPECT_EQ(heat->m_name, "Heat 1");
     EXPECT_EQ(heat->GetDateTime(), kOtherDay + kDay + kTimeOfDay) << "a day after the new event, same time of day";
     EXPECT_EQ(Competitors(*heat), std::vector<std::string>{"7 R7"});
 
