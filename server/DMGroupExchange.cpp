@@ -198,7 +198,9 @@ CMessage* CDMGroupExchange::OnImport(CMessage& request)
 {
     std::string text;
     request.Read(m_targetEventId).ReadText(text);
-    if (request.IsReadFailed() || m_events.Find(m_targetEventId) == nullptr)
+    // A deleted event, or one under a deleted parent, is refused as a missing one: its new groups
+    // and runs would be orphans at the next start.
+    if (request.IsReadFailed() || !m_events.IsChainSound(m_targetEventId))
         return nullptr;
     m_document = std::make_unique<CXmlDocument>();
     if (!m_document->SetDocumentUtf8(text) || !m_document->IsValid() || !m_document->FindElement(u"groups"))

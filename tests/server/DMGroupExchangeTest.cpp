@@ -297,6 +297,24 @@ TEST_F(DMGroupExchangeTest, AWalkInWhoseTransponderAnImportTakesIsKept)
         EXPECT_NE(m->GetType(), COMPETITOR_DELETE);
 }
 
+// An import into an event deleted meanwhile, or into a group of one, is refused as one into a
+// missing event: nothing is made that the next start would delete as an orphan.
+TEST_F(DMGroupExchangeTest, AnImportIntoADeletedEventIsRefused)
+{
+    MakeSeason();
+    const std::string text = Export(seasonId);
+    CDMEvent& other = Event("Other season", CBaseEvent::kNone, kOtherDay);
+    CDMEvent& round = Event("Round", other.m_id);
+    other.m_flags |= CBaseEvent::kFlagDeleted;
+    const int events = Events().GetCount();
+    const int runs = Runs().GetCount();
+    for (uint32_t target : {other.m_id, round.m_id, 0x80000777u}) {
+        EXPECT_FALSE(Import(target, text)) << std::hex << target;
+        EXPECT_EQ(Events().GetCount(), events);
+        EXPECT_EQ(Runs().GetCount(), runs);
+    }
+}
+
 TEST_F(DMGroupExchangeTest, AStartedRunKeepsItsPropertiesButTakesItsCompetitors)
 {
     MakeSeason();
