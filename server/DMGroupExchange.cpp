@@ -1,5 +1,6 @@
 #include "server/DMGroupExchange.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "framework/data/DataMessages.h"
@@ -103,11 +104,16 @@ int64_t CDMGroupExchange::EventDateDiff(uint32_t runDateTime, uint32_t eventStar
     return static_cast<int64_t>(runDateTime / kSecondsPerDay) - static_cast<int64_t>(eventStartDate / kSecondsPerDay);
 }
 
-uint32_t CDMGroupExchange::ShiftedStart(int32_t diff, uint32_t eventStartDate, uint32_t runDateTime)
+std::optional<uint32_t> CDMGroupExchange::ShiftedStart(int64_t diff, uint32_t eventStartDate, uint32_t runDateTime)
 {
-    // Unsigned 32-bit arithmetic throughout: a negative diff wraps to the day before.
-    return (static_cast<uint32_t>(diff) + eventStartDate / kSecondsPerDay) * kSecondsPerDay +
-           runDateTime % kSecondsPerDay;
+    // A 32-bit second count spans fewer than 50000 days: a diff beyond that is no shift at all.
+    constexpr int64_t kMostDays = int64_t{UINT32_MAX} / kSecondsPerDay + 1;
+    if (diff < -kMostDays || diff > kMostDays)
+        return std::nullopt;
+    const int64_t start = (diff + eventStartDate / kSecondsPerDay) * kSecondsPerDay + runDateTime % kSecondsPerDay;
+    if (start < 0 || start > int64_t{UINT32_MAX})
+        return std::nullopt;
+    return static_cast<uint32_t>(start);
 }
 
 CMessage* CDMGroupExchange::OnMessage(CMessage& request)
@@ -258,10 +264,14 @@ void CDMGroupExchange::ReadRuns()
             run->CBaseRun::SerializeXml(*m_document, true);
             run->m_eventId = m_groupId;
             const std::string diff = m_document->GetAttributeText("eventdatediff");
-            if (!diff.empty()) {
-                const auto days = static_cast<int32_t>(std::strtol(diff.c_str(), nullptr, 10));
-                run->SetDateTime(ShiftedStart(days, target->m_startDate, run->GetDateTime()));
-            }
+            // A diff the shift cannot represent leaves the date as read.
+            errno = 0;
+            const long long days = diff.empty() ? 0 : std::strtoll(diff.c_str(), nullptr, 10);
+            const std::optional<uint32_t> shifted = diff.empty() || errno == ERANGE
+                                                        ? std::nullopt
+                                                        : ShiftedStart(days, target->m_startDate, run->GetDateTime());
+            if (shifted)
+                run->SetDateTime(*shifted);
             run->ResolveEventAndTrack();
             run->SendRunModified();
         }

@@ -41,10 +41,13 @@ TEST(DMGroupExchangeDatesTest, DiffAndShiftKeepTheTimeOfDay)
     // clang-format on
     for (const SCase& c : cases) {
         EXPECT_EQ(CDMGroupExchange::EventDateDiff(c.run, c.eventStart), c.diff) << c.run;
-        EXPECT_EQ(CDMGroupExchange::ShiftedStart(static_cast<int32_t>(c.diff), kOtherDay, c.run),
+        EXPECT_EQ(CDMGroupExchange::ShiftedStart(c.diff, kOtherDay, c.run),
                   kOtherDay + static_cast<uint32_t>(c.diff * kDay) + c.run % kDay)
             << c.run;
     }
+    // Starts a run cannot hold are no shift, where 32-bit arithmetic would wrap to some date.
+    for (int64_t diff : {int64_t{99999999999}, int64_t{-99999}, int64_t{50000}, -int64_t{kOtherDay / kDay} - 1})
+        EXPECT_EQ(CDMGroupExchange::ShiftedStart(diff, kOtherDay, kFirstDay), std::nullopt) << diff;
 }
 
 class DMGroupExchangeTest : public ::testing::Test {
@@ -312,6 +315,27 @@ TEST_F(DMGroupExchangeTest, AnImportIntoADeletedEventIsRefused)
         EXPECT_FALSE(Import(target, text)) << std::hex << target;
         EXPECT_EQ(Events().GetCount(), events);
         EXPECT_EQ(Runs().GetCount(), runs);
+    }
+}
+
+// A document whose "eventdatediff" no start can follow ("99999999999", "-99999", a number past
+// 64 bits) keeps the run's date as the document gives it.
+TEST_F(DMGroupExchangeTest, AHostileDiffKeepsTheDateAsRead)
+{
+    MakeSeason();
+    const std::string text = Export(seasonId);
+    const std::string exported = "eventdatediff=\"1\"";
+    ASSERT_NE(text.find(exported), std::string::npos) << text;
+    for (const char* diff : {"99999999999", "-99999", "999999999999999999999999"}) {
+        std::string hostile = text;
+        hostile.replace(hostile.find(exported), exported.size(), std::string("eventdatediff=\"") + diff + "\"");
+        const uint32_t other = Event(std::string("Other ") + diff, CBaseEvent::kNone, kOtherDay).m_id;
+        ASSERT_TRUE(Import(other, hostile)) << diff;
+        std::vector<CDMEvent*> groups = Groups(other);
+        ASSERT_EQ(groups.size(), 1u) << diff;
+        std::vector<CDMRun*> runs = RunsOf(groups[0]->m_id);
+        ASSERT_EQ(runs.size(), 1u) << diff;
+        EXPECT_EQ(runs[0]->GetDateTime(), kFirstDay + kDay + kTimeOfDay) << diff;
     }
 }
 
