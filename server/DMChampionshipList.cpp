@@ -83,6 +83,7 @@ void CDMChampionshipList::Load()
     } else {
         m_owner.WriteLog("datamanager", kChampionshipErrorText + records.error().text, 100, 0);
     }
+    m_championships.RaiseNextId(m_file.KeptNextId(m_championships.GetNextId()));
     // The data folder's copy is older than what was read: it is written again.
     m_modified = records && records->fromBackup;
     if (version < kUtf8DataVersion && !m_file.IsKeepingUnread()) {
@@ -93,6 +94,8 @@ void CDMChampionshipList::Load()
         Save(false);
     }
 }
+
+void CDMChampionshipList::KeepNextId() { m_file.KeepNextId(m_championships.GetNextId()); }
 
 void CDMChampionshipList::Save(bool onlyIfModified)
 {

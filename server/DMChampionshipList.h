@@ -29,6 +29,8 @@ public:
     void WriteAll(CTTBuffer& buffer) const { m_championships.WriteAll(buffer); }
     void Load();
     void Save(bool onlyIfModified);
+    // Keeps the next id in the object store (see CDMListFile::KeepNextId).
+    void KeepNextId();
     void Clear() { m_championships.Clear(); }
 
     // Takes the championship; one held under its id is deleted.

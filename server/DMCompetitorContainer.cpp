@@ -68,7 +68,7 @@ void CDMCompetitorContainer::ListRemoved(CBaseCompetitor* competitor)
     std::erase(m_changed, competitor);
 }
 
-void CDMCompetitorContainer::TakeTransponders(CDMCompetitor* q)
+void CDMCompetitorContainer::TakeTransponders(CDMCompetitor* q, ETakeover takeover)
 {
     if (!m_unique)
         return;
@@ -86,7 +86,7 @@ void CDMCompetitorContainer::TakeTransponders(CDMCompetitor* q)
                 holders.push_back(c);
         }
         for (CBaseCompetitor* holder : holders) {
-            if (!holder->m_registration.empty()) {
+            if (!holder->m_registration.empty() || takeover == ETakeover::kHoldersStay) {
                 for (uint32_t held : std::vector<uint32_t>(holder->m_transponders))
                     if (GetTransponderNumber(held) == number)
                         holder->RemoveTransponder(held);
@@ -99,21 +99,21 @@ void CDMCompetitorContainer::TakeTransponders(CDMCompetitor* q)
     }
 }
 
-void CDMCompetitorContainer::Add(CDMCompetitor* competitor)
+void CDMCompetitorContainer::Add(CDMCompetitor* competitor, ETakeover takeover)
 {
     competitor->m_id = m_nextId;
     if (competitor->m_startPosition == 0xFFFF)
         competitor->m_startPosition = static_cast<uint16_t>(m_competitors.GetCount() + 1);
-    TakeTransponders(competitor);
+    TakeTransponders(competitor, takeover);
     Insert(competitor);
     m_added.push_back(competitor);
     Log("Competitor added [0x%X]:", *competitor);
 }
 
-void CDMCompetitorContainer::Modify(CDMCompetitor* competitor)
+void CDMCompetitorContainer::Modify(CDMCompetitor* competitor, ETakeover takeover)
 {
     m_changed.push_back(competitor);
-    TakeTransponders(competitor);
+    TakeTransponders(competitor, takeover);
     Log("Competitor modified [0x%X]:", *competitor);
 }
 
@@ -171,17 +171,17 @@ bool CDMCompetitorContainer::ApplyChange(CMessage& message)
     return allKnown;
 }
 
-void CDMCompetitorContainer::AddAndFlush(CDMCompetitor* competitor)
+void CDMCompetitorContainer::AddAndFlush(CDMCompetitor* competitor, ETakeover takeover)
 {
     BeginChange();
-    Add(competitor);
+    Add(competitor, takeover);
     Flush(0);
 }
 
-void CDMCompetitorContainer::ModifyAndFlush(CDMCompetitor* competitor)
+void CDMCompetitorContainer::ModifyAndFlush(CDMCompetitor* competitor, ETakeover takeover)
 {
     BeginChange();
-    Modify(competitor);
+    Modify(competitor, takeover);
     Flush(0);
 }
 

@@ -34,10 +34,13 @@ public:
     // competitor the container does not hold: that entry is skipped (its body read and dropped)
     // and what was applied is announced all the same. Other types change nothing.
     bool ApplyChange(CMessage& message);
+    // What a holder of a transponder that another competitor takes does: a walk-in (no
+    // registration) goes, unless every holder is kept (an import deletes nothing).
+    enum class ETakeover { kWalkInsGo, kHoldersStay };
     // One competitor as a change of its own (context 0); the container takes the competitor.
-    void AddAndFlush(CDMCompetitor* competitor);
+    void AddAndFlush(CDMCompetitor* competitor, ETakeover takeover = ETakeover::kWalkInsGo);
     // The competitor is one of the container's, already changed.
-    void ModifyAndFlush(CDMCompetitor* competitor);
+    void ModifyAndFlush(CDMCompetitor* competitor, ETakeover takeover = ETakeover::kWalkInsGo);
 
     // Puts the competitor under its id (deleting one held there) and raises the next id past it;
     // with unique transponders its numbers enter the transponder index.
@@ -60,10 +63,10 @@ public:
 
 private:
     void BeginChange();
-    void Add(CDMCompetitor* competitor);
-    void Modify(CDMCompetitor* competitor);
+    void Add(CDMCompetitor* competitor, ETakeover takeover = ETakeover::kWalkInsGo);
+    void Modify(CDMCompetitor* competitor, ETakeover takeover = ETakeover::kWalkInsGo);
     // The takeover of every transponder number of q from its holders other than q.
-    void TakeTransponders(CDMCompetitor* q);
+    void TakeTransponders(CDMCompetitor* q, ETakeover takeover);
     void ListRemoved(CBaseCompetitor* competitor);
     void Flush(int64_t context);
     void Announce(uint16_t type, const std::vector<CBaseCompetitor*>& list, int64_t context) const;

@@ -162,6 +162,14 @@ CMessage* CDMEventList::OnModifyEvent(CMessage& request)
     read.Serialize(request, true);
     if (request.IsReadFailed())
         return nullptr;
+    // The competitor database is known by its id and holds the competitors kept between events:
+    // it keeps its name, stays a root and is never deleted, whatever a client asks of it.
+    if (id == kDatabaseId) {
+        read.m_name = kDatabaseName;
+        read.m_parentId = CBaseEvent::kNone;
+        read.m_trackId = event->m_trackId;
+        read.m_flags &= ~CBaseEvent::kFlagDeleted;
+    }
     static_cast<CBaseEvent&>(*event) = read;
     EventFields().FitValues(event->m_textLines);
     // A parent that does not exist, or a chain of parents that comes back to the event.
@@ -186,10 +194,12 @@ CMessage* CDMEventList::OnModifyEvent(CMessage& request)
 void CDMEventList::DeleteEvent(uint32_t id, bool notify)
 {
     CDMEvent* event = Find(id);
-    if (event == nullptr)
+    if (event == nullptr || id == kDatabaseId)
         return;
     event->m_flags |= CBaseEvent::kFlagDeleted;
     m_modified = true;
+    // A deleted event is left out of the file: its stored competitors would stay for good.
+    (void)event->RemoveObject();
     if (notify)
         event->SendEventModified();
     // Sub-events already deleted are passed over: they went with their own deletion, and a
@@ -303,6 +313,14 @@ void CDMEventList::AddFieldValue(const std::string& text)
         event->AppendFieldValue(text);
 }
 
+void CDMEventList::LoadForFieldChange()
+{
+    CObjectMap<uint32_t, CDMEvent>::Position at;
+    for (CDMEvent* each = m_events.GetFirst(at); each != nullptr; each = m_events.GetNext(at))
+        if (!each->IsDeleted())
+            (void)each->LoadForChange();
+}
+
 void CDMEventList::RemoveFieldValue(int index)
 {
     CObjectMap<uint32_t, CDMEvent>::Position at;
@@ -366,6 +384,7 @@ void CDMEventList::Load()
         Load();
         return;
     }
+    m_nextId = m_file.KeptNextId(m_nextId);
     LoadCompetitorDatabase();
     if (GetDatabase() == nullptr)
         AddEvent(MakeDatabase());
@@ -405,11 +424,14 @@ void CDMEventList::LoadCompetitorDatabase()
     m_writtenSinceTakeOver = false;
 }
 
+void CDMEventList::KeepNextId() { m_file.KeepNextId(m_nextId); }
+
 void CDMEventList::Save(bool onlyIfModified)
 {
     CObjectMap<uint32_t, CDMEvent>::Position at;
     for (CDMEvent* event = m_events.GetFirst(at); event != nullptr; event = m_events.GetNext(at))
-        (void)event->SaveObject(onlyIfModified);
+        if (!event->IsDeleted())
+            (void)event->SaveObject(onlyIfModified);
     if (m_file.SaveList(m_events, onlyIfModified, m_modified, "events"))
         m_writtenSinceTakeOver = !m_takenOverPath.empty();
 }

@@ -47,12 +47,16 @@ public:
     // A general field was added or deleted: the competitors of every loaded event follow.
     void AddFieldValue(const std::string& text);
     void RemoveFieldValue(int index);
+    // Every stored record in memory before a general field goes (CDMStoredObject::LoadForChange).
+    void LoadForFieldChange();
 
     // u32 count (deleted events and the competitor database included), each buffer form.
     void WriteAll(CTTBuffer& buffer) const;
     void Load();
     // Every event saves its stored value first (only when modified with onlyIfModified).
     void Save(bool onlyIfModified);
+    // Keeps the next id in the object store (see CDMListFile::KeepNextId).
+    void KeepNextId();
     // After the object store committed what Save wrote: an older file whose data are now stored
     // is deleted.
     void FinishConversions();

@@ -1,5 +1,6 @@
 #include "server/DMGroupExchange.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "framework/data/DataMessages.h"
@@ -57,10 +58,11 @@ void WriteCompetitors(CXmlDocument& document, CDMCompetitorContainer* container)
     document.LeaveElement();
 }
 
-// Reads the "competitor" children of the current "competitors" element into the container:
+// Reads the "competitor" children of the current "competitors" element into the container, each
+// fitted to the general fields:
 // the first competitor of the registration reads its element and is applied as changed, else a
 // new one is added. A competitor without registration is skipped. True when anything changed.
-bool ReadCompetitors(CXmlDocument& document, CDMCompetitorContainer* container)
+bool ReadCompetitors(CXmlDocument& document, CDMCompetitorContainer* container, const CDMFieldList& fields)
 {
     if (container == nullptr || !document.EnterElement())
         return false;
@@ -69,14 +71,18 @@ bool ReadCompetitors(CXmlDocument& document, CDMCompetitorContainer* container)
         const std::string registration = document.GetAttributeText("registration");
         if (registration.empty())
             continue;
+        // Either holds one value per general field, whatever the document carries.
         if (CBaseCompetitor* found = container->FindByRegistration(registration)) {
             found->SerializeXml(document, true);
-            container->ModifyAndFlush(static_cast<CDMCompetitor*>(found));
+            fields.FitValues(found->m_additional);
+            container->ModifyAndFlush(static_cast<CDMCompetitor*>(found),
+                                      CDMCompetitorContainer::ETakeover::kHoldersStay);
         } else {
             auto* added = new CDMCompetitor();
             added->m_flags &= static_cast<uint8_t>(~CBaseCompetitor::kFlagHidden);
             added->SerializeXml(document, true);
-            container->AddAndFlush(added);
+            fields.FitValues(added->m_additional);
+            container->AddAndFlush(added, CDMCompetitorContainer::ETakeover::kHoldersStay);
         }
         changed = true;
     }
@@ -98,11 +104,16 @@ int64_t CDMGroupExchange::EventDateDiff(uint32_t runDateTime, uint32_t eventStar
     return static_cast<int64_t>(runDateTime / kSecondsPerDay) - static_cast<int64_t>(eventStartDate / kSecondsPerDay);
 }
 
-uint32_t CDMGroupExchange::ShiftedStart(int32_t diff, uint32_t eventStartDate, uint32_t runDateTime)
+std::optional<uint32_t> CDMGroupExchange::ShiftedStart(int64_t diff, uint32_t eventStartDate, uint32_t runDateTime)
 {
-    // Unsigned 32-bit arithmetic throughout: a negative diff wraps to the day before.
-    return (static_cast<uint32_t>(diff) + eventStartDate / kSecondsPerDay) * kSecondsPerDay +
-           runDateTime % kSecondsPerDay;
+    // A 32-bit second count spans fewer than 50000 days: a diff beyond that is no shift at all.
+    constexpr int64_t kMostDays = int64_t{UINT32_MAX} / kSecondsPerDay + 1;
+    if (diff < -kMostDays || diff > kMostDays)
+        return std::nullopt;
+    const int64_t start = (diff + eventStartDate / kSecondsPerDay) * kSecondsPerDay + runDateTime % kSecondsPerDay;
+    if (start < 0 || start > int64_t{UINT32_MAX})
+        return std::nullopt;
+    return static_cast<uint32_t>(start);
 }
 
 CMessage* CDMGroupExchange::OnMessage(CMessage& request)
@@ -163,10 +174,11 @@ void CDMGroupExchange::WriteRuns()
     const CDMEvent* target = m_events.Find(m_targetEventId);
     m_document->AddElementUtf8("runs", "");
     m_document->EnterElement();
-    // Deleted runs go too: the document is the group's whole history.
+    // Deleted runs are left out, as deleted groups are: the document carries no deleted state,
+    // and an import would make them live runs again.
     CObjectMap<uint32_t, CDMRun>::Position at;
     for (CDMRun* run = m_runs.GetFirst(at); run != nullptr; run = m_runs.GetNext(at)) {
-        if (run->m_eventId != m_groupId)
+        if (run->m_eventId != m_groupId || run->IsDeleted())
             continue;
         m_runId = run->GetId();
         m_document->AddElementUtf8("run", "");
@@ -192,7 +204,9 @@ CMessage* CDMGroupExchange::OnImport(CMessage& request)
 {
     std::string text;
     request.Read(m_targetEventId).ReadText(text);
-    if (request.IsReadFailed() || m_events.Find(m_targetEventId) == nullptr)
+    // A deleted event, or one under a deleted parent, is refused as a missing one: its new groups
+    // and runs would be orphans at the next start.
+    if (request.IsReadFailed() || !m_events.IsChainSound(m_targetEventId))
         return nullptr;
     m_document = std::make_unique<CXmlDocument>();
     if (!m_document->SetDocumentUtf8(text) || !m_document->IsValid() || !m_document->FindElement(u"groups"))
@@ -232,7 +246,7 @@ void CDMGroupExchange::ReadGroups()
 void CDMGroupExchange::ReadEventCompetitors(CDMEvent& group)
 {
     COwnSubscription subscription(group);
-    if (ReadCompetitors(*m_document, group.GetCompetitors()))
+    if (ReadCompetitors(*m_document, group.GetCompetitors(), m_manager.GetGeneralFields()))
         group.SetModified();
 }
 
@@ -250,10 +264,14 @@ void CDMGroupExchange::ReadRuns()
             run->CBaseRun::SerializeXml(*m_document, true);
             run->m_eventId = m_groupId;
             const std::string diff = m_document->GetAttributeText("eventdatediff");
-            if (!diff.empty()) {
-                const auto days = static_cast<int32_t>(std::strtol(diff.c_str(), nullptr, 10));
-                run->SetDateTime(ShiftedStart(days, target->m_startDate, run->GetDateTime()));
-            }
+            // A diff the shift cannot represent leaves the date as read.
+            errno = 0;
+            const long long days = diff.empty() ? 0 : std::strtoll(diff.c_str(), nullptr, 10);
+            const std::optional<uint32_t> shifted = diff.empty() || errno == ERANGE
+                                                        ? std::nullopt
+                                                        : ShiftedStart(days, target->m_startDate, run->GetDateTime());
+            if (shifted)
+                run->SetDateTime(*shifted);
             run->ResolveEventAndTrack();
             run->SendRunModified();
         }
@@ -269,7 +287,7 @@ void CDMGroupExchange::ReadRuns()
 void CDMGroupExchange::ReadRunCompetitors(CDMRun& run)
 {
     COwnSubscription subscription(run);
-    if (ReadCompetitors(*m_document, run.GetCompetitors()))
+    if (ReadCompetitors(*m_document, run.GetCompetitors(), m_manager.GetGeneralFields()))
         run.SetModified();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ravelo {
@@ -48,8 +49,9 @@ public:
 
     // (run day) - (event start day), both whole days of unsigned second counts.
     static int64_t EventDateDiff(uint32_t runDateTime, uint32_t eventStartDate);
-    // The run start that a diff gives on the event's date, keeping the run's time of day.
-    static uint32_t ShiftedStart(int32_t diff, uint32_t eventStartDate, uint32_t runDateTime);
+    // The run start that a diff gives on the event's date, keeping the run's time of day; none
+    // when that start is not a date the run can hold (before 1970 or past the 32-bit seconds).
+    static std::optional<uint32_t> ShiftedStart(int64_t diff, uint32_t eventStartDate, uint32_t runDateTime);
 
 private:
     void WriteGroups();

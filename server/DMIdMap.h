@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "framework/kernel/ObjectMap.h"
@@ -43,6 +44,8 @@ public:
     T* Find(uint32_t id) const { return m_records.Lookup(id); }
     int GetCount() const { return m_records.GetCount(); }
     uint32_t GetNextId() const { return m_nextId; }
+    // The next id never goes below id.
+    void RaiseNextId(uint32_t id) { m_nextId = std::max(m_nextId, id); }
     const CObjectMap<uint32_t, T>& GetRecords() const { return m_records; }
 
     // u32 count, each buffer form in key order.

@@ -261,6 +261,41 @@ void CDMListFile::ConvertOnNextWrite(const std::string& olderPath, const std::st
     m_conversionText = text;
 }
 
+namespace {
+
+// The stored value: u32 data version, u32 next id.
+bool ReadKeptNextId(CDMOwner& owner, const std::string& key, uint32_t& nextId)
+{
+    CTTBuffer value(8);
+    uint32_t version = 0;
+    if (!owner.GetObject(key, value))
+        return false;
+    value.Read(version).Read(nextId);
+    return !value.IsReadFailed() && version <= kDataVersion;
+}
+
+}  // namespace
+
+uint32_t CDMListFile::KeptNextId(uint32_t nextId)
+{
+    uint32_t kept = 0;
+    if (ReadKeptNextId(m_owner, std::string("nextid") + m_names.file, kept))
+        return std::max(kept, nextId);
+    return nextId;
+}
+
+void CDMListFile::KeepNextId(uint32_t nextId)
+{
+    const std::string key = std::string("nextid") + m_names.file;
+    uint32_t kept = 0;
+    if (ReadKeptNextId(m_owner, key, kept) && kept >= nextId)
+        return;
+    CTTBuffer value(8);
+    value.Write(kDataVersion).Write(nextId);
+    // Without a store the ids go on from the highest one read, as the store's state reports.
+    (void)m_owner.SetObject(key, value);
+}
+
 bool CDMListFile::ShouldWrite(bool onlyIfModified, bool modified) const
 {
     if (modified)

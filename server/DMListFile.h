@@ -114,6 +114,13 @@ public:
     template <class T>
     bool SaveList(const CObjectMap<uint32_t, T>& records, bool onlyIfModified, bool& modified, const char* noun);
 
+    // A list's next id outlives the records its file leaves out (the deleted ones): it is kept
+    // in the object store under the file's name, before each save writes the lists.
+    // KeptNextId: the larger of nextId and the one kept. KeepNextId: keeps nextId when it passes
+    // the one kept.
+    uint32_t KeptNextId(uint32_t nextId);
+    void KeepNextId(uint32_t nextId);
+
     bool IsKeepingUnread() const { return !m_keptPaths.empty(); }
     std::string GetCurrentPath() const;
     std::string GetOlderPath() const;

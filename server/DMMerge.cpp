@@ -174,8 +174,10 @@ void CDMMerge::ClearRows(bool tellClients)
 
 void CDMMerge::AppendFieldValue(const std::string& text)
 {
-    for (CBaseMergeRow* row : Rows(m_rowsById))
+    for (CBaseMergeRow* row : Rows(m_rowsById)) {
         row->m_additional.push_back(text);
+        SetModified();
+    }
 }
 
 void CDMMerge::RemoveFieldValue(int index)
@@ -183,6 +185,7 @@ void CDMMerge::RemoveFieldValue(int index)
     for (CBaseMergeRow* row : Rows(m_rowsById)) {
         if (index >= 0 && static_cast<size_t>(index) < row->m_additional.size())
             row->m_additional.erase(row->m_additional.begin() + index);
+        SetModified();
     }
 }
 

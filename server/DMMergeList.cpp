@@ -150,6 +150,14 @@ void CDMMergeList::AddFieldValue(const std::string& text)
         merge->AppendFieldValue(text);
 }
 
+void CDMMergeList::LoadForFieldChange()
+{
+    CObjectMap<uint32_t, CDMMerge>::Position at;
+    for (CDMMerge* each = m_merges.GetFirst(at); each != nullptr; each = m_merges.GetNext(at))
+        if (!each->IsDeleted())
+            (void)each->LoadForChange();
+}
+
 void CDMMergeList::RemoveFieldValue(int index)
 {
     CObjectMap<uint32_t, CDMMerge>::Position at;
@@ -166,6 +174,7 @@ void CDMMergeList::DeleteEventMerges(uint32_t eventId)
         merge->m_flags |= CBaseMerge::kFlagDeleted;
         merge->SetModified();
         m_modified = true;
+        (void)merge->RemoveObject();
         BroadcastMerge(m_manager, *merge);
     }
 }
@@ -229,14 +238,18 @@ void CDMMergeList::Load()
     }
     if (!reason.empty())
         m_manager.WriteLog("datamanager", kMergeErrorText + reason, 100, 0);
+    m_nextId = m_file.KeptNextId(m_nextId);
     m_modified = !m_file.IsKeepingUnread();
 }
+
+void CDMMergeList::KeepNextId() { m_file.KeepNextId(m_nextId); }
 
 void CDMMergeList::Save(bool onlyIfModified)
 {
     CObjectMap<uint32_t, CDMMerge>::Position at;
     for (CDMMerge* merge = m_merges.GetFirst(at); merge != nullptr; merge = m_merges.GetNext(at))
-        (void)merge->SaveObject(onlyIfModified);
+        if (!merge->IsDeleted())
+            (void)merge->SaveObject(onlyIfModified);
     (void)m_file.SaveList(m_merges, onlyIfModified, m_modified, "merges");
 }
 

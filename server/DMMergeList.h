@@ -38,6 +38,8 @@ public:
     // A general field was added or deleted: the rows of every loaded merge follow.
     void AddFieldValue(const std::string& text);
     void RemoveFieldValue(int index);
+    // Every stored record in memory before a general field goes (CDMStoredObject::LoadForChange).
+    void LoadForFieldChange();
     // Every merge of the event is flagged deleted and broadcast as 82.
     void DeleteEventMerges(uint32_t eventId);
     // Deletes a merge whose event's parent chain reaches no top-level event, logged.
@@ -51,6 +53,8 @@ public:
     void WriteAll(CTTBuffer& buffer) const;
     void Load();
     void Save(bool onlyIfModified);
+    // Keeps the next id in the object store (see CDMListFile::KeepNextId).
+    void KeepNextId();
     void Clear();
 
     // Takes the merge; one held under its id is deleted.

@@ -73,9 +73,12 @@ void CDMNotificationList::Load()
         m_owner.WriteLog("datamanager", std::to_string(records->count) + " notifications loaded", 100, 0);
     else
         m_owner.WriteLog("datamanager", kNotificationErrorText + records.error().text, 100, 0);
+    m_notifications.RaiseNextId(m_file.KeptNextId(m_notifications.GetNextId()));
     // The data folder's copy is older than what was read: it is written again.
     m_modified = records && records->fromBackup;
 }
+
+void CDMNotificationList::KeepNextId() { m_file.KeepNextId(m_notifications.GetNextId()); }
 
 void CDMNotificationList::Save(bool onlyIfModified)
 {

@@ -136,11 +136,12 @@ CMessage* CDMRunList::OnAddRun(CMessage& request)
     run->Serialize(request, true);
     if (request.IsReadFailed())
         return nullptr;
+    // The template is known by its name: a second one would hold the settings of new runs too.
+    if (run->IsTemplate())
+        return nullptr;
     run->SetId(m_nextId);
     m_runFields.FitValues(run->m_fieldValues);
     run->ResolveEventAndTrack();
-    if (run->IsTemplate())
-        KeepTemplate(*run);
     // A run of an event that does not exist would vanish at the next start: deleted now, so that
     // every client holds what the file will.
     if (IsOrphan(*run)) {
@@ -239,12 +240,15 @@ CMessage* CDMRunList::OnModifyRun(CMessage& request)
     const bool wasStarted = run->IsActive();
     const bool hadResults = (run->m_flags & CBaseRun::kFlagHasResults) != 0;
     const bool wasTemplate = run->IsTemplate();
+    const std::string name = run->m_name;
     run->Serialize(request, true);
     // The template is known by its name: renamed, it would be a plain run, and the next start
-    // would make a second template.
+    // would make a second template; a run given its name would be a second one.
     if (wasTemplate) {
         run->m_name = CBaseRun::kTemplateName;
         KeepTemplate(*run);
+    } else if (run->IsTemplate()) {
+        run->m_name = name;
     }
     m_runFields.FitValues(run->m_fieldValues);
     run->SetModified();
@@ -338,6 +342,7 @@ void CDMRunList::DeleteEventRuns(uint32_t eventId)
             Stop(*run);
         run->SetModified();
         m_modified = true;
+        (void)run->RemoveObject();
         run->SendRunModified();
     }
 }
@@ -385,6 +390,14 @@ void CDMRunList::AddFieldValue(const std::string& text)
             run->SetModified();
         }
     }
+}
+
+void CDMRunList::LoadForFieldChange()
+{
+    CObjectMap<uint32_t, CDMRun>::Position at;
+    for (CDMRun* each = m_runs.GetFirst(at); each != nullptr; each = m_runs.GetNext(at))
+        if (!each->IsDeleted())
+            (void)each->LoadForChange();
 }
 
 void CDMRunList::RemoveFieldValue(int index)
@@ -472,6 +485,7 @@ void CDMRunList::Load()
         Load();
         return;
     }
+    m_nextId = m_file.KeptNextId(m_nextId);
     if (m_template == nullptr)
         CreateDefaultRun();
     SendRunState();
@@ -482,11 +496,15 @@ void CDMRunList::Load()
         Save(false);
 }
 
+void CDMRunList::KeepNextId() { m_file.KeepNextId(m_nextId); }
+
 void CDMRunList::Save(bool onlyIfModified)
 {
     CObjectMap<uint32_t, CDMRun>::Position at;
+    // A deleted run is left out of the file, and so is its stored value.
     for (CDMRun* run = m_runs.GetFirst(at); run != nullptr; run = m_runs.GetNext(at))
-        (void)run->SaveObject(onlyIfModified);
+        if (!run->IsDeleted())
+            (void)run->SaveObject(onlyIfModified);
     (void)m_file.SaveList(m_runs, onlyIfModified, m_modified, "runs");
 }
 

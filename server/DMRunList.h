@@ -42,6 +42,8 @@ public:
     CMessage* OnMessage(CMessage& request);
     void Load();
     void Save(bool onlyIfModified);
+    // Keeps the next id in the object store (see CDMListFile::KeepNextId).
+    void KeepNextId();
     void Clear();
 
     // Takes the run; one held under its id is deleted.
@@ -77,6 +79,8 @@ public:
     // A general field: the competitors of every loaded run follow.
     void AddFieldValue(const std::string& text);
     void RemoveFieldValue(int index);
+    // Every stored record in memory before a general field goes (CDMStoredObject::LoadForChange).
+    void LoadForFieldChange();
     // Each run whose event or track may have changed looks them up again.
     void ResolveAll();
 

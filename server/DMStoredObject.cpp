@@ -117,6 +117,27 @@ void CDMStoredObject::RewriteStoredValue()
     (void)SaveObject(false);
 }
 
+bool CDMStoredObject::LoadForChange()
+{
+    if (m_loaded)
+        return true;
+    CTTBuffer stored(kValueCapacity);
+    if (!m_owner.GetObject(GetKey(), stored) || stored.GetLength() == 0)
+        return false;
+    uint32_t version = 0;
+    stored.Read(version);
+    if (stored.IsReadFailed() || (version > kDataVersion && RefusesNewerValues()))
+        return false;
+    CreateChildren();
+    m_loaded = true;
+    LoadObject();
+    if (m_valueUnread) {
+        Unload();
+        return false;
+    }
+    return true;
+}
+
 void CDMStoredObject::LoadObject()
 {
     const std::string key = GetKey();

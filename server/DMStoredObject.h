@@ -82,6 +82,11 @@ public:
     // writes it), to a missing, current or newer value, or to one that cannot be read (it is kept
     // as it is).
     void RewriteStoredValue();
+    // The children in memory for a change that every stored object takes (a general field
+    // deleted): an object nobody follows loads its stored value; once the change marks it
+    // modified, the next save writes it and unloads it again. False, with nothing loaded, when
+    // there is no value, or one this build does not read (it is kept as it is).
+    bool LoadForChange();
 
 protected:
     // An object whose id is known only once its record is read.

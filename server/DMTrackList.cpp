@@ -74,7 +74,8 @@ CMessage* CDMTrackList::OnAddTrack(CMessage& request)
     request.Read(unused);
     auto track = std::make_unique<CDMTrack>(m_manager);
     track->Serialize(request, true);
-    if (request.IsReadFailed())
+    // The template is known by its name: a second one would make new tracks too.
+    if (request.IsReadFailed() || track->IsTemplate())
         return nullptr;
     track->m_id = m_nextId;
     track->FitValues(GetFields());
@@ -99,6 +100,14 @@ CMessage* CDMTrackList::OnModifyTrack(CMessage& request)
     read.Serialize(request, true);
     if (request.IsReadFailed())
         return nullptr;
+    // The template keeps its name and is never deleted (its events would go with it, and a
+    // renamed one makes a second template at the next start); no other track takes its name.
+    if (track->IsTemplate()) {
+        read.m_name = kTemplateName;
+        read.m_flags &= ~CBaseTrack::kFlagDeleted;
+    } else if (read.IsTemplate()) {
+        read.m_name = track->m_name;
+    }
     track->CopySettings(read);
     track->FitValues(GetFields());
     track->ValidatePhotocell();
@@ -173,6 +182,7 @@ void CDMTrackList::Load()
     }
     if (!reason.empty())
         m_manager.WriteLog("datamanager", kTrackErrorText + reason, 100, 0);
+    m_nextId = m_file.KeptNextId(m_nextId);
     if (!haveTemplate)
         CreateDefaultTrack();
     // Every start writes the file again in the current version; a file kept unread only once
@@ -181,5 +191,7 @@ void CDMTrackList::Load()
 }
 
 void CDMTrackList::Save(bool onlyIfModified) { (void)m_file.SaveList(m_tracks, onlyIfModified, m_modified, "tracks"); }
+
+void CDMTrackList::KeepNextId() { m_file.KeepNextId(m_nextId); }
 
 }  // namespace ravelo

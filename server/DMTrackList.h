@@ -41,6 +41,8 @@ public:
     void Load();
     // onlyIfModified: the file is written only when the list changed.
     void Save(bool onlyIfModified);
+    // Keeps the next id in the object store (see CDMListFile::KeepNextId).
+    void KeepNextId();
     void Clear();
 
     // Takes the track; one held under its id is deleted.

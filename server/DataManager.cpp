@@ -112,6 +112,7 @@ CDataManager::CDataManager(const std::string& sharedFolder)
 CDataManager::~CDataManager()
 {
     if (m_loaded) {
+        KeepNextIds();
         SaveFields(0);
         m_tracks->Save(true);
         m_events->Save(true);
@@ -527,10 +528,22 @@ CMessage* CDataManager::OnFieldMessage(CMessage& request)
         break;
     }
     case FIELD_DELETE: {
-        const int index = list.OnDelete(request);
-        changedCount = index >= 0;
+        // The stored competitors and rows read their values fitted to the field list: loaded
+        // before the field goes, each loses the value at its index, not its last one.
+        uint32_t index = 0;
+        const uint32_t at = request.GetPosition();
+        request.Read(index);
+        request.SetPosition(at);
+        if (kind == CDMFieldList::kGeneralFields && !request.IsReadFailed() &&
+            index < static_cast<uint32_t>(list.GetCount())) {
+            m_events->LoadForFieldChange();
+            m_runs->LoadForFieldChange();
+            m_merges->LoadForFieldChange();
+        }
+        const int deleted = list.OnDelete(request);
+        changedCount = deleted >= 0;
         if (changedCount)
-            OnFieldCountChanged(kind, index);
+            OnFieldCountChanged(kind, deleted);
         break;
     }
     default:
@@ -888,11 +901,24 @@ void CDataManager::SaveFields(int flag)
         m_generalFieldsModified = false;
 }
 
+void CDataManager::KeepNextIds()
+{
+    // Each committed on its own before the lists: no list file that leaves a deleted record out
+    // is written before its id stays taken.
+    m_tracks->KeepNextId();
+    m_events->KeepNextId();
+    m_runs->KeepNextId();
+    m_merges->KeepNextId();
+    m_championships->KeepNextId();
+    m_notifications->KeepNextId();
+}
+
 void CDataManager::SaveAllModified()
 {
     RAVELO_CHECK_THREAD(m_thread);
     if (m_store == nullptr)
         OpenObjectStore();
+    KeepNextIds();
     (void)BeginTransaction();
     SaveFields(1);
     m_tracks->Save(true);

@@ -179,6 +179,8 @@ public:
     void CreateDefaultFields();
     void TrimFields();
     void SaveAllModified();
+    // Every list's next id into the object store (CDMListFile::KeepNextId).
+    void KeepNextIds();
     // The console's points schemes, "Points/*.xml" beside the data folder, stored in the ANSI
     // code page by versions below 5.0.0: each file is converted to UTF-8 (only the direction to
     // Unicode is asked for) and replaced whole. Returns the count converted.

@@ -334,7 +334,8 @@ void CTrackConfigurationItem::LoadTrackFile(CTrack* track)
         std::string reason = UnreadableReason(path);
         auto layout = std::make_unique<CTrackDefinition>(RelativeToDataFolder(path));
         if (reason.empty() && !layout->Load(path))
-            reason = SetupPageText("lgMsgGeneral_Track_File_No_Layout");
+            reason = !layout->GetRefusal().empty() ? layout->GetRefusal()
+                                                   : SetupPageText("lgMsgGeneral_Track_File_No_Layout");
         if (reason.empty()) {
             // The chosen file takes the place of the selected layout.
             const auto held = std::find_if(m_layouts.begin(), m_layouts.end(),

@@ -485,10 +485,11 @@ void CTrackSetupDialog::LoadLayout()
         return;
     CTrackDefinition layout(m_track->m_layoutFile);
     if (!layout.Load(dialog.GetPathName())) {
-        MessageBoxUTF8(SetupPageText("lgMsgGeneral_Track_File_Not_Loaded",
-                                     dialog.GetPathName() + ": " + SetupPageText("lgMsgGeneral_Track_File_No_Layout"))
-                           .c_str(),
-                       SetupPageText("lgTitle_Open_Track_Configuration").c_str(), MB_OK | MB_ICONWARNING);
+        const std::string reason =
+            !layout.GetRefusal().empty() ? layout.GetRefusal() : SetupPageText("lgMsgGeneral_Track_File_No_Layout");
+        MessageBoxUTF8(
+            SetupPageText("lgMsgGeneral_Track_File_Not_Loaded", dialog.GetPathName() + ": " + reason).c_str(),
+            SetupPageText("lgTitle_Open_Track_Configuration").c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     if (MessageBoxUTF8(SetupPageText("lgMsgGeneral_Apply_New_Layout").c_str(),

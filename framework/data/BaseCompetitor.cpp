@@ -20,6 +20,9 @@ constexpr const char* kAdditionalKeys[CBaseCompetitor::kAdditionalFields] = {
     "additional5", "additional6", "additional7", "additional8",
 };
 
+// "additional1" for the first additional text, and on.
+std::string AdditionalXmlKey(size_t index) { return "additional" + std::to_string(index + 1); }
+
 // Index into a list that may grow by index: false for indexes that would
 // make it absurdly long.
 bool IndexAllowed(long long index)
@@ -351,11 +354,14 @@ void CBaseCompetitor::SerializeXml(CXmlDocument& document, bool read)
             else
                 m_flags &= static_cast<uint8_t>(~kFlagHidden);
         }
-        m_additional.resize(kAdditionalFields);
-        for (size_t i = 0; i < kAdditionalFields; ++i) {
-            const std::u16string key = Utf8StringToWide(kAdditionalKeys[i]);
-            if (document.HasAttribute(key.c_str()))
-                m_additional[i] = document.GetAttributeText(kAdditionalKeys[i]);
+        // Only the texts present change; the list grows to hold them and never shrinks.
+        for (size_t i = 0; i < std::max(kXmlAdditionalTexts, m_additional.size()); ++i) {
+            const std::string key = AdditionalXmlKey(i);
+            if (!document.HasAttribute(Utf8StringToWide(key).c_str()))
+                continue;
+            if (m_additional.size() <= i)
+                m_additional.resize(i + 1);
+            m_additional[i] = document.GetAttributeText(key);
         }
         if (document.HasAttribute(u"transponders")) {
             m_transponders.clear();
@@ -401,9 +407,9 @@ void CBaseCompetitor::SerializeXml(CXmlDocument& document, bool read)
     document.SetAttributeText("points", points);
     document.SetAttributeText("startpos", std::to_string(m_startPosition));
     document.SetAttributeText("hidden", (m_flags & kFlagHidden) ? "yes" : "no");
-    for (size_t i = 0; i < kAdditionalFields && i < m_additional.size(); ++i) {
+    for (size_t i = 0; i < m_additional.size(); ++i) {
         if (!m_additional[i].empty())
-            document.SetAttributeText(kAdditionalKeys[i], m_additional[i]);
+            document.SetAttributeText(AdditionalXmlKey(i), m_additional[i]);
     }
     if (!m_transponders.empty()) {
         std::string text;

@@ -28,6 +28,9 @@ public:
     static constexpr uint8_t kNotFound = 255;
     static constexpr uint8_t kFullName = 255;  // driver index of the competitor itself
     static constexpr int kAdditionalFields = 8;
+    // The XML form carries one "additional<n>" per additional text; a reader looks for at least
+    // this many, the most general fields a data folder keeps.
+    static constexpr size_t kXmlAdditionalTexts = 10;
     // Lists grow by index only up to this many entries; larger indexes are
     // refused so that a wild index cannot exhaust memory.
     static constexpr unsigned kMaxListIndex = 255;

@@ -179,15 +179,16 @@ private:
     };
     static const SRoute kRoutes[];
 
-    // The store's add readers: each reads the id, enters the object and lets
-    // it read the rest. An id already held updates the held object (as its
-    // kind's modify message would) and the new one is destroyed. The result is
-    // the object that read the data; null when the id could not be read.
-    CBaseTrack* AddTrack(std::unique_ptr<CBaseTrack> track, CMessage& message);
-    CBaseEvent* AddEvent(std::unique_ptr<CBaseEvent> event, CMessage& message);
-    CBaseRun* AddRun(std::unique_ptr<CBaseRun> run, CMessage& message);
-    CBaseMerge* AddMerge(std::unique_ptr<CBaseMerge> merge, CMessage& message);
-    CBaseNotification* AddNotification(std::unique_ptr<CBaseNotification> notification, CMessage& message);
+    // The store's add readers: each reads the id, makes and enters the object
+    // and lets it read the rest. An id already held updates the held object (as
+    // its kind's modify message would) and makes none. The result is the object
+    // that read the data; null, with nothing read, made or told, when the
+    // record is not there whole.
+    CBaseTrack* AddTrack(CMessage& message);
+    CBaseEvent* AddEvent(CMessage& message);
+    CBaseRun* AddRun(CMessage& message);
+    CBaseMerge* AddMerge(CMessage& message);
+    CBaseNotification* AddNotification(CMessage& message);
     void ClearTracks();
     void ClearEvents();
     void ClearRuns();

@@ -31,6 +31,11 @@ constexpr LanguageText kDataTexts[] = {
     // The names of the built-in points schemes.
     {"lgLabel_Ascending_Points", "Ascending points"},
     {"lgLabel_Descending_Points", "Descending points"},
+
+    // Why a track layout file is refused.
+    {"lgMsgGeneral_Track_File_Too_Many_Timelines", "it has more than %s timelines, the most a track holds"},
+    {"lgMsgGeneral_Track_File_Too_Many_Sections", "it has more than %s sections, the most a track holds"},
+    {"lgMsgGeneral_Track_File_Timeline_Twice", "it has timeline %s more than once"},
 };
 // clang-format on
 

@@ -19,6 +19,7 @@
 #include "framework/data/DataCallback.h"
 #include "framework/data/DataMessages.h"
 #include "framework/data/DataObjects.h"
+#include "framework/data/ObjectMessages.h"
 #include "framework/data/PassingList.h"
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/DebugPrint.h"
@@ -455,11 +456,11 @@ void CData::OnParameterRemoved(CMessage& message)
 
 // --- The full data set and the entity lists ------------------------------------------
 
-CBaseTrack* CData::AddTrack(std::unique_ptr<CBaseTrack> track, CMessage& message)
+CBaseTrack* CData::AddTrack(CMessage& message)
 {
     uint32_t id = 0;
     message.Read(id);
-    if (message.IsReadFailed())
+    if (!RecordIsWhole<CBaseTrack>(message))
         return nullptr;
     if (CBaseTrack* held = m_tracks.Lookup(id)) {
         ReadHeldObject(*m_objects, *held, TRACK_MODIFY, message);
@@ -469,6 +470,7 @@ CBaseTrack* CData::AddTrack(std::unique_ptr<CBaseTrack> track, CMessage& message
             m_defaultTrack = nullptr;
         return held;
     }
+    std::unique_ptr<CBaseTrack> track(m_objects->CreateTrack());
     track->m_id = id;
     if (m_callback != nullptr)
         m_callback->OnTrackAdded(track.get());
@@ -480,16 +482,17 @@ CBaseTrack* CData::AddTrack(std::unique_ptr<CBaseTrack> track, CMessage& message
     return added;
 }
 
-CBaseEvent* CData::AddEvent(std::unique_ptr<CBaseEvent> event, CMessage& message)
+CBaseEvent* CData::AddEvent(CMessage& message)
 {
     uint32_t id = 0;
     message.Read(id);
-    if (message.IsReadFailed())
+    if (!RecordIsWhole<CBaseEvent>(message))
         return nullptr;
     if (CBaseEvent* held = m_events.Lookup(id)) {
         ReadHeldObject(*m_objects, *held, EVENT_MODIFY, message);
         return held;
     }
+    std::unique_ptr<CBaseEvent> event(m_objects->CreateEvent());
     // The callback sees the event before its id is set.
     if (m_callback != nullptr)
         m_callback->OnEventAdded(event.get());
@@ -500,11 +503,11 @@ CBaseEvent* CData::AddEvent(std::unique_ptr<CBaseEvent> event, CMessage& message
     return added;
 }
 
-CBaseRun* CData::AddRun(std::unique_ptr<CBaseRun> run, CMessage& message)
+CBaseRun* CData::AddRun(CMessage& message)
 {
     uint32_t id = 0;
     message.Read(id);
-    if (message.IsReadFailed())
+    if (!RecordIsWhole<CBaseRun>(message))
         return nullptr;
     if (CBaseRun* held = m_runs.Lookup(id)) {
         ReadHeldObject(*m_objects, *held, RUN_MODIFY, message);
@@ -521,6 +524,7 @@ CBaseRun* CData::AddRun(std::unique_ptr<CBaseRun> run, CMessage& message)
         }
         return held;
     }
+    std::unique_ptr<CBaseRun> run(m_objects->CreateRun());
     if (m_callback != nullptr)
         m_callback->OnRunAdded(run.get());
     run->m_id = id;
@@ -536,16 +540,17 @@ CBaseRun* CData::AddRun(std::unique_ptr<CBaseRun> run, CMessage& message)
     return added;
 }
 
-CBaseMerge* CData::AddMerge(std::unique_ptr<CBaseMerge> merge, CMessage& message)
+CBaseMerge* CData::AddMerge(CMessage& message)
 {
     uint32_t id = 0;
     message.Read(id);
-    if (message.IsReadFailed())
+    if (!RecordIsWhole<CBaseMerge>(message))
         return nullptr;
     if (CBaseMerge* held = m_merges.Lookup(id)) {
         ReadHeldObject(*m_objects, *held, MERGE_MODIFY, message);
         return held;
     }
+    std::unique_ptr<CBaseMerge> merge(m_objects->CreateMerge());
     if (m_callback != nullptr)
         m_callback->OnMergeAdded(merge.get());
     merge->m_id = id;
@@ -555,16 +560,17 @@ CBaseMerge* CData::AddMerge(std::unique_ptr<CBaseMerge> merge, CMessage& message
     return added;
 }
 
-CBaseNotification* CData::AddNotification(std::unique_ptr<CBaseNotification> notification, CMessage& message)
+CBaseNotification* CData::AddNotification(CMessage& message)
 {
     uint32_t id = 0;
     message.Read(id);
-    if (message.IsReadFailed())
+    if (!RecordIsWhole<CBaseNotification>(message))
         return nullptr;
     if (CBaseNotification* held = m_notifications.Lookup(id)) {
         ReadHeldObject(*m_objects, *held, NOTIFICATION_MODIFY, message);
         return held;
     }
+    std::unique_ptr<CBaseNotification> notification(m_objects->CreateNotification());
     notification->m_id = id;
     CBaseNotification* added = notification.release();
     m_notifications.SetAt(id, added);
@@ -575,31 +581,31 @@ CBaseNotification* CData::AddNotification(std::unique_ptr<CBaseNotification> not
 void CData::ReadAddedTrack(CMessage& message)
 {
     if (m_objects != nullptr)
-        AddTrack(std::unique_ptr<CBaseTrack>(m_objects->CreateTrack()), message);
+        AddTrack(message);
 }
 
 void CData::ReadAddedEvent(CMessage& message)
 {
     if (m_objects != nullptr)
-        AddEvent(std::unique_ptr<CBaseEvent>(m_objects->CreateEvent()), message);
+        AddEvent(message);
 }
 
 void CData::ReadAddedRun(CMessage& message)
 {
     if (m_objects != nullptr)
-        AddRun(std::unique_ptr<CBaseRun>(m_objects->CreateRun()), message);
+        AddRun(message);
 }
 
 void CData::ReadAddedMerge(CMessage& message)
 {
     if (m_objects != nullptr)
-        AddMerge(std::unique_ptr<CBaseMerge>(m_objects->CreateMerge()), message);
+        AddMerge(message);
 }
 
 void CData::ReadAddedNotification(CMessage& message)
 {
     if (m_objects != nullptr)
-        AddNotification(std::unique_ptr<CBaseNotification>(m_objects->CreateNotification()), message);
+        AddNotification(message);
 }
 
 namespace {
@@ -656,7 +662,7 @@ void CData::LoadTracks(CMessage& message)
     message.Read(count);
     uint32_t read = 0;
     for (; read < count && !message.IsReadFailed(); ++read) {
-        CBaseTrack* track = AddTrack(std::unique_ptr<CBaseTrack>(m_objects->CreateTrack()), message);
+        CBaseTrack* track = AddTrack(message);
         if (track == nullptr)
             break;
         listed.insert(track->m_id);
@@ -706,7 +712,7 @@ void CData::LoadEvents(CMessage& message)
     message.Read(count);
     uint32_t read = 0;
     for (; read < count && !message.IsReadFailed(); ++read) {
-        CBaseEvent* event = AddEvent(std::unique_ptr<CBaseEvent>(m_objects->CreateEvent()), message);
+        CBaseEvent* event = AddEvent(message);
         if (event == nullptr)
             break;
         listed.insert(event->m_id);
@@ -732,7 +738,7 @@ void CData::LoadRuns(CMessage& message)
     message.Read(count);
     uint32_t read = 0;
     for (; read < count && !message.IsReadFailed(); ++read) {
-        CBaseRun* run = AddRun(std::unique_ptr<CBaseRun>(m_objects->CreateRun()), message);
+        CBaseRun* run = AddRun(message);
         if (run == nullptr)
             break;
         listed.insert(run->m_id);
@@ -768,7 +774,7 @@ void CData::LoadMerges(CMessage& message)
     message.Read(count);
     uint32_t read = 0;
     for (; read < count && !message.IsReadFailed(); ++read) {
-        CBaseMerge* merge = AddMerge(std::unique_ptr<CBaseMerge>(m_objects->CreateMerge()), message);
+        CBaseMerge* merge = AddMerge(message);
         if (merge == nullptr)
             break;
         listed.insert(merge->m_id);
@@ -790,8 +796,7 @@ void CData::ReadNotifications(CMessage& message)
     message.Read(count);
     uint32_t read = 0;
     for (; read < count && !message.IsReadFailed(); ++read) {
-        CBaseNotification* notification =
-            AddNotification(std::unique_ptr<CBaseNotification>(m_objects->CreateNotification()), message);
+        CBaseNotification* notification = AddNotification(message);
         if (notification == nullptr)
             break;
         listed.insert(notification->m_id);

@@ -43,6 +43,8 @@ bool CMerge::ReadAdded(CMessage& message)
 
 void CMerge::ReadModified(CMessage& message)
 {
+    if (!RecordIsWhole<CBaseMerge>(message))
+        return;
     OnBeforeModify();
     const bool wasDeleted = IsDeleted();
     Serialize(message, true);
@@ -95,6 +97,8 @@ bool CMerge::ReadRows(CMessage& message, bool listChanged)
         message.Read(id);
         CBaseMergeRow* row = m_rowsById.Lookup(id);
         if (row != nullptr) {
+            if (!RecordIsWhole<CBaseMergeRow>(message))
+                break;
             row->Serialize(message, true);
         } else {
             auto read = std::make_unique<CBaseMergeRow>();
@@ -116,7 +120,9 @@ void CMerge::ReadRowsAdded(CMessage& message)
 {
     if (!IsSubscribed())
         return;
-    ReadRows(message, true);
+    // A message cut before its first whole row has nothing to tell.
+    if (!ReadRows(message, true) && m_changedRows.GetCount() == 0)
+        return;
     OnRowsAdded(ContextLow(message), ContextHigh(message));
     CMergeRowsSubject::Notify(1, ContextLow(message), ContextHigh(message));
     m_changedRows.Clear();
@@ -133,13 +139,16 @@ void CMerge::ReadRowsModified(CMessage& message)
     for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
         uint32_t id = 0;
         message.Read(id);
-        if (CBaseMergeRow* row = m_rowsById.Lookup(id)) {
-            row->Serialize(message, true);
-            m_changedRows.Add(row, true);
-        } else {
+        CBaseMergeRow* row = m_rowsById.Lookup(id);
+        if (row == nullptr) {
             CBaseMergeRow scratch;
             scratch.Serialize(message, true);
+            continue;
         }
+        if (!RecordIsWhole<CBaseMergeRow>(message))
+            break;
+        row->Serialize(message, true);
+        m_changedRows.Add(row, true);
     }
     if (m_changedRows.GetCount() == 0)
         return;

@@ -34,6 +34,24 @@ int ModifiedAction(bool wasDeleted, bool isDeleted);
 // null when it is missing.
 void ResolveEventAndTrack(CData& data, uint32_t eventId, CBaseEvent*& event, CBaseTrack*& track);
 
+// True when one record in TRecord's buffer form (after its id) is there whole
+// at the read position, which then stays where it was; a cut record leaves the
+// read-failed flag set. A held object reads a record only after this, so that a
+// cut message never overwrites part of it.
+template <class TRecord>
+bool RecordIsWhole(CTTBuffer& message)
+{
+    if (message.IsReadFailed())
+        return false;
+    const uint32_t at = message.GetPosition();
+    TRecord scratch;
+    scratch.Serialize(message, true);
+    if (message.IsReadFailed())
+        return false;
+    message.SetPosition(at);
+    return true;
+}
+
 // Reads a u32 count and that many u32 ids, handing each to take; stops where
 // the message ends.
 template <class F>

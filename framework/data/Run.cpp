@@ -62,6 +62,8 @@ bool CRun::ReadAdded(CMessage& message)
 
 void CRun::ReadModified(CMessage& message)
 {
+    if (!RecordIsWhole<CBaseRun>(message))
+        return;
     OnBeforeModify();
     const bool wasDeleted = IsDeleted();
     const uint32_t before = m_flags;

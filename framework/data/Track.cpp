@@ -286,6 +286,8 @@ void CTrack::UpdateTrackRecord(CTrackRecord& record, CMessage& message, bool ann
 
 void CTrack::ReadModified(CMessage& message)
 {
+    if (!RecordIsWhole<CBaseTrack>(message))
+        return;
     OnBeforeModify();
     const bool wasDeleted = IsDeleted();
     Serialize(message, true);

@@ -9,6 +9,7 @@
 #include "framework/data/DataLanguageTexts.h"
 #include "framework/data/Track.h"
 #include "framework/kernel/FileHelpers.h"
+#include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/TextConversion.h"
 #include "framework/kernel/XmlDocument.h"
 
@@ -252,6 +253,7 @@ bool CTrackDefinition::Load(const std::string& path)
 bool CTrackDefinition::Parse(const std::string& bytes)
 {
     Clear();
+    m_refusal.clear();
     // A zero byte is no XML; such a file would not come back the same from its own save.
     if (bytes.find('\0') != std::string::npos)
         return false;
@@ -277,7 +279,8 @@ bool CTrackDefinition::Parse(const std::string& bytes)
     if (!document.FindElement(u"timelines"))
         return false;
     document.EnterElement();
-    while (document.FindElement(u"timeline")) {
+    // One past the limit is enough to refuse the file.
+    while (m_timelines.GetCount() <= kMaxTimelines && document.FindElement(u"timeline")) {
         auto* timeline = new CModifyTimeline;
         ReadTimeline(document, *timeline);
         m_timelines.Add(timeline);
@@ -285,7 +288,7 @@ bool CTrackDefinition::Parse(const std::string& bytes)
     document.LeaveElement();
     if (document.FindElement(u"sections")) {
         document.EnterElement();
-        while (document.FindElement(u"section")) {
+        while (m_sections.GetCount() <= kMaxSections && document.FindElement(u"section")) {
             auto* section = new CModifySection;
             section->m_uniqueId = static_cast<uint8_t>(m_sections.GetCount());
             ReadSection(document, *section);
@@ -293,9 +296,37 @@ bool CTrackDefinition::Parse(const std::string& bytes)
         }
         document.LeaveElement();
     }
-    if (!HasNoNegativeLength()) {
+    if (!HasNoNegativeLength() || !FitsATrack()) {
         Clear();
         return false;
+    }
+    return true;
+}
+
+bool CTrackDefinition::FitsATrack()
+{
+    // Beyond these a second timeline shares an order, a section an id, and a course section
+    // gets the index that means none.
+    if (m_timelines.GetCount() > kMaxTimelines) {
+        m_refusal = FillPlaceholder(TranslateDataText("lgMsgGeneral_Track_File_Too_Many_Timelines"),
+                                    std::to_string(kMaxTimelines));
+        return false;
+    }
+    if (m_sections.GetCount() > kMaxSections) {
+        m_refusal = FillPlaceholder(TranslateDataText("lgMsgGeneral_Track_File_Too_Many_Sections"),
+                                    std::to_string(kMaxSections));
+        return false;
+    }
+    // Applying adds or changes one timeline per entry: an id twice would be sent as two adds.
+    std::set<uint32_t> ids;
+    for (unsigned i = 0; i < static_cast<unsigned>(m_timelines.GetCount()); ++i) {
+        const uint32_t id = m_timelines.GetAt(i)->m_id;
+        if (!ids.insert(id).second) {
+            m_refusal = FillPlaceholder(
+                TranslateDataText("lgMsgGeneral_Track_File_Timeline_Twice"),
+                "type " + std::to_string(GetTimelineKind(id)) + " index " + std::to_string(GetTimelineNumber(id)));
+            return false;
+        }
     }
     return true;
 }

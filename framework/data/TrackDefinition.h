@@ -25,6 +25,9 @@ public:
     static constexpr int kDirectionUnknown = 0;
     static constexpr int kDirectionClockwise = 1;
     static constexpr int kDirectionCounterclockwise = 2;
+    // A track's timeline orders, section ids and section indexes are one byte, 0xFF meaning none.
+    static constexpr int kMaxTimelines = 255;
+    static constexpr int kMaxSections = 255;
 
     // file: the name relative to the data folder, for example
     // "Tracks\\defaultsetup.xml"; it becomes the layout file of a track the
@@ -42,9 +45,13 @@ public:
     bool Load(const std::string& path);
     // The text of a layout file. False without "tracklayout" or "timelines";
     // what was read before stays. False too, with no timelines or sections,
-    // for a file with a zero byte or a negative length: what its own save
-    // would not write back.
+    // for a file with a zero byte or a negative length (what its own save
+    // would not write back), and for one that no track can hold: more than
+    // kMaxTimelines timelines or kMaxSections sections, or a timeline id twice.
     bool Parse(const std::string& bytes);
+    // Why the last Parse refused a file no track can hold, in the display
+    // language; empty when it did not.
+    const std::string& GetRefusal() const { return m_refusal; }
     // Writes the layout whole or not at all (a failed write leaves the file
     // as it was). 0 or the errno of the failure.
     [[nodiscard]] int Save(const std::string& path) const;
@@ -89,6 +96,8 @@ public:
 private:
     // The track's and every section's length is 0 or above.
     bool HasNoNegativeLength();
+    // Sets the refusal when the lists are more than a track holds.
+    bool FitsATrack();
 
     std::string m_name;
     std::string m_file;
@@ -98,6 +107,7 @@ private:
     int32_t m_direction = kDirectionUnknown;
     CObjectVector<CModifyTimeline> m_timelines;  // owning, in file order
     CObjectVector<CModifySection> m_sections;    // owning, in file order
+    std::string m_refusal;
 };
 
 }  // namespace ravelo

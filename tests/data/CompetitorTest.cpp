@@ -556,7 +556,7 @@ TEST_F(CompetitorXmlTest, EmptyListsWriteNothingAndReadBackEmpty)
     read.m_transponders = {9};
     read.m_flags = 0x03;
     Read(text, read);
-    EXPECT_EQ(read.m_additional, std::vector<std::string>(8));
+    EXPECT_TRUE(read.m_additional.empty()) << "texts absent: the list stays as it was";
     EXPECT_EQ(read.m_transponders, (std::vector<uint32_t>{9}));  // attribute absent: kept
     EXPECT_EQ(read.m_flags, 0x02);                               // "no" clears bit 0 only
 }
@@ -579,6 +579,7 @@ TEST_F(CompetitorXmlTest, WrittenAndReadBackGivesTheSameCompetitor)
     const std::string text = Write(c);
     EXPECT_EQ(Attribute("transponders"), "77, FCF-00000, CC-00000");
     EXPECT_EQ(Attribute("additional8"), "h");
+    EXPECT_EQ(Attribute("additional9"), "beyond");
 
     CBaseCompetitor read;
     Read(text, read);
@@ -590,7 +591,7 @@ TEST_F(CompetitorXmlTest, WrittenAndReadBackGivesTheSameCompetitor)
     EXPECT_EQ(read.m_points, -0.25);
     EXPECT_EQ(read.m_startPosition, 65535);
     EXPECT_EQ(read.m_flags, 0);
-    EXPECT_EQ(read.m_additional, (std::vector<std::string>{"x", "", "", "", "", "", "", "h"}));
+    EXPECT_EQ(read.m_additional, c.m_additional) << "one attribute per text, the ninth too";
     EXPECT_EQ(read.m_transponders, c.m_transponders);
     EXPECT_EQ(read.m_selectedMainTransponderIndex, 1);
     EXPECT_EQ(read.m_drivers, (std::vector<std::string>{"A", "B"}));

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -199,8 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
         SParseCase{"ByteOrderMark",
                    "\xEF\xBB\xBF<tracklayout name=\"A\"><timelines><timeline/></timelines></tracklayout>", true, "A",
                    1},
-        SParseCase{"NoSections", "<tracklayout><timelines><timeline/><timeline/></timelines></tracklayout>", true, "",
-                   2},
+        SParseCase{"NoSections",
+                   "<tracklayout><timelines><timeline index=\"1\"/><timeline index=\"2\"/></timelines></tracklayout>",
+                   true, "", 2},
         // What the layout's own save would not write back is refused, its lists emptied.
         SParseCase{"ZeroByteInAnAttribute",
                    std::string("<tracklayout name=\"A\0B\"><timelines><timeline/></timelines></tracklayout>", 72),
@@ -216,6 +218,61 @@ INSTANTIATE_TEST_SUITE_P(
                    "<tracklayout name=\"A\" length=\"0\"><timelines><timeline/></timelines><sections>"
                    "<section length=\"0\"/></sections></tracklayout>",
                    true, "A", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Timeline i is type 10 + i / 200, index i % 200 + 1; section i runs from timeline 0 to one of
+// the others in turn. repeat: the last timeline has the id of the one before.
+std::string LayoutOf(int timelines, int sections, bool repeat = false)
+{
+    auto ends = [](const char* prefix, int i) {
+        return std::string(prefix) + "type=\"" + std::to_string(10 + i / 200) + "\" " + prefix + "index=\"" +
+               std::to_string(i % 200 + 1) + "\" ";
+    };
+    std::string text = "<tracklayout name=\"Many\"><timelines>";
+    for (int i = 0; i < timelines; ++i)
+        text += "<timeline " + ends("", repeat && i == timelines - 1 ? i - 1 : i) + "/>";
+    text += "</timelines><sections>";
+    for (int i = 0; i < sections; ++i)
+        text += "<section " + ends("entry", 0) + ends("exit", i % (timelines - 1) + 1) + "/>";
+    return text + "</sections></tracklayout>";
+}
+
+struct SLimitCase {
+    const char* name;
+    int timelines;
+    int sections;
+    bool repeat;
+    const char* refusal;  // empty: the layout loads
+};
+
+class LimitTest : public ::testing::TestWithParam<SLimitCase> {};
+
+// Timeline orders, section ids and section indexes are one byte with 0xFF for none: a layout
+// beyond them, or with a timeline twice, is refused with the limit it passes, its lists empty.
+TEST_P(LimitTest, LayoutBeyondWhatATrackHoldsIsRefused)
+{
+    const SLimitCase& c = GetParam();
+    CTrackDefinition definition("Tracks\\many.xml");
+    const bool loads = *c.refusal == 0;
+    EXPECT_EQ(definition.Parse(LayoutOf(c.timelines, c.sections, c.repeat)), loads);
+    EXPECT_EQ(definition.GetRefusal(), c.refusal);
+    EXPECT_EQ(definition.GetTimelineCount(), loads ? c.timelines : 0);
+    EXPECT_EQ(definition.GetSectionCount(), loads ? c.sections : 0);
+    // A file that loads afterwards leaves no refusal behind.
+    EXPECT_TRUE(definition.Parse(LayoutOf(2, 1)));
+    EXPECT_EQ(definition.GetRefusal(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LimitTest,
+    ::testing::Values(
+        SLimitCase{"Sections255", 2, 255, false, ""},
+        SLimitCase{"Sections256", 2, 256, false, "it has more than 255 sections, the most a track holds"},
+        SLimitCase{"Sections300", 2, 300, false, "it has more than 255 sections, the most a track holds"},
+        SLimitCase{"Timelines255", 255, 1, false, ""},
+        SLimitCase{"Timelines256", 256, 1, false, "it has more than 255 timelines, the most a track holds"},
+        SLimitCase{"Timelines302", 302, 1, false, "it has more than 255 timelines, the most a track holds"},
+        SLimitCase{"TimelineTwice", 3, 1, true, "it has timeline type 10 index 2 more than once"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrackDefinitionTest, FilesThatCannotBeReadOrWritten)
@@ -350,6 +407,28 @@ TEST_F(ApplyTest, TakenFromATrackInItsOrder)
         types.push_back(m->GetType());
     EXPECT_EQ(types, (std::vector<uint16_t>{TIMELINE_MODIFY, TIMELINE_MODIFY, SECTION_MODIFY, SECTION_MODIFY,
                                             SECTION_MODIFY}));
+}
+
+// The most sections a layout may have, applied and sent back by the data module as it answers:
+// each section gets an id of its own and, between course timelines, a course index of its own.
+TEST_F(ApplyTest, LargestLayoutGivesEverySectionItsOwnIdAndIndex)
+{
+    CTrackDefinition definition("Tracks\\many.xml");
+    ASSERT_TRUE(definition.Parse(LayoutOf(CTrackDefinition::kMaxTimelines, CTrackDefinition::kMaxSections)));
+    definition.ApplyToTrack(&Data(), &Track(), false);
+    std::set<unsigned> added;
+    for (CMessage* m : m_sent.Messages()) {
+        if (m->GetType() == SECTION_ADD)
+            added.insert(m->GetData()[4]);
+        DeliverBytes(m->GetType(), Payload(*m));
+    }
+    EXPECT_EQ(added.size(), static_cast<size_t>(CTrackDefinition::kMaxSections));
+    std::set<unsigned> indexes;
+    for (CBaseSection* s = Track().GetFirstCourseSection(); s != nullptr; s = Track().GetNextCourseSection())
+        indexes.insert(s->m_trackIndex);
+    EXPECT_EQ(Track().GetSectionCount(), CTrackDefinition::kMaxSections);
+    EXPECT_EQ(indexes.size(), static_cast<size_t>(CTrackDefinition::kMaxSections));
+    EXPECT_EQ(indexes.count(CBaseSection::kNoIndex), 0u);
 }
 
 }  // namespace

@@ -41,10 +41,13 @@ TEST(DMGroupExchangeDatesTest, DiffAndShiftKeepTheTimeOfDay)
     // clang-format on
     for (const SCase& c : cases) {
         EXPECT_EQ(CDMGroupExchange::EventDateDiff(c.run, c.eventStart), c.diff) << c.run;
-        EXPECT_EQ(CDMGroupExchange::ShiftedStart(static_cast<int32_t>(c.diff), kOtherDay, c.run),
+        EXPECT_EQ(CDMGroupExchange::ShiftedStart(c.diff, kOtherDay, c.run),
                   kOtherDay + static_cast<uint32_t>(c.diff * kDay) + c.run % kDay)
             << c.run;
     }
+    // Starts a run cannot hold are no shift, where 32-bit arithmetic would wrap to some date.
+    for (int64_t diff : {int64_t{99999999999}, int64_t{-99999}, int64_t{50000}, -int64_t{kOtherDay / kDay} - 1})
+        EXPECT_EQ(CDMGroupExchange::ShiftedStart(diff, kOtherDay, kFirstDay), std::nullopt) << diff;
 }
 
 class DMGroupExchangeTest : public ::testing::Test {
@@ -172,7 +175,7 @@ TEST_F(DMGroupExchangeTest, AnExportHoldsTheGroupsRunsAndCompetitorsAsWellFormed
     EXPECT_NE(text.find("name=\"Juniors\""), std::string::npos) << text;
     EXPECT_NE(text.find("description=\"under 16\""), std::string::npos) << text;
     EXPECT_EQ(text.find("Gone"), std::string::npos) << "a deleted group is left out";
-    EXPECT_NE(text.find("Heat 0"), std::string::npos) << "a deleted run of a group goes with it";
+    EXPECT_EQ(text.find("Heat 0"), std::string::npos) << "a deleted run is left out too";
     EXPECT_NE(text.find("eventdatediff=\"1\""), std::string::npos) << text;
     EXPECT_NE(text.find("registration=\"R8\""), std::string::npos) << text;
     EXPECT_LT(text.find("<competitors"), text.find("<runs")) << "the group's competitors before its runs";
@@ -198,8 +201,9 @@ TEST_F(DMGroupExchangeTest, AnImportIntoAnotherEventShiftsTheRunsAndASecondCreat
     EXPECT_EQ(groups[0]->m_description, "under 16");
     EXPECT_EQ(Competitors(*groups[0]), (std::vector<std::string>{"7 R7", "8 R8"}));
     std::vector<CDMRun*> runs = RunsOf(groups[0]->m_id);
-    ASSERT_EQ(runs.size(), 2u);
-    CDMRun* heat = runs[0]->m_name == "Heat 1" ? runs[0] : runs[1];
+    ASSERT_EQ(runs.size(), 1u) << "the deleted run is not made a live one";
+    CDMRun* heat = runs[0];
+    EXPECT_EQ(heat->m_name, "Heat 1");
     EXPECT_EQ(heat->GetDateTime(), kOtherDay + kDay + kTimeOfDay) << "a day after the new event, same time of day";
     EXPECT_EQ(Competitors(*heat), std::vector<std::string>{"7 R7"});
 
@@ -214,6 +218,125 @@ TEST_F(DMGroupExchangeTest, AnImportIntoAnotherEventShiftsTheRunsAndASecondCreat
     // The lists are on disk: a restart finds them.
     dm.Restart();
     EXPECT_EQ(Groups(otherId).size(), 1u);
+}
+
+// Every general field travels: one attribute each on the way out; a new competitor takes all ten,
+// and a matched one only the values the document carries, keeping the others.
+TEST_F(DMGroupExchangeTest, TenGeneralFieldsGoOutAndComeBackWhole)
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < 10; ++i)
+        values.push_back("v" + std::to_string(i));
+    const auto seasonWith = [&](const std::string& name, std::vector<std::string> additional) {
+        CDMEvent& season = Event(name, CBaseEvent::kNone, kFirstDay);
+        CDMEvent& group = Event("Juniors", season.m_id);
+        group.Subscribe(0x0300, 1, 1);
+        auto* competitor = new CDMCompetitor();
+        competitor->m_number = "7";
+        competitor->m_registration = "R7";
+        competitor->m_additional = std::move(additional);
+        group.GetCompetitors()->AddAndFlush(competitor);
+        group.SetModified();
+        group.Unsubscribe(0x0300, 1, 1);
+        return Export(season.m_id);
+    };
+    const auto valuesIn = [&](uint32_t event) {
+        std::vector<CDMEvent*> groups = Groups(event);
+        if (groups.size() != 1u)
+            return std::vector<std::string>{"no group"};
+        groups[0]->Subscribe(0x0300, 1, 1);
+        CObjectMap<uint32_t, CBaseCompetitor>::Position at;
+        CBaseCompetitor* first = groups[0]->GetCompetitors()->GetCompetitors().GetFirst(at);
+        std::vector<std::string> found = first != nullptr ? first->m_additional : std::vector<std::string>{"none"};
+        groups[0]->Unsubscribe(0x0300, 1, 1);
+        return found;
+    };
+    const std::string all = seasonWith("Season", values);
+    EXPECT_NE(all.find("additional9=\"v8\" additional10=\"v9\""), std::string::npos) << all;
+    const uint32_t other = Event("Other season", CBaseEvent::kNone, kOtherDay).m_id;
+    ASSERT_TRUE(Import(other, all));
+    EXPECT_EQ(valuesIn(other), values);
+
+    const std::string one = seasonWith("Second season", {"", "new"});
+    ASSERT_TRUE(Import(other, one));
+    std::vector<std::string> expected = values;
+    expected[1] = "new";
+    EXPECT_EQ(valuesIn(other), expected);
+}
+
+// An import deletes nothing: a walk-in of the group, without registration, whose transponder an
+// imported competitor takes, gives it up and stays.
+TEST_F(DMGroupExchangeTest, AWalkInWhoseTransponderAnImportTakesIsKept)
+{
+    const auto holding = [](CDMEvent& group, const std::string& number, const std::string& registration) {
+        group.Subscribe(0x0300, 1, 1);
+        auto* competitor = new CDMCompetitor();
+        competitor->m_number = number;
+        competitor->m_registration = registration;
+        competitor->m_transponders = {501};
+        group.GetCompetitors()->AddAndFlush(competitor);
+        group.SetModified();
+        group.Unsubscribe(0x0300, 1, 1);
+    };
+    CDMEvent& season = Event("Season", CBaseEvent::kNone, kFirstDay);
+    holding(Event("Juniors", season.m_id), "7", "R7");
+    const std::string text = Export(season.m_id);
+    CDMEvent& other = Event("Other season", CBaseEvent::kNone, kOtherDay);
+    CDMEvent& juniors = Event("Juniors", other.m_id);
+    holding(juniors, "99", "");
+
+    dm.sent.Clear();
+    ASSERT_TRUE(Import(other.m_id, text));
+    EXPECT_EQ(Competitors(juniors), (std::vector<std::string>{"99 ", "7 R7"}));
+    juniors.Subscribe(0x0300, 1, 1);
+    CObjectMap<uint32_t, CBaseCompetitor>::Position at;
+    std::vector<std::vector<uint32_t>> transponders;
+    for (CBaseCompetitor* c = juniors.GetCompetitors()->GetCompetitors().GetFirst(at); c != nullptr;
+         c = juniors.GetCompetitors()->GetCompetitors().GetNext(at))
+        transponders.push_back(c->m_transponders);
+    juniors.Unsubscribe(0x0300, 1, 1);
+    EXPECT_EQ(transponders, (std::vector<std::vector<uint32_t>>{{}, {501}}));
+    for (CMessage* m : dm.sent.Messages())
+        EXPECT_NE(m->GetType(), COMPETITOR_DELETE);
+}
+
+// An import into an event deleted meanwhile, or into a group of one, is refused as one into a
+// missing event: nothing is made that the next start would delete as an orphan.
+TEST_F(DMGroupExchangeTest, AnImportIntoADeletedEventIsRefused)
+{
+    MakeSeason();
+    const std::string text = Export(seasonId);
+    CDMEvent& other = Event("Other season", CBaseEvent::kNone, kOtherDay);
+    CDMEvent& round = Event("Round", other.m_id);
+    other.m_flags |= CBaseEvent::kFlagDeleted;
+    const int events = Events().GetCount();
+    const int runs = Runs().GetCount();
+    for (uint32_t target : {other.m_id, round.m_id, 0x80000777u}) {
+        EXPECT_FALSE(Import(target, text)) << std::hex << target;
+        EXPECT_EQ(Events().GetCount(), events);
+        EXPECT_EQ(Runs().GetCount(), runs);
+    }
+}
+
+// A document whose "eventdatediff" no start can follow ("99999999999", "-99999", a number past
+// 64 bits) keeps the run's date as the document gives it.
+TEST_F(DMGroupExchangeTest, AHostileDiffKeepsTheDateAsRead)
+{
+    MakeSeason();
+    const std::string text = Export(seasonId);
+    const std::string exported = "eventdatediff=\"1\"";
+    ASSERT_NE(text.find(exported), std::string::npos) << text;
+    for (const char* diff : {"99999999999", "-99999", "999999999999999999999999"}) {
+        std::string hostile = text;
+        hostile.replace(hostile.find(exported), exported.size(), std::string("eventdatediff=\"") + diff + "\"");
+        const uint32_t other = Event(std::string("Other ") + diff, CBaseEvent::kNone, kOtherDay).m_id;
+        ASSERT_TRUE(Import(other, hostile)) << diff;
+        std::vector<CDMEvent*> groups = Groups(other);
+        ASSERT_EQ(groups.size(), 1u) << diff;
+        std::vector<CDMRun*> runs = RunsOf(groups[0]->m_id);
+        ASSERT_EQ(runs.size(), 1u) << diff;
+        EXPECT_EQ(runs[0]->GetDateTime(), kFirstDay + kDay + kTimeOfDay) << diff;
+    }
 }
 
 TEST_F(DMGroupExchangeTest, AStartedRunKeepsItsPropertiesButTakesItsCompetitors)

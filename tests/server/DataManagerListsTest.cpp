@@ -720,7 +720,8 @@ TEST_F(DataManagerListsTest, ACompetitorFileIsDeletedOnlyOnceItsDataAreStored)
     dm.manager->SaveAllModified();
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(std::filesystem::exists(dm.Data() + "Events.data"));
-    EXPECT_EQ(Sqlite(dm.Data() + "Objects.data", "SELECT key FROM file"), "event80000000\n");
+    EXPECT_EQ(Sqlite(dm.Data() + "Objects.data", "SELECT key FROM file WHERE key NOT LIKE 'nextid%'"),
+              "event80000000\n");
 
     dm.Restart();
     dm.Subscribe(kConsole);

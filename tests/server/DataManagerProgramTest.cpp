@@ -467,14 +467,27 @@ namespace lists {
 
 using namespace records;
 
-std::string MergeHex(uint32_t id, const std::string& name, uint32_t event, uint32_t live)
+std::string MergeHex(uint32_t id, const std::string& name, uint32_t event, uint32_t live, uint8_t flags = 0,
+                     std::vector<uint32_t> runs = {})
 {
     CBaseMerge merge;
     merge.m_id = id;
     merge.m_name = name;
     merge.m_eventId = event;
     merge.m_option = live;
+    merge.m_flags = flags;
+    merge.m_runIds = std::move(runs);
     return FormHex(merge);
+}
+
+std::string NamedRunHex(uint32_t id, const std::string& name, uint32_t event, uint32_t flags)
+{
+    CBaseRun run;
+    run.m_id = id;
+    run.m_name = name;
+    run.m_eventId = event;
+    run.m_flags = flags;
+    return FormHex(run);
 }
 
 std::string RowsHex(uint32_t merge, const std::vector<uint32_t>& ids)
@@ -1293,6 +1306,356 @@ TEST_F(DataManagerProgramTest, SmallListsReachEveryClientAndANotificationSurvive
         })) << file;
     EXPECT_NE(std::find(checked.begin(), checked.end(), "Settings.data setting hit_low=5"), checked.end());
 }
+
+// A track, event, run, merge, championship and notification deleted with the highest id of its
+// list, saved (its file leaves it out) and the server killed: after the restart each list hands
+// out a new id, so that the merge that listed the deleted run pulls in no other.
+TEST_F(DataManagerProgramTest, IdsOfDeletedRecordsAreNeverHandedOutAgainAfterAKill)
+{
+    using namespace lists;
+    const auto text = [](const std::string& t) { return Bytes().Text(t).Get(); };
+    const auto u32 = [](uint32_t v) { return Bytes().U32(v).Get(); };
+    const auto notice = [&](uint32_t id, uint8_t flags, const std::string& t) {
+        return Hex(u32(id) + Bytes().U8(flags).U32(1700000000).Get() + text(t));
+    };
+    const auto championship = [&](const std::string& name) { return Hex(u32(0) + text("") + text(name) + text("")); };
+    // The id at the front of each payload A got of the type, in order.
+    const auto ids = [](const std::vector<std::string>& lines, uint16_t type) {
+        std::vector<uint32_t> found;
+        for (const std::string& hex : With(lines, "A got " + std::to_string(type) + " from 4 ")) {
+            const std::string bytes = FromHex(hex);
+            uint32_t id = 0;
+            if (bytes.size() >= 4)
+                std::memcpy(&id, bytes.data(), 4);
+            found.push_back(id);
+        }
+        return found;
+    };
+
+    const uint32_t kept = 1, gone = 2;  // tracks after the template 0
+    const uint32_t cup = 0x80000001, goneEvent = 0x80000002;
+    const uint32_t heat = 0x40000001, goneRun = 0x40000002;
+    const uint32_t sum = 0x20000000, goneMerge = 0x20000001;
+    std::unique_ptr<ChildProgram> server =
+        StartServer("server", {{"RAVELO_DATA_TIMER_MS", "200"}, {"RAVELO_DATA_SAVE_MS", "0"}});
+    std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", TRACK_ADD, TrackHex("Kept")),
+        Wait("A", TRACK_ADD),
+        Send("A", TRACK_ADD, TrackHex("Gone")),
+        Wait("A", TRACK_ADD),
+        Send("A", TRACK_MODIFY, U32Hex(gone) + TrackHex("Gone", CBaseTrack::kFlagDeleted).substr(8)),
+        Wait("A", TRACK_MODIFY),
+        Send("A", EVENT_ADD, EventHex(0, "Kept", 0, 0xFFFFFFFF, kept)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Gone", 0, 0xFFFFFFFF, kept)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_MODIFY, EventHex(goneEvent, "Gone", CBaseEvent::kFlagDeleted, 0xFFFFFFFF, kept)),
+        Wait("A", EVENT_MODIFY),
+        Send("A", RUN_ADD, NamedRunHex(0, "Kept", cup, CBaseRun::kDefaultFlags)),
+        Wait("A", RUN_ADD),
+        Send("A", RUN_ADD, NamedRunHex(0, "Gone", cup, CBaseRun::kDefaultFlags)),
+        Wait("A", RUN_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "Kept", cup, 0, 0, {goneRun})),
+        Wait("A", MERGE_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "Gone", cup, 0, 0, {heat})),
+        Wait("A", MERGE_ADD),
+        Send("A", RUN_MODIFY, NamedRunHex(goneRun, "Gone", cup, CBaseRun::kDefaultFlags | CBaseRun::kFlagDeleted)),
+        Wait("A", RUN_MODIFY),
+        Send("A", MERGE_MODIFY, MergeHex(goneMerge, "Gone", cup, 0, CBaseMerge::kFlagDeleted, {heat})),
+        Wait("A", MERGE_MODIFY),
+        Send("A", CHAMPIONSHIP_ADD, championship("Kept")),
+        Wait("A", CHAMPIONSHIP_ADD),
+        Send("A", CHAMPIONSHIP_ADD, championship("Gone")),
+        Wait("A", CHAMPIONSHIP_ADD),
+        Send("A", CHAMPIONSHIP_DELETE, U32Hex(1)),
+        Wait("A", CHAMPIONSHIP_DELETE),
+        Send("A", NOTIFICATION_ADD, notice(0, 0, "Kept")),
+        Wait("A", NOTIFICATION_ADD),
+        Send("A", NOTIFICATION_ADD, notice(0, 0, "Gone")),
+        Wait("A", NOTIFICATION_ADD),
+        Send("A", NOTIFICATION_MODIFY, notice(1, 1, "Gone")),
+        Wait("A", NOTIFICATION_MODIFY),
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    ASSERT_EQ(ids(lines, TRACK_ADD), (std::vector<uint32_t>{kept, gone}));
+    ASSERT_EQ(ids(lines, EVENT_ADD), (std::vector<uint32_t>{cup, goneEvent}));
+    ASSERT_EQ(ids(lines, RUN_ADD), (std::vector<uint32_t>{heat, goneRun}));
+    ASSERT_EQ(ids(lines, MERGE_ADD), (std::vector<uint32_t>{sum, goneMerge}));
+    ASSERT_EQ(ids(lines, CHAMPIONSHIP_ADD), (std::vector<uint32_t>{0, 1}));
+    ASSERT_EQ(ids(lines, NOTIFICATION_ADD), (std::vector<uint32_t>{0, 1}));
+
+    // Every file saved without its deleted record, then the kill.
+    const char* files[] = {"Tracks.data", "Events.data",        "Runs.data",
+                           "Merges.data", "Championships.data", "Notifications.data"};
+    for (const char* file : files) {
+        const std::string path = Data() + file;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::string bytes = std::filesystem::exists(path) ? ReadWholeFile(path) : std::string();
+                return bytes.find("Kept") != std::string::npos && bytes.find("Gone") == std::string::npos;
+            },
+            kProgramWait))
+            << file;
+    }
+    ASSERT_TRUE(server->Signal(SIGKILL));
+    server->WaitExit(kProgramWait);
+
+    server = StartServer("again");
+    lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", TRACK_ADD, TrackHex("New")),
+        Wait("A", TRACK_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "New", 0, 0xFFFFFFFF, kept)),
+        Wait("A", EVENT_ADD),
+        Send("A", RUN_ADD, NamedRunHex(0, "New", cup, CBaseRun::kDefaultFlags)),
+        Wait("A", RUN_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "New", cup, 0, 0, {heat})),
+        Wait("A", MERGE_ADD),
+        Send("A", CHAMPIONSHIP_ADD, championship("New")),
+        Wait("A", CHAMPIONSHIP_ADD),
+        Send("A", NOTIFICATION_ADD, notice(0, 0, "New")),
+        Wait("A", NOTIFICATION_ADD),
+        Send("A", DATA_FULL_SET),
+        Wait("A", DATA_FULL_SET),
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    EXPECT_EQ(ids(lines, TRACK_ADD), std::vector<uint32_t>{gone + 1});
+    EXPECT_EQ(ids(lines, EVENT_ADD), std::vector<uint32_t>{goneEvent + 1});
+    EXPECT_EQ(ids(lines, RUN_ADD), std::vector<uint32_t>{goneRun + 1});
+    EXPECT_EQ(ids(lines, MERGE_ADD), std::vector<uint32_t>{goneMerge + 1});
+    EXPECT_EQ(ids(lines, CHAMPIONSHIP_ADD), std::vector<uint32_t>{2});
+    EXPECT_EQ(ids(lines, NOTIFICATION_ADD), std::vector<uint32_t>{2});
+    // The new run has an id of its own, not the one the merge lists.
+    const SFullDataSet set = ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET));
+    EXPECT_EQ(set.runs, (std::vector<std::string>{IdAndName(0x40000000, "Def@ult Run Properties"),
+                                                  IdAndName(heat, "Kept"), IdAndName(goneRun + 1, "New")}));
+    EXPECT_EQ(set.merges, (std::vector<std::string>{IdAndName(sum, "Kept"), IdAndName(goneMerge + 1, "New")}));
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// The competitor database and the two templates, asked to go, to be renamed or re-parented, and
+// a track and a run asked to take a template's name: after a restart each is what it was, with
+// the database's competitors and the event on the track template.
+TEST_F(DataManagerProgramTest, TheDatabaseAndTheTemplatesKeepTheirNamesAndStayAfterARestart)
+{
+    using namespace lists;
+    constexpr uint32_t kDatabase = 0x80000000, kCupEvent = 0x80000001;
+    constexpr uint32_t kRunTemplate = 0x40000000, kHeat = 0x40000001;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", TRACK_ADD, TrackHex("Ring")),
+        Wait("A", TRACK_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, 0)),
+        Wait("A", EVENT_ADD),
+        Send("A", RUN_ADD, NamedRunHex(0, "Heat", kCupEvent, CBaseRun::kDefaultFlags)),
+        Wait("A", RUN_ADD),
+        Send("A", EVENT_SUBSCRIBE, U32Hex(kDatabase)),
+        Wait("A", EVENT_SUBSCRIBE),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(kDatabase, "77", "R77", 7777)),
+        Wait("A", COMPETITOR_ADD),
+        // The database deleted, renamed and put under the cup.
+        Send("A", EVENT_MODIFY, EventHex(kDatabase, "Mine", CBaseEvent::kFlagDeleted, kCupEvent, 1)),
+        Wait("A", EVENT_MODIFY),
+        // The track template deleted and renamed; a track and an add taking its name.
+        Send("A", TRACK_MODIFY, U32Hex(0) + TrackHex("Oval", CBaseTrack::kFlagDeleted).substr(8)),
+        Wait("A", TRACK_MODIFY),
+        Send("A", TRACK_MODIFY, U32Hex(1) + TrackHex(CBaseTrack::kTemplateName).substr(8)),
+        Wait("A", TRACK_MODIFY),
+        Send("A", TRACK_ADD, TrackHex(CBaseTrack::kTemplateName)),
+        // The run template renamed and deleted; a run and an add taking its name.
+        Send("A", RUN_MODIFY,
+             NamedRunHex(kRunTemplate, "Final", CBaseRun::kNoId, CBaseRun::kDefaultFlags | CBaseRun::kFlagDeleted)),
+        Wait("A", RUN_MODIFY),
+        Send("A", RUN_MODIFY, NamedRunHex(kHeat, CBaseRun::kTemplateName, kCupEvent, CBaseRun::kDefaultFlags)),
+        Wait("A", RUN_MODIFY),
+        Send("A", RUN_ADD, NamedRunHex(0, CBaseRun::kTemplateName, kCupEvent, CBaseRun::kDefaultFlags)),
+        "A:sync",
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    // Each was answered as it stays; the adds under a template's name made nothing.
+    std::vector<int> answered;
+    for (const std::string& line : With(lines, "A got "))
+        if (line.find(" from 4 ") != std::string::npos)
+            answered.push_back(std::stoi(line));
+    EXPECT_EQ(answered,
+              (std::vector<int>{DATA_SUBSCRIBE, TRACK_ADD, EVENT_ADD, RUN_ADD, EVENT_SUBSCRIBE, COMPETITOR_ADD,
+                                EVENT_MODIFY, TRACK_MODIFY, TRACK_MODIFY, RUN_MODIFY, RUN_MODIFY}));
+    StopServer(*server);
+
+    server = StartServer("again");
+    lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", DATA_FULL_SET),
+        Wait("A", DATA_FULL_SET),
+        Send("A", EVENT_SUBSCRIBE, U32Hex(kDatabase)),
+        Wait("A", EVENT_SUBSCRIBE),
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    const SFullDataSet set = ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET));
+    EXPECT_EQ(set.tracks, (std::vector<std::string>{IdAndName(0, CBaseTrack::kTemplateName), IdAndName(1, "Ring")}));
+    EXPECT_EQ(set.events,
+              (std::vector<std::string>{IdAndName(kDatabase, "Competitor Database"), IdAndName(kCupEvent, "Cup")}));
+    EXPECT_EQ(set.runs,
+              (std::vector<std::string>{IdAndName(kRunTemplate, CBaseRun::kTemplateName), IdAndName(kHeat, "Heat")}));
+    EXPECT_NE(Payload(lines, "A", EVENT_SUBSCRIBE).find("R77"), std::string::npos) << "the database's competitor";
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// An event deleted with its group, the group's run and the event's merge, each with stored
+// competitors or rows: no stored value of any of them is left in the object store, also after a
+// restart.
+TEST_F(DataManagerProgramTest, ADeletedEventTakesTheStoredObjectsOfItsChildrenWithIt)
+{
+    using namespace lists;
+    constexpr uint32_t kCupEvent = 0x80000001, kGroupEvent = 0x80000002, kRun = 0x40000001, kMerge = 0x20000000;
+    const auto keys = [&] {
+        return Sqlite(Data() + "Objects.data", "SELECT key FROM file WHERE key NOT LIKE 'nextid%' ORDER BY key");
+    };
+    std::unique_ptr<ChildProgram> server =
+        StartServer("server", {{"RAVELO_DATA_TIMER_MS", "200"}, {"RAVELO_DATA_SAVE_MS", "0"}});
+    std::vector<std::string> lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, 0)),
+        Wait("A", EVENT_ADD),
+        Send("A", EVENT_ADD, EventHex(0, "Group", 0, kCupEvent, 0)),
+        Wait("A", EVENT_ADD),
+        Send("A", RUN_ADD, NamedRunHex(0, "Race", kGroupEvent, CBaseRun::kDefaultFlags)),
+        Wait("A", RUN_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "Sum", kCupEvent, 0, 0, {kRun})),
+        Wait("A", MERGE_ADD),
+        Send("A", EVENT_SUBSCRIBE, U32Hex(kGroupEvent)),
+        Wait("A", EVENT_SUBSCRIBE),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(kGroupEvent, "7", "R7", 501)),
+        Wait("A", COMPETITOR_ADD),
+        Send("A", EVENT_UNSUBSCRIBE, U32Hex(kGroupEvent)),
+        Send("A", RUN_SUBSCRIBE, U32Hex(kRun)),
+        Wait("A", RUN_SUBSCRIBE),
+        Send("A", COMPETITOR_ADD, CompetitorsHex(kRun, "7", "R7", 501)),
+        Wait("A", COMPETITOR_ADD),
+        Send("A", RUN_UNSUBSCRIBE, U32Hex(kRun)),
+        Send("A", MERGE_SUBSCRIBE, U32Hex(kMerge)),
+        Wait("A", MERGE_SUBSCRIBE),
+        Send("A", MERGE_ROWS_ADD, RowsHex(kMerge, {5})),
+        Wait("A", MERGE_ROWS_ADD),
+        Send("A", MERGE_UNSUBSCRIBE, U32Hex(kMerge)),
+        "A:sync",
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    const std::string stored = "event80000002\nmerge20000000\nrun40000001\n";
+    ASSERT_TRUE(WaitUntil([&] { return keys() == stored; }, kProgramWait)) << keys();
+
+    lines = RunClient({
+        Subscribe("A", CDataManager::kProtocol),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", EVENT_MODIFY, EventHex(kCupEvent, "Cup", CBaseEvent::kFlagDeleted, 0xFFFFFFFF, 0)),
+        Wait("A", EVENT_MODIFY),
+        "A:sync",
+    });
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    EXPECT_TRUE(WaitUntil([&] { return keys().empty(); }, kProgramWait)) << keys();
+    StopServer(*server);
+    server = StartServer("again");
+    StopServer(*server);
+    EXPECT_EQ(keys(), "");
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// A general field deleted while one event, run and merge of each pair is followed and the other
+// only stored: after a restart every competitor and row holds each value under its own field.
+class DeletedFieldTest : public DataManagerProgramTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(DeletedFieldTest, EveryStoredValueStaysUnderItsOwnField)
+{
+    using namespace lists;
+    const uint32_t deletedIndex = GetParam();
+    std::vector<std::string> values;
+    for (int i = 0; i < 10; ++i)
+        values.push_back("v" + std::to_string(i));
+    CBaseCompetitor competitor = Competitor("7", "R7", 501);
+    competitor.m_additional = values;
+    const auto rowHex = [&](uint32_t merge) {
+        CTTBuffer buffer(64);
+        buffer.Write(merge).Write(uint32_t{1});
+        CBaseMergeRow row;
+        row.m_rowId = 0;
+        row.m_number = "7";
+        row.m_additional = values;
+        row.Serialize(buffer, false);
+        return Hex(BytesOf(buffer));
+    };
+    // Loaded (followed at the deletion) and stored ones of each kind.
+    const uint32_t events[] = {0x80000001, 0x80000002}, runs[] = {0x40000001, 0x40000002},
+                   merges[] = {0x20000000, 0x20000001};
+    std::vector<std::string> steps = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE)};
+    for (int k = 0; k < 2; ++k)
+        steps.insert(steps.end(), {Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, 0)), Wait("A", EVENT_ADD),
+                                   Send("A", RUN_ADD, NamedRunHex(0, "Race", events[0], CBaseRun::kDefaultFlags)),
+                                   Wait("A", RUN_ADD), Send("A", MERGE_ADD, MergeHex(0, "Sum", events[0], 0)),
+                                   Wait("A", MERGE_ADD)});
+    for (int k = 0; k < 2; ++k) {
+        steps.insert(steps.end(),
+                     {Send("A", EVENT_SUBSCRIBE, U32Hex(events[k])), Wait("A", EVENT_SUBSCRIBE),
+                      Send("A", COMPETITOR_ADD, CompetitorsHex(events[k], {competitor})), Wait("A", COMPETITOR_ADD),
+                      Send("A", RUN_SUBSCRIBE, U32Hex(runs[k])), Wait("A", RUN_SUBSCRIBE),
+                      Send("A", COMPETITOR_ADD, CompetitorsHex(runs[k], {competitor})), Wait("A", COMPETITOR_ADD),
+                      Send("A", MERGE_SUBSCRIBE, U32Hex(merges[k])), Wait("A", MERGE_SUBSCRIBE),
+                      Send("A", MERGE_ROWS_ADD, rowHex(merges[k])), Wait("A", MERGE_ROWS_ADD)});
+    }
+    steps.insert(steps.end(),
+                 {Send("A", EVENT_UNSUBSCRIBE, U32Hex(events[1])), Send("A", RUN_UNSUBSCRIBE, U32Hex(runs[1])),
+                  Send("A", MERGE_UNSUBSCRIBE, U32Hex(merges[1])), "A:sync",
+                  Send("A", FIELD_DELETE, FieldDelete(3, deletedIndex)), Wait("A", FIELD_DELETE)});
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> lines = RunClient(steps);
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    StopServer(*server);
+
+    server = StartServer("again");
+    steps = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE)};
+    for (int k = 0; k < 2; ++k)
+        steps.insert(steps.end(), {Send("A", EVENT_SUBSCRIBE, U32Hex(events[k])), Wait("A", EVENT_SUBSCRIBE),
+                                   Send("A", RUN_SUBSCRIBE, U32Hex(runs[k])), Wait("A", RUN_SUBSCRIBE),
+                                   Send("A", MERGE_SUBSCRIBE, U32Hex(merges[k])), Wait("A", MERGE_SUBSCRIBE)});
+    lines = RunClient(steps);
+    ASSERT_NE(std::find(lines.begin(), lines.end(), "DONE"), lines.end());
+    StopServer(*server);
+
+    std::vector<std::string> expected = values;
+    expected.erase(expected.begin() + deletedIndex);
+    // The first competitor or row of each answer: owner id, count, then the id and the record.
+    const auto firstValues = [](const std::string& hex, bool row) {
+        const std::string bytes = FromHex(hex);
+        CTTBuffer buffer(64);
+        buffer.WriteRaw(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        buffer.SetPosition(0);
+        uint32_t owner = 0, count = 0, id = 0;
+        buffer.Read(owner).Read(count).Read(id);
+        CBaseMergeRow mergeRow;
+        CBaseCompetitor competitor;
+        CBaseCompetitor& read = row ? static_cast<CBaseCompetitor&>(mergeRow) : competitor;
+        read.Serialize(buffer, true);
+        return count == 1 && !buffer.IsReadFailed() ? read.m_additional : std::vector<std::string>{"unread"};
+    };
+    const char* kinds[] = {"event", "run", "merge"};
+    const uint16_t answers[] = {EVENT_SUBSCRIBE, RUN_SUBSCRIBE, MERGE_SUBSCRIBE};
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::vector<std::string> got = With(lines, "A got " + std::to_string(answers[kind]) + " from 4 ");
+        ASSERT_EQ(got.size(), 2u) << kinds[kind];
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(firstValues(got[k], kind == 2), expected) << kinds[kind] << (k == 0 ? " loaded" : " stored");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstMiddleLast, DeletedFieldTest, ::testing::Values(0u, 4u, 9u));
 
 TEST_F(DataManagerProgramTest, AStartedRunTakesPassingsWithItsGroupsCompetitorsAndStops)
 {

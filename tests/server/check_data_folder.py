@@ -23,6 +23,7 @@ CURRENT = 0x050D0000
 LOWEST_FIELDS = 0x02020000
 PADDING = 4096
 OWNER_BITS = {"event": 0x80000000, "run": 0x40000000, "merge": 0x20000000}
+NEXT_ID = re.compile(r"nextid(Tracks|Events|Runs|Merges|Championships|Notifications)\.data")
 # Names a failed or interrupted write may leave: a list file kept unread, a temporary file.
 KEPT = re.compile(r"\.unread-\d+$")
 TEMPORARY = re.compile(r"\.data\.[A-Za-z0-9]{6}$")
@@ -476,6 +477,18 @@ def check_store(path, dump):
         shutil.rmtree(scratch, ignore_errors=True)
     results.append(("ok", "integrity ok, %d values" % len(rows)))
     for key, storage, blob in rows:
+        # A list's next id: u32 version, u32 next id, padded as every value.
+        if NEXT_ID.fullmatch(key):
+            if storage != "blob" or len(blob or b"") == 0 or len(blob) % PADDING:
+                results.append(("FAIL", "key %s: %s value of %d bytes, not whole 4096s"
+                                % (key, storage, len(blob or b""))))
+                continue
+            version, next_id = struct.unpack_from("<II", blob)
+            if version > CURRENT:
+                results.append(("FAIL", "key %s: version 0x%08X is newer than 0x%08X" % (key, version, CURRENT)))
+                continue
+            dump.append("%s next=0x%08X" % (key, next_id))
+            continue
         m = re.fullmatch(r"(event|run|merge)([0-9A-F]+)(-unread-\d+)?", key)
         if not m:
             results.append(("FAIL", "key %r is none of event%%X, run%%X, merge%%X" % key))

@@ -1119,6 +1119,13 @@ std::vector<std::pair<std::string, std::string>> BadLayoutFiles()
 {
     const std::string good =
         ReadWholeFile(std::string(RAVELO_SOURCE_DIR) + "/tests/data/layouts/Tracks/defaultsetup.xml");
+    // One section more than a track holds.
+    std::string many =
+        "<tracklayout name=\"Many\"><timelines><timeline type=\"1\" index=\"1\"/><timeline "
+        "type=\"10\" index=\"1\"/></timelines><sections>";
+    for (int i = 0; i < 256; ++i)
+        many += "<section entrytype=\"1\" entryindex=\"1\" exittype=\"10\" exitindex=\"1\"/>";
+    many += "</sections></tracklayout>";
     return {
         {"truncated.xml", good.substr(0, good.find("<timeline type=\"10\"") + 40)},
         {"wrongroot.xml",
@@ -1128,7 +1135,23 @@ std::vector<std::pair<std::string, std::string>> BadLayoutFiles()
         {"huge.xml",
          "<tracklayout name=\"Huge\"><timelines><timeline type=\"1\" index=\"1\"/></timelines></tracklayout><!--" +
              std::string(50u << 20, 'x') + "-->"},
+        {"sections256.xml", many},
+        {"twice.xml",
+         "<tracklayout name=\"Twice\"><timelines><timeline type=\"1\" index=\"1\"/><timeline "
+         "type=\"10\" index=\"1\"/><timeline type=\"1\" index=\"1\"/></timelines></tracklayout>"},
     };
+}
+
+// What the console says of each file of BadLayoutFiles.
+std::string BadLayoutReason(const std::string& name)
+{
+    if (name == "huge.xml")
+        return "it is too large for a track layout file";
+    if (name == "sections256.xml")
+        return "it has more than 255 sections, the most a track holds";
+    if (name == "twice.xml")
+        return "it has timeline type 1 index 1 more than once";
+    return "it is not a track layout file";
 }
 
 class TrackLayoutsServerTest : public TrackEditorsServerTest {
@@ -1304,11 +1327,10 @@ TEST_F(TrackLayoutsServerTest, ATrackFromAFileTakesOnlyALayoutTheOperatorChose)
             EXPECT_TRUE(m_shown.empty()) << ::testing::PrintToString(m_shown);
         } else {
             ASSERT_EQ(m_shown.size(), 1u) << name;
-            EXPECT_TRUE(m_shown[0].starts_with(
-                "Open Track Configuration: The track configuration file could not be "
-                "loaded, nothing was changed:\n" +
-                path + ": " +
-                (name == "huge.xml" ? "it is too large for a track layout file" : "it is not a track layout file")))
+            EXPECT_TRUE(
+                m_shown[0].starts_with("Open Track Configuration: The track configuration file could not be "
+                                       "loaded, nothing was changed:\n" +
+                                       path + ": " + BadLayoutReason(name)))
                 << m_shown[0];
         }
     }
