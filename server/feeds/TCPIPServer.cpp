@@ -51,11 +51,36 @@ void CTCPIPServer::SendToAll(const std::string& text)
         for (const auto& client : m_clients) {
             if (m_holdNewClients && client->IsNew())
                 continue;
-            if (auto* feedClient = dynamic_cast<CTCPIPSocket*>(client.get()))
+            auto* feedClient = dynamic_cast<CTCPIPSocket*>(client.get());
+            if (feedClient != nullptr && (!m_joining || feedClient->IsJoining()))
                 feedClient->Enqueue(text);
         }
     }
     Wake();
+}
+
+bool CTCPIPServer::BeginJoin()
+{
+    std::lock_guard<std::mutex> lock(m_clientLock);
+    bool any = false;
+    for (const auto& client : m_clients) {
+        auto* feedClient = dynamic_cast<CTCPIPSocket*>(client.get());
+        if (feedClient != nullptr && feedClient->TakeNewFlag()) {
+            feedClient->SetJoining(true);
+            any = true;
+        }
+    }
+    m_joining = any;
+    return any;
+}
+
+void CTCPIPServer::EndJoin()
+{
+    std::lock_guard<std::mutex> lock(m_clientLock);
+    for (const auto& client : m_clients)
+        if (auto* feedClient = dynamic_cast<CTCPIPSocket*>(client.get()))
+            feedClient->SetJoining(false);
+    m_joining = false;
 }
 
 }  // namespace ravelo

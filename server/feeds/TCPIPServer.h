@@ -30,14 +30,23 @@ public:
     ~CTCPIPServer() override;
 
     void OnAccept() override;
-    // A copy of the text for every client; nothing is written here.
+    // A copy of the text for every client (only the joining ones between
+    // BeginJoin and EndJoin); nothing is written here.
     void SendToAll(const std::string& text);
+    // Takes the mark of every held new client and makes it a joining one:
+    // the texts sent until EndJoin go to the joining clients alone. False,
+    // and no join, when no client was new.
+    bool BeginJoin();
+    // The joining clients get every text from now on.
+    void EndJoin();
     // Set before Start; off by default.
     void HoldNewClients(bool hold) { m_holdNewClients = hold; }
 
 private:
     int m_acceptThrottle;
     bool m_holdNewClients = false;
+    // Module thread only.
+    bool m_joining = false;
 };
 
 }  // namespace ravelo

@@ -40,6 +40,10 @@ public:
     // queued for a closed client.
     void Enqueue(const std::string& text);
 
+    // Between the server's BeginJoin and EndJoin; under its client lock.
+    bool IsJoining() const { return m_joining; }
+    void SetJoining(bool joining) { m_joining = joining; }
+
     uint32_t GetWaitingBytes() const { return m_counter2.load(); }
     uint32_t GetSentBytes() const { return m_counter1.load(); }
 
@@ -51,6 +55,7 @@ private:
 
     // Guarded by m_lock.
     std::deque<std::string> m_queue;
+    bool m_joining = false;
     // The text being sent and how much of it went; server thread only.
     std::string m_current;
     size_t m_offset = 0;
