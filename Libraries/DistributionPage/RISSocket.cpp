@@ -21,12 +21,13 @@ bool CRISSocket::HasStalled(std::chrono::steady_clock::time_point now)
 {
     const Expected<size_t> inSystem = Socket().Unsent(GetHandle());
     const size_t unsent = inSystem ? *inSystem : 0;
+    // What the peer has taken: sent, less what the system still holds for it. Bytes handed to the
+    // socket are no progress: a peer that reads nothing still has megabytes taken into the queues.
     const uint64_t sent = m_sent.load();
-    // Progress: nothing waits anywhere, more went to the socket, or the peer took some of it.
-    if ((IsIdle() && unsent == 0) || sent != m_sentAtCheck || unsent < m_unsentAtCheck)
+    const uint64_t taken = sent > unsent ? sent - unsent : 0;
+    if ((IsIdle() && unsent == 0) || taken > m_takenAtCheck)
         m_progressAt = now;
-    m_sentAtCheck = sent;
-    m_unsentAtCheck = unsent;
+    m_takenAtCheck = std::max(taken, m_takenAtCheck);
     if (now - m_progressAt < m_stallTime)
         return false;
     Log(FormatText("RISSocket took nothing for %lld ms with %llu bytes waiting, closed",
