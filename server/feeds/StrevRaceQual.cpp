@@ -237,7 +237,8 @@ void CStrevRaceQual::Flush()
 
 void CStrevRaceQual::FlushPending(SOrder& order, std::vector<uint32_t>& pending, bool speed)
 {
-    if (order.view != nullptr) {
+    // Speed lines queued before a console switched them off are not sent.
+    if (order.view != nullptr && (!speed || SpeedEnabled(&order == &m_race))) {
         for (uint32_t id : pending) {
             const CTTViewRow* row = order.view->FindRow(id);
             if (row == nullptr)
