@@ -36,7 +36,25 @@ void CTCPIPServer::OnAccept()
         AcceptClient([this](SocketHandle handle, uint32_t address, std::unique_ptr<WindowsSocketInterface> calls) {
             return std::make_unique<CTCPIPSocket>(handle, address, GetName(), GetLog(), std::move(calls));
         });
-    if (client == nullptr || m_acceptThrottle <= 0)
+    if (client == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_clientLock);
+        size_t fromAddress = 0;
+        CBaseTCPIPSocket* oldest = nullptr;
+        for (const auto& other : m_clients)
+            if (other->GetAddress() == client->GetAddress() && other->IsOpen()) {
+                ++fromAddress;
+                if (oldest == nullptr)
+                    oldest = other.get();
+            }
+        if (fromAddress > kMaxClientsPerAddress && oldest != nullptr && oldest != client) {
+            oldest->Log("More than " + std::to_string(kMaxClientsPerAddress) +
+                        " clients from one address: closing the oldest");
+            oldest->MarkClosed();
+        }
+    }
+    if (m_acceptThrottle <= 0)
         return;
     if (GetClientCount() % static_cast<size_t>(m_acceptThrottle) == 0)
         std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -24,6 +24,10 @@ uint32_t FeedListenAddress(CBaseModule& module);
 
 class CTCPIPServer : public CBaseTCPIPServer {
 public:
+    // Clients from one address at the same time, as on the kernel port: a newcomer past it closes
+    // the oldest of its address, so that silent connections from one place lock out nobody else.
+    static constexpr size_t kMaxClientsPerAddress = 8;
+
     // acceptThrottle > 0: a pause of one second after every accepted client
     // that makes the number of clients a multiple of it.
     CTCPIPServer(CTTLogWriter* module, std::string name, int clientLimit, int acceptThrottle);

@@ -22,6 +22,9 @@ public:
     static constexpr uint32_t kMaxWaitingBytes = 1u << 20;
     // At most this many bytes go to the socket in one send.
     static constexpr size_t kPieceSize = 4096;
+    // A client whose peer takes nothing for this long while data waits for it is closed, as the
+    // kernel port gives a silent peer up.
+    static constexpr uint32_t kStallMs = 5000;
 
     CTCPIPSocket(SocketHandle handle, uint32_t address, std::string name, CTTLogWriter* log,
                  std::unique_ptr<WindowsSocketInterface> socket);
@@ -34,6 +37,8 @@ public:
     void Serialize(CTTBuffer& out) override;
     // No text waits.
     bool IsIdle() const override { return m_counter2.load() == 0; }
+    // Its peer took nothing for the stall time while data waited (logged, marked closed).
+    bool HasStalled(std::chrono::steady_clock::time_point now) override;
 
     // Appends a copy of the text. A client over kMaxWaitingBytes is marked
     // closed, its queue dropped, and the reason logged; so is nothing
@@ -62,6 +67,7 @@ private:
     std::atomic<uint32_t> m_sampleBytes{0};
     // Status writer only.
     CRateSamples m_rates;
+    std::chrono::milliseconds m_stallTime;
 };
 
 }  // namespace ravelo
