@@ -328,10 +328,29 @@ void CVeloridgeFeed::OnDownloadComplete(int32_t success)
         return;
     }
     SetStatus(TranslateOnlineText("lgLabel_Error"));
+    // A document the service refuses is refused again at every period: it is dropped, and those
+    // behind it go on. Transport failures, 5xx, 408 and 429 are retried.
+    const int http = m_request != nullptr ? m_request->GetHttpStatus() : 0;
+    if (posted && http >= 400 && http < 500 && http != 408 && http != 429) {
+        if (!m_queue.empty() && m_queue.front().m_id == m_postedId)
+            m_queue.pop_front();
+        char text[128];
+        std::snprintf(text, sizeof text, "QUELTO Live Rezoze Feed: the service refused a document (HTTP %d), dropped",
+                      http);
+        Log(text, 10);
+        NotifyUploadError();
+        SendNext();
+        return;
+    }
     if (m_errorReported)
         return;
     m_errorReported = true;
     Log("QUELTO Live Rezoze Feed upload error", 10);
+    NotifyUploadError();
+}
+
+void CVeloridgeFeed::NotifyUploadError()
+{
     if (m_rmComm == nullptr)
         return;
     if (CModifyNotification* notification = m_rmComm->GetData()->NewNotification(nullptr)) {

@@ -175,6 +175,40 @@ TEST_F(FeedFixture, APostWithoutAnswerFor10SecondsIsPostedAgainAndCountsOnce)
     EXPECT_EQ(feed.GetQueueLength(), 0u);
 }
 
+// A document the service refuses for good is dropped with a log line, and the next one goes at
+// once; a refusal to retry (429, 503) keeps the document for the next period.
+TEST_F(FeedFixture, ADocumentRefusedWithA4xxIsDroppedAndTheNextGoesOn)
+{
+    struct SCase {
+        int status;
+        bool dropped;
+    };
+    for (const SCase c : {SCase{400, true}, SCase{404, true}, SCase{429, false}, SCase{503, false}}) {
+        ASSERT_TRUE(m_service.ClearScript());
+        ASSERT_TRUE(m_service.Then(kFeedPath, c.status, "text/plain", "no"));
+        ASSERT_TRUE(m_service.Then(kFeedPath, 200, "text/plain", "OK"));
+        m_mark = m_service.Mark();
+        CVeloridgeFeed feed(nullptr, nullptr);
+        feed.Enable(true);
+        const std::unique_ptr<CTTView> events = EventView("lgView_Events");
+        const std::unique_ptr<CTTView> tracks = EventView("lgView_Tracks");
+        feed.OnNotifyData(0, events.get());
+        feed.OnNotifyData(0, tracks.get());
+        ASSERT_TRUE(PumpUntil([&] { return !Posts().empty() && !feed.IsBusy(); })) << c.status;
+        if (c.dropped) {
+            // Within the period: no timer tick was needed.
+            ASSERT_TRUE(PumpUntil([&] { return feed.GetQueueLength() == 0; })) << c.status;
+            const std::vector<SRecordedRequest> posts = Posts();
+            ASSERT_EQ(posts.size(), 2u) << c.status;
+            EXPECT_EQ(ViewOf(posts[0].m_body), "Events");
+            EXPECT_EQ(ViewOf(posts[1].m_body), "Tracks");
+        } else {
+            EXPECT_EQ(feed.GetQueueLength(), 2u) << c.status << ": kept for the next period";
+            EXPECT_EQ(Posts().size(), 1u) << c.status;
+        }
+    }
+}
+
 TEST_F(FeedFixture, ACertificateProblemSwitchesTheFeedOff)
 {
     AppProfile().WriteProfileString("Modules\\Distribution", "VeloridgeFeedURL", m_service.Base("expired") + kFeedPath);
