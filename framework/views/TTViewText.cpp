@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/kernel/TextConversion.h"
+#include "framework/kernel/Utf.h"
 #include "framework/views/TTView.h"
 
 namespace ravelo {
@@ -30,6 +31,13 @@ const char* TextOf(const CTTViewRow& row, int index)
 void AppendJsonString(std::string& out, const char* text)
 {
     out.push_back('"');
+    // A text stored in an older code page is no JSON string as it stands.
+    std::string repaired;
+    if (!IsValidUtf8(text)) {
+        repaired = text;
+        RepairUtf8(repaired);
+        text = repaired.c_str();
+    }
     if (std::strstr(text, "lg") == nullptr) {
         AppendEscapedJson(out, text);
     } else {
@@ -77,7 +85,7 @@ std::string CTTView::ToXml() const
     for (const auto& column : m_columns) {
         xml += column->GetKey();
         xml += "=\"";
-        xml += EscapeXml(column->GetCaption());
+        xml += XmlValue(column->GetCaption());
         xml += "\" ";
     }
     xml += "/>";
@@ -86,7 +94,7 @@ std::string CTTView::ToXml() const
         for (int i = 0; i < GetColumnCount(); ++i) {
             xml += m_columns[static_cast<size_t>(i)]->GetKey();
             xml += "=\"";
-            xml += EscapeXml(TextOf(*row, i));
+            xml += XmlValue(TextOf(*row, i));
             xml += "\" ";
         }
         xml += "/>";
