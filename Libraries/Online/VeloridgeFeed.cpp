@@ -167,13 +167,12 @@ std::string CVeloridgeFeed::BuildMetadata(const std::string& viewName) const
         m_rmComm->GetData()->GetParameterSet().GetString("veloridge_upload_name", user);
     const std::string software =
         g_pPackage != nullptr ? g_pPackage->GetProductName() + " " + g_pPackage->GetVersionText() : std::string(" ");
-    // The system clock's UTC date and time of day.
-    const int64_t now = platform::UtcMicroseconds();
+    // The system clock's UTC date, and the time of day of the program clock (local, with the time base).
     char date[32];
-    FormatDateTime(date, sizeof date, "%d-%m-%Y", now / 1'000'000, true);
+    FormatDateTime(date, sizeof date, "%d-%m-%Y", platform::UtcMicroseconds() / 1'000'000, true);
     char time[32];
     const uint32_t decimals = static_cast<uint32_t>(TimeDecimals[0].load());
-    if (FormatTime(time, sizeof time, now, true, decimals, false) == nullptr)
+    if (FormatTime(time, sizeof time, GetCurrentTimeMicros(), true, decimals, false) == nullptr)
         time[0] = 0;
     std::string header = "{\n\"metadata\":{\"user\":\"" + EscapeJson(user) + "\",\"software\":\"" +
                          EscapeJson(software) + "\",\"view\":\"" + EscapeJson(viewName) + "\",\"trackID\":\"" +

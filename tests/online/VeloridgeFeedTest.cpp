@@ -17,6 +17,7 @@
 #include "Libraries/Online/QueltoConnection.h"
 #include "Libraries/Online/VeloridgeFeed.h"
 #include "framework/kernel/Parameters.h"
+#include "framework/kernel/TimeTexts.h"
 #include "framework/views/TTView.h"
 #include "platform/SteadyClock.h"
 #include "tests/online/OnlineTestService.h"
@@ -207,6 +208,18 @@ TEST_F(FeedFixture, ADocumentRefusedWithA4xxIsDroppedAndTheNextGoesOn)
             EXPECT_EQ(Posts().size(), 1u) << c.status;
         }
     }
+}
+
+// The header's time of day is the program clock's (local time with the time base), not the system's UTC.
+TEST_F(FeedFixture, TheHeadersTimeOfDayIsTheProgramClocks)
+{
+    SetCurrentTimeSourceForTests([] { return int64_t{(14 * 3600 + 5 * 60 + 3) * 1'000'000LL + 250'000}; });
+    CVeloridgeFeed feed(nullptr, nullptr);
+    const std::string header = feed.BuildMetadata("Race");
+    SetCurrentTimeSourceForTests(nullptr);
+    const size_t tod = header.find("\"TOD\":\"");
+    ASSERT_NE(tod, std::string::npos) << header;
+    EXPECT_NE(header.find(" 14:05:03", tod), std::string::npos) << header;
 }
 
 TEST_F(FeedFixture, ACertificateProblemSwitchesTheFeedOff)
