@@ -157,7 +157,8 @@ int main(int argc, char** argv)
     auto clients = StartClients(ports, 10, 1);
     WaitUntil([&] { return stream.GetServer().GetClientCount() == 10; });
     // Let them in as the feed's tick does.
-    stream.CheckConnections();
+    stream.BeginJoin();
+    stream.EndJoin();
     uint32_t id = 0;
     auto viaStream = [&](const std::string& r) { stream.Send(2, 1, ++id, 0, r); };
     SFigures ours = Measure(*clients, records, viaStream);

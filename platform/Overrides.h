@@ -70,6 +70,7 @@ inline constexpr const char* kEnvResultTimerMs = "RAVELO_RESULT_TIMER_MS";
 inline constexpr const char* kEnvPracticePort = "RAVELO_PRACTICE_PORT";
 inline constexpr const char* kEnvAppFeedPort = "RAVELO_APPFEED_PORT";
 inline constexpr const char* kEnvAppFeedStallMs = "RAVELO_APPFEED_STALL_MS";
+inline constexpr const char* kEnvFeedStallMs = "RAVELO_FEED_STALL_MS";
 inline constexpr const char* kEnvQueltoCaFile = "QUELTO_CA_FILE";
 inline constexpr const char* kEnvQueltoLoginKey = "QUELTO_LOGIN_KEY";
 

@@ -1,5 +1,7 @@
 #include "Libraries/DistributionPage/BaseTCPIPSocket.h"
 
+#include <algorithm>
+
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TTLogWriter.h"
 #include "framework/kernel/TextConversion.h"
@@ -32,6 +34,19 @@ void CBaseTCPIPSocket::Log(const std::string& text)
 {
     if (m_log != nullptr)
         m_log->WriteLog("socket", text, 100, 0);
+}
+
+CBaseTCPIPSocket::SPeerProgress CBaseTCPIPSocket::CheckPeerProgress(std::chrono::steady_clock::time_point now,
+                                                                    std::chrono::milliseconds stallTime, uint64_t sent,
+                                                                    bool waitingHere)
+{
+    const Expected<size_t> held = Socket().Unsent(GetHandle());
+    const size_t inSystem = held ? *held : 0;
+    const uint64_t taken = sent > inSystem ? sent - inSystem : 0;
+    if ((!waitingHere && inSystem == 0) || taken > m_takenAtCheck)
+        m_progressAt = now;
+    m_takenAtCheck = std::max(taken, m_takenAtCheck);
+    return {now - m_progressAt >= stallTime, inSystem};
 }
 
 }  // namespace ravelo

@@ -62,6 +62,17 @@ public:
     bool IsNew() const { return m_new.load(); }
 
 protected:
+    struct SPeerProgress {
+        bool stalled = false;
+        size_t inSystem = 0;  // bytes the system still holds for the peer
+    };
+    // Server thread only. Whether the peer has taken nothing for the stall time while bytes
+    // waited for it (here, with waitingHere, or in the system's send queue). What it took is
+    // what was sent less what the system still holds: bytes handed to the socket are no
+    // progress, since a peer that reads nothing has megabytes taken into the queues.
+    SPeerProgress CheckPeerProgress(std::chrono::steady_clock::time_point now, std::chrono::milliseconds stallTime,
+                                    uint64_t sent, bool waitingHere);
+
     WindowsSocketInterface& Socket() { return *m_socket; }
     CTTLogWriter* GetLog() const { return m_log; }
 
@@ -82,6 +93,10 @@ private:
     std::string m_name;
     CTTLogWriter* m_log;
     std::unique_ptr<WindowsSocketInterface> m_socket;
+    // Server thread only: when the peer last took something (or nothing waited), and the most
+    // it had taken then.
+    std::chrono::steady_clock::time_point m_progressAt = std::chrono::steady_clock::now();
+    uint64_t m_takenAtCheck = 0;
 };
 
 }  // namespace ravelo

@@ -11,27 +11,19 @@ namespace ravelo {
 CRISSocket::CRISSocket(SocketHandle handle, uint32_t address, std::string name, CTTLogWriter* log,
                        std::unique_ptr<WindowsSocketInterface> socket)
     : CBaseTCPIPSocket(handle, address, std::move(name), log, std::move(socket)),
-      m_stallTime(platform::PeriodOverride(platform::kEnvAppFeedStallMs, kStallMs, 100)),
-      m_progressAt(std::chrono::steady_clock::now())
+      m_stallTime(platform::PeriodOverride(platform::kEnvAppFeedStallMs, kStallMs, 100))
 {
     SetReady(false);
 }
 
 bool CRISSocket::HasStalled(std::chrono::steady_clock::time_point now)
 {
-    const Expected<size_t> inSystem = Socket().Unsent(GetHandle());
-    const size_t unsent = inSystem ? *inSystem : 0;
-    const uint64_t sent = m_sent.load();
-    // Progress: nothing waits anywhere, more went to the socket, or the peer took some of it.
-    if ((IsIdle() && unsent == 0) || sent != m_sentAtCheck || unsent < m_unsentAtCheck)
-        m_progressAt = now;
-    m_sentAtCheck = sent;
-    m_unsentAtCheck = unsent;
-    if (now - m_progressAt < m_stallTime)
+    const SPeerProgress progress = CheckPeerProgress(now, m_stallTime, m_sent.load(), !IsIdle());
+    if (!progress.stalled)
         return false;
     Log(FormatText("RISSocket took nothing for %lld ms with %llu bytes waiting, closed",
                    static_cast<long long>(m_stallTime.count()),
-                   static_cast<unsigned long long>(GetWaitingBytes() + unsent)));
+                   static_cast<unsigned long long>(GetWaitingBytes() + progress.inSystem)));
     MarkClosed();
     return true;
 }

@@ -71,12 +71,7 @@ private:
     std::atomic<uint64_t> m_unsent{0};   // taken, not yet sent
     std::atomic<uint64_t> m_sent{0};
     std::atomic<bool> m_acceptData{false};
-    // Server thread only: when the client last took something (or had nothing waiting), and
-    // what was sent and still in the system's queue then.
     std::chrono::milliseconds m_stallTime;
-    std::chrono::steady_clock::time_point m_progressAt;
-    uint64_t m_sentAtCheck = 0;
-    size_t m_unsentAtCheck = 0;
 };
 
 }  // namespace ravelo

@@ -239,11 +239,14 @@ void CBindStatusCallback::OnFinished()
     OnReadyRead();
     const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (m_owner != nullptr)
+        m_owner->SetHttpStatus(http);
     if (http >= 300 && http < 400 && location.isValid() && !m_securityFailed && !m_cut) {
-        const QUrl target = reply->url().resolved(location.toUrl());
+        const QUrl from = reply->url();
+        const QUrl target = from.resolved(location.toUrl());
         m_reply = nullptr;
         reply->deleteLater();
-        if (!FollowRedirect(target))
+        if (!FollowRedirect(from, target, http))
             Stop(false);
         return;
     }
@@ -253,7 +256,7 @@ void CBindStatusCallback::OnFinished()
     Stop(success);
 }
 
-bool CBindStatusCallback::FollowRedirect(const QUrl& target)
+bool CBindStatusCallback::FollowRedirect(const QUrl& from, const QUrl& target, int http)
 {
     Notify(CHttpConnStatus::kRedirecting);
     if (++m_redirects > kMaxRedirects || !target.isValid())
@@ -268,7 +271,12 @@ bool CBindStatusCallback::FollowRedirect(const QUrl& target)
     }
     if (m_scheme == QLatin1String("http") && scheme == QLatin1String("https") && m_status != nullptr)
         m_status->OnSecurityProblem(HttpSecurity::kHttpToHttpsRedirect);
-    if (m_verb == kPost) {
+    if (m_verb == kPost && (http == 307 || http == 308)) {
+        // The POST is repeated with its body; the extra headers (the service's key) go only to the
+        // same host.
+        if (target.host().compare(from.host(), Qt::CaseInsensitive) != 0 || target.port() != from.port())
+            m_extraHeaders.clear();
+    } else if (m_verb == kPost) {
         m_verb = kGet;
         m_body.clear();
     }

@@ -71,7 +71,7 @@ private:
     void OnReadyRead();
     void OnSslErrors(const QList<QSslError>& errors);
     void OnFinished();
-    bool FollowRedirect(const QUrl& target);
+    bool FollowRedirect(const QUrl& from, const QUrl& target, int http);
     void Stop(bool success);
     // Ends the running reply as failed for the reason given.
     void Cut(const std::string& reason);

@@ -34,6 +34,7 @@ int32_t CHttpRequest::Send(CHttpConnStatus* status, const std::string& url, CHtt
         m_callback->DetachOwner();
         ReleaseBinding();
     }
+    m_httpStatus = 0;
     QByteArray agent;
     if (g_pPackage != nullptr)
         agent = QByteArray::fromStdString(g_pPackage->GetProductName() + " " + g_pPackage->GetVersionText());

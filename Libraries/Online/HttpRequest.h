@@ -85,6 +85,10 @@ public:
     const std::string& GetLimitFailure() const { return m_limitFailure; }
     void SetLimitFailure(std::string text) { m_limitFailure = std::move(text); }
 
+    // The HTTP status of the last transfer's last reply; 0 when no reply came.
+    int GetHttpStatus() const { return m_httpStatus; }
+    void SetHttpStatus(int status) { m_httpStatus = status; }
+
     // Null until data arrived; zero-terminated.
     const char* GetReply() const { return m_reply.get(); }
     uint64_t GetReplyLength() const { return m_length; }
@@ -102,6 +106,7 @@ private:
     uint64_t m_length = 0;
     SHttpLimits m_limits;
     std::string m_limitFailure;
+    int m_httpStatus = 0;
     std::map<std::string, std::string> m_headers;
     [[no_unique_address]] CThreadCheck m_thread;
 };

@@ -228,7 +228,7 @@ std::string CRDSServerTable::CellText(const CTTViewRow& row, const std::string& 
     if (found == m_columnIndex.end() || found->second < 0)
         return {};
     const CTTViewCell* cell = row.GetCell(found->second);
-    return cell != nullptr ? EscapeXml(cell->GetText()) : std::string();
+    return cell != nullptr ? XmlValue(cell->GetText()) : std::string();
 }
 
 std::string CRDSServerTable::RunInfoFlag(const CTTViewRow& row) const
@@ -281,7 +281,7 @@ void CRDSServerTable::OnNotifyData(int, CTTView* view)
     }
     const std::string user = m_rmComm != nullptr ? m_rmComm->GetParameter("QueltoU") : std::string();
     // The account name is escaped like every value: a quote in it would end the attribute.
-    std::string page = "<resultspage user=\"" + EscapeXml(user) + "\" view=\"" + m_viewName + "\">";
+    std::string page = "<resultspage user=\"" + XmlValue(user) + "\" view=\"" + m_viewName + "\">";
     if (m_viewName == kRunInfo) {
         BuildLabels(*view, page);
     } else {

@@ -638,8 +638,10 @@ void CUploadPackage::OnLoadWaitOver()
     }
     m_loading = false;
     m_success = false;
-    char text[512];
-    std::snprintf(text, sizeof text, TranslateOnlineText("lgLabel_Results_Not_Loaded").c_str(), name.c_str());
+    // The translated text is no format: the run's name takes the place of its "%s".
+    std::string text = TranslateOnlineText("lgLabel_Results_Not_Loaded");
+    if (const size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, name);
     m_errors.emplace_back(text, std::string());
     m_callback->OnBuildFailed(text);
 }

@@ -167,13 +167,12 @@ std::string CVeloridgeFeed::BuildMetadata(const std::string& viewName) const
         m_rmComm->GetData()->GetParameterSet().GetString("veloridge_upload_name", user);
     const std::string software =
         g_pPackage != nullptr ? g_pPackage->GetProductName() + " " + g_pPackage->GetVersionText() : std::string(" ");
-    // The system clock's UTC date and time of day.
-    const int64_t now = platform::UtcMicroseconds();
+    // The system clock's UTC date, and the time of day of the program clock (local, with the time base).
     char date[32];
-    FormatDateTime(date, sizeof date, "%d-%m-%Y", now / 1'000'000, true);
+    FormatDateTime(date, sizeof date, "%d-%m-%Y", platform::UtcMicroseconds() / 1'000'000, true);
     char time[32];
     const uint32_t decimals = static_cast<uint32_t>(TimeDecimals[0].load());
-    if (FormatTime(time, sizeof time, now, true, decimals, false) == nullptr)
+    if (FormatTime(time, sizeof time, GetCurrentTimeMicros(), true, decimals, false) == nullptr)
         time[0] = 0;
     std::string header = "{\n\"metadata\":{\"user\":\"" + EscapeJson(user) + "\",\"software\":\"" +
                          EscapeJson(software) + "\",\"view\":\"" + EscapeJson(viewName) + "\",\"trackID\":\"" +
@@ -328,10 +327,29 @@ void CVeloridgeFeed::OnDownloadComplete(int32_t success)
         return;
     }
     SetStatus(TranslateOnlineText("lgLabel_Error"));
+    // A document the service refuses is refused again at every period: it is dropped, and those
+    // behind it go on. Transport failures, 5xx, 408 and 429 are retried.
+    const int http = m_request != nullptr ? m_request->GetHttpStatus() : 0;
+    if (posted && http >= 400 && http < 500 && http != 408 && http != 429) {
+        if (!m_queue.empty() && m_queue.front().m_id == m_postedId)
+            m_queue.pop_front();
+        char text[128];
+        std::snprintf(text, sizeof text, "QUELTO Live Rezoze Feed: the service refused a document (HTTP %d), dropped",
+                      http);
+        Log(text, 10);
+        NotifyUploadError();
+        SendNext();
+        return;
+    }
     if (m_errorReported)
         return;
     m_errorReported = true;
     Log("QUELTO Live Rezoze Feed upload error", 10);
+    NotifyUploadError();
+}
+
+void CVeloridgeFeed::NotifyUploadError()
+{
     if (m_rmComm == nullptr)
         return;
     if (CModifyNotification* notification = m_rmComm->GetData()->NewNotification(nullptr)) {

@@ -91,6 +91,8 @@ private:
     void BuildRaceDocument();
     void Enqueue(const std::string& view);
     void SendNext();
+    // The operator's notification of a failed upload.
+    void NotifyUploadError();
     void Log(const std::string& text, uint32_t priority);
 
     CRMComm* m_rmComm;

@@ -115,24 +115,7 @@ std::string AttributeName(const std::string& caption)
     return clean;
 }
 
-// An attribute value: escaped, with line breaks and TABs as references so that they read back;
-// other control characters, which no XML file may hold, are left out.
-std::string AttributeValue(const std::string& text)
-{
-    std::string value;
-    for (char c : EscapeXml(text)) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\r')
-            value += "&#13;";
-        else if (c == '\n')
-            value += "&#10;";
-        else if (c == '\t')
-            value += "&#9;";
-        else if (u >= 0x20)
-            value += c;
-    }
-    return value;
-}
+std::string AttributeValue(const std::string& text) { return XmlValue(text); }
 
 // The fixed style sheet of the HTML export.
 std::string StyleSheet()

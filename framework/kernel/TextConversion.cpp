@@ -353,6 +353,24 @@ std::string EscapeXml(const std::string& text)
 
 std::string EscapeXml(const char* text) { return EscapeXml(std::string(text != nullptr ? text : "")); }
 
+std::string XmlValue(const std::string& text)
+{
+    std::string repaired = text;
+    RepairUtf8(repaired);
+    std::string value;
+    for (char c : EscapeXml(repaired)) {
+        if (c == '\r')
+            value += "&#13;";
+        else if (c == '\n')
+            value += "&#10;";
+        else if (c == '\t')
+            value += "&#9;";
+        else if (static_cast<unsigned char>(c) >= 0x20)
+            value += c;
+    }
+    return value;
+}
+
 void AppendEscapedJson(std::string& out, std::string_view text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";

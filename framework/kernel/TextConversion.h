@@ -53,6 +53,10 @@ int Utf8MessageBox(void* owner, const std::string& text, const std::string& capt
 // '<' '&' '>' '\'' '"' become "&lt;" "&amp;" "&gt;" "&apos;" "&quot;".
 std::string EscapeXml(const std::string& text);
 std::string EscapeXml(const char* text);
+// A text for an XML file declared UTF-8: repaired to UTF-8, escaped, with CR, LF and TAB as
+// character references so that they read back; other control characters, which no XML file
+// may hold, are left out.
+std::string XmlValue(const std::string& text);
 
 // The text as the inside of a JSON string: '"' and '\\' get a backslash in
 // front, bytes below 0x20 become "\u00XX" (upper-case hex digits); every other

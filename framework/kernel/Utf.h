@@ -111,6 +111,19 @@ inline size_t Utf8PrefixLength(std::string_view text, size_t max)
 // Cuts text to at most max bytes without splitting a character.
 inline void CutUtf8(std::string& text, size_t max) { text.resize(Utf8PrefixLength(text, max)); }
 
+// Every sequence of text is well-formed UTF-8.
+inline bool IsValidUtf8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t at = 0; at < text.size();) {
+        const CodePointRead read = ReadUtf8Char(bytes + at, text.size() - at);
+        if (!read.valid)
+            return false;
+        at += read.units;
+    }
+    return true;
+}
+
 // Makes text valid UTF-8 in place: every bad sequence becomes U+FFFD. True when
 // something was replaced.
 inline bool RepairUtf8(std::string& text)

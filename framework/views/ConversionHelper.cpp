@@ -192,11 +192,12 @@ char* CConversionHelper::FormatTemperature(char* buffer, int size, double celsiu
             char number[64];
             const auto result =
                 std::to_chars(number, number + sizeof number, std::fabs(value), std::chars_format::fixed, 1);
-            text = (value < 0 ? "-" : "") + std::string(number, result.ptr);
+            // A value too long for the digits (a damaged message's) has no text but the no-value one.
+            text = result.ec == std::errc() ? (value < 0 ? "-" : "") + std::string(number, result.ptr) : "-";
         } else {
             text = "0";
         }
-        if (withUnit)
+        if (withUnit && text != "-")
             text += fahrenheit ? " \u00b0F" : " \u00b0C";
     }
     std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());

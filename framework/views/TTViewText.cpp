@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/kernel/TextConversion.h"
+#include "framework/kernel/Utf.h"
 #include "framework/views/TTView.h"
 
 namespace ravelo {
@@ -34,6 +35,13 @@ const char* TextOf(const CTTViewRow& row, int index)
 void AppendJsonString(std::string& out, const char* text)
 {
     out.push_back('"');
+    // A text stored in an older code page is no JSON string as it stands.
+    std::string repaired;
+    if (!IsValidUtf8(text)) {
+        repaired = text;
+        RepairUtf8(repaired);
+        text = repaired.c_str();
+    }
     if (std::strstr(text, "lg") == nullptr) {
         AppendEscapedJson(out, text);
     } else {
@@ -108,7 +116,7 @@ std::string CTTView::ToXml() const
         const auto& column = m_columns[i];
         xml += names[i];
         xml += "=\"";
-        xml += EscapeXml(column->GetCaption());
+        xml += XmlValue(column->GetCaption());
         xml += "\" ";
     }
     xml += "/>";
@@ -117,7 +125,7 @@ std::string CTTView::ToXml() const
         for (int i = 0; i < GetColumnCount(); ++i) {
             xml += names[static_cast<size_t>(i)];
             xml += "=\"";
-            xml += EscapeXml(TextOf(*row, i));
+            xml += XmlValue(TextOf(*row, i));
             xml += "\" ";
         }
         xml += "/>";

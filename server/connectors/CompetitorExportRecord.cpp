@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "framework/data/BaseCompetitor.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/TTView.h"
 #include "framework/views/TTViewCell.h"
@@ -49,17 +50,7 @@ void SCompetitorColumns::Find(const CTTView& view)
     label = view.FindColumnIndex("lgHeader_Label");
 }
 
-bool SCompetitorColumns::Complete() const
-{
-    for (int column : {firstName, carTransponders, mainTransponder, lastName, number, className, carRegistration,
-                       driverRegistration, points, label})
-        if (column < 0)
-            return false;
-    for (int column : additional)
-        if (column < 0)
-            return false;
-    return true;
-}
+bool SCompetitorColumns::HasTransponder() const { return mainTransponder >= 0 || carTransponders >= 0; }
 
 uint32_t CellInteger(const CTTViewRow& row, int column)
 {
@@ -80,22 +71,33 @@ uint32_t CellInteger(const CTTViewRow& row, int column)
 
 void CompetitorExportRecord::FillFromRow(const CTTViewRow& row, const SCompetitorColumns& columns)
 {
-    transponder = CellInteger(row, columns.mainTransponder);
+    // The cell's text is the display form (translated, coded, without kind bits); its values are what the
+    // appliance knows the transponders by.
+    const CTTViewCell* carCell = CellAt(row, columns.carTransponders);
+    const std::vector<uint32_t>* values = carCell != nullptr ? carCell->GetTransponders() : nullptr;
+    const bool fromValues = values != nullptr && !values->empty();
+    transponder = CellInteger(row, columns.mainTransponder) & kTransponderNumberMask;
     if (transponder == 0)
-        transponder = CellInteger(row, columns.carTransponders);
+        transponder = CellInteger(row, columns.carTransponders) & kTransponderNumberMask;
     std::vector<std::string> others;
-    const std::string all = CellText(row, columns.carTransponders);
-    for (size_t start = 0; start <= all.size();) {
-        const size_t comma = all.find(',', start);
-        std::string piece = all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (LeadingNumber(piece) != transponder) {
-            piece.erase(
-                0, piece.find_first_not_of(' ') == std::string::npos ? piece.size() : piece.find_first_not_of(' '));
-            others.push_back(piece);
+    if (fromValues) {
+        for (uint32_t value : *values)
+            if ((value & kTransponderNumberMask) != transponder)
+                others.push_back(std::to_string(value & kTransponderNumberMask));
+    } else {
+        const std::string all = CellText(row, columns.carTransponders);
+        for (size_t start = 0; start <= all.size();) {
+            const size_t comma = all.find(',', start);
+            std::string piece = all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            if (LeadingNumber(piece) != transponder) {
+                piece.erase(
+                    0, piece.find_first_not_of(' ') == std::string::npos ? piece.size() : piece.find_first_not_of(' '));
+                others.push_back(piece);
+            }
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
         }
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
     }
     others.resize(2);
     transponder2 = others[0];

@@ -29,8 +29,9 @@ struct SCompetitorColumns {
     int label = -1;
 
     void Find(const CTTView& view);
-    // Every column the record reads is there.
-    bool Complete() const;
+    // A column the record's transponder can come from is there; other columns
+    // absent give empty texts.
+    bool HasTransponder() const;
 };
 
 struct CompetitorExportRecord {

@@ -435,6 +435,8 @@ void CKORConnector::LoadSettings()
     for (int i = 0; i < count; ++i) {
         auto decoder = std::make_unique<CSDKDecoder>(m_owner);
         if (decoder->LoadFromSettings("KOR/Decoders/Decoder" + std::to_string(i))) {
+            // No port until the appliance reports the decoder and it is applied to the live one.
+            decoder->m_portId = kDMNone;
             const uint32_t id = decoder->m_id;
             m_configuredDecoders[id] = std::move(decoder);
         }
@@ -1055,10 +1057,13 @@ void CKORConnector::AddPort(CTTBuffer& request)
     for (auto& [id, decoder] : m_decoders) {
         if (decoder->m_ipAddress != address || decoder->m_value11 != 0)
             continue;
-        const uint32_t portId = m_nextPortId++;
-        CSDKPort& made = *(m_ports[portId] = std::make_unique<CSDKPort>(CSDKPort::ForDecoder(portId, *decoder)));
-        BroadcastPort(DM_PORT_ADD, made);
-        decoder->m_portId = portId;
+        CSDKPort* held = PortForAddress(DottedAddress(decoder->m_ipAddress));
+        if (held == nullptr) {
+            const uint32_t portId = m_nextPortId++;
+            held = (m_ports[portId] = std::make_unique<CSDKPort>(CSDKPort::ForDecoder(portId, *decoder))).get();
+            BroadcastPort(DM_PORT_ADD, *held);
+        }
+        decoder->m_portId = held->m_id;
         SendDecoder(DM_DECODER_MODIFY, *decoder, nullptr, nullptr);
         BroadcastExtra(*decoder);
         return;
@@ -1559,12 +1564,22 @@ void CKORConnector::CreateManualDecoder(CTTBuffer& request)
         m_owner->LogItem("createdecoder", "This Ravelo is not the master", 100, 0);
         return;
     }
-    if (id != kDMNone && m_decoders.find(id) == m_decoders.end())
+    const auto known = id != kDMNone ? m_decoders.find(id) : m_decoders.end();
+    if (id != kDMNone && known == m_decoders.end())
         return;
-    const uint32_t ip = zev_string_to_ipaddress(address.c_str());
-    for (const kor_device* d = kor_device_get_head(m_kor); d != nullptr; d = kor_device_get_next(m_kor))
-        if ((d->connectionip == ip || d->ipaddress == ip) && d->loopid != kDMNone)
-            return;
+    bool hasLoop = false;
+    if (known != m_decoders.end())
+        if (const kor_device* own = DeviceByLowId(known->second->m_deviceId))
+            hasLoop = own->loopid != kDMNone;
+    if (!address.empty()) {
+        const uint32_t ip = zev_string_to_ipaddress(address.c_str());
+        for (const kor_device* d = kor_device_get_head(m_kor); d != nullptr && !hasLoop; d = kor_device_get_next(m_kor))
+            hasLoop = (d->connectionip == ip || d->ipaddress == ip) && d->loopid != kDMNone;
+    }
+    if (hasLoop) {
+        m_owner->LogItem("createdecoder", "The decoder is already connected to a loop", 100, 0);
+        return;
+    }
     kor_loop* loop = kor_loop_insert(m_kor, kDMNone);
     if (loop == nullptr)
         return;
@@ -1573,7 +1588,8 @@ void CKORConnector::CreateManualDecoder(CTTBuffer& request)
     loop->statusflags =
         (loop->statusflags & ~kLoopLapCounterChannel) | (lapCounterChannel != 0 ? kLoopLapCounterChannel : 0);
     (void)loopValue;  // the loop record has no member for it
-    kor_loop_add_userdata(m_kor, loop, "DecoderMAC", std::to_string(static_cast<int32_t>(id)).c_str());
+    // Unsigned, so that a decoder id with bit 31 set reads back as its device's; -1: by address.
+    kor_loop_add_userdata(m_kor, loop, "DecoderMAC", id == kDMNone ? "-1" : std::to_string(id).c_str());
     kor_loop_add_userdata(m_kor, loop, "DecoderIP", address.c_str());
     kor_loop_add_userdata(m_kor, loop, "LapCounter", std::to_string(lapCounter).c_str());
     kor_changes_commit(m_kor);
@@ -1595,14 +1611,15 @@ void CKORConnector::LinkLoop(const kor_loop& loop)
         return;
     const int64_t id = std::strtoll(LoopUserData(loop.id, "DecoderMAC").c_str(), nullptr, 10);
     const std::string address = LoopUserData(loop.id, "DecoderIP");
-    if (id != -1 && kor_device_find(m_kor, id) == nullptr)
+    const kor_device* device = id != -1 ? DeviceByLowId(static_cast<uint32_t>(id)) : nullptr;
+    if (id != -1 && device == nullptr)
         return;
     const uint32_t terminal =
         std::strtoul(LoopUserData(loop.id, "LapCounter").c_str(), nullptr, 10) != 0 ? SetUpLapCounter(loop) : kDMNone;
     if (id == -1)
         kor_device_connect_manual(m_kor, address.c_str(), kManualDecoderPort, loop.id, terminal, kDMNone);
     else
-        kor_device_connect(m_kor, id, loop.id, terminal, kDMNone);
+        kor_device_connect(m_kor, device->id, loop.id, terminal, kDMNone);
     m_unconnectedLoops[loop.id] = Now();
     kor_changes_commit(m_kor);
 }
@@ -1745,7 +1762,8 @@ void CKORConnector::SendCompetitorList()
         message.WriteText(std::string(c->competitorclass, strnlen(c->competitorclass, sizeof c->competitorclass)));
         message.WriteText(key);
         message.WriteText(data("ravelo_DriverReg"));
-        message.WriteText(std::to_string(c->backuptransponder));
+        // A backup whose valid bit is clear was removed; an import must not bring it back.
+        message.WriteText((c->flags & kBackupValid) != 0 ? std::to_string(c->backuptransponder) : std::string());
         message.WriteText(data("ravelo_ThirdTransponder"));
         message.WriteText(data("ravelo_Points"));
         for (const char* name : kAdditional)
@@ -1761,9 +1779,13 @@ void CKORConnector::ExportCompetitor(CTTBuffer& request)
     CompetitorExportRecord record;
     if (!record.Read(request) || m_kor == nullptr || m_masterState != 1)
         return;
-    kor_transponder* transponder = kor_transponder_update(m_kor, record.transponder);
-    if (transponder == nullptr)
-        transponder = kor_transponder_insert(m_kor, record.transponder);
+    // Transponder 0 is no transponder: every competitor without one would land on it.
+    kor_transponder* transponder = nullptr;
+    if (record.transponder != 0) {
+        transponder = kor_transponder_update(m_kor, record.transponder);
+        if (transponder == nullptr)
+            transponder = kor_transponder_insert(m_kor, record.transponder);
+    }
     if (transponder != nullptr) {
         const std::pair<const char*, const std::string*> texts[] = {{"ravelo_FirstName", &record.firstName},
                                                                     {"ravelo_LastName", &record.lastName},
@@ -1783,6 +1805,11 @@ void CKORConnector::ExportCompetitor(CTTBuffer& request)
         kor_changes_commit(m_kor);
     }
     // The competitor is keyed by the car registration.
+    if (record.carRegistration.empty()) {
+        m_owner->LogItem("competitorexport",
+                         "Competitor " + record.number + " was not exported: it has no car registration", 100, 0);
+        return;
+    }
     kor_competitor* competitor = kor_competitor_update(m_kor, record.carRegistration.c_str());
     if (competitor == nullptr)
         competitor = kor_competitor_insert(m_kor, record.carRegistration.c_str());

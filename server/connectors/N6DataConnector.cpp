@@ -84,6 +84,11 @@ void CN6DataConnector::OnViewOpened(CTTView& view)
         m_specialColumn = view.FindColumnIndex("lgHeader_FlagSpecial");
     } else if (view.GetName() == kCompetitorsView) {
         m_competitorColumns.Find(view);
+        if (!m_competitorColumns.HasTransponder())
+            m_owner->WriteLog("n6compexport",
+                              "Competitor Export to N6: the competitor list has no transponder column, nothing is "
+                              "exported",
+                              100, 0);
     }
 }
 
@@ -134,7 +139,7 @@ void CN6DataConnector::OnViewUpdate(int code, CTTView& view)
 
 void CN6DataConnector::ExportCompetitors(CTTView& view)
 {
-    if (view.GetName() != kCompetitorsView || !m_competitorColumns.Complete())
+    if (view.GetName() != kCompetitorsView || !m_competitorColumns.HasTransponder())
         return;
     for (const CTTViewRow* row : view.GetChangedRows()) {
         if (row == nullptr)

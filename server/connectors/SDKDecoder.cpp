@@ -47,10 +47,11 @@ std::string DottedAddress(uint32_t address)
 
 uint16_t LoopLevel(const kor_loopstatus& status)
 {
-    // Four receiver slots: a 3-bit kind each in the flags, one noise byte each (255: none).
+    // Four receiver slots: a 3-bit kind each in flag bits 2 to 13 (bit 0 marks a status to drop), one noise
+    // byte each (255: none).
     auto levelOf = [&](uint32_t kind) -> std::optional<double> {
         for (int slot = 0; slot < 4; ++slot)
-            if (((status.flags >> (3 * slot)) & 0x7) == kind && status.noise[slot] != 255)
+            if (((status.flags >> (2 + 3 * slot)) & 0x7) == kind && status.noise[slot] != 255)
                 return -(status.noise[slot] * 0.5);
         return std::nullopt;
     };

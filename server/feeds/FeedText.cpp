@@ -1,6 +1,7 @@
 #include "server/feeds/FeedText.h"
 
 #include "framework/kernel/TextConversion.h"
+#include "framework/kernel/Utf.h"
 
 namespace ravelo {
 
@@ -33,6 +34,9 @@ std::string FeedFieldText(std::string text, bool latin)
     for (char& c : text)
         if (c == '\r' || c == '\n')
             c = ' ';
+    // A text stored in an older code page is repaired first: the conversion takes only UTF-8, and the
+    // UTF-8 feeds must not carry the raw bytes.
+    RepairUtf8(text);
     return latin ? Utf8ToCodePage(kWindowsLatin, text) : text;
 }
 

@@ -111,16 +111,25 @@ void CMultiloopFeed::OnTimer(uint32_t elapsedMs)
     COutputStreamMLFeed* multiloop = Multiloop();
     if (multiloop == nullptr || !HasWriters())
         return;
-    if (multiloop->CheckConnections()) {
-        m_data->ResendAll();
-        m_results->ResendAll();
-        m_information->ResendAll();
+    if (multiloop->CheckConnections())
+        ResendWriters();
+    if (multiloop->BeginJoin()) {
+        ResendWriters();
+        multiloop->EndJoin();
     }
     if (multiloop->GetSeparatorsChanged() != 0) {
         multiloop->ClearSeparatorsChanged();
-        m_data->Reset();
-        m_results->Reset();
-        m_information->Reset();
+        // Every kept body holds the old separator: the whole set is built again with the new one, not
+        // only the records whose data changes next.
+        CBaseRun* run = IsAttached() ? GetRun() : nullptr;
+        if (run != nullptr) {
+            DetachRun();
+            AttachRun(*run, GetRunId());
+        } else {
+            m_data->Reset();
+            m_results->Reset();
+            m_information->Reset();
+        }
     }
     m_information->AddHeartbeatAge(elapsedMs);
     if (IsFollowing()) {

@@ -201,13 +201,26 @@ void COutputStream::ClearSerialQueue() { m_serial->ClearQueue(); }
 
 bool COutputStream::CheckConnections()
 {
-    const int count = GetConnectionCount();
-    const bool newClient = m_server->CheckNewClient();
-    if (count == m_lastConnectionCount && !newClient)
-        return false;
-    m_lastConnectionCount = count;
-    m_serial->ClearQueue();
-    return true;
+    const bool open = m_serial->IsOpen();
+    const bool opened = open && !m_serialWasOpen;
+    m_serialWasOpen = open;
+    if (opened)
+        m_serial->ClearQueue();
+    return opened;
+}
+
+bool COutputStream::BeginJoin()
+{
+    m_joining = m_server->BeginJoin();
+    return m_joining;
+}
+
+void COutputStream::EndJoin()
+{
+    if (!m_joining)
+        return;
+    m_server->EndJoin();
+    m_joining = false;
 }
 
 }  // namespace ravelo

@@ -81,11 +81,16 @@ public:
     const std::string& GetFeedName() const { return m_feedName; }
     const SStreamSettings& GetSettings() const { return m_settings; }
     void ClearSerialQueue();
-    // True when the connection count changed or a new client came since the
-    // previous check; then the count is stored and the waiting serial records
-    // are dropped. The server sends a new client nothing before this check
-    // has seen it, so the caller's resend on true is the client's first read.
+    // True when the serial port has opened since the previous check; then
+    // its waiting records are dropped and the caller resends everything.
     bool CheckConnections();
+    // New TCP clients join: true when there are any, and until EndJoin every
+    // record goes to them alone and not to the serial port. The server sends
+    // a new client nothing before this, so the caller's resend in between is
+    // its first read; the other clients get only what changes.
+    bool BeginJoin();
+    void EndJoin();
+    bool IsJoining() const { return m_joining; }
 
     CTCPIPServer& GetServer() { return *m_server; }
     CDFSerialPort& GetSerialPort() { return *m_serial; }
@@ -110,7 +115,8 @@ protected:
     std::string m_defaultVersionInfo;
     std::unique_ptr<CDFSerialPort> m_serial;
     std::unique_ptr<CTCPIPServer> m_server;
-    int m_lastConnectionCount = 0;
+    bool m_serialWasOpen = false;
+    bool m_joining = false;
 
     std::string m_recordSeparator;
     std::string m_defaultSeparator;

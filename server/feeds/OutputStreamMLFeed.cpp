@@ -106,7 +106,8 @@ void COutputStreamMLFeed::Send(uint32_t kind, uint32_t subkind, uint32_t id, uin
     if (m_settings.enable == 0)
         return;
     const uint32_t key = ((kind & 15) << 28) | ((subkind & 255) << 20) | (id & 0xFFFFF);
-    m_serial->QueueIfOpen(key, 0, text);
+    if (!m_joining)
+        m_serial->QueueIfOpen(key, 0, text);
     m_server->SendToAll(text);
 }
 

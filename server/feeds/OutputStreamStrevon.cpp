@@ -71,6 +71,10 @@ void COutputStreamStrevon::Send(uint32_t kind, const std::string& text)
     if (m_hold != 0 && kind != 1)
         return;
     kind &= 15;
+    if (m_joining) {
+        m_server->SendToAll(text);
+        return;
+    }
     if (m_serial->IsOpen()) {
         if (kind == 3 && m_lastKind != 3)
             m_serial->RemoveKeys(FirstKey(3), LastKey(3));

@@ -211,6 +211,11 @@ void CScoreboardFeed::OnTimer(uint32_t)
         FullResend();
         return;
     }
+    if (GetStream()->BeginJoin()) {
+        m_raceQual->ResendAll();
+        m_info->ResendAll();
+        GetStream()->EndJoin();
+    }
     if (!IsRunActive()) {
         m_info->IdleTick();
         return;

@@ -237,7 +237,8 @@ void CStrevRaceQual::Flush()
 
 void CStrevRaceQual::FlushPending(SOrder& order, std::vector<uint32_t>& pending, bool speed)
 {
-    if (order.view != nullptr) {
+    // Speed lines queued before a console switched them off are not sent.
+    if (order.view != nullptr && (!speed || SpeedEnabled(&order == &m_race))) {
         for (uint32_t id : pending) {
             const CTTViewRow* row = order.view->FindRow(id);
             if (row == nullptr)
@@ -281,8 +282,17 @@ void CStrevRaceQual::CompleteWaiting()
     }
 }
 
+void CStrevRaceQual::DropOffSpeedLines(SOrder& order)
+{
+    // Speed lines a console switched off, or beyond its number of lines, are not resent.
+    const bool speed = SpeedEnabled(&order == &m_race);
+    std::erase_if(order.speedLines,
+                  [&](const auto& line) { return !speed || line.first > m_stream.GetNumberOfLines(); });
+}
+
 void CStrevRaceQual::TrimLines(SOrder& order)
 {
+    DropOffSpeedLines(order);
     const size_t rows = order.view != nullptr ? static_cast<size_t>(order.view->GetRowCount()) : 0;
     for (auto* lines : {&order.lines, &order.speedLines}) {
         while (lines->size() > rows) {
@@ -301,6 +311,8 @@ void CStrevRaceQual::SendLines(const std::map<uint16_t, std::string>& lines)
 void CStrevRaceQual::ResendAll()
 {
     RAVELO_CHECK_THREAD(m_thread);
+    DropOffSpeedLines(m_race);
+    DropOffSpeedLines(m_qualify);
     SendLines(m_qualify.lines);
     SendLines(m_race.lines);
     SendLines(m_qualify.speedLines);

@@ -91,6 +91,7 @@ private:
     void UpdateOrder(int code, SOrder& order, bool race);
     void TakeRow(SOrder& order, bool race, const CTTViewRow& row);
     void FlushPending(SOrder& order, std::vector<uint32_t>& pending, bool speed);
+    void DropOffSpeedLines(SOrder& order);
     void TrimLines(SOrder& order);
     void SendNow(uint32_t competitorId, SSendNowEntry& entry);
     void CompleteWaiting();

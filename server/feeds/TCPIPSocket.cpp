@@ -5,13 +5,28 @@
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/kernel/TextConversion.h"
+#include "platform/Overrides.h"
 
 namespace ravelo {
 
 CTCPIPSocket::CTCPIPSocket(SocketHandle handle, uint32_t address, std::string name, CTTLogWriter* log,
                            std::unique_ptr<WindowsSocketInterface> socket)
-    : CBaseTCPIPSocket(handle, address, std::move(name), log, std::move(socket))
+    : CBaseTCPIPSocket(handle, address, std::move(name), log, std::move(socket)),
+      m_stallTime(platform::PeriodOverride(platform::kEnvFeedStallMs, kStallMs, 100))
 {
+}
+
+bool CTCPIPSocket::HasStalled(std::chrono::steady_clock::time_point now)
+{
+    const SPeerProgress progress = CheckPeerProgress(now, m_stallTime, m_counter1.load(), !IsIdle());
+    if (!progress.stalled)
+        return false;
+    Log(FormatText("Client took nothing for %lld ms with %llu bytes waiting, closing it (handle=0x%x)",
+                   static_cast<long long>(m_stallTime.count()),
+                   static_cast<unsigned long long>(m_counter2.load() + progress.inSystem),
+                   static_cast<unsigned>(GetHandle())));
+    MarkClosed();
+    return true;
 }
 
 void CTCPIPSocket::Enqueue(const std::string& text)

@@ -22,6 +22,9 @@ public:
     static constexpr uint32_t kMaxWaitingBytes = 1u << 20;
     // At most this many bytes go to the socket in one send.
     static constexpr size_t kPieceSize = 4096;
+    // A client whose peer takes nothing for this long while data waits for it is closed, as the
+    // kernel port gives a silent peer up.
+    static constexpr uint32_t kStallMs = 5000;
 
     CTCPIPSocket(SocketHandle handle, uint32_t address, std::string name, CTTLogWriter* log,
                  std::unique_ptr<WindowsSocketInterface> socket);
@@ -34,11 +37,17 @@ public:
     void Serialize(CTTBuffer& out) override;
     // No text waits.
     bool IsIdle() const override { return m_counter2.load() == 0; }
+    // Its peer took nothing for the stall time while data waited (logged, marked closed).
+    bool HasStalled(std::chrono::steady_clock::time_point now) override;
 
     // Appends a copy of the text. A client over kMaxWaitingBytes is marked
     // closed, its queue dropped, and the reason logged; so is nothing
     // queued for a closed client.
     void Enqueue(const std::string& text);
+
+    // Between the server's BeginJoin and EndJoin; under its client lock.
+    bool IsJoining() const { return m_joining; }
+    void SetJoining(bool joining) { m_joining = joining; }
 
     uint32_t GetWaitingBytes() const { return m_counter2.load(); }
     uint32_t GetSentBytes() const { return m_counter1.load(); }
@@ -51,12 +60,14 @@ private:
 
     // Guarded by m_lock.
     std::deque<std::string> m_queue;
+    bool m_joining = false;
     // The text being sent and how much of it went; server thread only.
     std::string m_current;
     size_t m_offset = 0;
     std::atomic<uint32_t> m_sampleBytes{0};
     // Status writer only.
     CRateSamples m_rates;
+    std::chrono::milliseconds m_stallTime;
 };
 
 }  // namespace ravelo

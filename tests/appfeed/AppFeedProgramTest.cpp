@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -491,6 +494,52 @@ TEST(AppFeedProgram, AppsThatTakeNothingAreClosedAndTheirSlotsServeNewOnes)
     EXPECT_TRUE(WaitUntil([&] { return late.Frames() > 0; }, kProgramWait)) << late.Program().Err();
     EXPECT_EQ(race.Count("clients"), 2);
     EXPECT_TRUE(reader.Program().Running());
+}
+
+// In a race the simulator feeds, apps that read nothing are still handed data that the system's
+// queues take: what counts is what the peer took, so they are closed within about their stall
+// time while the race runs, and a new app is served.
+TEST(AppFeedProgram, AppsThatTakeNothingInARunningRaceAreClosedWithinTheStallTime)
+{
+    EnvironmentGuard stall("RAVELO_APPFEED_STALL_MS", "1500");
+    SFeedRace race;
+    ASSERT_TRUE(race.server->Started());
+    ASSERT_TRUE(race.Link()) << race.server->Err() << JournalText();
+    ASSERT_TRUE(race.SetUp(true)) << JournalText();
+    ASSERT_TRUE(race.Step("feed", "done feed")) << JournalText();
+    const uint16_t port = race.FeedPort();
+    ASSERT_NE(port, 0) << JournalText();
+    ASSERT_TRUE(race.Step("green", "done green"));
+    ChildProgram host(
+        race.environment, TRACK_SIM_HOST, "host",
+        {"--server", "127.0.0.1:" + std::to_string(race.environment.kernelPort), "--seed", "7", "--competitors",
+         std::to_string(kCompetitors), "--laps", "400", "--pitstops", "1", "--factor", "12"},
+        kHostComputer);
+    ASSERT_TRUE(
+        WaitUntil([&] { return LinesStarting(host.Out(), "passing ").size() >= 40 || !host.Running(); }, kProgramWait))
+        << host.Err();
+    AppClient reader(race.environment, "reader", port);
+    ASSERT_TRUE(WaitUntil([&] { return reader.Frames() > 0; }, kProgramWait)) << reader.Program().Err();
+
+    std::vector<std::unique_ptr<ChildProgram>> still;
+    for (int i = 0; i < 10; ++i)
+        still.push_back(std::make_unique<ChildProgram>(
+            race.environment, "/usr/bin/python3", "still" + std::to_string(i),
+            std::vector<std::string>{AppFeedScript(), "still", std::to_string(port), "30"}));
+    ASSERT_TRUE(WaitUntil([&] { return race.Count("clients") == 11; }, kProgramWait));
+    // The feed admits one app a tick: the time runs from the last one's snapshot.
+    ASSERT_TRUE(WaitUntil([&] { return race.Count("waiting") == 0; }, kProgramWait));
+    const auto admitted = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return race.Count("clients") == 1; }, kProgramWait)) << race.Count("clients");
+    const auto held = std::chrono::steady_clock::now() - admitted;
+    std::cout << "the last silent app held its slot "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(held).count() << " ms after its snapshot\n";
+    EXPECT_LT(held, 6s) << std::chrono::duration_cast<std::chrono::milliseconds>(held).count() << " ms";
+    EXPECT_TRUE(host.Running()) << "the race ran while they were held";
+    EXPECT_TRUE(reader.Program().Running()) << reader.Program().Out();
+    AppClient late(race.environment, "late", port);
+    EXPECT_TRUE(WaitUntil([&] { return late.Frames() > 0; }, kProgramWait)) << late.Program().Err();
+    EXPECT_EQ(race.Count("clients"), 2);
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST(ApplianceModule3GoldenTest, TheConnectorWritesTheTableForms)
     deviceStatus.voltage = 121;
     kor_loopstatus loopStatus{};
     loopStatus.loopid = 1;
-    loopStatus.flags = 2 | (7 << 3) | (7 << 6) | (7 << 9);
+    loopStatus.flags = (2 | (7 << 3) | (7 << 6) | (7 << 9)) << 2;
     loopStatus.noise[0] = 40;
     CTTBuffer status(32);
     BuildDecoderStatus(&device, &loop, &deviceStatus, &loopStatus).Write(status);

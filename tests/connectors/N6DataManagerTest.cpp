@@ -168,19 +168,96 @@ TEST_F(N6DataManagerTest, ChangedCompetitorRowsBecomeRecordsOnlyWhileTheExportIs
     EXPECT_EQ(read.label, "L");
 }
 
-TEST_F(N6DataManagerTest, AViewWithoutAColumnTheRecordOrCodeReadsGivesNone)
+CompetitorExportRecord RecordOf(const CMessage& m)
+{
+    CompetitorExportRecord record;
+    CTTBuffer in(m.GetLength());
+    in.WriteRaw(m.GetData(), m.GetLength());
+    in.Rewind();
+    EXPECT_TRUE(record.Read(in));
+    return record;
+}
+
+TEST_F(N6DataManagerTest, TheServersTransponderCellIsExportedFromItsValuesWithoutKindBits)
+{
+    // The server's own layout: the car's transponders as values with a display text beside them.
+    const CViewWriter server({{"lgHeader_No", kCellString},
+                              {"lgHeader_Main_Transponder", kCellDWord},
+                              {"lgHeader_Car_Transponders", kCellTransponder}});
+    constexpr uint32_t kKind = 0x20000000;
+    struct SCase {
+        const char* what;
+        std::string main;
+        std::string car;
+        uint32_t transponder;
+        const char* second;
+        const char* third;
+    };
+    const std::vector<SCase> cases = {
+        {"translated", "0", "1001,1002|7, 8", 1001, "1002", ""},
+        {"coded", "0", "34567|CW-34567", 34567, "", ""},
+        {"kind bits", "0", std::to_string(kKind | 500) + "|500", 500, "", ""},
+        {"main with kind bits", std::to_string(kKind | 500), std::to_string(kKind | 500) + ",600,700,800|500, 600", 500,
+         "600", "700"},
+    };
+    Connect();
+    Handle(CN6DataManager::kSetExport, 0x39, [](CMessage& m) { m.Write(uint32_t{1}); });
+    SendLayout(View(1), server);
+    std::vector<SRowDef> rows;
+    for (size_t i = 0; i < cases.size(); ++i)
+        rows.push_back({static_cast<uint32_t>(i + 1), 0, {std::to_string(i + 7), cases[i].main, cases[i].car}});
+    m_sent.Clear();
+    SendRows(RM_VIEW_WHOLE, View(1), server, rows);
+    const std::vector<const CMessage*> records = SentTo(kModule3, CN6DataConnector::kCompetitorRecord);
+    ASSERT_EQ(records.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const CompetitorExportRecord record = RecordOf(*records[i]);
+        EXPECT_EQ(record.transponder, cases[i].transponder) << cases[i].what;
+        EXPECT_EQ(record.transponder2, cases[i].second) << cases[i].what;
+        EXPECT_EQ(record.transponder3, cases[i].third) << cases[i].what;
+    }
+}
+
+TEST_F(N6DataManagerTest, AbsentOptionalColumnsGiveEmptyTextsAndOnlyNoTransponderColumnStopsTheExport)
 {
     Connect();
     Handle(CN6DataManager::kSetExport, 0x39, [](CMessage& m) { m.Write(uint32_t{1}); });
-    const CViewWriter noLabel({{"lgHeader_No", kCellString}, {"lgHeader_Main_Transponder", kCellDWord}});
-    const CViewWriter noSpecial({{"lgHeader_Flag", kCellDWord}});
-    SendLayout(View(0), noSpecial);
-    SendLayout(View(1), noLabel);
+    // An event with three competitor fields and no label column.
+    const CViewWriter threeFields({{"lgHeader_No", kCellString},
+                                   {"lgHeader_Last_Name", kCellString},
+                                   {"lgHeader_CarAdditional0", kCellString},
+                                   {"lgHeader_CarAdditional1", kCellString},
+                                   {"lgHeader_CarAdditional2", kCellString},
+                                   {"lgHeader_Car_Transponders", kCellTransponder}});
+    SendLayout(View(1), threeFields);
     m_sent.Clear();
-    SendRows(RM_VIEW_WHOLE, View(1), noLabel, {{1, 0, {"7", "1001"}}});
+    SendRows(RM_VIEW_WHOLE, View(1), threeFields, {{1, 0, {"7", "Berg", "x0", "x1", "x2", "1001"}}});
+    const std::vector<const CMessage*> records = SentTo(kModule3, CN6DataConnector::kCompetitorRecord);
+    ASSERT_EQ(records.size(), 1u);
+    const CompetitorExportRecord record = RecordOf(*records[0]);
+    EXPECT_EQ(record.transponder, 1001u);
+    EXPECT_EQ(record.number, "7");
+    EXPECT_EQ(record.lastName, "Berg");
+    EXPECT_EQ(record.additional[2], "x2");
+    EXPECT_EQ(record.additional[3], "");
+    EXPECT_EQ(record.label, "");
+    EXPECT_TRUE(m_sent.LogItems().empty());
+
+    // Without a column the transponder can come from, nothing goes and the log says why; a run-info view
+    // without the special flag gives no flag code.
+    const CViewWriter noTransponder({{"lgHeader_No", kCellString}, {"lgHeader_Label", kCellString}});
+    const CViewWriter noSpecial({{"lgHeader_Flag", kCellDWord}});
+    m_sent.Clear();
+    SendLayout(View(0), noSpecial);
+    SendLayout(View(1), noTransponder);
+    SendRows(RM_VIEW_WHOLE, View(1), noTransponder, {{1, 0, {"7", "L"}}});
     SendRows(RM_VIEW_WHOLE, View(0), noSpecial, {{1, 0, {"2"}}});
     EXPECT_TRUE(SentTo(kModule3, CN6DataConnector::kCompetitorRecord).empty());
     EXPECT_TRUE(SentTo(kModule3, CN6DataConnector::kFlagCode).empty());
+    bool logged = false;
+    for (const CLogItem& item : m_sent.LogItems())
+        logged = logged || item.GetLabel() == "n6compexport";
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(N6DataManagerTest, TheRunsFlagGoesToModuleThreeAsACodeOnlyWhenTheCodeChanges)

@@ -40,7 +40,7 @@ kor_loopstatus LoopStatus(uint32_t kinds, std::initializer_list<uint8_t> noise)
 {
     kor_loopstatus s{};
     s.loopid = 3;
-    s.flags = kinds;
+    s.flags = kinds << 2;  // the slots start at flag bit 2
     std::memset(s.noise, 255, sizeof s.noise);
     int i = 0;
     for (uint8_t n : noise)

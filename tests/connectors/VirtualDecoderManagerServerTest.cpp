@@ -469,19 +469,31 @@ TEST_F(VirtualDecoderManagerServerTest, LoopsBecomeDecodersAndAConfiguredOneSurv
     EXPECT_TRUE(configured);
 
     // The device's status stream reaches the configured decoder (on its port since the restart) as 81: temperature 31; its loop's
-    // status, -20 dB on kind 2, gives the level 231.
+    // status, with the receiver kinds from flag bit 2 on, gives the level of kind 1, else kind 2.
     ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_live", "kind": "devicestatus", "items": [{"id": 7,
         "systemsetupid": 5, "deviceid": 4097, "temperature": 31, "flags": 0}]})"));
     const std::string deviceStatus = Got(DM_STATUS);
     EXPECT_EQ(deviceStatus.substr(0, 8), U32Hex(1)) << deviceStatus;
     EXPECT_EQ(deviceStatus.substr(18, 2), "1f") << deviceStatus;
-    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_live", "kind": "loopstatus", "items": [{"id": 8,
-        "systemsetupid": 5, "loopid": 1, "flags": 2, "noise": [40, 255, 255, 255]}]})"));
-    const std::string loopStatus = Got(DM_STATUS);
-    EXPECT_EQ(loopStatus.substr(0, 12), U32Hex(1) + "e700") << loopStatus;
+    struct SLoopCase {
+        const char* what;
+        uint32_t flags;
+        const char* noise;
+        const char* level;
+    };
+    uint32_t statusId = 8;
+    for (const SLoopCase& c : {SLoopCase{"kind 2 in slot 0, -20 dB", 2 << 2, "[40, 255, 255, 255]", "e700"},
+                               SLoopCase{"kind 1 in slot 0, -10 dB", 1 << 2, "[20, 255, 255, 255]", "0401"},
+                               SLoopCase{"kind 2 before kind 1", (2 << 2) | (1 << 5), "[40, 20, 255, 255]", "0401"}}) {
+        ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_live", "kind": "loopstatus", "items": [{"id": )" +
+                                      std::to_string(statusId++) + R"(, "systemsetupid": 5, "loopid": 1, "flags": )" +
+                                      std::to_string(c.flags) + R"(, "noise": )" + c.noise + "}]}"));
+        const std::string loopStatus = Got(DM_STATUS);
+        EXPECT_EQ(loopStatus.substr(0, 12), U32Hex(1) + c.level) << c.what << ": " << loopStatus;
+    }
     // Loop 2's decoder is not configured: its status streams make no 81.
-    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_live", "kind": "loopstatus", "items": [{"id": 9,
-        "systemsetupid": 5, "loopid": 2, "flags": 2, "noise": [40, 255, 255, 255]}]})"));
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_live", "kind": "loopstatus", "items": [{"id": 20,
+        "systemsetupid": 5, "loopid": 2, "flags": 8, "noise": [40, 255, 255, 255]}]})"));
 
     // Timeline 0 removes it from the settings.
     settings.m_timelineId = 0;
@@ -1286,6 +1298,92 @@ TEST_F(VirtualDecoderManagerServerTest, ManualDecodersGetALoopOnTheApplianceOrLo
     EXPECT_NE(LogText().find("Deleted an unconnected loop"), std::string::npos);
 }
 
+// Ports stay as configured: 33 for an address that has a port reuses it, and a decoder from the
+// settings that the appliance has not reported holds no port that a 35 could take it with.
+TEST_F(VirtualDecoderManagerServerTest, APortIsHeldPerAddressAndOnlyItsOwnDecoderGoesWithIt)
+{
+    ConnectWithDecoders();
+    CDMPort wanted(0);
+    wanted.m_type = CDMPort::kTypeTcp;
+    wanted.m_host = "10.0.0.10";  // DecA's
+    wanted.m_active = 1;
+    for (int i = 0; i < 2; ++i) {
+        CTTBuffer b(128);
+        wanted.WriteFullForm(b);
+        Send(DM_PORT_ADD, b);
+        EXPECT_EQ(DecoderOf(Got(DM_DECODER_MODIFY)).m_id, 1u);
+    }
+    Send(DM_PORT_LIST);
+    EXPECT_EQ(Got(DM_PORT_LIST).substr(0, 8), U32Hex(1)) << "one port for the host";
+
+    // Both loops configured, then loop 2 leaves the appliance: after a restart decoder 2 is only in
+    // the settings.
+    for (uint32_t id : {1u, 2u}) {
+        CDMDecoder settings(id);
+        settings.m_timelineId = id;
+        CTTBuffer b(256);
+        settings.WriteSettings(b);
+        Send(DM_DECODER_MODIFY, b);
+        EXPECT_EQ(DecoderOf(Got(DM_DECODER_MODIFY)).m_connected, 1u);
+    }
+    StopServer();
+    ASSERT_EQ(Setting("KOR/Decoders/Count"), "2") << SettingsText();
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_tables", "tables": {
+        "device": [{"id": 4097, "systemsetupid": 5, "loopid": 1, "type": 51, "statusflags": 3, "syncmethod": 1,
+                    "connectionip": 167772170, "name": "DecA"}],
+        "loop": [{"id": 1, "systemsetupid": 5, "statusflags": 1, "name": "L1", "description": "Start"}]}})"));
+    StartServer();
+    EXPECT_EQ(Subscribe().substr(0, 8), "00000000");
+    Connect(kPassword);
+    States({1, 3, 5});
+    EXPECT_EQ(DecoderOf(Got(DM_DECODER_ADD)).m_id, 1u);
+    CTTBuffer portBytes(128);
+    WriteHex(portBytes, SeenPayload(DM_PORT_ADD));
+    CDMPort port(0);
+    portBytes.Read(port.m_id);
+    ASSERT_TRUE(port.ReadBody(portBytes)) << Seen();
+    CTTBuffer remove(4);
+    remove.Write(port.m_id);
+    Send(DM_PORT_DELETE, remove);
+    EXPECT_NE(Got(DM_PORT_DELETE), "<none>");
+    StopServer();
+    EXPECT_EQ(Setting("KOR/Decoders/Count"), "1") << SettingsText();
+    EXPECT_EQ(Setting("KOR/Decoders/Decoder0/DecoderID"), "2");
+}
+
+// 67 for a known decoder (its id, an empty address) asks whether its own device has a loop: DecA's
+// has, which is refused with a log line; a device decoder whose id has bit 31 set gets a loop that
+// is linked to that device.
+TEST_F(VirtualDecoderManagerServerTest, AKnownDecoderIsConnectedByItsIdWhateverItsBits)
+{
+    ConnectWithDecoders();
+    ASSERT_EQ(Got(DM_MANAGER_VALUE), U32Hex(1)) << Seen();
+    constexpr uint32_t kHigh = 0x80001001;
+    ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_batch", "kind": "device", "op": 1, "items": [{"id": )" +
+                                  std::to_string(kHigh) + R"(, "systemsetupid": 5, "type": 51, "statusflags": 3,
+        "connectionip": 1308622858, "name": "DecH"}]})"));
+    EXPECT_EQ(DecoderOf(Got(DM_DECODER_ADD)).m_id, kHigh);
+    for (uint32_t id : {1u, kHigh}) {
+        CTTBuffer create(64);
+        create.Write(id).WriteText("").WriteText("Man").WriteText("Known decoder");
+        create.Write(uint32_t{0}).Write(uint8_t{0}).Write(uint32_t{0});
+        Send(DM_DECODER_CONNECT, create);
+    }
+    // The loop (1000) with the id as its device's in unsigned decimal, then that device connected to it.
+    const auto inserted = appliance.WaitFrame(0x30027);
+    ASSERT_TRUE(inserted.has_value());
+    EXPECT_NE((*inserted)["body"].asString().find(Hex("DecoderMAC") + U32Hex(10) + Hex("2147487745")),
+              std::string::npos)
+        << (*inserted)["body"].asString();
+    const auto connect = appliance.WaitFrame(0x30051);
+    ASSERT_TRUE(connect.has_value()) << "the loop's decoder id read back as its device's";
+    EXPECT_NE((*connect)["body"].asString().find("01100080"), std::string::npos) << (*connect)["body"].asString();
+    StopServer();
+    const std::vector<uint32_t> ids = appliance.FrameIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x30027u), 1) << "no loop for DecA, which has one";
+    EXPECT_NE(LogText().find("The decoder is already connected to a loop"), std::string::npos);
+}
+
 std::string HexText(const std::string& text) { return Hex(text); }
 
 // A manual decoder that is a lap counter: its loop goes into the first track solution's slot of
@@ -1438,6 +1536,26 @@ TEST_F(VirtualDecoderManagerServerTest, CompetitorsTranspondersAndTerminalsGoBet
     const std::string competitorBody = (*competitor)["body"].asString();
     for (const char* text : {"CAR7", "Ann", "Lee", "ravelo_DriverReg", "D7"})
         EXPECT_NE(competitorBody.find(HexText(text)), std::string::npos) << text;
+    // Without a transponder only the competitor is written; without a car registration only the transponder,
+    // and the log says the competitor was not exported.
+    record.transponder = 0;
+    record.number = "8";
+    record.carRegistration = "CAR8";
+    CTTBuffer noTransponder(256);
+    record.Write(noTransponder);
+    Send(CN6DataConnector::kCompetitorRecord, noTransponder);
+    const auto eighth = appliance.WaitFrame(0x100032);
+    ASSERT_TRUE(eighth.has_value());
+    EXPECT_NE((*eighth)["body"].asString().find(HexText("CAR8")), std::string::npos);
+    record.transponder = 1003;
+    record.number = "9";
+    record.carRegistration.clear();
+    CTTBuffer noRegistration(256);
+    record.Write(noRegistration);
+    Send(CN6DataConnector::kCompetitorRecord, noRegistration);
+    const auto ninth = appliance.WaitFrame(0x30043);
+    ASSERT_TRUE(ninth.has_value());
+    EXPECT_NE((*ninth)["body"].asString().find(HexText("ravelo_No")), std::string::npos);
 
     // The terminal chosen for flags goes away: 336, then the operator's notice.
     CTTBuffer flags(40);
@@ -1463,9 +1581,13 @@ TEST_F(VirtualDecoderManagerServerTest, CompetitorsTranspondersAndTerminalsGoBet
     Send(DM_WRITE_TRANSLATIONS, pairs);
     EXPECT_EQ(Got(DM_TRANSLATIONS_WRITTEN), U32Hex(0));
     StopServer();
+    const std::vector<uint32_t> ids = appliance.FrameIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x30043u), 2) << "transponders 1001 and 1003, none for 0";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x100032u), 2) << "CAR7 and CAR8";
     const std::string log = LogText();
     for (const char* line :
-         {"I/O terminal Broken's ID (4294967293) is outside the valid range, the I/O terminal will not be available "
+         {"Competitor 9 was not exported: it has no car registration",
+          "I/O terminal Broken's ID (4294967293) is outside the valid range, the I/O terminal will not be available "
           "in Ravelo.",
           "Detected a transponder (77) which is incompatible with the selected sport"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;

@@ -105,7 +105,8 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
     CBaseCompetitor seven = Competitor("7", "R7", kSeven);
     seven.m_lastName = "Seven";
     CBaseCompetitor eight = Competitor("8", "R8", kEight);
-    eight.m_lastName = "Eight";
+    // Stored in an older code page: not UTF-8.
+    eight.m_lastName = "M\xFCller";
     std::vector<std::string> setUp = RaceSetUp({}, {seven, eight});
     const uint32_t running = CBaseRun::kDefaultFlags | CBaseRun::kFlagActive | CBaseRun::kFlagHasResults;
     setUp.push_back(SendTo("A", kResultManager, RUN_MODIFY, RaceRunHex(running, CParameters())));
@@ -152,6 +153,12 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
             },
             kProgramWait))
             << feed << ::testing::PrintToString(Shown(*checker, "C"));
+        // The name not in UTF-8 is repaired: "?" where Windows-1252 lacks the character, U+FFFD in UTF-8.
+        const std::string name = isMultiloop ? "M?ller" : "M\\xEF\\xBF\\xBDller";
+        const std::vector<std::string> entrants = Shown(*checker, "E");
+        EXPECT_TRUE(std::any_of(entrants.begin(), entrants.end(),
+                                [&](const std::string& e) { return e.find("|" + name + "|") != std::string::npos; }))
+            << feed << ::testing::PrintToString(entrants);
         checker->Send("quiet 0.5");
         checker->WaitLine("", 40s);
         checker->Send("check");
@@ -163,30 +170,31 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
         const std::string repeats = checker->WaitLine("", 30s);
         EXPECT_EQ(repeats.rfind("ok ", 0), 0u) << feed << ": " << repeats;
 
-        // A client that connects now makes the feed resend every stored record to every client:
-        // the one there has each record's last body again, and the new one gets the same.
+        // A client that connects now gets every stored record on its own; the one there gets no resend.
         checker->Send("count");
         const std::string before = checker->WaitLine("", kProgramWait);
         const char* separator = isMultiloop ? "a6" : "c2a6";
         ScriptPeer late({"/usr/bin/python3", HelperPath("ml_records.py"),
                          std::to_string(isMultiloop ? multiloopPort : risPort), separator, "10", "0"});
         ASSERT_EQ(late.WaitLine("connected", kProgramWait), "connected");
-        checker->Send("resend " + before);
-        const std::string resent = checker->WaitLine("", kProgramWait);
+        late.Send("resend 0");
+        const std::string resent = late.WaitLine("", kProgramWait);
         EXPECT_EQ(resent.rfind("ok ", 0), 0u) << feed << ": " << resent;
         // Both competitors, the run and the track (a repeat due at that tick may join the run).
         const std::map<std::string, int> counts = TypeCounts(resent);
         for (const auto& [type, least] : std::map<std::string, int>{{"C", 2}, {"E", 2}, {"R", 1}, {"T", 1}})
             EXPECT_GE(counts.count(type) != 0 ? counts.at(type) : 0, least) << feed << ": " << resent;
-        late.Send("resend 0");
-        EXPECT_EQ(late.WaitLine("", kProgramWait), resent) << feed << ": the new client";
         late.Send("check");
         EXPECT_EQ(late.WaitLine("", kProgramWait), "ok") << feed << ": the new client";
+        // Its repeats may come as a burst, but none repeats every stored record.
+        checker->Send("resend " + before);
+        const std::string again = checker->WaitLine("", kProgramWait);
+        EXPECT_NE(again.rfind("ok ", 0), 0u) << feed << ": the client that was there: " << again;
         late.Send("quit");
     }
 
     // A scoreboard that connects after the race gets the board, its classes defined before use,
-    // from the feed's resend to every client; the one there all along takes the resend as one.
+    // from the feed's resend to it alone.
     ScriptPeer lateBoard({"/usr/bin/python3", HelperPath("strevon_checker.py"), std::to_string(strevonPort)});
     ASSERT_EQ(lateBoard.WaitLine("", kProgramWait), "connected");
     for (ScriptPeer* board : {&strevon, &lateBoard}) {
@@ -208,6 +216,10 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
         EXPECT_TRUE(has("count A 2") || !late) << ::testing::PrintToString(Starting(report, "count"));
         EXPECT_FALSE(Starting(report, "count A ").empty()) << "the competitors";
         EXPECT_FALSE(Starting(report, "count C ").empty()) << "the class";
+        const std::vector<std::string> competitors = Starting(report, "raw $A,");
+        EXPECT_TRUE(std::any_of(competitors.begin(), competitors.end(),
+                                [](const std::string& a) { return a.find(",\"M?ller\",") != std::string::npos; }))
+            << late << ::testing::PrintToString(competitors);
     }
     lateBoard.Send("quit");
 

@@ -8,9 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,7 +178,7 @@ protected:
     }
 };
 
-TEST_F(DataFeedScoreboardProgramTest, ASecondClientAHoldAndTheAutoRefreshEachResendTheWholeBoard)
+TEST_F(DataFeedScoreboardProgramTest, ASecondClientGetsTheWholeBoardAloneAndAHoldAndTheAutoRefreshResendItToAll)
 {
     std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
     const uint16_t port = FreeTcpPorts(1);
@@ -193,12 +199,12 @@ TEST_F(DataFeedScoreboardProgramTest, ASecondClientAHoldAndTheAutoRefreshEachRes
     // What a full resend carries: the classes, the run, every competitor and every position.
     const std::vector<std::string> board = {"$C,", "$B,", "$A,\"7\"", "$A,\"8\"", "$G,1,", "$G,2,", "$H,1,", "$H,2,"};
 
-    // A second client: both get everything again.
+    // A second client gets everything; the first, nothing again.
     const size_t beforeSecond = first.Size();
     StrevonClient second(port);
-    EXPECT_TRUE(first.WaitFor(beforeSecond, board)) << Texts(first.From(beforeSecond));
     EXPECT_TRUE(second.WaitFor(0, board)) << Texts(second.From(0));
     ASSERT_TRUE(first.Settle());
+    EXPECT_EQ(first.Count(beforeSecond, "$A,"), 0u) << Texts(first.From(beforeSecond));
 
     // A hold: while it lasts only "$F" comes, also for a lap of eight; when it ends the whole
     // board comes again with that lap in it.
@@ -274,6 +280,42 @@ TEST_F(DataFeedScoreboardProgramTest, AnOutputTurnedOnMidRaceCarriesTheRaceFromT
     EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
+// "EnableSR" switched off mid-race: the speed lines stored while it was on are not resent, to a
+// client that joins or by the auto refresh.
+TEST_F(DataFeedScoreboardProgramTest, SpeedLinesSwitchedOffAreNotResent)
+{
+    std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
+    const uint16_t port = FreeTcpPorts(1);
+    const auto apply = [&](int enableSR) {
+        const std::string block =
+            ScoreboardApplyHex(Settings(CDatafeedModule::kScoreboardSettings), 1, port, 0, 5, -1, enableSR);
+        return Run({SendTo("B", kFeeds, CDatafeedModule::kSubscribe), Wait("B", CDatafeedModule::kSubscribe),
+                    SendTo("B", kFeeds, CDatafeedModule::kScoreboardApply, block),
+                    SendTo("B", kFeeds, CDatafeedModule::kScoreboardSettings),
+                    Wait("B", CDatafeedModule::kScoreboardSettings)});
+    };
+    ASSERT_TRUE(apply(1));
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait));
+    StrevonClient first(port);
+    ASSERT_TRUE(SetUpRunningRace());
+    const int64_t t0 = WholeSecondsNow() - 600 * kSecond;
+    ASSERT_TRUE(AddPassings({{0, t0},
+                             {kSeven, t0 + kSecond},
+                             {kEight, t0 + 2 * kSecond},
+                             {kSeven, t0 + 61 * kSecond},
+                             {kEight, t0 + 65 * kSecond}}));
+    ASSERT_TRUE(first.WaitFor(0, {"$SR,1,\"7\"", "$SR,2,\"8\"", "$G,2,"})) << Texts(first.From(0));
+
+    ASSERT_TRUE(apply(0));
+    StrevonClient joined(port);
+    EXPECT_TRUE(joined.WaitFor(0, {"$A,\"7\"", "$A,\"8\"", "$G,1,", "$G,2,", "$H,1,", "$H,2,"}))
+        << Texts(joined.From(0));
+    ASSERT_TRUE(joined.Settle());
+    EXPECT_EQ(joined.Count(0, "$SR,"), 0u) << Texts(joined.From(0));
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
 // After the finish: a plain client that connects once the followed race has stopped reads the
 // race's standing, its "$G" lines, from the lines the feed kept while the race ran (the lines
 // are built only on the ticks of an active run).
@@ -330,6 +372,145 @@ std::string HeatHex(uint32_t id, const std::string& name, uint32_t flags)
     run.m_name = name;
     run.m_shortName = name;
     return FormHex(run);
+}
+
+// What a steady client of a feed read in a window of time, beside a peer that (with churn) joins
+// the same feed, waits for its first bytes and leaves, again and again.
+struct SWindow {
+    uint64_t bytes = 0;
+    int joins = 0;
+};
+
+SWindow ReadBeside(int steady, uint16_t port, std::chrono::milliseconds length, bool churn)
+{
+    SWindow window;
+    std::atomic<bool> done{false};
+    std::thread peer;
+    if (churn)
+        peer = std::thread([&] {
+            while (!done) {
+                ScopedFd joiner(ConnectLoopback(port));
+                if (!joiner.Valid())
+                    continue;
+                pollfd ready{joiner.Get(), POLLIN, 0};
+                char first[4096];
+                if (::poll(&ready, 1, 2000) == 1 && ::recv(joiner.Get(), first, sizeof first, 0) > 0)
+                    ++window.joins;
+            }
+        });
+    const auto end = std::chrono::steady_clock::now() + length;
+    char buffer[65536];
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+        pollfd ready{steady, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+        if (::poll(&ready, 1, static_cast<int>(left) + 1) != 1)
+            continue;
+        const ssize_t n = ::recv(steady, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        window.bytes += static_cast<uint64_t>(n);
+    }
+    done = true;
+    if (peer.joinable())
+        peer.join();
+    return window;
+}
+
+// A peer that joins and leaves the scoreboard and multiloop feeds in a loop: each join gets the
+// whole set on its own, so a steady client of a running race reads about what it reads in a quiet
+// run of the same length.
+TEST_F(DataFeedScoreboardProgramTest, APeerJoiningAndLeavingInALoopCostsASteadyClientNothing)
+{
+    std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
+    const uint16_t strevonPort = FreeTcpPorts(2);
+    const uint16_t multiloopPort = strevonPort + 1;
+    ASSERT_TRUE(ApplyScoreboard(strevonPort, 0, 5));
+    ASSERT_TRUE(Run({SendTo("B", kFeeds, CDatafeedModule::kSubscribe), Wait("B", CDatafeedModule::kSubscribe),
+                     SendTo("B", kFeeds, CDatafeedModule::kMultiloopApply,
+                            MultiloopApplyHex(Settings(CDatafeedModule::kMultiloopSettings), 1, multiloopPort)),
+                     SendTo("B", kFeeds, CDatafeedModule::kMultiloopSettings),
+                     Wait("B", CDatafeedModule::kMultiloopSettings)}));
+    for (uint16_t port : {strevonPort, multiloopPort})
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait)) << port;
+    ASSERT_TRUE(SetUpRunningRace());
+    const int64_t t0 = WholeSecondsNow() - 600 * kSecond;
+    ASSERT_TRUE(AddPassings({{0, t0},
+                             {kSeven, t0 + kSecond},
+                             {kEight, t0 + 2 * kSecond},
+                             {kSeven, t0 + 61 * kSecond},
+                             {kEight, t0 + 65 * kSecond}}));
+    for (const auto& [feed, port] : {std::pair{"scoreboard", strevonPort}, std::pair{"multiloop", multiloopPort}}) {
+        ScopedFd steady(ConnectLoopback(port));
+        ASSERT_TRUE(steady.Valid()) << feed;
+        // Its own whole set first.
+        ASSERT_GT(ReadBeside(steady.Get(), port, 2s, false).bytes, 0u) << feed;
+        const SWindow quiet = ReadBeside(steady.Get(), port, 5s, false);
+        const SWindow churned = ReadBeside(steady.Get(), port, 5s, true);
+        ASSERT_GT(quiet.bytes, 0u) << feed;
+        const double ratio = static_cast<double>(churned.bytes) / static_cast<double>(quiet.bytes);
+        std::cout << feed << ": " << churned.joins << " joins in 5 s; steady client " << churned.bytes
+                  << " bytes against " << quiet.bytes << " in a quiet run, ratio " << ratio << "\n";
+        EXPECT_GE(churned.joins, 10) << feed;
+        EXPECT_LT(ratio, 1.5) << feed << ": " << churned.bytes << " bytes against " << quiet.bytes;
+    }
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// A console's new record separator on the multiloop feed: every kept record is built again with
+// it at once, so a client that joins later gets the whole set, competitors, entrants, track and
+// run among it, in the new separator.
+TEST_F(DataFeedScoreboardProgramTest, ANewSeparatorRebuildsTheWholeMultiloopSet)
+{
+    std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
+    const uint16_t port = FreeTcpPorts(1);
+    const std::string settings = Settings(CDatafeedModule::kMultiloopSettings);
+    const auto apply = [&](const std::optional<std::string>& separator) {
+        return Run(
+            {SendTo("B", kFeeds, CDatafeedModule::kSubscribe), Wait("B", CDatafeedModule::kSubscribe),
+             SendTo("B", kFeeds, CDatafeedModule::kMultiloopApply, MultiloopApplyHex(settings, 1, port, {}, separator)),
+             SendTo("B", kFeeds, CDatafeedModule::kMultiloopSettings), Wait("B", CDatafeedModule::kMultiloopSettings)});
+    };
+    ASSERT_TRUE(apply(std::nullopt));
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait));
+    ScriptPeer before({"/usr/bin/python3", HelperPath("ml_records.py"), std::to_string(port), "a6", "10"});
+    ASSERT_EQ(before.WaitLine("connected", kProgramWait), "connected");
+    ASSERT_TRUE(SetUpRunningRace());
+    const int64_t t0 = WholeSecondsNow() - 600 * kSecond;
+    ASSERT_TRUE(AddPassings({{0, t0}, {kSeven, t0 + kSecond}, {kEight, t0 + 2 * kSecond}}));
+    ASSERT_TRUE(WaitUntil([&] { return ShowRecords(before, "C").size() >= 2; }, kProgramWait));
+
+    // The console's step ends before the feed's tick has applied the separator: the later client
+    // joins once a heartbeat carries it.
+    ScopedFd probe(ConnectLoopback(port));
+    ASSERT_TRUE(probe.Valid());
+    ASSERT_TRUE(apply(std::string("|")));
+    std::string probed;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            char buffer[65536];
+            pollfd ready{probe.Get(), POLLIN, 0};
+            if (::poll(&ready, 1, 100) == 1) {
+                const ssize_t n = ::recv(probe.Get(), buffer, sizeof buffer, 0);
+                if (n > 0)
+                    probed.append(buffer, static_cast<size_t>(n));
+            }
+            return probed.find("$H|") != std::string::npos;
+        },
+        kProgramWait));
+    ScriptPeer after({"/usr/bin/python3", HelperPath("ml_records.py"), std::to_string(port), "7c", "10"});
+    ASSERT_EQ(after.WaitLine("connected", kProgramWait), "connected");
+    after.Send("resend 0");
+    const std::string resent = after.WaitLine("", kProgramWait);
+    EXPECT_EQ(resent.rfind("ok ", 0), 0u) << resent;
+    for (const char* type : {"C", "E", "T", "R", "F", "V"})
+        EXPECT_NE(resent.find(std::string(" ") + type + ":"), std::string::npos) << type << " in " << resent;
+    after.Send("check");
+    EXPECT_EQ(after.WaitLine("", kProgramWait), "ok");
+    before.Send("quit");
+    after.Send("quit");
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
 TEST_F(DataFeedScoreboardProgramTest, EveryFeedFollowsTheLatestActiveRunKeepsItForAConsolesChoiceAndDropsItDeleted)

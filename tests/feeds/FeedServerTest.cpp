@@ -1,11 +1,17 @@
 // The feed's TCP server with Python clients on loopback: the client limit,
-// refused connections, a client that stops reading.
+// refused connections, a client that stops reading, silent connections from
+// one address.
+
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <sstream>
 
 #include "FeedStreams.h"
 #include "server/feeds/TCPIPSocket.h"
+#include "tests/support/EnvironmentGuard.h"
+#include "tests/support/TestPorts.h"
 
 namespace ravelo::test {
 namespace {
@@ -29,7 +35,7 @@ TEST_F(FeedServerTest, EleventhClientIsServedTwelfthClosedAndRefusalsLeaveNoDesc
     const std::string expected = "open open open open open open open open open open open closed";
     EXPECT_TRUE(WaitUntil([&] { return clients->Ask("state") == expected; }));
     EXPECT_EQ(server.GetClientCount(), 11u);
-    EXPECT_EQ(m_module.CountLog("connectionaccept", "IP=127.0.0.1) to [Strevon]"), 11u);
+    EXPECT_EQ(m_module.CountLog("connectionaccept", ") to [Strevon]"), 11u);
 
     const size_t descriptors = OpenDescriptorCount();
     EXPECT_EQ(clients->Ask("refuse 1000 100", 120s), "refused 1000");
@@ -94,6 +100,65 @@ TEST_F(FeedServerTest, ClientThatStopsReadingIsDroppedAtTheCapWhileOthersKeepUp)
         EXPECT_EQ(bytes[i], std::to_string(sent)) << "reader " << i;
     EXPECT_TRUE(
         WaitUntil([&] { return clients->Ask("state") == "closed open open open open open open open open open"; }));
+}
+
+// A connection that reads nothing, with the smallest receive buffer.
+ScopedFd Silent(uint16_t port)
+{
+    ScopedFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int smallest = 1;
+    ::setsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&target), sizeof target) != 0)
+        return ScopedFd();
+    return fd;
+}
+
+// 300 connections from one address that never read: they hold at most eight slots, a scoreboard
+// from another address is served beside them, and once data waits for them they go within the
+// stall time while the scoreboard reads on.
+TEST_F(FeedServerTest, SilentConnectionsFromOneAddressHoldEightSlotsAndGoOnceDataWaits)
+{
+    EnvironmentGuard stall("RAVELO_FEED_STALL_MS", "1000");
+    CTCPIPServer& server = m_strevon->GetServer();
+    std::vector<ScopedFd> silent;
+    for (int i = 0; i < 300; ++i) {
+        silent.push_back(Silent(StrevonPort()));
+        ASSERT_TRUE(silent.back().Valid()) << i;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return m_module.CountLog("connectionaccept", "[Strevon]") == 300; }, 60s))
+        << m_module.CountLog("connectionaccept", "[Strevon]");
+    EXPECT_TRUE(WaitUntil([&] { return server.GetClientCount() == CTCPIPServer::kMaxClientsPerAddress; }))
+        << server.GetClientCount();
+
+    ScopedFd board(ConnectLoopback(StrevonPort(), INADDR_LOOPBACK + 1));
+    ASSERT_TRUE(board.Valid());
+    AdmitClients(*m_strevon, CTCPIPServer::kMaxClientsPerAddress + 1);
+    const std::string record = "R 0 " + std::string(1018, 's') + "\r\n";
+    constexpr int kRecords = 200;
+    for (int i = 0; i < kRecords; ++i)
+        m_strevon->Send(2, record);
+    size_t read = 0;
+    char buffer[65536];
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            pollfd ready{board.Get(), POLLIN, 0};
+            if (::poll(&ready, 1, 50) == 1) {
+                const ssize_t n = ::recv(board.Get(), buffer, sizeof buffer, 0);
+                read += n > 0 ? static_cast<size_t>(n) : 0;
+            }
+            return read == kRecords * record.size();
+        },
+        kProgramWait))
+        << read;
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitUntil([&] { return server.GetClientCount() == 1; }, 20s)) << server.GetClientCount();
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 10s);
+    EXPECT_EQ(m_module.CountLog("socket", "took nothing for 1000 ms"), CTCPIPServer::kMaxClientsPerAddress);
+    EXPECT_EQ(m_module.CountLog("socket", "dropping it"), 0u) << "gone by the stall time, not the cap";
 }
 
 TEST_F(FeedServerTest, StoppedServerClosesItsClientsAndLogs)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "framework/kernel/TTBuffer.h"
@@ -32,10 +33,10 @@ inline bool CopyStreamBlock(CTTBuffer& in, uint32_t enable, uint16_t port, Bytes
 }
 
 // 530 from a 529 reply: the Strevon output on or off on the port (and the COM port unless it is
-// negative), with the auto-refresh mode and interval (each kept when negative); the Strevon values
-// and the legacy mode kept.
+// negative), with the auto-refresh mode and interval and the "EnableSR" switch (each kept when
+// negative); the other Strevon values and the legacy mode kept.
 inline std::string ScoreboardApplyHex(const std::string& settings, uint32_t enable, uint16_t port, int autoRefresh = -1,
-                                      int64_t interval = -1, int serialPort = -1)
+                                      int64_t interval = -1, int serialPort = -1, int enableSR = -1)
 {
     CTTBuffer in(static_cast<uint32_t>(settings.size()) + 1);
     in.WriteRaw(settings.data(), static_cast<uint32_t>(settings.size()));
@@ -48,14 +49,17 @@ inline std::string ScoreboardApplyHex(const std::string& settings, uint32_t enab
     EXPECT_FALSE(in.IsReadFailed());
     const auto mode = autoRefresh < 0 ? storedMode : static_cast<uint8_t>(autoRefresh);
     const auto seconds = interval < 0 ? storedInterval : static_cast<uint32_t>(interval);
+    if (enableSR >= 0)
+        sr = static_cast<uint32_t>(enableSR);
     return Hex(out.U32(cor).U32(sp).U32(sr).U32(count).U8(legacy).U8(mode).U32(seconds).Get());
 }
 
 // 546 or 578 from a 545 or 577 reply: the output on or off on the port; the record settings and
-// rates kept but for those given by record letter (the reply's three built-in texts are not part
-// of the apply block).
+// rates kept but for those given by record letter and the record separator when one is given (the
+// reply's three built-in texts are not part of the apply block).
 inline std::string MultiloopApplyHex(const std::string& settings, uint32_t enable, uint16_t port,
-                                     const std::map<char, uint32_t>& rates = {})
+                                     const std::map<char, uint32_t>& rates = {},
+                                     const std::optional<std::string>& recordSeparator = std::nullopt)
 {
     CTTBuffer in(static_cast<uint32_t>(settings.size()) + 1);
     in.WriteRaw(settings.data(), static_cast<uint32_t>(settings.size()));
@@ -65,6 +69,10 @@ inline std::string MultiloopApplyHex(const std::string& settings, uint32_t enabl
     std::string startOfRecord, separator, builtIn;
     uint32_t useDefault = 0, milliseconds = 0, events = 0, driverId = 0;
     in.ReadText(startOfRecord).ReadText(separator).Read(useDefault).Read(milliseconds).Read(events).Read(driverId);
+    if (recordSeparator) {
+        separator = *recordSeparator;
+        useDefault = 0;
+    }
     out.Text(startOfRecord).Text(separator).U32(useDefault).U32(milliseconds).U32(events).U32(driverId);
     for (int i = 0; i < 3; ++i)
         in.ReadText(builtIn);

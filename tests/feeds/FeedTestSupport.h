@@ -110,7 +110,8 @@ inline void AdmitClients(COutputStream& stream, size_t count)
 {
     ASSERT_TRUE(WaitUntil([&] { return stream.GetServer().GetClientCount() == count; }))
         << stream.GetServer().GetClientCount() << " clients";
-    stream.CheckConnections();
+    stream.BeginJoin();
+    stream.EndJoin();
 }
 
 // A private data folder and a package for the version texts.

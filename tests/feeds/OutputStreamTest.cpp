@@ -348,22 +348,38 @@ TEST_F(OutputStreamOutputsTest, HoldLetsOnlyKindOneThrough)
     EXPECT_EQ(m_strevonPty->Read(13), "flag\r\nafter\r\n");
 }
 
-TEST_F(OutputStreamOutputsTest, ConnectionCheckSeesNewClientsAndDropsWaitingSerialRecords)
+TEST_F(OutputStreamOutputsTest, AJoiningClientAloneGetsTheJoinRecordsAndTheSerialQueueStays)
 {
-    // The serial ports count as one connection each.
+    // The serial port that opened is seen once.
     EXPECT_TRUE(m_multiloop->CheckConnections());
     EXPECT_FALSE(m_multiloop->CheckConnections());
-    EXPECT_EQ(m_multiloop->GetConnectionCount(), 1);
-    CDFSerialPort& port = m_multiloop->GetSerialPort();
-    port.Queue(0, 0, std::string(1 << 20, 'f'));
-    ASSERT_TRUE(WaitUntil([&] { return port.GetWaitingBytes() == 0; }));
-    m_multiloop->Send(1, 1, 1, 0, "stale");
-    auto clients = Clients(MultiloopPort(), 1);
-    ASSERT_TRUE(WaitUntil([&] { return m_multiloop->GetServer().GetClientCount() == 1; }));
-    EXPECT_TRUE(m_multiloop->CheckConnections());
-    EXPECT_EQ(port.GetWaitingBytes(), 0u);
+    EXPECT_FALSE(m_multiloop->BeginJoin()) << "no client is new";
+
+    auto first = ServedClients(*m_multiloop, 1);
+    EXPECT_EQ(first->Ask("start"), "started 1");
+    const std::string live = "R 0 live\r\n";
+    m_multiloop->Send(1, 0, 0, 0, live);
+    const std::string once = std::to_string(live.size());
+    EXPECT_EQ(first->Ask("wait " + once + " 20"), once);
+    EXPECT_EQ(m_multiloopPty->Read(live.size()), live);
+
+    // A second client: no serial check, the serial line keeps what waits; the join's records reach the new
+    // client alone, and both get what follows.
+    auto second = Clients(MultiloopPort(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return m_multiloop->GetServer().GetClientCount() == 2; }));
     EXPECT_FALSE(m_multiloop->CheckConnections());
-    EXPECT_EQ(m_multiloop->GetConnectionCount(), 2);
+    EXPECT_EQ(second->Ask("start"), "started 1");
+    ASSERT_TRUE(m_multiloop->BeginJoin());
+    const std::string joined = "R 0 whole set\r\n";
+    m_multiloop->Send(1, 0, 0, 0, joined);
+    m_multiloop->EndJoin();
+    EXPECT_FALSE(m_multiloop->BeginJoin());
+    m_multiloop->Send(1, 0, 0, 0, live);
+    EXPECT_EQ(second->Ask("wait " + std::to_string(joined.size() + live.size()) + " 20"),
+              std::to_string(joined.size() + live.size()));
+    const std::string twice = std::to_string(2 * live.size());
+    EXPECT_EQ(first->Ask("wait " + twice + " 20"), twice);
+    EXPECT_EQ(m_multiloopPty->Read(live.size()), live) << "the join's records are not on the serial line";
 }
 
 }  // namespace

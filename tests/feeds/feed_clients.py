@@ -4,8 +4,9 @@ standard input; each command gets one answer line.
 
   feed_clients.py PORT COUNT [STALLED]
 
-Connects COUNT clients (at most 64) one after the other; the first STALLED of
-them shrink their receive buffer and never read. Then answers:
+Connects COUNT clients (at most 64) one after the other, client i from
+127.0.0.(i + 1); the first STALLED of them shrink their receive buffer and
+never read. Then answers:
 
   state            open/closed per client (closed: the server has closed it)
   start            readers start on the clients that are not stalled
@@ -30,10 +31,12 @@ MAX_CLIENTS = 64
 MAX_ATTEMPTS = 5000
 
 
-def connect(port, small_buffer=False):
+def connect(port, small_buffer=False, index=0):
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     if small_buffer:
         s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    # Client i comes from 127.0.0.(i + 1): the server takes at most eight from one address.
+    s.bind(("127.0.0.%d" % (index + 1), 0))
     s.settimeout(5)
     s.connect(("127.0.0.1", port))
     return s
@@ -95,7 +98,7 @@ def main(argv):
     port = int(argv[1])
     count = min(int(argv[2]), MAX_CLIENTS)
     stalled = int(argv[3]) if len(argv) > 3 else 0
-    clients = [connect(port, i < stalled) for i in range(count)]
+    clients = [connect(port, i < stalled, i) for i in range(count)]
     readers = {}
     print("connected %d" % len(clients), flush=True)
     for line in sys.stdin:

@@ -212,6 +212,24 @@ TEST_F(HttpClient, APostThatIsRedirectedIsRepeatedAsAGetWithoutBody)
     EXPECT_STREQ(request.GetReply(), "OK");
 }
 
+TEST_F(HttpClient, APostRedirectedWith307Or308IsRepeatedWithItsBodyAndHeaders)
+{
+    for (const char* code : {"307", "308"}) {
+        m_mark = m_service.Mark();
+        CHttpForm form;
+        form.AddField("v", "1");
+        CHttpRequest request;
+        RecordingStatus status;
+        ASSERT_TRUE(Transfer(request, status, m_service.Base() + "/redirect?code=" + code, &form, 1, "Apikey:k3y\r"));
+        ASSERT_EQ(Seen().size(), 2u) << code;
+        EXPECT_EQ(Seen()[1].m_method, "POST") << code;
+        EXPECT_EQ(Seen()[1].m_path, "/echo") << code;
+        EXPECT_EQ(Seen()[1].m_body, "v=1") << code;
+        EXPECT_EQ(Seen()[1].Header("Apikey"), "k3y") << code << ": the same host";
+        EXPECT_EQ(status.m_events.back(), "complete 1") << code;
+    }
+}
+
 TEST_F(HttpClient, RedirectsBetweenSchemesReportTheirCodeAndHttpsToHttpStops)
 {
     {

@@ -17,6 +17,7 @@
 #include "Libraries/Online/QueltoConnection.h"
 #include "Libraries/Online/VeloridgeFeed.h"
 #include "framework/kernel/Parameters.h"
+#include "framework/kernel/TimeTexts.h"
 #include "framework/views/TTView.h"
 #include "platform/SteadyClock.h"
 #include "tests/online/OnlineTestService.h"
@@ -173,6 +174,52 @@ TEST_F(FeedFixture, APostWithoutAnswerFor10SecondsIsPostedAgainAndCountsOnce)
     EXPECT_EQ(Content(posts[1].m_body), Content(posts[0].m_body)) << "the same document again";
     EXPECT_EQ(ViewOf(posts[2].m_body), "Tracks");
     EXPECT_EQ(feed.GetQueueLength(), 0u);
+}
+
+// A document the service refuses for good is dropped with a log line, and the next one goes at
+// once; a refusal to retry (429, 503) keeps the document for the next period.
+TEST_F(FeedFixture, ADocumentRefusedWithA4xxIsDroppedAndTheNextGoesOn)
+{
+    struct SCase {
+        int status;
+        bool dropped;
+    };
+    for (const SCase c : {SCase{400, true}, SCase{404, true}, SCase{429, false}, SCase{503, false}}) {
+        ASSERT_TRUE(m_service.ClearScript());
+        ASSERT_TRUE(m_service.Then(kFeedPath, c.status, "text/plain", "no"));
+        ASSERT_TRUE(m_service.Then(kFeedPath, 200, "text/plain", "OK"));
+        m_mark = m_service.Mark();
+        CVeloridgeFeed feed(nullptr, nullptr);
+        feed.Enable(true);
+        const std::unique_ptr<CTTView> events = EventView("lgView_Events");
+        const std::unique_ptr<CTTView> tracks = EventView("lgView_Tracks");
+        feed.OnNotifyData(0, events.get());
+        feed.OnNotifyData(0, tracks.get());
+        ASSERT_TRUE(PumpUntil([&] { return !Posts().empty() && !feed.IsBusy(); })) << c.status;
+        if (c.dropped) {
+            // Within the period: no timer tick was needed.
+            ASSERT_TRUE(PumpUntil([&] { return feed.GetQueueLength() == 0; })) << c.status;
+            const std::vector<SRecordedRequest> posts = Posts();
+            ASSERT_EQ(posts.size(), 2u) << c.status;
+            EXPECT_EQ(ViewOf(posts[0].m_body), "Events");
+            EXPECT_EQ(ViewOf(posts[1].m_body), "Tracks");
+        } else {
+            EXPECT_EQ(feed.GetQueueLength(), 2u) << c.status << ": kept for the next period";
+            EXPECT_EQ(Posts().size(), 1u) << c.status;
+        }
+    }
+}
+
+// The header's time of day is the program clock's (local time with the time base), not the system's UTC.
+TEST_F(FeedFixture, TheHeadersTimeOfDayIsTheProgramClocks)
+{
+    SetCurrentTimeSourceForTests([] { return int64_t{(14 * 3600 + 5 * 60 + 3) * 1'000'000LL + 250'000}; });
+    CVeloridgeFeed feed(nullptr, nullptr);
+    const std::string header = feed.BuildMetadata("Race");
+    SetCurrentTimeSourceForTests(nullptr);
+    const size_t tod = header.find("\"TOD\":\"");
+    ASSERT_NE(tod, std::string::npos) << header;
+    EXPECT_NE(header.find(" 14:05:03", tod), std::string::npos) << header;
 }
 
 TEST_F(FeedFixture, ACertificateProblemSwitchesTheFeedOff)

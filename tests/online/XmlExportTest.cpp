@@ -186,6 +186,25 @@ TEST_F(XmlExport, PagesAndViewFilesAreWellFormedAndEscaped)
     ExpectAllParse();
 }
 
+// Texts stored in an older code page and control characters: every file still passes xmllint.
+TEST_F(XmlExport, TextsNotInUtf8AndControlCharactersGiveFilesXmllintAccepts)
+{
+    ASSERT_TRUE(HaveXmllint());
+    ASSERT_NE(m_run, nullptr);
+    OpenExport(m_folder.Path());
+    m_rm->ChangeRows("lgView_Results", {{7,
+                                         {{"lgHeader_Pos", int64_t{2}},
+                                          {"lgHeader_Name", std::string("M\xFCller")},
+                                          {"lgHeader_CarAdditional0", std::string("Team\x1A\tB")}}}});
+    m_rm->ChangeRows("lgView_RunInfo", {RunInfoRow("Gro\xDF"
+                                                   "er Preis",
+                                                   "Flag 4", 0)});
+    ExpectAllParse();
+    const std::string viewFile = Read("lgView_Results.xml");
+    EXPECT_NE(viewFile.find("M\xEF\xBF\xBDller"), std::string::npos) << viewFile;
+    EXPECT_NE(viewFile.find("Team&#9;B"), std::string::npos) << viewFile;
+}
+
 TEST_F(XmlExport, DisabledExportKeepsEarlierFiles)
 {
     OpenExport(m_folder.Path());

@@ -19,7 +19,7 @@ Commands on stdin, one per line:
   senders <pid>...         from now on each record also names, as "pid", which of these processes
                            holds the client's end of the connection (0: none of them)
 Fixed paths: /upload/login.jsp (sets the session cookie for loginPass "secret"), /cookie (the
-Cookie header it got), /redirect (302 to /echo), /to-http (302 to the plain server's /echo),
+Cookie header it got), /redirect (302 to /echo, or the query's "code"), /to-http (302 to the plain server's /echo),
 /to-https (plain server: 302 to the good server's /echo), /html, /error500,
 /servlet/championshipUpload (names the form's "id" back, with a page "url" of it); anything else
 answers 200 "OK". Replies that misbehave, each sized by its query's "bytes" and paced by its "ms":
@@ -197,7 +197,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/cookie":
             return self.answer(200, "[Upload]\nCookie=" + self.headers.get("Cookie", "") + "\n")
         if path == "/redirect":
-            return self.answer(302, "", headers=[("Location", "/echo")])
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+            return self.answer(int(query.get("code", ["302"])[0]), "", headers=[("Location", "/echo")])
         if path == "/to-http":
             return self.answer(302, "", headers=[("Location", "http://127.0.0.1:%d/echo" % ports["http"])])
         if path == "/to-https":

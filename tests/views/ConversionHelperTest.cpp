@@ -53,6 +53,8 @@ TEST_F(ConversionHelperTest, TheClientMakesTheHelperAndItFollowsTheUnits)
         {0.00005, true, "0 \u00b0C", "32.0 \u00b0F"},
         {-17.7777777778, false, "-17.8", "0"},
         {255.0, true, "-", "-"},
+        {1e62, true, "-", "-"},
+        {-1e70, false, "-", "-"},
     };
     // clang-format on
     for (const SCase& c : cases)

@@ -218,8 +218,13 @@ private:
                                                             true, 3);
             break;
         case kCellTransponder: {
+            // "values|text" gives a cell whose text is not its values, as the server's translated or coded
+            // transponders are.
+            const size_t bar = text.find('|');
+            if (bar != std::string::npos)
+                cell.SetText(text.substr(bar + 1));
             std::vector<uint32_t> values;
-            std::stringstream list(text);
+            std::stringstream list(text.substr(0, bar));
             std::string item;
             while (std::getline(list, item, ','))
                 values.push_back(static_cast<uint32_t>(std::strtoul(item.c_str(), nullptr, 10)));

@@ -64,14 +64,18 @@ TEST_F(ViewTextTest, EmptyTables)
 
 TEST_F(ViewTextTest, TextsAreEscaped)
 {
+    // Texts stored in an older code page are repaired to UTF-8 in both forms; in XML, line breaks and
+    // TABs are references and other control characters are left out.
     Show({{"k", kCellString, "A & <B>"}}, {},
-         {{1, 0, {"say \"hi\" C:\\x"}}, {2, 0, {"tab\there\nline"}}, {3, 0, {"a<b & 'c'"}}});
-    EXPECT_EQ(m_view.ToJson(),
-              R"("columns":["k"],"rows":[["say \"hi\" C:\\x"],["tab\u0009here\u000Aline"],["a<b & 'c'"]])");
+         {{1, 0, {"say \"hi\" C:\\x"}}, {2, 0, {"tab\there\r\nline"}}, {3, 0, {"a<b & 'c'"}}, {4, 0, {"Gro\xDF\x1A"}}});
+    EXPECT_EQ(m_view.ToJson(), R"("columns":["k"],"rows":[["say \"hi\" C:\\x"],["tab\u0009here\u000D\u000Aline"],)"
+                               R"(["a<b & 'c'"],["Gro)"
+                               "\xEF\xBF\xBD"
+                               R"(\u001A"]])");
     EXPECT_EQ(m_view.ToXml(),
               "<table><columns k=\"A &amp; &lt;B&gt;\" />"
-              "<row k=\"say &quot;hi&quot; C:\\x\" /><row k=\"tab\there\nline\" />"
-              "<row k=\"a&lt;b &amp; &apos;c&apos;\" /></table>");
+              "<row k=\"say &quot;hi&quot; C:\\x\" /><row k=\"tab&#9;here&#13;&#10;line\" />"
+              "<row k=\"a&lt;b &amp; &apos;c&apos;\" /><row k=\"Gro\xEF\xBF\xBD\" /></table>");
 }
 
 // Keys that are no XML names (the debug lap view's, a quote) are written as names all the same,
