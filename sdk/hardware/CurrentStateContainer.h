@@ -91,6 +91,7 @@ protected:
     template <class Pred>
     void RemoveCurrentWhere(Pred&& pred)
     {
+        typename Base::CNotifyScope scope(*this);
         for (auto at = m_current.begin(); at != m_current.end();) {
             if (!pred(*at->second)) {
                 ++at;

@@ -20,9 +20,9 @@ void CCANMessageContainer::OnBoxDiagnostics(CMessage& message)
     m_owner->OnCANMessageBoxDiagnostics(kind, m_boxDiagnostics.get());
 }
 
-void CCANMessageContainer::Clear(bool forgetSetup)
+void CCANMessageContainer::ClearTable(bool forgetSetup)
 {
-    CEventContainer::Clear(forgetSetup);
+    CEventContainer::ClearTable(forgetSetup);
     m_queued.DeleteAll();
     if (m_boxDiagnostics) {
         m_owner->OnCANMessageBoxDiagnostics(4, nullptr);

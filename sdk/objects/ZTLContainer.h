@@ -19,6 +19,7 @@
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "sdk/core/Message.h"
@@ -55,22 +56,18 @@ public:
     // Observers are not told.
     virtual ~CZTLContainer() { m_items.DeleteAll(); }
 
-    virtual void Clear(bool forgetSetup)
+    // A clear asked for while the table notifies (a callback that stops its kind) waits until
+    // the outermost notification has returned, so the batch ends on the state it was applied in.
+    void Clear(bool forgetSetup)
     {
-        const bool held = !m_items.IsEmpty() || m_allData;
-        m_changes.Clear();
-        m_index.Clear();
-        CCursorVector<T> aside = m_items;
-        m_items.Clear();
-        if (held)
-            NotifyChanges(4, 0);
-        aside.DeleteAll();
-        m_allData = false;
-        if (forgetSetup) {
-            m_subscribed = false;
-            m_setupId = kNoSetup;
+        if (m_notifyDepth > 0) {
+            m_clearPending = true;
+            m_clearForget = m_clearForget || forgetSetup;
+            return;
         }
+        ClearTable(forgetSetup);
     }
+    bool IsClearPending() const { return m_clearPending; }
     virtual bool Accept(const T&, uint32_t) { return true; }
     virtual void NotifyChanges(uint32_t kind, uint32_t requestId) = 0;
 
@@ -92,13 +89,16 @@ public:
             return;
         if (m_allData)
             Clear(false);
+        CNotifyScope scope(*this);
+        // A callback may switch caching: what goes is decided by the state the batch was applied in.
+        const bool kept = m_keepItems;
         ApplyItems(incoming, true);
         WriteSdkLog("[SDK] All data (%3u items, '%s') has been received.\n", m_changes.GetCount(), m_typeName);
-        if (m_keepItems)
+        if (kept)
             m_changes.Clear();
         m_allData = true;
         NotifyChanges(0, message.GetRequestId());
-        if (!m_keepItems)
+        if (!kept)
             m_changes.DeleteAll();
     }
 
@@ -107,10 +107,12 @@ public:
         std::vector<SIncoming> incoming;
         if (!ReadBatch(message, incoming))
             return;
+        CNotifyScope scope(*this);
+        const bool kept = m_keepItems;
         ApplyItems(incoming);
         if (!m_changes.IsEmpty())
             NotifyChanges(1, message.GetRequestId());
-        if (!m_keepItems) {
+        if (!kept) {
             m_changes.DeleteAll();
             return;
         }
@@ -126,6 +128,7 @@ public:
         std::vector<SIncoming> incoming;
         if (!ReadBatch(message, incoming))
             return;
+        CNotifyScope scope(*this);
         std::vector<std::unique_ptr<T>> passed;
         for (SIncoming& in : incoming) {
             if (T* held = UpdateHeld(in)) {
@@ -145,6 +148,7 @@ public:
         std::vector<SIncoming> incoming;
         if (!ReadBatch(message, incoming))
             return;
+        CNotifyScope scope(*this);
         for (SIncoming& in : incoming) {
             if (T* held = UpdateHeld(in)) {
                 m_changes.Push(held);
@@ -181,6 +185,7 @@ public:
     {
         if (!m_allData)
             return;
+        CNotifyScope scope(*this);
         CCursorVector<T> copy = m_keepItems ? m_items : m_changes;
         notify(copy);
     }
@@ -294,6 +299,45 @@ public:
     bool HasSink() const { return m_sink != nullptr; }
 
 protected:
+    // Every notification of the table runs inside one; a clear asked for meanwhile runs when the
+    // outermost ends.
+    class CNotifyScope {
+    public:
+        explicit CNotifyScope(CZTLContainer& table) : m_table(table) { ++m_table.m_notifyDepth; }
+        CNotifyScope(const CNotifyScope&) = delete;
+        CNotifyScope& operator=(const CNotifyScope&) = delete;
+        ~CNotifyScope()
+        {
+            if (--m_table.m_notifyDepth == 0 && m_table.m_clearPending) {
+                const bool forget = std::exchange(m_table.m_clearForget, false);
+                m_table.m_clearPending = false;
+                m_table.ClearTable(forget);
+            }
+        }
+
+    private:
+        CZTLContainer& m_table;
+    };
+
+    // The clear itself; a clear asked for by its kind-4 callback finds the table empty.
+    virtual void ClearTable(bool forgetSetup)
+    {
+        CNotifyScope scope(*this);
+        const bool held = !m_items.IsEmpty() || m_allData;
+        m_changes.Clear();
+        m_index.Clear();
+        CCursorVector<T> aside = m_items;
+        m_items.Clear();
+        if (held)
+            NotifyChanges(4, 0);
+        aside.DeleteAll();
+        m_allData = false;
+        if (forgetSetup) {
+            m_subscribed = false;
+            m_setupId = kNoSetup;
+        }
+    }
+
     struct SIncoming {
         uint32_t setupId;
         K key;
@@ -456,6 +500,9 @@ protected:
     CIndexMap<K, T> m_index;
     CCursorVector<T> m_items;
     CCursorVector<T> m_changes;
+    uint32_t m_notifyDepth = 0;
+    bool m_clearPending = false;
+    bool m_clearForget = false;
 };
 
 }  // namespace quelto

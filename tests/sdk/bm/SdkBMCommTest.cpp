@@ -657,6 +657,58 @@ TEST(SdkBMEventData, IndexAndKeepDecideWhatTheTablesHoldFindAndTell)
     }
 }
 
+// Caching switched inside the callback of each batch kind of the status table: the batch ends on
+// the state it was applied in (nothing held freed, nothing passed through kept), and the walk and
+// the next full list read only live records.
+TEST(SdkBMEventData, CachingSwitchedInsideTheCallbackEndsTheBatchAsApplied)
+{
+    struct Case {
+        uint32_t offset;  // full list, added, changed, removed
+        const char* ids;  // of the batch, as JSON
+        bool keep;        // before the switch
+        const char* held;
+        const char* afterFullList;
+    };
+    const Case cases[] = {
+        {0, "[1,2]", true, "1,2", ""}, {1, "[3]", true, "1,2,3", ""}, {2, "[1]", true, "1,2", ""},
+        {3, "[1]", true, "2", ""},     {0, "[1,2]", false, "", "5"},  {1, "[3]", false, "", "5"},
+        {2, "[1]", false, "", "5"},    {3, "[1]", false, "", ""},
+    };
+    auto batch = [](const std::string& ids) {
+        std::string items;
+        for (char id : ids)
+            if (id >= '0' && id <= '9')
+                items += std::string(items.empty() ? "" : ",") + "{\"id\": " + id + ", \"systemsetupid\": 7}";
+        return "[" + items + "]";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + (c.keep ? " kept" : " passed"));
+        EventBench bench;
+        CBMEventData& eventData = *bench.eventData;
+        eventData.SetOptions(BM_STATUS, true, c.keep, kUnsetId);
+        eventData.Subscribe(true, BM_STATUS);
+        bench.SubscribeSetup(7);
+        if (c.offset != 0)
+            bench.Feed(BmBatch(0x29000A, "status", batch("12"), 1));
+        bench.recorder.during = [&] {
+            eventData.SetOptions(BM_STATUS, true, !c.keep, kUnsetId);
+            eventData.Subscribe(true, BM_STATUS);
+        };
+        bench.Feed(BmBatch(0x29000A + c.offset, "status", batch(c.ids), 1));
+        bench.recorder.during = nullptr;
+        auto walk = [&] {
+            std::string ids;
+            CBDStatusContainer& table = eventData.Statuses();
+            for (CBMBeaconDownloadStatus* s = table.GetHead(); s != nullptr; s = table.GetNext())
+                ids += (ids.empty() ? "" : ",") + std::to_string(s->m_block.id);
+            return ids;
+        };
+        EXPECT_EQ(walk(), c.held);
+        bench.Feed(BmBatch(0x29000A, "status", batch("5"), 1));
+        EXPECT_EQ(walk(), c.afterFullList);
+    }
+}
+
 TEST(SdkBMEventData, BeaconLogsArePerTriggerAndReplacedInPlace)
 {
     EventBench bench;
