@@ -11,6 +11,7 @@
 #include "sdk/core/LogItem.h"
 #include "sdk/hardware/HMComm.h"
 #include "tests/sdk/support/ContainerBatches.h"
+#include "tests/sdk/support/EventRecorder.h"
 #include "tests/sdk/support/RecordingConnection.h"
 #include "tests/sdk/support/RecordingLog.h"
 #include "tests/sdk/support/WireScript.h"
@@ -552,6 +553,60 @@ TEST(SdkHMComm, GoneDevicesAndEventDataReachTheEventClients)
               "Message 0x00030004 not implemented (0x0007 -> 0x0003)!\r\n");
     EXPECT_TRUE(c.comm.RemoveEventData(0));
     EXPECT_FALSE(c.comm.RemoveEventData(0));
+}
+
+// A callback of one event-data client that releases another while the module's stop clears them
+// all: the walk goes on over the clients still there, so the last one is cleared too and asks for
+// the next setup's passings.
+TEST(SdkHMComm, AClientReleasedInsideAnotherOnesCallbackEndsNoWalk)
+{
+    struct SHooked : ravelo::test::EventRecorder {
+        std::function<void(uint32_t)> during;
+        void OnPassings(uint32_t k, uint32_t r, CCursorVector<CHMPassing>& l) override
+        {
+            EventRecorder::OnPassings(k, r, l);
+            if (during)
+                during(k);
+        }
+    };
+    SClient c;
+    c.Subscribed(5);
+    std::vector<CHMEventData*> clients;
+    SHooked observers[3];
+    for (SHooked& observer : observers) {
+        CHMEventData* client = c.comm.CreateEventData();
+        observer.AttachEventData(client);
+        client->SetTimeWindow(CHMEventData::kOpenTime, CHMEventData::kOpenTime, CParameters());
+        client->SetSubscriptionOptions(22, true, true, 0);
+        client->Subscribe(true, 22);
+        auto passings = PackedBatch(0x30032, "passing", 0x1000045, R"([{"id":1,"systemsetupid":5}])");
+        passings->SetContextId(client->GetKey());
+        c.comm.OnMessage(passings.release());
+        clients.push_back(client);
+    }
+    ASSERT_EQ(clients[2]->Passings().GetCount(), 1u);
+    observers[0].during = [&](uint32_t kind) {
+        if (kind == 4) {
+            EXPECT_TRUE(c.comm.RemoveEventData(clients[1]->GetKey()));
+        }
+    };
+    c.comm.OnMessage(new CMessage(0x30002, 3, 0, 0x1000045));
+    observers[0].during = nullptr;
+    EXPECT_EQ(observers[2].Take().back(), "passing 4 r0 []");
+    EXPECT_EQ(clients[2]->Passings().GetCount(), 0u);
+
+    c.queue.sent.clear();
+    c.Subscribed(6);
+    int asked = 0;
+    for (const auto& m : c.queue.sent) {
+        if (m->GetId() != 0x30032 || m->GetContextId() != clients[2]->GetKey())
+            continue;
+        uint32_t setup = 0;
+        m->Rewind();
+        m->Read(setup);
+        asked += setup == 6 ? 1 : 0;
+    }
+    EXPECT_EQ(asked, 1) << "the last client asks for the new setup's passings";
 }
 
 TEST(SdkHMComm, ObserversAreSixtyFourAndLateOnesGetWhatIsHeld)
