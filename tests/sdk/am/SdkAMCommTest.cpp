@@ -463,6 +463,16 @@ TEST(SdkAMSetups, SubscriptionSwitchesAndEditsOfSetups)
     EXPECT_EQ(g.comm.GetSubscribedSetupId(), 6);
     g.comm.SubscribeSystemSetup(6);
     EXPECT_EQ(g.sink.sent.size(), 2u);
+    // A reply without its id subscribes nothing but ends the request: the next one goes out.
+    g.comm.SubscribeSystemSetup(7);
+    ASSERT_EQ(g.sink.sent.size(), 3u);
+    EXPECT_NE(SdkLines([&] { g.Feed(AmMessage(0x100007, "")); }).find("has no setup id"), std::string::npos);
+    EXPECT_EQ(g.comm.GetSubscribedSetupId(), -1);
+    g.comm.SubscribeSystemSetup(8);
+    ASSERT_EQ(g.sink.sent.size(), 4u);
+    EXPECT_EQ(Hex(BodyOf(*g.sink.sent[3]).substr(0, 4)), "08000000");
+    g.Feed(AmMessage(0x100007, std::string("\6\0\0\0", 4)));
+    g.sink.sent.clear();
 
     // 0x100018 is handed on, not kept.
     g.Feed(AmBatch(0x100018, "systemsetup", "[]"));
