@@ -119,11 +119,7 @@ CHMLoopTrigger* CLoopTriggerContainer::GetCurrentNext(uint32_t loopId)
     return list == nullptr ? nullptr : list->GetNext();
 }
 
-void CLoopTriggerContainer::OnRecordStored(CHMLoopTrigger* record)
-{
-    CCursorVector<CHMLoopTrigger>& list = m_loops[record->m_block.loopid];
-    if (!list.Contains(record))
-        list.Push(record);
-}
+// A record is made once per key, so its loop lists it once without a look.
+void CLoopTriggerContainer::OnRecordCreated(CHMLoopTrigger* record) { m_loops[record->m_block.loopid].Push(record); }
 
 }  // namespace quelto

@@ -163,7 +163,7 @@ public:
     CHMLoopTrigger* GetCurrentNext(uint32_t loopId);
 
 protected:
-    void OnRecordStored(CHMLoopTrigger* record) override;
+    void OnRecordCreated(CHMLoopTrigger* record) override;
     void OnCurrentCleared() override { m_loops.clear(); }
 
 private:
