@@ -97,6 +97,7 @@ protected:
         buffer.ReadBlock(&block, sizeof block);
         if (buffer.IsReadFailed() || !m_extras.Read(buffer))
             return false;
+        TerminateRecordTexts(&block, Kind::Fields());
         block.id = this->m_block.id;
         block.systemsetupid = this->m_block.systemsetupid;
         this->m_block = block;

@@ -4,6 +4,7 @@
 // away and the routing of what it does not handle itself.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -499,6 +500,20 @@ TEST(SdkHMComm, TranspondersAreFoundByLabel)
     EXPECT_EQ(c.comm.FindTransponderByName("Car 7")->m_block.id, 2u);
     EXPECT_EQ(c.comm.FindTransponderByName("car 7"), nullptr);
     EXPECT_EQ(c.comm.FindTransponderByName("Car 7 and more text"), nullptr);
+    // A label that arrives full is cut to 15 letters and matches no longer text.
+    CHMTransponder full(5, 9);
+    full.m_block.flags = 0x80;
+    std::memset(full.m_block.label, 'L', sizeof full.m_block.label);
+    auto added = std::make_unique<CMessage>(0x30043, 3, 0, 0x1000042);
+    added->Write(uint32_t{1});
+    full.Serialize(*added, false);
+    added->Rewind();
+    c.comm.OnMessage(added.release());
+    ASSERT_NE(c.comm.FindTransponder(9), nullptr);
+    EXPECT_EQ(c.comm.FindTransponderByName("LLLLLLLLLLLLLLLL and more"), nullptr);
+    EXPECT_EQ(c.comm.FindTransponderByName("LLLLLLLLLLLLLLLL"), nullptr);
+    ASSERT_NE(c.comm.FindTransponderByName("LLLLLLLLLLLLLLL"), nullptr);
+    EXPECT_EQ(c.comm.FindTransponderByName("LLLLLLLLLLLLLLL")->m_block.id, 9u);
     ASSERT_NE(c.comm.FindRFTransponderByName("Bike"), nullptr);
     EXPECT_EQ(c.comm.FindRFTransponderByName("Bike")->m_block.id, 5u);
     EXPECT_EQ(c.comm.FindRFTransponderByName("BIKE"), nullptr);
