@@ -134,6 +134,7 @@ protected:
 template <class Object>
 class CHMModifyObject : public CHMModifyHandle<Object, ZEV::CModifyRecord<typename Object::Block>> {
 public:
+    using CHMModifyHandle<Object, ZEV::CModifyRecord<typename Object::Block>>::CHMModifyHandle;
     using CHMModifyHandle<Object, ZEV::CModifyRecord<typename Object::Block>>::operator=;
 
     void AddUserData(const char* key, const char* value) override

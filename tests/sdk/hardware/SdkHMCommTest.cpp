@@ -188,6 +188,23 @@ TEST(SdkHMComm, EditsOpenHandlesAndCommitOneMessagePerList)
     EXPECT_EQ(count, 2u);
     c.queue.sent.clear();
 
+    // A new object with a given id is built for it: the transponders' labels follow the id.
+    c.comm.SetObjectDataRequested(true, 8);
+    c.comm.SetObjectDataRequested(true, 9);
+    c.Feed(0x30042, "transponder", "[]", 0, 0x1000042);
+    c.Feed(0x30208, "rftransponder", "[]");
+    CHMModifyTransponder* transponder = c.comm.InsertTransponder(1234);
+    CHMModifyRFTransponder* rfTransponder = c.comm.InsertRFTransponder(1234);
+    ASSERT_NE(transponder, nullptr);
+    ASSERT_NE(rfTransponder, nullptr);
+    EXPECT_STREQ(transponder->GetObject().m_block.label, CHMTransponder(5, 1234).m_block.label);
+    EXPECT_STRNE(transponder->GetObject().m_block.label, "");
+    EXPECT_STREQ(rfTransponder->GetObject().m_block.label, "1234");
+    EXPECT_EQ(transponder->GetObject().m_block.id, 1234u);
+    EXPECT_EQ(transponder->GetObject().m_block.systemsetupid, 5u);
+    c.comm.DiscardChanges();
+    c.queue.sent.clear();
+
     // Discard drops what is pending; nothing goes out.
     ASSERT_NE(c.comm.UpdateLoop(18), nullptr);
     c.comm.DiscardChanges();
