@@ -19,6 +19,7 @@
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -404,13 +405,13 @@ protected:
         return held;
     }
 
-    // Objects of the subscribed setup go to the change list and, kept, to the table and the index
-    // (a newer object of a key already indexed takes the index entry; both stay in the table). A
-    // full list (asOneTable) names each key once: an object of a key the table holds already (from
-    // new batches before the list, or earlier in the list) brings the held object to its state.
+    // Objects of the subscribed setup go to the change list and, kept, to the table and the index.
+    // An object of a key the table holds already brings the held object to its state, listed
+    // once: in a full list (asOneTable), which names each key once, and in every batch of an
+    // indexed table, whose index and deletions know one object per key.
     void ApplyItems(std::vector<SIncoming>& incoming, bool asOneTable = false)
     {
-        const bool merge = asOneTable && m_keepItems;
+        const bool merge = m_keepItems && (asOneTable || m_indexed);
         // The index names what the table holds; a table kept without one is looked up here.
         std::unordered_map<K, T*> unindexed;
         if (merge && !m_indexed)
@@ -422,6 +423,7 @@ protected:
             auto at = unindexed.find(key);
             return at == unindexed.end() ? nullptr : at->second;
         };
+        std::unordered_set<const T*> listed;
         if (m_keepItems)
             m_items.Reserve(m_items.GetCount() + incoming.size());
         m_changes.Reserve(incoming.size());
@@ -432,7 +434,7 @@ protected:
             if (merge) {
                 if (T* kept = held(key)) {
                     *kept = *in.item;
-                    if (!m_changes.Contains(kept))
+                    if (listed.insert(kept).second)
                         m_changes.Push(kept);
                     continue;
                 }
@@ -445,6 +447,8 @@ protected:
                 else if (merge)
                     unindexed[key] = item;
             }
+            if (merge)
+                listed.insert(item);
             m_changes.Push(item);
         }
     }

@@ -119,7 +119,19 @@ TEST(SdkContainerTemplate, BatchSequencesNotifyByChangeKind)
          },
          {"loop 0 r0 [1,2]", "loop 2 r3 [2]", "loop 3 r4 [1]"},
          1},
-        {"many new batches drop nothing",
+        {"a new batch with a held id brings the held object to its state; its deletion leaves none",
+         [](CLoopTable& t) {
+             t.OnFullLoad(*Loops(0, {"1", "2"}));
+             CHMLoop* first = t.Find(1);
+             t.OnItemsAdded(*Loops(1, {"1", "3", "3"}, 2));
+             EXPECT_EQ(t.Find(1), first);
+             t.OnItemsRemoved(*Loops(3, {"1", "3"}, 3));
+             EXPECT_EQ(t.Find(1), nullptr);
+             EXPECT_EQ(t.GetHead(), t.Find(2));
+         },
+         {"loop 0 r0 [1,2]", "loop 1 r2 [1,3]", "loop 3 r3 [1,3]"},
+         1},
+        {"many new batches of the same ids hold each once",
          [&](CLoopTable& t) {
              for (int i = 0; i < 40; ++i)
                  t.OnItemsAdded(*fifty);
@@ -134,7 +146,7 @@ TEST(SdkContainerTemplate, BatchSequencesNotifyByChangeKind)
                                               }
                                           return &v;
                                       }())),
-         2000},
+         50},
         {"an item limit drops the oldest limit / 50 + 1",
          [&](CLoopTable& t) {
              t.SetItemLimit(50);
@@ -378,14 +390,14 @@ TEST(SdkEventContainers, BatchesFollowTheirConfiguration)
              EXPECT_EQ(c.GetCount(), 0u);
          },
          {"manual 1 r8 [1,2,3]"}},
-        {"an added id already indexed",
+        {"an added id already indexed replaces the held passing in place",
          [](SRecorder& o) {
              CPassingContainer c(&o);
              c.HandleBatch(*Events(0x30032, "passing", Items({"1"})));
              c.HandleBatch(*Events(0x30033, "passing", Items({"1"}, ",\"loopid\":9")));
-             EXPECT_EQ(c.GetCount(), 2u);
+             EXPECT_EQ(c.GetCount(), 1u);
              EXPECT_EQ(c.Find(1)->m_block.loopid, 9u);
-             EXPECT_EQ(c.GetHead()->m_block.loopid, 0u);
+             EXPECT_EQ(c.GetHead(), c.Find(1));
          },
          {"passing 0 r0 [1]", "passing 1 r0 [1]"}},
         {"late observer gets the table",
