@@ -709,6 +709,41 @@ TEST(SdkBMEventData, CachingSwitchedInsideTheCallbackEndsTheBatchAsApplied)
     }
 }
 
+// A kind stopped inside the callback of a removed batch, or of an added batch it does not keep:
+// the batch's records are deleted after the callback, and the stop clears the table after it.
+TEST(SdkBMEventData, AKindStoppedInsideABatchCallbackLeavesNothing)
+{
+    struct Case {
+        uint32_t kind;
+        const char* what;
+        const char* packed;
+        uint32_t full, batch;
+        bool keep;
+    };
+    const Case cases[] = {
+        {BM_STATUS, "status", "status", 0x29000A, 0x29000D, true},
+        {BM_STATUS, "status", "status", 0x29000A, 0x29000B, false},
+        {BM_TRIGGERS, "trigger", "trigger", 0x29000E, CBDTriggerContainer::kRemoved, true},
+        {BM_TRIGGERS, "trigger", "trigger", 0x29000E, 0x29000F, false},
+    };
+    const std::string two = R"([{"id": 1, "systemsetupid": 7}, {"id": 2, "systemsetupid": 7}])";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.batch));
+        EventBench bench;
+        CBMEventData& eventData = *bench.eventData;
+        eventData.SetOptions(c.kind, true, c.keep, kUnsetId);
+        eventData.Subscribe(true, c.kind);
+        bench.SubscribeSetup(7);
+        bench.Feed(BmBatch(c.full, c.packed, two, 1));
+        bench.recorder.heard.clear();
+        bench.recorder.during = [&] { eventData.Subscribe(false, c.kind); };
+        bench.Feed(BmBatch(c.batch, c.packed, R"([{"id": 1, "systemsetupid": 7}])", 1));
+        const std::string batchKind = c.batch == c.full + 1 ? " 1 1" : " 3 1";
+        EXPECT_EQ(bench.recorder.heard, (std::vector<std::string>{c.what + batchKind, std::string(c.what) + " 4 0"}));
+        EXPECT_EQ(c.kind == BM_STATUS ? eventData.Statuses().GetCount() : eventData.Triggers().GetCount(), 0u);
+    }
+}
+
 TEST(SdkBMEventData, BeaconLogsArePerTriggerAndReplacedInPlace)
 {
     EventBench bench;
