@@ -85,12 +85,15 @@ void CAMComm::OnMessage(CMessage* received)
     case kSubscribeSetup: {
         uint32_t setupId = kUnsetId;
         message->Read(setupId);
+        // The request has ended either way; a reply without its id subscribes nothing, and the
+        // next subscription goes out.
+        m_subscriptionPending = false;
         if (message->IsReadFailed()) {
+            m_wantedSetupId = -1;
             WriteSdkLog("[SDK] The system-setup subscription reply 0x%x has no setup id; it is dropped.\n", id);
             return;
         }
         m_subscribedSetupId = static_cast<int32_t>(setupId);
-        m_subscriptionPending = false;
         Broadcast([&](CAMCommObserver& o) { o.OnSystemSetupSubscribed(m_subscribedSetupId); });
         // The setup asked for while this reply was awaited.
         const int32_t wanted = m_wantedSetupId;

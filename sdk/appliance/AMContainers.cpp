@@ -59,6 +59,22 @@ void CCompetitorContainer::DropTransponders(CAMCompetitor* competitor, SIndexed&
     }
 }
 
+void CCompetitorContainer::Reindex(CAMCompetitor* competitor)
+{
+    SIndexed& indexed = m_indexed[competitor];
+    DropTransponders(competitor, indexed);
+    Index(competitor);
+    // A changed GUID moves the competitor's entry to the new text.
+    const std::string guid(competitor->m_block.guid);
+    if (guid == indexed.guid)
+        return;
+    const auto old = m_byGuid.find(indexed.guid);
+    if (old != m_byGuid.end() && old->second == competitor)
+        m_byGuid.erase(old);
+    m_byGuid[guid] = competitor;
+    indexed.guid = guid;
+}
+
 void CCompetitorContainer::UpdateIndexes(uint32_t kind, const CCursorVector<CAMCompetitor>& list)
 {
     switch (kind) {
@@ -71,7 +87,12 @@ void CCompetitorContainer::UpdateIndexes(uint32_t kind, const CCursorVector<CAMC
             return;
         [[fallthrough]];
     case 1:
+        // A new batch may name a held competitor again, which it brought to its state.
         for (CAMCompetitor* competitor : list) {
+            if (kind == 1 && m_indexed.contains(competitor)) {
+                Reindex(competitor);
+                continue;
+            }
             Index(competitor);
             const std::string guid(competitor->m_block.guid);
             m_indexed[competitor].guid = guid;
@@ -79,20 +100,8 @@ void CCompetitorContainer::UpdateIndexes(uint32_t kind, const CCursorVector<CAMC
         }
         return;
     case 2:
-        for (CAMCompetitor* competitor : list) {
-            SIndexed& indexed = m_indexed[competitor];
-            DropTransponders(competitor, indexed);
-            Index(competitor);
-            // A changed GUID moves the competitor's entry to the new text.
-            const std::string guid(competitor->m_block.guid);
-            if (guid == indexed.guid)
-                continue;
-            const auto old = m_byGuid.find(indexed.guid);
-            if (old != m_byGuid.end() && old->second == competitor)
-                m_byGuid.erase(old);
-            m_byGuid[guid] = competitor;
-            indexed.guid = guid;
-        }
+        for (CAMCompetitor* competitor : list)
+            Reindex(competitor);
         return;
     case 3:
         for (CAMCompetitor* competitor : list) {

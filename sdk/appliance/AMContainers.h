@@ -86,6 +86,8 @@ private:
 
     void Index(CAMCompetitor* competitor);
     void DropTransponders(CAMCompetitor* competitor, SIndexed& indexed);
+    // Its entries moved to its present numbers and GUID.
+    void Reindex(CAMCompetitor* competitor);
     void UpdateIndexes(uint32_t kind, const CCursorVector<CAMCompetitor>& list);
 
     std::unordered_map<std::string, CAMCompetitor*> m_byGuid;

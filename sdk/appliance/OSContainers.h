@@ -111,9 +111,10 @@ public:
     {
     }
 
-    void Clear(bool forget) override
+protected:
+    void ClearTable(bool forget) override
     {
-        Base::Clear(forget);
+        Base::ClearTable(forget);
         if (m_status) {
             (this->m_client.*m_statusNotify)(4, nullptr);
             m_status.reset();
@@ -121,6 +122,8 @@ public:
         if (forget)
             m_statusRequested = false;
     }
+
+public:
     // The status subscription: the list's request body under the status id.
     bool SubscribeStatus()
     {

@@ -98,6 +98,7 @@ private:
         std::vector<typename Base::SIncoming> incoming;
         if (!this->ReadBatch(message, incoming))
             return;
+        typename Base::CNotifyScope scope(*this);
         std::vector<std::unique_ptr<Element>> replaced;
         for (auto& in : incoming) {
             Element* item = in.item.release();

@@ -66,8 +66,9 @@ protected:
             T* item = copy.At(i);
             const CK key = Policy::KeyOf(*item);
             T* record = FindCurrent(key);
+            const bool created = record == nullptr;
             uint32_t note = 2;
-            if (record != nullptr) {
+            if (!created) {
                 if (record->m_block.utctime > item->m_block.utctime)
                     continue;
             } else {
@@ -75,7 +76,8 @@ protected:
                 note = kind == 0 ? Policy::kFullLoadNew : 1;
             }
             *record = *item;
-            OnRecordStored(record);
+            if (created)
+                OnRecordCreated(record);
             (this->m_owner->*Policy::kRecord)(note, record);
         }
     }
@@ -91,6 +93,7 @@ protected:
     template <class Pred>
     void RemoveCurrentWhere(Pred&& pred)
     {
+        typename Base::CNotifyScope scope(*this);
         for (auto at = m_current.begin(); at != m_current.end();) {
             if (!pred(*at->second)) {
                 ++at;
@@ -122,7 +125,8 @@ protected:
         return record;
     }
 
-    virtual void OnRecordStored(T*) {}
+    // A record new to the index, its fields already the report's.
+    virtual void OnRecordCreated(T*) {}
     virtual void OnRecordRemoved(T*) {}
     virtual void OnCurrentCleared() {}
 

@@ -5,6 +5,7 @@
 // Threads: none; it lives in its owner on the thread that pumps the SDK object.
 
 #include <map>
+#include <vector>
 
 namespace quelto {
 
@@ -52,6 +53,15 @@ public:
         return m_cursor->second;
     }
     size_t GetCount() const { return m_items.size(); }
+    // The keys as they are now, for a walk whose steps may add or erase entries.
+    std::vector<K> GetKeys() const
+    {
+        std::vector<K> keys;
+        keys.reserve(m_items.size());
+        for (const auto& entry : m_items)
+            keys.push_back(entry.first);
+        return keys;
+    }
 
 private:
     std::map<K, T*> m_items;

@@ -27,9 +27,9 @@ public:
     {
     }
 
-    void Clear(bool forgetSetup) override
+    void ClearTable(bool forgetSetup) override
     {
-        Base::Clear(forgetSetup);
+        Base::ClearTable(forgetSetup);
         if (m_currentId == 0)
             return;
         ClearCurrent();

@@ -20,9 +20,9 @@ void CCANMessageContainer::OnBoxDiagnostics(CMessage& message)
     m_owner->OnCANMessageBoxDiagnostics(kind, m_boxDiagnostics.get());
 }
 
-void CCANMessageContainer::Clear(bool forgetSetup)
+void CCANMessageContainer::ClearTable(bool forgetSetup)
 {
-    CEventContainer::Clear(forgetSetup);
+    CEventContainer::ClearTable(forgetSetup);
     m_queued.DeleteAll();
     if (m_boxDiagnostics) {
         m_owner->OnCANMessageBoxDiagnostics(4, nullptr);
@@ -119,11 +119,7 @@ CHMLoopTrigger* CLoopTriggerContainer::GetCurrentNext(uint32_t loopId)
     return list == nullptr ? nullptr : list->GetNext();
 }
 
-void CLoopTriggerContainer::OnRecordStored(CHMLoopTrigger* record)
-{
-    CCursorVector<CHMLoopTrigger>& list = m_loops[record->m_block.loopid];
-    if (!list.Contains(record))
-        list.Push(record);
-}
+// A record is made once per key, so its loop lists it once without a look.
+void CLoopTriggerContainer::OnRecordCreated(CHMLoopTrigger* record) { m_loops[record->m_block.loopid].Push(record); }
 
 }  // namespace quelto

@@ -73,8 +73,6 @@ public:
     explicit CCANMessageContainer(Obs* owner) : CEventContainer(owner, 0x3004A, "CAN message") {}
     ~CCANMessageContainer() override { m_queued.DeleteAll(); }
 
-    // The template's, then the box record (reported cleared).
-    void Clear(bool forgetSetup) override;
     // 0x3004A and 0x3004C here, the new and deleted batches as every table takes them.
     bool HandleBatch(CMessage& message);
     void OnAllData(CMessage& message);
@@ -87,6 +85,10 @@ public:
     bool IsBoxDiagnosticsWanted() const { return m_boxWanted; }
     bool IsBoxDiagnosticsSubscribed() const { return m_boxSubscribed; }
     uint32_t GetQueuedCount() const { return m_queued.GetCount(); }
+
+protected:
+    // The template's, then the box record (reported cleared).
+    void ClearTable(bool forgetSetup) override;
 
 private:
     CCursorVector<CMessage> m_queued;
@@ -161,7 +163,7 @@ public:
     CHMLoopTrigger* GetCurrentNext(uint32_t loopId);
 
 protected:
-    void OnRecordStored(CHMLoopTrigger* record) override;
+    void OnRecordCreated(CHMLoopTrigger* record) override;
     void OnCurrentCleared() override { m_loops.clear(); }
 
 private:

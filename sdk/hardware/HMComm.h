@@ -251,11 +251,13 @@ private:
             if (observer != nullptr)
                 f(*observer);
     }
+    // Over the keys held when the walk starts: a callback may release or add clients.
     template <class F>
     void ForEachEventData(F&& f)
     {
-        for (CHMEventData* client = m_eventData.GetHead(); client != nullptr; client = m_eventData.GetNext())
-            f(*client);
+        for (uint32_t key : m_eventData.GetKeys())
+            if (CHMEventData* client = m_eventData.Find(key))
+                f(*client);
     }
 
     void HandleModuleStarted(const CMessage& message);

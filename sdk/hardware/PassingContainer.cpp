@@ -18,9 +18,9 @@ void CPassingContainer::SetConnection(CMessageSink* sink, uint32_t connectionId,
     CEventContainer::SetConnection(sink, connectionId, contextId, PassingVersion(hardwareManagerVersion));
 }
 
-void CPassingContainer::Clear(bool forgetSetup)
+void CPassingContainer::ClearTable(bool forgetSetup)
 {
-    CEventContainer::Clear(forgetSetup);
+    CEventContainer::ClearTable(forgetSetup);
     m_passingInfo.clear();
     m_passingInfoSubscribed = false;
 }

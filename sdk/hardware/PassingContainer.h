@@ -27,9 +27,6 @@ public:
     // The table's connection with the version PassingVersion gives.
     void SetConnection(CMessageSink* sink, uint32_t connectionId, uint32_t contextId, uint32_t hardwareManagerVersion);
 
-    // The family's clear, then the passing information goes and its request counts as not sent.
-    void Clear(bool forgetSetup) override;
-
     bool SubscribePassingInfo(bool on, bool ready, uint32_t setupId);
     // One record (u32 low, u32 high, the block); ignored while no passings are kept.
     void ReadPassingInfo(CMessage& message);
@@ -40,6 +37,10 @@ public:
     uint32_t GetPassingInfoCount() const { return static_cast<uint32_t>(m_passingInfo.size()); }
     bool IsPassingInfoWanted() const { return m_passingInfoWanted; }
     bool IsPassingInfoSubscribed() const { return m_passingInfoSubscribed; }
+
+protected:
+    // The family's clear, then the passing information goes and its request counts as not sent.
+    void ClearTable(bool forgetSetup) override;
 
 private:
     std::map<uint32_t, std::unique_ptr<CPassingInfo>> m_passingInfo;

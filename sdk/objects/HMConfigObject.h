@@ -97,6 +97,7 @@ protected:
         buffer.ReadBlock(&block, sizeof block);
         if (buffer.IsReadFailed() || !m_extras.Read(buffer))
             return false;
+        TerminateRecordTexts(&block, Kind::Fields());
         block.id = this->m_block.id;
         block.systemsetupid = this->m_block.systemsetupid;
         this->m_block = block;
@@ -133,6 +134,7 @@ protected:
 template <class Object>
 class CHMModifyObject : public CHMModifyHandle<Object, ZEV::CModifyRecord<typename Object::Block>> {
 public:
+    using CHMModifyHandle<Object, ZEV::CModifyRecord<typename Object::Block>>::CHMModifyHandle;
     using CHMModifyHandle<Object, ZEV::CModifyRecord<typename Object::Block>>::operator=;
 
     void AddUserData(const char* key, const char* value) override

@@ -133,6 +133,7 @@ void CHMDevice::Serialize(CTTBuffer& buffer, bool read)
     settings.Serialize(buffer, true);
     if (buffer.IsReadFailed())
         return;
+    TerminateRecordTexts(&block, kBlockFields);
     block.id = m_block.id;
     block.systemsetupid = m_block.systemsetupid;
     m_block = block;

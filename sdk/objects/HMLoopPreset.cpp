@@ -37,6 +37,7 @@ void CHMLoopPreset::Serialize(CTTBuffer& buffer, bool read)
     buffer.ReadBlock(&block, sizeof block);
     if (buffer.IsReadFailed())
         return;
+    TerminateRecordTexts(&block, kFields);
     block.id = m_block.id;
     m_block = block;
 }

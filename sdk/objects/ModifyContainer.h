@@ -4,6 +4,8 @@
 //
 // Threads: the thread that pumps the SDK object.
 
+#include <type_traits>
+
 #include "sdk/objects/ZTLContainer.h"
 
 namespace quelto {
@@ -150,10 +152,15 @@ public:
     CModifyVector<T, TModify>& GetModifyVector() { return m_modify; }
 
 private:
-    // A handle on a copy of source, or on a fresh object with the two ids.
+    // A handle on a copy of source, or on a fresh object with the two ids, built with them where
+    // the kind can be, so that what it derives from them (a transponder's label) is there.
     static TModify* MakeHandle(const T* source, uint32_t setupId, uint32_t id)
     {
-        auto* handle = new TModify();
+        TModify* handle = nullptr;
+        if constexpr (std::is_constructible_v<TModify, uint32_t, uint32_t>)
+            handle = source == nullptr ? new TModify(setupId, id) : new TModify();
+        else
+            handle = new TModify();
         auto& object = HandleObject(*handle);
         if (source == nullptr) {
             if constexpr (requires { object.m_block.systemsetupid; })

@@ -127,6 +127,13 @@ void CopyRecordText(char* member, size_t width, const char* text, size_t length)
 
 size_t RecordTextLength(const char* member, size_t width) { return width == 0 ? 0 : strnlen(member, width - 1); }
 
+void TerminateRecordTexts(void* base, std::span<const SRecordField> fields)
+{
+    for (const SRecordField& field : fields)
+        if (field.type == EFieldType::Text && field.width != 0)
+            static_cast<char*>(base)[field.offset + field.width - 1] = '\0';
+}
+
 void ToLegacyLayout(const void* block, uint8_t* legacy, std::span<const SLegacyField> fields)
 {
     const auto* from = static_cast<const uint8_t*>(block);

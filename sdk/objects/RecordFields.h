@@ -54,6 +54,8 @@ void ReadRecordFields(const CParameters& parameters, void* base, std::span<const
 void CopyRecordText(char* member, size_t width, const char* text, size_t length);
 // The length of a text member that may lack its terminator: at most width - 1.
 size_t RecordTextLength(const char* member, size_t width);
+// Ends every text member of the table at its width minus one, for a block read byte for byte.
+void TerminateRecordTexts(void* base, std::span<const SRecordField> fields);
 
 // A transponder id under key that may come as its printed code ("HT-01234") or as a number: a
 // non-empty text is converted for the transponder type; false (out unchanged) otherwise.

@@ -19,6 +19,8 @@
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "sdk/core/Message.h"
@@ -55,22 +57,18 @@ public:
     // Observers are not told.
     virtual ~CZTLContainer() { m_items.DeleteAll(); }
 
-    virtual void Clear(bool forgetSetup)
+    // A clear asked for while the table notifies (a callback that stops its kind) waits until
+    // the outermost notification has returned, so the batch ends on the state it was applied in.
+    void Clear(bool forgetSetup)
     {
-        const bool held = !m_items.IsEmpty() || m_allData;
-        m_changes.Clear();
-        m_index.Clear();
-        CCursorVector<T> aside = m_items;
-        m_items.Clear();
-        if (held)
-            NotifyChanges(4, 0);
-        aside.DeleteAll();
-        m_allData = false;
-        if (forgetSetup) {
-            m_subscribed = false;
-            m_setupId = kNoSetup;
+        if (m_notifyDepth > 0) {
+            m_clearPending = true;
+            m_clearForget = m_clearForget || forgetSetup;
+            return;
         }
+        ClearTable(forgetSetup);
     }
+    bool IsClearPending() const { return m_clearPending; }
     virtual bool Accept(const T&, uint32_t) { return true; }
     virtual void NotifyChanges(uint32_t kind, uint32_t requestId) = 0;
 
@@ -92,13 +90,16 @@ public:
             return;
         if (m_allData)
             Clear(false);
+        CNotifyScope scope(*this);
+        // A callback may switch caching: what goes is decided by the state the batch was applied in.
+        const bool kept = m_keepItems;
         ApplyItems(incoming, true);
         WriteSdkLog("[SDK] All data (%3u items, '%s') has been received.\n", m_changes.GetCount(), m_typeName);
-        if (m_keepItems)
+        if (kept)
             m_changes.Clear();
         m_allData = true;
         NotifyChanges(0, message.GetRequestId());
-        if (!m_keepItems)
+        if (!kept)
             m_changes.DeleteAll();
     }
 
@@ -107,10 +108,12 @@ public:
         std::vector<SIncoming> incoming;
         if (!ReadBatch(message, incoming))
             return;
+        CNotifyScope scope(*this);
+        const bool kept = m_keepItems;
         ApplyItems(incoming);
         if (!m_changes.IsEmpty())
             NotifyChanges(1, message.GetRequestId());
-        if (!m_keepItems) {
+        if (!kept) {
             m_changes.DeleteAll();
             return;
         }
@@ -126,6 +129,7 @@ public:
         std::vector<SIncoming> incoming;
         if (!ReadBatch(message, incoming))
             return;
+        CNotifyScope scope(*this);
         std::vector<std::unique_ptr<T>> passed;
         for (SIncoming& in : incoming) {
             if (T* held = UpdateHeld(in)) {
@@ -145,6 +149,7 @@ public:
         std::vector<SIncoming> incoming;
         if (!ReadBatch(message, incoming))
             return;
+        CNotifyScope scope(*this);
         for (SIncoming& in : incoming) {
             if (T* held = UpdateHeld(in)) {
                 m_changes.Push(held);
@@ -181,6 +186,7 @@ public:
     {
         if (!m_allData)
             return;
+        CNotifyScope scope(*this);
         CCursorVector<T> copy = m_keepItems ? m_items : m_changes;
         notify(copy);
     }
@@ -294,6 +300,45 @@ public:
     bool HasSink() const { return m_sink != nullptr; }
 
 protected:
+    // Every notification of the table runs inside one; a clear asked for meanwhile runs when the
+    // outermost ends.
+    class CNotifyScope {
+    public:
+        explicit CNotifyScope(CZTLContainer& table) : m_table(table) { ++m_table.m_notifyDepth; }
+        CNotifyScope(const CNotifyScope&) = delete;
+        CNotifyScope& operator=(const CNotifyScope&) = delete;
+        ~CNotifyScope()
+        {
+            if (--m_table.m_notifyDepth == 0 && m_table.m_clearPending) {
+                const bool forget = std::exchange(m_table.m_clearForget, false);
+                m_table.m_clearPending = false;
+                m_table.ClearTable(forget);
+            }
+        }
+
+    private:
+        CZTLContainer& m_table;
+    };
+
+    // The clear itself; a clear asked for by its kind-4 callback finds the table empty.
+    virtual void ClearTable(bool forgetSetup)
+    {
+        CNotifyScope scope(*this);
+        const bool held = !m_items.IsEmpty() || m_allData;
+        m_changes.Clear();
+        m_index.Clear();
+        CCursorVector<T> aside = m_items;
+        m_items.Clear();
+        if (held)
+            NotifyChanges(4, 0);
+        aside.DeleteAll();
+        m_allData = false;
+        if (forgetSetup) {
+            m_subscribed = false;
+            m_setupId = kNoSetup;
+        }
+    }
+
     struct SIncoming {
         uint32_t setupId;
         K key;
@@ -360,13 +405,13 @@ protected:
         return held;
     }
 
-    // Objects of the subscribed setup go to the change list and, kept, to the table and the index
-    // (a newer object of a key already indexed takes the index entry; both stay in the table). A
-    // full list (asOneTable) names each key once: an object of a key the table holds already (from
-    // new batches before the list, or earlier in the list) brings the held object to its state.
+    // Objects of the subscribed setup go to the change list and, kept, to the table and the index.
+    // An object of a key the table holds already brings the held object to its state, listed
+    // once: in a full list (asOneTable), which names each key once, and in every batch of an
+    // indexed table, whose index and deletions know one object per key.
     void ApplyItems(std::vector<SIncoming>& incoming, bool asOneTable = false)
     {
-        const bool merge = asOneTable && m_keepItems;
+        const bool merge = m_keepItems && (asOneTable || m_indexed);
         // The index names what the table holds; a table kept without one is looked up here.
         std::unordered_map<K, T*> unindexed;
         if (merge && !m_indexed)
@@ -378,6 +423,7 @@ protected:
             auto at = unindexed.find(key);
             return at == unindexed.end() ? nullptr : at->second;
         };
+        std::unordered_set<const T*> listed;
         if (m_keepItems)
             m_items.Reserve(m_items.GetCount() + incoming.size());
         m_changes.Reserve(incoming.size());
@@ -388,7 +434,7 @@ protected:
             if (merge) {
                 if (T* kept = held(key)) {
                     *kept = *in.item;
-                    if (!m_changes.Contains(kept))
+                    if (listed.insert(kept).second)
                         m_changes.Push(kept);
                     continue;
                 }
@@ -401,6 +447,8 @@ protected:
                 else if (merge)
                     unindexed[key] = item;
             }
+            if (merge)
+                listed.insert(item);
             m_changes.Push(item);
         }
     }
@@ -456,6 +504,9 @@ protected:
     CIndexMap<K, T> m_index;
     CCursorVector<T> m_items;
     CCursorVector<T> m_changes;
+    uint32_t m_notifyDepth = 0;
+    bool m_clearPending = false;
+    bool m_clearForget = false;
 };
 
 }  // namespace quelto

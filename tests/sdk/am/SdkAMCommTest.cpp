@@ -6,7 +6,9 @@
 #include <json/json.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
+#include <utility>
 
 #include "sdk/appliance/Country.h"
 #include "sdk/core/SMAvailableAppliance.h"
@@ -463,6 +465,16 @@ TEST(SdkAMSetups, SubscriptionSwitchesAndEditsOfSetups)
     EXPECT_EQ(g.comm.GetSubscribedSetupId(), 6);
     g.comm.SubscribeSystemSetup(6);
     EXPECT_EQ(g.sink.sent.size(), 2u);
+    // A reply without its id subscribes nothing but ends the request: the next one goes out.
+    g.comm.SubscribeSystemSetup(7);
+    ASSERT_EQ(g.sink.sent.size(), 3u);
+    EXPECT_NE(SdkLines([&] { g.Feed(AmMessage(0x100007, "")); }).find("has no setup id"), std::string::npos);
+    EXPECT_EQ(g.comm.GetSubscribedSetupId(), -1);
+    g.comm.SubscribeSystemSetup(8);
+    ASSERT_EQ(g.sink.sent.size(), 4u);
+    EXPECT_EQ(Hex(BodyOf(*g.sink.sent[3]).substr(0, 4)), "08000000");
+    g.Feed(AmMessage(0x100007, std::string("\6\0\0\0", 4)));
+    g.sink.sent.clear();
 
     // 0x100018 is handed on, not kept.
     g.Feed(AmBatch(0x100018, "systemsetup", "[]"));
@@ -549,6 +561,49 @@ TEST(SdkAMCompetitors, IndexesFollowTheBatchesAndTheGuidRules)
     EXPECT_EQ(g.comm.FindTransponderOwner(800)->GetId(), 7u);
     // A second full list rebuilds from scratch (a clear first).
     EXPECT_EQ(g.recorder.events.end()[-2], "competitors 4 0");
+
+    // A new batch naming a held competitor brings it to its state and moves its entries; its
+    // deletion then leaves nothing walked or found.
+    g.Feed(AmBatch(0x100032, "competitor", R"([{"id": 7, "guid": "c2", "maintransponder": 900, "flags": 1}])"));
+    EXPECT_EQ(g.comm.Competitors().GetCount(), 3u);
+    EXPECT_EQ(g.comm.FindTransponderOwner(800), nullptr);
+    EXPECT_EQ(g.comm.FindCompetitorByGuid("c"), nullptr);
+    ASSERT_NE(g.comm.FindTransponderOwner(900), nullptr);
+    EXPECT_EQ(g.comm.FindCompetitorByGuid("c2"), g.comm.FindTransponderOwner(900));
+    g.Feed(AmBatch(0x100034, "competitor", R"([{"id": 7}])"));
+    EXPECT_EQ(g.comm.Competitors().GetCount(), 2u);
+    EXPECT_EQ(g.comm.FindTransponderOwner(900), nullptr);
+    EXPECT_EQ(g.comm.FindCompetitorByGuid("c2"), nullptr);
+    for (CAMCompetitor* c = g.comm.Competitors().GetHead(); c != nullptr; c = g.comm.Competitors().GetNext())
+        EXPECT_NE(c->GetId(), 7u);
+}
+
+// Competitors unsubscribed inside the callback of a removed batch: the removed one is deleted after
+// the callback and the stop clears the table after the batch, its indexes with it.
+TEST(SdkAMCompetitors, UnsubscribedInsideARemovedBatchLeavesNothing)
+{
+    struct SStopping : AmRecorder {
+        std::function<void()> during;
+        void OnCompetitorsChanged(uint32_t kind, uint32_t requestId, const CCursorVector<CAMCompetitor>& list) override
+        {
+            AmRecorder::OnCompetitorsChanged(kind, requestId, list);
+            if (auto call = std::exchange(during, nullptr))
+                call();
+        }
+    };
+    GreetedComm g;
+    SStopping stopping;
+    g.comm.AddObserver(&stopping);
+    g.comm.SubscribeKind(true, AM_COMPETITORS);
+    g.Feed(AmBatch(0x100031, "competitor", kTwoCompetitors));
+    stopping.events.clear();
+    stopping.during = [&] { g.comm.SubscribeKind(false, AM_COMPETITORS); };
+    g.Feed(AmBatch(0x100034, "competitor", R"([{"id": 1}])"));
+    EXPECT_EQ(stopping.events, (std::vector<std::string>{"competitors 3 1", "competitors 4 0"}));
+    EXPECT_EQ(g.comm.Competitors().GetCount(), 0u);
+    EXPECT_EQ(g.comm.Competitors().GetGuidIndexSize(), 0u);
+    EXPECT_EQ(g.comm.Competitors().GetTransponderIndexSize(), 0u);
+    g.comm.RemoveObserver(&stopping);
 }
 
 TEST(SdkAMCompetitors, TenThousandOwnersEqualPython)

@@ -657,6 +657,93 @@ TEST(SdkBMEventData, IndexAndKeepDecideWhatTheTablesHoldFindAndTell)
     }
 }
 
+// Caching switched inside the callback of each batch kind of the status table: the batch ends on
+// the state it was applied in (nothing held freed, nothing passed through kept), and the walk and
+// the next full list read only live records.
+TEST(SdkBMEventData, CachingSwitchedInsideTheCallbackEndsTheBatchAsApplied)
+{
+    struct Case {
+        uint32_t offset;  // full list, added, changed, removed
+        const char* ids;  // of the batch, as JSON
+        bool keep;        // before the switch
+        const char* held;
+        const char* afterFullList;
+    };
+    const Case cases[] = {
+        {0, "[1,2]", true, "1,2", ""}, {1, "[3]", true, "1,2,3", ""}, {2, "[1]", true, "1,2", ""},
+        {3, "[1]", true, "2", ""},     {0, "[1,2]", false, "", "5"},  {1, "[3]", false, "", "5"},
+        {2, "[1]", false, "", "5"},    {3, "[1]", false, "", ""},
+    };
+    auto batch = [](const std::string& ids) {
+        std::string items;
+        for (char id : ids)
+            if (id >= '0' && id <= '9')
+                items += std::string(items.empty() ? "" : ",") + "{\"id\": " + id + ", \"systemsetupid\": 7}";
+        return "[" + items + "]";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + (c.keep ? " kept" : " passed"));
+        EventBench bench;
+        CBMEventData& eventData = *bench.eventData;
+        eventData.SetOptions(BM_STATUS, true, c.keep, kUnsetId);
+        eventData.Subscribe(true, BM_STATUS);
+        bench.SubscribeSetup(7);
+        if (c.offset != 0)
+            bench.Feed(BmBatch(0x29000A, "status", batch("12"), 1));
+        bench.recorder.during = [&] {
+            eventData.SetOptions(BM_STATUS, true, !c.keep, kUnsetId);
+            eventData.Subscribe(true, BM_STATUS);
+        };
+        bench.Feed(BmBatch(0x29000A + c.offset, "status", batch(c.ids), 1));
+        bench.recorder.during = nullptr;
+        auto walk = [&] {
+            std::string ids;
+            CBDStatusContainer& table = eventData.Statuses();
+            for (CBMBeaconDownloadStatus* s = table.GetHead(); s != nullptr; s = table.GetNext())
+                ids += (ids.empty() ? "" : ",") + std::to_string(s->m_block.id);
+            return ids;
+        };
+        EXPECT_EQ(walk(), c.held);
+        bench.Feed(BmBatch(0x29000A, "status", batch("5"), 1));
+        EXPECT_EQ(walk(), c.afterFullList);
+    }
+}
+
+// A kind stopped inside the callback of a removed batch, or of an added batch it does not keep:
+// the batch's records are deleted after the callback, and the stop clears the table after it.
+TEST(SdkBMEventData, AKindStoppedInsideABatchCallbackLeavesNothing)
+{
+    struct Case {
+        uint32_t kind;
+        const char* what;
+        const char* packed;
+        uint32_t full, batch;
+        bool keep;
+    };
+    const Case cases[] = {
+        {BM_STATUS, "status", "status", 0x29000A, 0x29000D, true},
+        {BM_STATUS, "status", "status", 0x29000A, 0x29000B, false},
+        {BM_TRIGGERS, "trigger", "trigger", 0x29000E, CBDTriggerContainer::kRemoved, true},
+        {BM_TRIGGERS, "trigger", "trigger", 0x29000E, 0x29000F, false},
+    };
+    const std::string two = R"([{"id": 1, "systemsetupid": 7}, {"id": 2, "systemsetupid": 7}])";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.batch));
+        EventBench bench;
+        CBMEventData& eventData = *bench.eventData;
+        eventData.SetOptions(c.kind, true, c.keep, kUnsetId);
+        eventData.Subscribe(true, c.kind);
+        bench.SubscribeSetup(7);
+        bench.Feed(BmBatch(c.full, c.packed, two, 1));
+        bench.recorder.heard.clear();
+        bench.recorder.during = [&] { eventData.Subscribe(false, c.kind); };
+        bench.Feed(BmBatch(c.batch, c.packed, R"([{"id": 1, "systemsetupid": 7}])", 1));
+        const std::string batchKind = c.batch == c.full + 1 ? " 1 1" : " 3 1";
+        EXPECT_EQ(bench.recorder.heard, (std::vector<std::string>{c.what + batchKind, std::string(c.what) + " 4 0"}));
+        EXPECT_EQ(c.kind == BM_STATUS ? eventData.Statuses().GetCount() : eventData.Triggers().GetCount(), 0u);
+    }
+}
+
 TEST(SdkBMEventData, BeaconLogsArePerTriggerAndReplacedInPlace)
 {
     EventBench bench;

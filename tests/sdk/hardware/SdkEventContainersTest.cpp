@@ -3,6 +3,8 @@
 // requests, commits, the current states and the passing container.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -117,7 +119,19 @@ TEST(SdkContainerTemplate, BatchSequencesNotifyByChangeKind)
          },
          {"loop 0 r0 [1,2]", "loop 2 r3 [2]", "loop 3 r4 [1]"},
          1},
-        {"many new batches drop nothing",
+        {"a new batch with a held id brings the held object to its state; its deletion leaves none",
+         [](CLoopTable& t) {
+             t.OnFullLoad(*Loops(0, {"1", "2"}));
+             CHMLoop* first = t.Find(1);
+             t.OnItemsAdded(*Loops(1, {"1", "3", "3"}, 2));
+             EXPECT_EQ(t.Find(1), first);
+             t.OnItemsRemoved(*Loops(3, {"1", "3"}, 3));
+             EXPECT_EQ(t.Find(1), nullptr);
+             EXPECT_EQ(t.GetHead(), t.Find(2));
+         },
+         {"loop 0 r0 [1,2]", "loop 1 r2 [1,3]", "loop 3 r3 [1,3]"},
+         1},
+        {"many new batches of the same ids hold each once",
          [&](CLoopTable& t) {
              for (int i = 0; i < 40; ++i)
                  t.OnItemsAdded(*fifty);
@@ -132,7 +146,7 @@ TEST(SdkContainerTemplate, BatchSequencesNotifyByChangeKind)
                                               }
                                           return &v;
                                       }())),
-         2000},
+         50},
         {"an item limit drops the oldest limit / 50 + 1",
          [&](CLoopTable& t) {
              t.SetItemLimit(50);
@@ -376,14 +390,14 @@ TEST(SdkEventContainers, BatchesFollowTheirConfiguration)
              EXPECT_EQ(c.GetCount(), 0u);
          },
          {"manual 1 r8 [1,2,3]"}},
-        {"an added id already indexed",
+        {"an added id already indexed replaces the held passing in place",
          [](SRecorder& o) {
              CPassingContainer c(&o);
              c.HandleBatch(*Events(0x30032, "passing", Items({"1"})));
              c.HandleBatch(*Events(0x30033, "passing", Items({"1"}, ",\"loopid\":9")));
-             EXPECT_EQ(c.GetCount(), 2u);
+             EXPECT_EQ(c.GetCount(), 1u);
              EXPECT_EQ(c.Find(1)->m_block.loopid, 9u);
-             EXPECT_EQ(c.GetHead()->m_block.loopid, 0u);
+             EXPECT_EQ(c.GetHead(), c.Find(1));
          },
          {"passing 0 r0 [1]", "passing 1 r0 [1]"}},
         {"late observer gets the table",
@@ -573,6 +587,44 @@ TEST(SdkCurrentState, LoopTriggersWalkLoopThenTrigger)
     EXPECT_EQ(triggers.GetCurrentNext(1)->m_block.triggerid, 5u);
     EXPECT_EQ(triggers.GetCurrentNext(1), nullptr);
     EXPECT_EQ(triggers.FindByLoop(3), nullptr);
+}
+
+// n loop triggers of setup 5 as the appliance writes them at 0x1000045, trigger i on loop i % loops.
+std::unique_ptr<CMessage> TriggerBatch(uint32_t n, uint32_t loops)
+{
+    auto message = std::make_unique<CMessage>(0x3002A, 3, 0, 0x1000045);
+    message->Write(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        uint8_t block[40] = {};
+        const uint32_t words[4] = {1 + i, 5, i, 1 + i % loops};  // id, setup, trigger, loop at byte 16
+        std::memcpy(block + 16, words, sizeof words);
+        message->Write(uint32_t{5}).Write(1 + i).WriteBlock(block, sizeof block);
+    }
+    message->Rewind();
+    return message;
+}
+
+// Triggers of one loop cost what as many spread over loops cost: a loop's list takes a record
+// when it is made, without a look through the list.
+TEST(SdkCurrentState, TriggersOfOneLoopCostWhatTheyCostOverManyLoops)
+{
+    constexpr uint32_t kCount = 100000;
+    auto load = [&](uint32_t loops) {
+        const std::unique_ptr<CMessage> batch = TriggerBatch(kCount, loops);
+        return ravelo::test::BestSeconds([&] {
+            ravelo::test::EventRecorder owner;
+            CLoopTriggerContainer triggers(&owner);
+            triggers.SetOptions(false, false, 0);
+            triggers.HandleBatch(*batch);
+            ASSERT_EQ(triggers.GetCurrentCount(), kCount);
+            ASSERT_EQ(triggers.FindByLoop(1)->GetCount(), kCount / loops);
+        });
+    };
+    const double oneLoop = load(1);
+    const double manyLoops = load(kCount);
+    std::printf("%u triggers: one loop %.3f s, one loop each %.3f s, ratio %.2f\n", kCount, oneLoop, manyLoops,
+                oneLoop / manyLoops);
+    EXPECT_LT(oneLoop, 3 * manyLoops);
 }
 
 // Mended: a gone device takes every one of its terminals' states with it.

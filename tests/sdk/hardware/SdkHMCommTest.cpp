@@ -4,6 +4,7 @@
 // away and the routing of what it does not handle itself.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "sdk/core/LogItem.h"
 #include "sdk/hardware/HMComm.h"
 #include "tests/sdk/support/ContainerBatches.h"
+#include "tests/sdk/support/EventRecorder.h"
 #include "tests/sdk/support/RecordingConnection.h"
 #include "tests/sdk/support/RecordingLog.h"
 #include "tests/sdk/support/WireScript.h"
@@ -184,6 +186,23 @@ TEST(SdkHMComm, EditsOpenHandlesAndCommitOneMessagePerList)
     c.queue.sent[1]->Rewind();
     c.queue.sent[1]->Read(count);
     EXPECT_EQ(count, 2u);
+    c.queue.sent.clear();
+
+    // A new object with a given id is built for it: the transponders' labels follow the id.
+    c.comm.SetObjectDataRequested(true, 8);
+    c.comm.SetObjectDataRequested(true, 9);
+    c.Feed(0x30042, "transponder", "[]", 0, 0x1000042);
+    c.Feed(0x30208, "rftransponder", "[]");
+    CHMModifyTransponder* transponder = c.comm.InsertTransponder(1234);
+    CHMModifyRFTransponder* rfTransponder = c.comm.InsertRFTransponder(1234);
+    ASSERT_NE(transponder, nullptr);
+    ASSERT_NE(rfTransponder, nullptr);
+    EXPECT_STREQ(transponder->GetObject().m_block.label, CHMTransponder(5, 1234).m_block.label);
+    EXPECT_STRNE(transponder->GetObject().m_block.label, "");
+    EXPECT_STREQ(rfTransponder->GetObject().m_block.label, "1234");
+    EXPECT_EQ(transponder->GetObject().m_block.id, 1234u);
+    EXPECT_EQ(transponder->GetObject().m_block.systemsetupid, 5u);
+    c.comm.DiscardChanges();
     c.queue.sent.clear();
 
     // Discard drops what is pending; nothing goes out.
@@ -498,6 +517,20 @@ TEST(SdkHMComm, TranspondersAreFoundByLabel)
     EXPECT_EQ(c.comm.FindTransponderByName("Car 7")->m_block.id, 2u);
     EXPECT_EQ(c.comm.FindTransponderByName("car 7"), nullptr);
     EXPECT_EQ(c.comm.FindTransponderByName("Car 7 and more text"), nullptr);
+    // A label that arrives full is cut to 15 letters and matches no longer text.
+    CHMTransponder full(5, 9);
+    full.m_block.flags = 0x80;
+    std::memset(full.m_block.label, 'L', sizeof full.m_block.label);
+    auto added = std::make_unique<CMessage>(0x30043, 3, 0, 0x1000042);
+    added->Write(uint32_t{1});
+    full.Serialize(*added, false);
+    added->Rewind();
+    c.comm.OnMessage(added.release());
+    ASSERT_NE(c.comm.FindTransponder(9), nullptr);
+    EXPECT_EQ(c.comm.FindTransponderByName("LLLLLLLLLLLLLLLL and more"), nullptr);
+    EXPECT_EQ(c.comm.FindTransponderByName("LLLLLLLLLLLLLLLL"), nullptr);
+    ASSERT_NE(c.comm.FindTransponderByName("LLLLLLLLLLLLLLL"), nullptr);
+    EXPECT_EQ(c.comm.FindTransponderByName("LLLLLLLLLLLLLLL")->m_block.id, 9u);
     ASSERT_NE(c.comm.FindRFTransponderByName("Bike"), nullptr);
     EXPECT_EQ(c.comm.FindRFTransponderByName("Bike")->m_block.id, 5u);
     EXPECT_EQ(c.comm.FindRFTransponderByName("BIKE"), nullptr);
@@ -552,6 +585,60 @@ TEST(SdkHMComm, GoneDevicesAndEventDataReachTheEventClients)
               "Message 0x00030004 not implemented (0x0007 -> 0x0003)!\r\n");
     EXPECT_TRUE(c.comm.RemoveEventData(0));
     EXPECT_FALSE(c.comm.RemoveEventData(0));
+}
+
+// A callback of one event-data client that releases another while the module's stop clears them
+// all: the walk goes on over the clients still there, so the last one is cleared too and asks for
+// the next setup's passings.
+TEST(SdkHMComm, AClientReleasedInsideAnotherOnesCallbackEndsNoWalk)
+{
+    struct SHooked : ravelo::test::EventRecorder {
+        std::function<void(uint32_t)> during;
+        void OnPassings(uint32_t k, uint32_t r, CCursorVector<CHMPassing>& l) override
+        {
+            EventRecorder::OnPassings(k, r, l);
+            if (during)
+                during(k);
+        }
+    };
+    SClient c;
+    c.Subscribed(5);
+    std::vector<CHMEventData*> clients;
+    SHooked observers[3];
+    for (SHooked& observer : observers) {
+        CHMEventData* client = c.comm.CreateEventData();
+        observer.AttachEventData(client);
+        client->SetTimeWindow(CHMEventData::kOpenTime, CHMEventData::kOpenTime, CParameters());
+        client->SetSubscriptionOptions(22, true, true, 0);
+        client->Subscribe(true, 22);
+        auto passings = PackedBatch(0x30032, "passing", 0x1000045, R"([{"id":1,"systemsetupid":5}])");
+        passings->SetContextId(client->GetKey());
+        c.comm.OnMessage(passings.release());
+        clients.push_back(client);
+    }
+    ASSERT_EQ(clients[2]->Passings().GetCount(), 1u);
+    observers[0].during = [&](uint32_t kind) {
+        if (kind == 4) {
+            EXPECT_TRUE(c.comm.RemoveEventData(clients[1]->GetKey()));
+        }
+    };
+    c.comm.OnMessage(new CMessage(0x30002, 3, 0, 0x1000045));
+    observers[0].during = nullptr;
+    EXPECT_EQ(observers[2].Take().back(), "passing 4 r0 []");
+    EXPECT_EQ(clients[2]->Passings().GetCount(), 0u);
+
+    c.queue.sent.clear();
+    c.Subscribed(6);
+    int asked = 0;
+    for (const auto& m : c.queue.sent) {
+        if (m->GetId() != 0x30032 || m->GetContextId() != clients[2]->GetKey())
+            continue;
+        uint32_t setup = 0;
+        m->Rewind();
+        m->Read(setup);
+        asked += setup == 6 ? 1 : 0;
+    }
+    EXPECT_EQ(asked, 1) << "the last client asks for the new setup's passings";
 }
 
 TEST(SdkHMComm, ObserversAreSixtyFourAndLateOnesGetWhatIsHeld)

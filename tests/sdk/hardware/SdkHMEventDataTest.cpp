@@ -27,14 +27,59 @@ using ravelo::test::SdkLines;
 constexpr uint32_t kKey = 7;
 constexpr uint32_t kVersion = 0x1000045;
 
-// The recorder with a hook run after each passing notification.
+// The recorder with a hook run after each passing notification, and one run once inside the
+// first other report of a current-state kind that is not a clear.
 struct SHookedRecorder : EventRecorder {
     std::function<void()> during;
+    std::function<void()> first;
     void OnPassings(uint32_t k, uint32_t r, CCursorVector<CHMPassing>& l) override
     {
         EventRecorder::OnPassings(k, r, l);
         if (during)
             during();
+    }
+    void Once(uint32_t kind)
+    {
+        if (kind != 4)
+            if (auto f = std::exchange(first, nullptr))
+                f();
+    }
+    void OnCurrentIOStatus(uint32_t k, CHMIOStatus* s) override { EventRecorder::OnCurrentIOStatus(k, s), Once(k); }
+    void OnCurrentLoopStatus(uint32_t k, CHMLoopStatus* s) override
+    {
+        EventRecorder::OnCurrentLoopStatus(k, s), Once(k);
+    }
+    void OnCurrentLoopTrigger(uint32_t k, CHMLoopTrigger* s) override
+    {
+        EventRecorder::OnCurrentLoopTrigger(k, s), Once(k);
+    }
+    void OnCurrentTransponderStatus(uint32_t k, CHMTransponderStatus* s) override
+    {
+        EventRecorder::OnCurrentTransponderStatus(k, s), Once(k);
+    }
+    void OnCurrentDriverInfo(uint32_t k, CHMDriverInfo* s) override
+    {
+        EventRecorder::OnCurrentDriverInfo(k, s), Once(k);
+    }
+    void OnIOStatuses(uint32_t k, uint32_t r, CCursorVector<CHMIOStatus>& l) override
+    {
+        EventRecorder::OnIOStatuses(k, r, l), Once(k);
+    }
+    void OnLoopStatuses(uint32_t k, uint32_t r, CCursorVector<CHMLoopStatus>& l) override
+    {
+        EventRecorder::OnLoopStatuses(k, r, l), Once(k);
+    }
+    void OnLoopTriggers(uint32_t k, uint32_t r, CCursorVector<CHMLoopTrigger>& l) override
+    {
+        EventRecorder::OnLoopTriggers(k, r, l), Once(k);
+    }
+    void OnTransponderStatuses(uint32_t k, uint32_t r, CCursorVector<CHMTransponderStatus>& l) override
+    {
+        EventRecorder::OnTransponderStatuses(k, r, l), Once(k);
+    }
+    void OnDriverInfos(uint32_t k, uint32_t r, CCursorVector<CHMDriverInfo>& l) override
+    {
+        EventRecorder::OnDriverInfos(k, r, l), Once(k);
     }
 };
 
@@ -370,6 +415,135 @@ TEST(SdkHMEventData, HeldItemsStayWhenCachingIsSwitchedOff)
     c.Passings(0, "5");
     EXPECT_EQ(c.recorder.Take(), (std::vector<std::string>{"passing 4 r0 []", "passing 0 r0 [5]"}));
     EXPECT_EQ(c.client.Passings().GetCount(), 0u) << "the next full load lets them go";
+}
+
+// The ids a walk of the passing table reads, "1,2".
+std::string Walk(CPassingContainer& table)
+{
+    std::string ids;
+    for (CHMPassing* p = table.GetHead(); p != nullptr; p = table.GetNext())
+        ids += (ids.empty() ? "" : ",") + std::to_string(p->m_block.id);
+    return ids;
+}
+
+// The caller switches caching inside the callback of each batch kind (as a second subscribe from
+// the callback does): the batch ends on the state it was applied in, so nothing the table holds
+// is freed and nothing passed through is kept or leaked; the walk and the next full list after it
+// read only live items.
+TEST(SdkHMEventData, CachingSwitchedInsideTheCallbackEndsTheBatchAsApplied)
+{
+    struct Case {
+        uint32_t offset;  // the batch: full list, added, changed, removed
+        const char* ids;
+        bool keep;  // before the switch
+        const char* held;
+        const char* afterFullList;
+    };
+    const Case cases[] = {
+        {0, "12", true, "1,2", ""}, {1, "3", true, "1,2,3", ""}, {2, "1", true, "1,2", ""}, {3, "1", true, "2", ""},
+        {0, "12", false, "", "5"},  {1, "3", false, "", "5"},    {2, "1", false, "", "5"},  {3, "1", false, "", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.offset) + (k.keep ? " kept" : " passed"));
+        SClient c;
+        c.Ready();
+        c.SubscribePassings(k.keep);
+        if (k.offset != 0)
+            c.Passings(0, "12");
+        c.recorder.during = [&] {
+            c.recorder.during = nullptr;
+            c.SubscribePassings(!k.keep);
+        };
+        c.Passings(k.offset, k.ids);
+        c.recorder.during = nullptr;
+        EXPECT_EQ(Walk(c.client.Passings()), k.held);
+        c.Passings(0, "5");
+        EXPECT_EQ(Walk(c.client.Passings()), k.afterFullList);
+    }
+}
+
+// A current-state kind stopped inside the first report of a batch (a full list, an added or a
+// removed batch, or a device going): the batch ends on what it was applied to, then the stop
+// clears the kind once, reported last; no record or item is left, and nothing leaks.
+TEST(SdkHMEventData, AKindStoppedInsideItsOwnReportStopsAfterTheBatch)
+{
+    struct Kind {
+        const char* packed;
+        const char* slot;
+        uint32_t request;  // as the C interface subscribes the kind
+        uint32_t full, base;
+        std::string keys;  // the fields of an item, N standing for its number
+        std::function<uint32_t(CHMEventData&)> records, items;
+        bool byDevice;  // its records go with their device
+    };
+    const std::string open = std::to_string(CHMEventData::kOpenTime);
+    const Kind kinds[] = {
+        {"iostatus", "io", 17, 0x30063, 0x3000E, R"("ioterminalid":N,"deviceid":9)",
+         [](CHMEventData& e) { return e.IOStatuses().GetCurrentCount(); },
+         [](CHMEventData& e) { return e.IOStatuses().GetCount(); }, true},
+        {"loopstatus", "loopstatus", 19, 0x3005E, 0x30016, R"("loopid":7N)",
+         [](CHMEventData& e) { return e.LoopStatuses().GetCurrentCount(); },
+         [](CHMEventData& e) { return e.LoopStatuses().GetCount(); }, true},
+        {"transponderstatus", "transponder", 31, 0x30062, 0x30046, R"("transponderid":N)",
+         [](CHMEventData& e) { return e.TransponderStatuses().GetCurrentCount(); },
+         [](CHMEventData& e) { return e.TransponderStatuses().GetCount(); }, false},
+        {"looptrigger", "trigger", 20, 0x3002A, 0x3002A, R"("loopid":1,"triggerid":N)",
+         [](CHMEventData& e) { return e.LoopTriggers().GetCurrentCount(); },
+         [](CHMEventData& e) { return e.LoopTriggers().GetCount(); }, false},
+        {"driverinfo", "driver", 13, 0x3001A, 0x3001A, "\"transponderid\":N,\"utcendtime\":" + open,
+         [](CHMEventData& e) { return e.DriverInfos().GetCurrentCount(); },
+         [](CHMEventData& e) { return e.DriverInfos().GetCount(); }, false},
+    };
+    // Items 7 and 8, N in the fields standing for the item's number (loop 77 is the device's).
+    auto items = [](const Kind& k) {
+        std::string out;
+        for (const char* n : {"7", "8"}) {
+            std::string fields = k.keys;
+            for (size_t at = fields.find('N'); at != std::string::npos; at = fields.find('N'))
+                fields.replace(at, 1, n);
+            out += std::string(out.empty() ? "" : ",") + "{\"id\":" + n + ",\"systemsetupid\":5,\"utctime\":1," +
+                   fields + "}";
+        }
+        return "[" + out + "]";
+    };
+    enum EWay { FULL, ADDED, REMOVED, DEVICE_GONE };
+    for (const Kind& k : kinds) {
+        const std::unique_ptr<CMessage> packed = PackedBatch(k.full, k.packed, kVersion, items(k));
+        auto batch = [&](uint32_t id) {
+            auto message = std::make_unique<CMessage>(id, 3, 0, kVersion);
+            message->WriteBlock(packed->GetBody(), packed->GetBodyLength());
+            message->Rewind();
+            return message;
+        };
+        for (EWay way : {FULL, ADDED, REMOVED, DEVICE_GONE}) {
+            if (way == DEVICE_GONE && !k.byDevice)
+                continue;
+            SCOPED_TRACE(std::string(k.packed) + " way " + std::to_string(way));
+            SClient c;
+            c.Ready();
+            c.client.SetSubscriptionOptions(k.request, true, true, 0);
+            c.client.Subscribe(true, k.request);
+            if (way != FULL)
+                c.Feed(batch(k.full));
+            c.recorder.Take();
+            c.recorder.first = [&] { c.client.Subscribe(false, k.request); };
+            if (way == DEVICE_GONE) {
+                std::unique_ptr<CHMDevice> device = Device(9);
+                c.client.RemoveDevices({device.get()});
+            } else {
+                const uint32_t id = way == FULL ? k.full : way == ADDED ? k.base + 1 : k.base + 3;
+                c.Feed(batch(id));
+            }
+            EXPECT_EQ(c.recorder.first, nullptr) << "stopped inside a report";
+            const std::vector<std::string> lines = c.recorder.Take();
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines.end()[-2], "current 4 null");
+            EXPECT_EQ(lines.back(), std::string(k.slot) + " 4 r0 []") << "the stop's report comes last";
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), lines.back()), 1);
+            EXPECT_EQ(k.records(c.client), 0u);
+            EXPECT_EQ(k.items(c.client), 0u);
+        }
+    }
 }
 
 TEST(SdkHMEventData, TransponderActivitiesByIndexEndAtTheCount)

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <json/json.h>
 
@@ -175,6 +176,48 @@ TEST(SdkConfigRecords, GoldenRecordsWriteAndReadByteForByte)
         } else if (kind.extras(*read) != nullptr) {
             EXPECT_TRUE(SameExtras(*kind.extras(*read), *kind.extras(*written)));
         }
+    }
+}
+
+// Text members that arrive full, with no terminator, read back cut to their width minus one.
+TEST(SdkConfigRecords, FullTextsReadBackTerminated)
+{
+    struct SText {
+        size_t offset, width;
+    };
+#define TEXT_MEMBER(Block, member) \
+    SText { offsetof(Block, member), sizeof(Block::member) }
+    const std::map<std::string, std::vector<SText>> cases = {
+        {"loop", {TEXT_MEMBER(kor_loop, name), TEXT_MEMBER(kor_loop, description)}},
+        {"looppreset", {TEXT_MEMBER(kor_looppreset, name), TEXT_MEMBER(kor_looppreset, description)}},
+        {"rfbasestation", {TEXT_MEMBER(kor_rfbasestation, name), TEXT_MEMBER(kor_rfbasestation, description)}},
+        {"rfbasestationgroup",
+         {TEXT_MEMBER(kor_rfbasestationgroup, name), TEXT_MEMBER(kor_rfbasestationgroup, description)}},
+        {"ioterminal", {TEXT_MEMBER(kor_ioterminal, name), TEXT_MEMBER(kor_ioterminal, description)}},
+        {"rftransponder", {TEXT_MEMBER(kor_rftransponder, label)}},
+        {"transponder", {TEXT_MEMBER(kor_transponder, label)}},
+        {"transpondergroup", {TEXT_MEMBER(kor_transpondergroup, name), TEXT_MEMBER(kor_transpondergroup, description)}},
+        {"device", {TEXT_MEMBER(kor_device, name)}},
+    };
+#undef TEXT_MEMBER
+    ASSERT_EQ(cases.size(), ravelo::test::ConfigKinds().size());
+    for (const SConfigKind& kind : ravelo::test::ConfigKinds()) {
+        SCOPED_TRACE(kind.name);
+        auto written = kind.make(5, 7);
+        std::span<uint8_t> block = kind.block(*written);
+        std::fill(block.begin(), block.end(), uint8_t{'A'});
+        CMessage out(0x30041, 3, 0, 0x1000045);
+        written->Serialize(out, false);
+        auto in = Holding(0x1000045, BodyBytes(out));
+        uint32_t systemSetupId = 0;
+        uint64_t id = 0;
+        ReadKeys(kind, *in, systemSetupId, id);
+        auto read = kind.make(5, 7);
+        read->Serialize(*in, true);
+        ASSERT_FALSE(in->IsReadFailed());
+        const auto* bytes = reinterpret_cast<const char*>(kind.block(*read).data());
+        for (const SText& text : cases.at(kind.name))
+            EXPECT_EQ(strnlen(bytes + text.offset, text.width), text.width - 1) << "at " << text.offset;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +71,20 @@ template <class T>
 std::string Line(const char* what, uint32_t kind, uint32_t requestId, quelto::CCursorVector<T>& list)
 {
     return std::string(what) + " " + std::to_string(kind) + " r" + std::to_string(requestId) + " " + Ids(list);
+}
+
+// The shortest of runs timings of work() in seconds, for costs bounded by a ratio to a plain case
+// of the same run.
+template <class F>
+double BestSeconds(F&& work, int runs = 3)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto begin = std::chrono::steady_clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    return best;
 }
 
 class RecordingSink : public quelto::CMessageSink {
