@@ -156,6 +156,8 @@ const std::map<std::string, SCommand>& Commands()
         {"deleteevent", {true, [](L& l, D d) { l.DeleteEventOrGroup(d.eventId); }}},
         // The stop flag of the running race: run control asks whether to stop it.
         {"stoprun", {true, [](L&, D) { TimingPage()->GetHeader()->GetDialog()->GetManager()->AddFlag(0, 3); }, true}},
+        // A question of the operator's while the race runs.
+        {"askrunning", {true, [](L&, D) { Ask(); }, true}},
         // The timing page's "Create a new run" while the race runs.
         {"newrun",
          {true,

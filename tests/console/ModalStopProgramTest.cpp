@@ -81,6 +81,7 @@ const SModal kModals[] = {
     // Over the running race: the windows and pages then hold its track, views and run.
     {"stoprun", "", true},  // the stop question has no title of its own
     {"newrun", "Run Settings", true},
+    {"askrunning", "Question", true},
 };
 
 class ModalStopProgramTest : public ::testing::TestWithParam<SModal> {};
