@@ -32,6 +32,12 @@ public:
     // CTTViewObserver: the layout rebuilds the column index map, every data change the page.
     void OnViewOpened(CTTView& view) override;
     void OnViewUpdate(int code, CTTView& view) override { OnNotifyData(code, &view); }
+    // The client's views go with its data when the server goes.
+    void OnViewDeleted(CTTView& view) override
+    {
+        if (m_view == &view)
+            m_view = nullptr;
+    }
     // Builds the page and writes it (not for the results); the kind is ignored.
     void OnNotifyData(int type, CTTView* view);
 

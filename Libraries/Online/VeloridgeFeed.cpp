@@ -137,15 +137,23 @@ void CVeloridgeFeed::SubscribeViews()
                 m_resultView = view;
             view->SetSortColumn("lgHeader_Pos", true);
         }
-        m_followed.push_back(view);
         AttachView(view);
     }
 }
 
+void CVeloridgeFeed::OnViewDeleted(CTTView& view)
+{
+    // The client's views go with its data when the server goes.
+    if (m_resultView == &view)
+        m_resultView = nullptr;
+    if (m_classResultView == &view)
+        m_classResultView = nullptr;
+}
+
 void CVeloridgeFeed::UnsubscribeViews()
 {
-    const std::vector<CTTView*> followed = std::move(m_followed);
-    m_followed.clear();
+    // The base's own list: a view the client deleted meanwhile has left it already.
+    const std::vector<CTTView*> followed = GetViews();
     for (CTTView* view : followed)
         DetachView(view);
     m_pendingResult.clear();

@@ -54,6 +54,7 @@ public:
 
     // CTTViewObserver
     void OnViewUpdate(int code, CTTView& view) override { OnNotifyData(code, &view); }
+    void OnViewDeleted(CTTView& view) override;
     void OnNotifyData(int type, CTTView* view);
     // CHttpConnStatus
     void OnStatus(int32_t) override {}
@@ -119,7 +120,6 @@ private:
     bool m_dropping = false;
     bool m_securityStop = false;  // a certificate or redirect problem: no posts until Enable(true)
     std::vector<std::string> m_viewNames;
-    std::vector<CTTView*> m_followed;
     CTTView* m_resultView = nullptr;
     CTTView* m_classResultView = nullptr;
     std::string m_document;

@@ -19,8 +19,8 @@ void CXMLViewExport::SetViewNames(int count, const char* const* names)
 
 void CXMLViewExport::DetachAll()
 {
-    const std::vector<CTTView*> followed = std::move(m_followed);
-    m_followed.clear();
+    // The base's own list: a view the client deleted meanwhile has left it already.
+    const std::vector<CTTView*> followed = GetViews();
     for (CTTView* view : followed)
         DetachView(view);
 }
@@ -40,7 +40,6 @@ void CXMLViewExport::SetRun(CBaseRun* run)
             view->SetSortColumn("lgHeader_UniqueID", true);
         else if (name == "lgView_Results")
             view->SetSortColumn("lgHeader_Pos", true);
-        m_followed.push_back(view);
         // A view with columns notifies at once, so the files are written here when enabled.
         AttachView(view);
     }

@@ -45,7 +45,6 @@ private:
     CRMComm* m_rmComm;
     CExportFileWriter m_writer;
     std::vector<std::string> m_viewNames;
-    std::vector<CTTView*> m_followed;  // the client's views, not owned
     std::string m_folder;
     bool m_enabled = false;
 };

@@ -117,6 +117,12 @@ void CFrameLibraryChildWnd::ResetPages()
     m_pDialog->DetachEvents();
 }
 
+void CFrameLibraryChildWnd::FreezePages()
+{
+    if (m_pDialog)
+        m_pDialog->FreezePages();
+}
+
 void CFrameLibraryChildWnd::OnCommand(unsigned command)
 {
     if (m_pDialog)

@@ -37,6 +37,8 @@ public:
     // The data dropped: every page goes, the container stops following the store's events and
     // forgets its selected event.
     void ResetPages();
+    // The data go before the pages do: see CFrameLibraryDialog::FreezePages.
+    void FreezePages();
     // The container's commands first, then the frame's own.
     void OnCommand(unsigned command);
     // Asks every page in order; false as soon as one refuses (true without a container).

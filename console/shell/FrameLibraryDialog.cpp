@@ -48,6 +48,12 @@ constexpr int kButtonDown = 61;
 
 std::string Translate(const std::string& key) { return g_pLanguages != nullptr ? g_pLanguages->Translate(key) : key; }
 
+// Eats the timer events of the frozen pages' windows and timers.
+class CTimerFilter : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
+};
+
 const QFont& ThemeFont(const QFont CUITheme::*font, const QFont& fallback)
 {
     return g_pUITheme != nullptr ? g_pUITheme->*font : fallback;
@@ -278,6 +284,27 @@ void CFrameLibraryDialog::RemoveAllPages()
     m_nCurrentPage = -1;
     m_pCurrentButton = nullptr;
     repaint();
+}
+
+void CFrameLibraryDialog::FreezePages()
+{
+    if (!m_freezer)
+        m_freezer = std::make_unique<CTimerFilter>();
+    for (int i = 0; i < m_pages.GetCount(); ++i) {
+        CFrameLibraryPage* page = m_pages.GetAt(static_cast<unsigned>(i));
+        // What lies in the page's own window; a dialog of its own still ends its loop as usual.
+        const auto inPage = [page](QObject* object) {
+            for (; object != nullptr; object = object->parent())
+                if (auto* widget = qobject_cast<QWidget*>(object))
+                    return widget->window() == page->window();
+            return true;
+        };
+        page->setUpdatesEnabled(false);
+        page->installEventFilter(m_freezer.get());
+        for (QObject* child : page->findChildren<QObject*>())
+            if (inPage(child))
+                child->installEventFilter(m_freezer.get());
+    }
 }
 
 void CFrameLibraryDialog::StartPages()

@@ -71,6 +71,9 @@ public:
     void SetModuleText(const std::string& text) { m_strModuleText = text; }
     // Stops following the data store's events and forgets the selected event.
     void DetachEvents();
+    // The store frees its data now and the pages go only once the loops on their stack have
+    // returned: until then they are neither painted nor told of their timers.
+    void FreezePages();
 
     // CSelectionCallback
     void SelectEvent(CBaseEvent* event) override;
@@ -137,6 +140,7 @@ private:
     bool m_bScoreboardHold = false;
     std::string m_strServerMessage;
     std::string m_strModuleText;
+    std::unique_ptr<QObject> m_freezer;  // the timer filter of frozen pages
     int m_refreshTimer = 0;
     int m_watchTimer = 0;
     int m_progressTimer = 0;

@@ -261,8 +261,12 @@ void CMain::OnReset()
         CommandSink()(0);
     CZTLDialog::CloseAllModalDialogs();
     // A dialog may live on a page's stack: the pages go once the dialogs' loops have returned.
-    if (m_childWnd)
+    // The store frees its objects as soon as this returns: until the pages go they read none of
+    // them, neither in a paint nor in a timer.
+    if (m_childWnd) {
+        m_childWnd->FreezePages();
         AfterModalLoops(m_childWnd.get(), [this] { m_childWnd->ResetPages(); });
+    }
 }
 
 void CMain::OnReady()

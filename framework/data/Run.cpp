@@ -229,6 +229,8 @@ void CRun::ClearPassings()
     m_passingList->Clear();
     m_passingsLoaded = 0;
     m_data->NotifyRunPassingsCleared(this);
+    // Windows that list the passings let go of them now, not at the next list.
+    CPassingsSubject::Notify(3, nullptr, 0, 0);
 }
 
 void CRun::RequestPassings()

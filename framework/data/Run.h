@@ -153,7 +153,8 @@ protected:
 private:
     // The UTC bit, the event and its root event's track.
     void TakeRunFields();
-    // Empties the list and tells the store; the loaded flag is cleared.
+    // Empties the list and tells the store and the passings' observers (action 3, no list); the
+    // loaded flag is cleared.
     void ClearPassings();
     void OnPassingsAnswer(CMessage& message);
     void ReadRangeAdded(CMessage& message);

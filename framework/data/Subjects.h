@@ -466,7 +466,8 @@ public:
     virtual ~CPassingsSubject();
     void AddObserver(CPassingsObserver* observer) { LinkBoth(this, observer); }
     void RemoveObserver(CPassingsObserver* observer) { UnlinkBoth(this, observer); }
-    // The list is not handed over; it is null with action 0.
+    // The list is not handed over; it is null with action 0, and with action 3 when the owner
+    // emptied its whole list (the passings are freed already).
     virtual void Notify(int action, CObjectVector<CBasePassing>* passings, int value1, int value2);
 
     int32_t GetOwnerId() const { return m_ownerId; }

@@ -3,7 +3,8 @@
 // by RAVELO_TEST_DIALOG opens over it through the command library, inside the wizard's loop. A
 // dialog that needs data gets it first from this console: a track, an event on it and a race of
 // the event with two competitors, a club transponder, and the setting that lets the what's-new
-// message show (whose text this console gives, for that dialog only). What opened goes into the journal (RAVELO_TEST_JOURNAL) as
+// message show (whose text this console gives, for that dialog only); for the timing page's
+// commands the race is started first. What opened goes into the journal (RAVELO_TEST_JOURNAL) as
 // "modal <depth> <title of the top one>"; the program test then drops the link or stops the
 // console while both loops are on the stack.
 
@@ -23,6 +24,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "Libraries/TimingPage/TimingContainer.h"
+#include "Libraries/TimingPage/TimingDialog.h"
+#include "Libraries/TimingPage/TimingManager.h"
+#include "Libraries/TimingPage/TimingPage.h"
 #include "console/controls/ZTLDialog.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ConsoleProgram.h"
@@ -71,7 +76,18 @@ constexpr LanguageText kWhatIsNewTexts[] = {
 struct SCommand {
     bool needsData;
     std::function<void(CDialogLib&, const SData&)> open;
+    // The run of the data is started first, and the timing page shows it.
+    bool running = false;
 };
+
+// The console's timing page.
+CTimingPage* TimingPage()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* page = dynamic_cast<CTimingPage*>(w))
+            return page;
+    return nullptr;
+}
 
 // Questions and dialogs that are not a library command of their own.
 void Ask()
@@ -138,6 +154,18 @@ const std::map<std::string, SCommand>& Commands()
         {"upload", {true, [](L& l, D d) { l.ShowUploadDialog(d.eventId, -1); }}},
         {"autoupload", {true, [](L& l, D d) { l.AutoUploadIfEnabled(d.eventId, d.runId); }}},
         {"deleteevent", {true, [](L& l, D d) { l.DeleteEventOrGroup(d.eventId); }}},
+        // The stop flag of the running race: run control asks whether to stop it.
+        {"stoprun", {true, [](L&, D) { TimingPage()->GetHeader()->GetDialog()->GetManager()->AddFlag(0, 3); }, true}},
+        // A question of the operator's while the race runs.
+        {"askrunning", {true, [](L&, D) { Ask(); }, true}},
+        // The timing page's "Create a new run" while the race runs.
+        {"newrun",
+         {true,
+          [](L& l, D d) {
+              TimingPage()->SelectEvent(l.GetRMComm()->GetEvent(d.eventId));
+              TimingPage()->OnCommand(CTimingPage::kNewRun);
+          },
+          true}},
     };
     return commands;
 }
@@ -241,6 +269,23 @@ bool MakeData(SData& made)
     }
 }
 
+// Starts the run of the data, one step per call; true once the timing page shows it running.
+bool StartRun(const SData& made)
+{
+    static bool asked = false;
+    CRMComm& comm = *CDialogLib::Instance()->GetRMComm();
+    CBaseRun* run = comm.GetRun(made.runId);
+    if (run == nullptr)
+        return false;
+    if (!asked) {
+        asked = true;
+        comm.GetData()->ModifyRun(run)->m_flags |= CBaseRun::kFlagActive;
+        comm.GetData()->Commit(0, 0);
+        return false;
+    }
+    return run->IsActive() && TimingPage() != nullptr && TimingPage()->GetShownRun() == run;
+}
+
 // The modal windows open now.
 int ModalDepth()
 {
@@ -271,7 +316,8 @@ void Drive()
         if (state == 0 && CDialogLib::Instance() != nullptr && !CZTLDialog::GetOpenModalDialogs().empty()) {
             state = 1;
             Journal("wizard open");
-        } else if (state == 1 && (!command->second.needsData || MakeData(data))) {
+        } else if (state == 1 && (!command->second.needsData || MakeData(data)) &&
+                   (!command->second.running || StartRun(data))) {
             state = 2;
             // Inside the wizard's loop, as a page's timer or command would run.
             QTimer::singleShot(0, [command] {

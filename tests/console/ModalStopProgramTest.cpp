@@ -1,8 +1,10 @@
 // The console's modal dialogs and questions while the console is stopped or loses its link: on a
 // fresh data folder of a real RaveloServer the setup page's event wizard opens, each dialog of the
 // table opens over it (ModalStopConsole; those of a run, a competitor or an event on the data the
-// console makes first), and then (a) the server goes, so the link drops, or (b)
-// SIGTERM asks for the kernel's stop of every module. Either way the console ends with 0 and, in
+// console makes first, those of the timing page over its running race), and then (a) the server
+// is killed, so the link drops, (b) the server is stopped by SIGTERM, so its modules leave before
+// the link (for the rows that ask for it), or (c) SIGTERM asks for the kernel's stop of every
+// module. Either way the console ends with 0 (saying "Link closed" when the server went) and, in
 // the sanitizer build, without a report: the loops are ended first, the pages and modules go after.
 
 #include <gtest/gtest.h>
@@ -24,7 +26,11 @@ namespace {
 struct SModal {
     const char* command;
     const char* shown;
+    // The server is also stopped by SIGTERM, so its modules leave one by one before the link.
+    bool serverTerm = false;
 };
+
+enum class EStop { kServerKilled, kServerTerminated, kConsoleTerminated };
 
 void PrintTo(const SModal& modal, std::ostream* os) { *os << modal.command; }
 
@@ -72,6 +78,10 @@ const SModal kModals[] = {
     {"upload", "Upload Wizard"},
     {"autoupload", "Event Wizard"},  // a job beside the wizard, no window
     {"deleteevent", "Delete event"},
+    // Over the running race: the windows and pages then hold its track, views and run.
+    {"stoprun", "", true},  // the stop question has no title of its own
+    {"newrun", "Run Settings", true},
+    {"askrunning", "Question", true},
 };
 
 class ModalStopProgramTest : public ::testing::TestWithParam<SModal> {};
@@ -79,8 +89,13 @@ class ModalStopProgramTest : public ::testing::TestWithParam<SModal> {};
 TEST_P(ModalStopProgramTest, TheConsoleEndsCleanlyWhenStoppedOrUnlinkedUnderTheDialog)
 {
     const SModal modal = GetParam();
-    for (const bool dropLink : {true, false}) {
-        SCOPED_TRACE(dropLink ? "link dropped" : "SIGTERM");
+    std::vector<EStop> stops = {EStop::kServerKilled, EStop::kConsoleTerminated};
+    if (modal.serverTerm)
+        stops.push_back(EStop::kServerTerminated);
+    for (const EStop stop : stops) {
+        SCOPED_TRACE(stop == EStop::kServerKilled       ? "server killed"
+                     : stop == EStop::kServerTerminated ? "server terminated"
+                                                        : "console terminated");
         ServerEnvironment env;
         auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
         ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
@@ -98,14 +113,18 @@ TEST_P(ModalStopProgramTest, TheConsoleEndsCleanlyWhenStoppedOrUnlinkedUnderTheD
         const std::string command = modal.command;
         const int depth = command == "eventwizard" || command == "autoupload" ? 1 : 2;
         EXPECT_NE(shown.find("modal " + std::to_string(depth) + " " + modal.shown + "\n"), std::string::npos) << shown;
-        if (dropLink) {
-            ASSERT_TRUE(server->Signal(SIGKILL));
-            server->WaitExit(kProgramWait);
-        } else {
+        if (stop == EStop::kConsoleTerminated) {
             ASSERT_TRUE(console.Signal(SIGTERM));
+        } else {
+            ASSERT_TRUE(server->Signal(stop == EStop::kServerKilled ? SIGKILL : SIGTERM));
+            server->WaitExit(kProgramWait);
         }
         EXPECT_EQ(console.WaitExit(kProgramWait), 0) << console.Err();
         EXPECT_FALSE(HasMemoryReport(console.Err())) << console.Err();
+        // What the console says when its server went.
+        if (stop != EStop::kConsoleTerminated) {
+            EXPECT_NE(console.Out().find("Link closed"), std::string::npos) << console.Out();
+        }
     }
 }
 

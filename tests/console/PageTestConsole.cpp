@@ -15,7 +15,7 @@
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
 //   report R KIND [LAP] | reportparams | reportkeys | reportcaptions | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
-//   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpaskwhile restart|unassign drop|rebuild R [ROW] | tpunrelated PENDING ACTION all|one [NUMBER] | tplineup N | trtransponder R NO VALUE |
+//   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpaskwhile restart|unassign drop|rebuild R [ROW] [paint] | tpunrelated PENDING ACTION all|one [NUMBER] | tplineup N | trtransponder R NO VALUE |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tptimelines N | tpwait R|none | tppick R | tpevent E | tpnewrun | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | warmup R SECONDS | scqshown | scqbox finish|warmup | scqboxes F W | scqontrack NO |
@@ -703,9 +703,12 @@ private:
             // (the test ends the server when "asked" is journalled) or the server has sent the lap
             // list again (after a signal threshold changed).
             const bool drop = a[2] == "drop";
+            // With "paint" every window is painted again once it happened, and the pages' timers
+            // run for a while, all before the question returns.
+            const bool paint = a.back() == "paint";
             const uint32_t runId = Run(a[3])->GetId();
             m_lapViewHolder.AttachLapView(m_services.rmComm->GetLapView(runId));
-            DuringQuestion() = [this, drop, runId] {
+            DuringQuestion() = [this, drop, paint, runId] {
                 const int loads = m_lapViewHolder.loads;
                 ScriptJournal("tpaskwhile asked");
                 if (!drop)
@@ -725,6 +728,17 @@ private:
                 poll.start(10);
                 loop.exec();
                 ScriptJournal(std::string("tpaskwhile ") + (drop ? "gone " : "resent ") + (happened() ? "1" : "0"));
+                if (paint) {
+                    for (QWidget* w : QApplication::allWidgets())
+                        if (w->isVisible())
+                            w->repaint();
+                    QEventLoop timers;
+                    QTimer::singleShot(1500, &timers, &QEventLoop::quit);
+                    timers.exec();
+                    // The page waits for its reset unpainted: its data went with the link.
+                    ScriptJournal(std::string("tpaskwhile painted, page drawn ") +
+                                  (TimingPage()->updatesEnabled() ? "1" : "0"));
+                }
             };
             if (a[1] == "restart") {
                 TimingPage()->GetHeader()->GetDialog()->GetManager()->AddFlag(0, 1);

@@ -2,7 +2,8 @@
 // the console's data while they are open. PageTestConsole on a real RaveloServer opens each on a
 // race with passings, and inside the open question the link goes (the server is killed: every run
 // object goes with it) or the server sends the lap list again (a signal threshold changed: every
-// row object is new). Answered Yes, a resent list still restarts the run or unassigns the passing
+// row object is new); in one row, with the data gone and the pages not yet, every window is
+// painted and the timers run, while the pages stay undrawn. Answered Yes, a resent list still restarts the run or unassigns the passing
 // at the server, as a second console reads back; a lost link ends the command without a change,
 // and the console ends cleanly, in the sanitizer build without a report.
 
@@ -38,6 +39,8 @@ const SAskedWhile kCases[] = {
     {"RestartWithTheListResent", "stop Race;tpaskwhile restart rebuild Race", false, "runstate Race",
      "runstate Race active 1 timed 1"},
     {"RestartWithTheLinkDropped", "stop Race;tpaskwhile restart drop Race", true, "", ""},
+    // The data freed, the pages not yet gone: every window painted, the timers run.
+    {"RestartWithTheLinkDroppedAndThePagesPainted", "stop Race;tpaskwhile restart drop Race paint", true, "", ""},
     // Row 3 is the manual passing of competitor 1.
     {"UnassignWithTheListResent", "tpaskwhile unassign rebuild Race 3", false, "follow Race;lapowners Race -",
      "lapowners Race - 1 2 -"},
@@ -96,6 +99,9 @@ TEST_P(QuestionsProgramTest, TheAnswerLooksTheRunOrRowUpAgain)
     const std::string all = ReadWholeFile(Journal(env, c.name));
     EXPECT_TRUE(Journalled(env, c.name, c.drop ? "tpaskwhile gone 1" : "tpaskwhile resent 1")) << all;
     EXPECT_TRUE(Journalled(env, c.name, "tpaskwhile answered")) << all;
+    if (std::string(c.steps).ends_with(" paint")) {
+        EXPECT_TRUE(Journalled(env, c.name, "tpaskwhile painted, page drawn 0")) << all;
+    }
     if (c.drop)
         return;
     const std::string reader = std::string(c.name) + "-read";

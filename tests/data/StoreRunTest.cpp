@@ -216,6 +216,7 @@ TEST_F(StoreRunTest, PassingsLoadOnRequestUntilReleased)
                               "run passings 1 1 3 3",
                               "passings 1 1 3 3",
                               "callback:OnRunPassingsCleared 0x40000010",
+                              "run passings 3 - 0 0",  // the observers let go of the freed passings
                               "sent 115 ctx 0 0",
                               "passings 1 1 5 5",
                           }));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Libraries/DecoderPage/widgets/DMDecoderListBox.h"
 #include "Libraries/DecoderPage/widgets/DMDecoderListCtrl.h"
 #include "Libraries/DecoderPage/widgets/DMTimelineListBox.h"
@@ -72,6 +74,44 @@ TEST_F(DecoderWidgetsResetTest, AResetClientLeavesNoWidgetReadingItsFreedCopies)
     EXPECT_EQ(list.GetItemCount(), 1);
     EXPECT_EQ(box.GetCount(), 1);
     EXPECT_NE(timelines.FindItem(1), nullptr);
+}
+
+// The store frees the track the overview and the timeline box show (the data reset after a lost
+// link, or the track deleted without a word to them), and then a run change shows another event's
+// track or the page goes: both have let go of the freed track and never read it again.
+TEST_F(DecoderWidgetsResetTest, TrackWidgetsLetGoOfATrackTheStoreFrees)
+{
+    for (const bool showAnother : {true, false}) {
+        SCOPED_TRACE(showAnother ? "another track shown" : "the widgets destroyed");
+        auto overview = std::make_unique<CDMTrackOverview>(1);
+        overview->SetTrack(nullptr, &m_comm, nullptr, false);
+        auto timelines = std::make_unique<CDMTimelineListBox>();
+        timelines->Initialize(&m_comm, nullptr);
+        for (QWidget* w : std::initializer_list<QWidget*>{overview.get(), timelines.get()})
+            w->resize(500, 300);
+        auto track = MakeTrack({1, 2});
+        overview->ShowTrack(track.get());
+        timelines->SetTrack(track.get(), nullptr);
+        ASSERT_NE(overview->FindItem(1), nullptr);
+        ASSERT_NE(timelines->FindTimelineItem(1), nullptr);
+        track.reset();
+        EXPECT_TRUE(overview->GetItems().empty());
+        EXPECT_EQ(timelines->FindTimelineItem(1), nullptr);
+        overview->grab();
+        timelines->grab();
+        if (showAnother) {
+            auto other = MakeTrack({3});
+            overview->ShowTrack(other.get());
+            timelines->SetTrack(other.get(), nullptr);
+            EXPECT_NE(overview->FindItem(3), nullptr);
+            EXPECT_EQ(overview->FindItem(1), nullptr);
+            EXPECT_NE(timelines->FindTimelineItem(3), nullptr);
+            overview->grab();
+            timelines->grab();
+        }
+        overview.reset();
+        timelines.reset();
+    }
 }
 
 // The client resets while a device command's question is open, and its decoder copies go: the

@@ -418,7 +418,7 @@ TEST_F(DiagnosticsDialogsTest, OutOfSequencePairsEachReversal)
             check.Add(p);
         std::vector<uint32_t> ids;
         for (const COutOfSequenceRow& row : check.GetRows())
-            ids.push_back(row.m_passing->m_id);
+            ids.push_back(row.m_passing.m_id);
         EXPECT_EQ(ids, c.rowIds);
         EXPECT_EQ(check.GetSummary(), c.summary);
     }

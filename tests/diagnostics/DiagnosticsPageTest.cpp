@@ -1,17 +1,21 @@
 // The diagnostics page offscreen on the golden data set's active run, fed the data module's
 // messages: range and announcement rows, the event and run boxes' refusals, the competitor
-// filter, the tasks without a run, and a lost connection leaving no run selected.
+// filter, the tasks without a run, a lost connection leaving no run selected, and the run's
+// passings freed under the open windows.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QLabel>
 
+#include "Libraries/DecoderPage/diagnostics/CallbackListCtrl.h"
 #include "Libraries/DecoderPage/diagnostics/CompetitorListCtrl.h"
 #include "Libraries/DecoderPage/diagnostics/DataPage.h"
+#include "Libraries/DecoderPage/diagnostics/OutOfSequenceDialog.h"
 #include "Libraries/DecoderPage/diagnostics/PassingListCtrl.h"
 #include "console/widgets/RMRunComboBox.h"
 #include "framework/data/BaseAnnouncement.h"
@@ -151,6 +155,61 @@ TEST_F(DiagnosticsPageTest, TheRunsRangesAnnouncementsAndCompetitorsAreListed)
     EXPECT_EQ(announcements.GetItemCount(), 0);
     EXPECT_EQ(competitors.GetItemCount(), 0);
     EXPECT_FALSE(m_page->GetPassingList()->isEnabled());
+}
+
+// The run frees its passings under the page while the out-of-sequence window is open on them:
+// another console resets the run (its results flag goes), or the passings are released. The
+// window and the page's passing list let go of them at once and paint empty, without reading a
+// freed passing (the sanitizer build reports any such read).
+TEST_F(DiagnosticsPageTest, PassingsFreedUnderTheOpenWindowsAreLetGo)
+{
+    struct SCase {
+        const char* what;
+        std::function<void()> free;
+    };
+    const SCase cases[] = {
+        {"released", [this] { Run().ReleasePassings(); }},
+        {"reset by another console",
+         [this] {
+             // The run as the module sends it after the other console's reset: no results.
+             const uint32_t flags = Run().m_flags | CBaseRun::kFlagHasResults;
+             Run().m_flags = flags & ~CBaseRun::kFlagHasResults;
+             Deliver(RUN_MODIFY, [&](CMessage& m) {
+                 Run().Serialize(m, false);
+                 Run().m_flags = flags;
+             });
+         }},
+    };
+    m_page->SelectEvent(Run().GetEvent());
+    m_page->SelectRun(&Run());
+    m_frame->show();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // One reversal on timeline 1 of transponder 7.
+        CBasePassing first(1);
+        CBasePassing second(2);
+        for (CBasePassing* p : {&first, &second}) {
+            p->m_transponder = 7;
+            p->m_timelineId = 1;
+        }
+        first.SetTime(10'000'000);
+        second.SetTime(8'000'000);
+        Run().m_flags |= CBaseRun::kFlagHasResults;
+        RunPassings({first, second});
+        m_page->OnCommand(CDataPage::kCheckSequence);
+        COutOfSequenceDialog& window = m_page->GetSequenceDialog();
+        ASSERT_EQ(window.GetCheck().GetRows().size(), 2u);
+        ASSERT_EQ(m_page->GetPassingList()->GetItemCount(), 2);
+        window.GetList()->grab();
+
+        c.free();
+        EXPECT_EQ(Run().GetPassingCount(), 0);
+        EXPECT_TRUE(window.GetCheck().GetRows().empty());
+        EXPECT_EQ(window.GetList()->GetItemCount(), 0);
+        EXPECT_EQ(m_page->GetPassingList()->GetItemCount(), 0);
+        window.GetList()->grab();
+        m_frame->grab();
+    }
 }
 
 }  // namespace

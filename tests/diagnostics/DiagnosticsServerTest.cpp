@@ -362,7 +362,7 @@ TEST_F(DiagnosticsServerTest, TheRaceIsListedExportedAndInvalidatedForEveryConso
         << reference;
     std::string sequence = "sequence";
     for (const COutOfSequenceRow& row : m_page->GetSequenceDialog().GetCheck().GetRows())
-        sequence += " " + std::to_string(row.m_passing->m_id);
+        sequence += " " + std::to_string(row.m_passing.m_id);
     std::string analysis = "analysis";
     for (const auto& row : m_page->GetAnalyzeDialog().GetAnalysis().GetRows())
         for (const auto& [timeline, passing] : row->m_passings)

@@ -349,6 +349,9 @@ void CDataPage::Update(int action, CObjectVector<CBasePassing>* passings, int, i
         m_analyze->AddPassings(passings);
     } else if (action == 2) {
         GetPassingList()->viewport()->update();
+    } else if (action == 3 && passings == nullptr) {
+        // The run emptied its list (reset by another console, or released): the rows are freed.
+        ForgetPassings();
     }
 }
 

@@ -111,7 +111,6 @@ void COutOfSequenceDialog::SetRun(CRun* run)
     if (isVisible())
         hide();
     m_run = run;
-    m_track = run != nullptr ? run->GetTrack() : nullptr;
     if (run == nullptr)
         return;
     FillTimelines();
@@ -127,11 +126,14 @@ void COutOfSequenceDialog::FillTimelines()
     box->addItem(QString::fromStdString(DiagnosticsText("lgLabel_All_Timelines")), COutOfSequenceCheck::kAll);
     box->setCurrentIndex(0);
     m_timeline = COutOfSequenceCheck::kAll;
-    if (m_track == nullptr)
+    CBaseTrack* track = m_run != nullptr ? m_run->GetTrack() : nullptr;
+    if (track == nullptr)
         return;
-    for (const CBaseTimeline* t = m_track->GetFirstTimeline(); t != nullptr; t = m_track->GetNextTimeline())
+    for (const CBaseTimeline* t = track->GetFirstTimeline(); t != nullptr; t = track->GetNextTimeline())
         box->addItem(Utf8ToQString(t->GetDisplayName(true)), t->m_id);
 }
+
+const CBaseTrack* COutOfSequenceDialog::Track() const { return m_run != nullptr ? m_run->GetTrack() : nullptr; }
 
 void COutOfSequenceDialog::FillCompetitors()
 {
@@ -198,14 +200,15 @@ std::string COutOfSequenceDialog::GetCellText(int row, int key) const
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return {};
     const COutOfSequenceRow& r = rows[static_cast<size_t>(row)];
-    const CBasePassing& s = *r.m_passing;
+    const CBasePassing& s = r.m_passing;
     switch (key) {
     case 0:
         return row % 2 == 1 ? std::to_string(row / 2 + 1) : std::string();
     case 1:
         return std::to_string(s.m_id);
     case 2: {
-        const CBaseTimeline* t = m_track != nullptr ? m_track->GetTimeline(s.m_timelineId) : nullptr;
+        const CBaseTrack* track = Track();
+        const CBaseTimeline* t = track != nullptr ? track->GetTimeline(s.m_timelineId) : nullptr;
         return t != nullptr ? t->GetName() : std::string("??");
     }
     case 3:

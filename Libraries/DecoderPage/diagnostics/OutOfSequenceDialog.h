@@ -51,12 +51,13 @@ public:
 
 private:
     void FillTimelines();
+    // Looked up at each use: the store may free and replace the run's track.
+    const CBaseTrack* Track() const;
     void OnRadio(bool byTimeline);
     void OnBoxChanged(bool timelineBox);
 
     CRMComm* m_comm = nullptr;
-    CRun* m_run = nullptr;          // not owned: the data store's
-    CBaseTrack* m_track = nullptr;  // the run's
+    CRun* m_run = nullptr;  // not owned: the data store's; the page sets none when it goes
     uint32_t m_transponder = COutOfSequenceCheck::kAll;
     uint32_t m_timeline = COutOfSequenceCheck::kAll;
     COutOfSequenceCheck m_check;

@@ -16,7 +16,7 @@ void COutOfSequenceCheck::Begin(uint32_t transponder, uint32_t timeline, bool sk
     m_sum = 0;
     m_maximum = 0;
     m_maximumIndex = 0;
-    m_previous = nullptr;
+    m_previous.reset();
 }
 
 void COutOfSequenceCheck::Add(const CBasePassing& p)
@@ -25,11 +25,11 @@ void COutOfSequenceCheck::Add(const CBasePassing& p)
                                                  : m_timeline == kAll || p.m_timelineId == m_timeline;
     if (!takesPart)
         return;
-    if (m_previous != nullptr && p.m_timeOfDay < m_previous->m_timeOfDay) {
+    if (m_previous.has_value() && p.m_timeOfDay < m_previous->m_timeOfDay) {
         const int64_t d = m_previous->m_timeOfDay - p.m_timeOfDay;
         if (d > m_threshold) {
-            m_rows.push_back({m_previous, COutOfSequenceRow::kNoValue});
-            m_rows.push_back({&p, d});
+            m_rows.push_back({*m_previous, COutOfSequenceRow::kNoValue});
+            m_rows.push_back({p, d});
             m_sum += static_cast<double>(d);
             if (d > m_maximum) {
                 m_maximum = d;
@@ -37,7 +37,7 @@ void COutOfSequenceCheck::Add(const CBasePassing& p)
             }
         }
     }
-    m_previous = &p;
+    m_previous = p;
 }
 
 std::string COutOfSequenceCheck::GetSummary() const

@@ -5,18 +5,20 @@
 // thread; the owner's.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace ravelo {
+#include "framework/data/BasePassing.h"
 
-class CBasePassing;
+namespace ravelo {
 
 class COutOfSequenceRow {
 public:
     static constexpr int64_t kNoValue = 0x7FFFFFFFFFFFFFFF;
-    const CBasePassing* m_passing;  // not owned: the data store's
-    int64_t m_difference;           // µs; kNoValue on the first row of a pair
+    // A copy: the run frees its passings when they are released or the run is reset.
+    CBasePassing m_passing;
+    int64_t m_difference;  // µs; kNoValue on the first row of a pair
 };
 
 class COutOfSequenceCheck {
@@ -41,7 +43,7 @@ private:
     double m_sum = 0;
     int64_t m_maximum = 0;
     size_t m_maximumIndex = 0;
-    const CBasePassing* m_previous = nullptr;
+    std::optional<CBasePassing> m_previous;
     std::vector<COutOfSequenceRow> m_rows;
 };
 

@@ -496,6 +496,13 @@ void CDMTimelineListBox::Update(int action, CBaseTrack* track, int, int)
     }
 }
 
+void CDMTimelineListBox::SubjectGone(CTimelinesSubject*)
+{
+    m_track = nullptr;
+    m_filterId = 0xFFFFFFFF;
+    Refill();
+}
+
 void CDMTimelineListBox::Update(int action, CBaseTimeline*, int, int, CTimelinesSubject* subject)
 {
     if (m_track == nullptr || subject != static_cast<CTimelinesSubject*>(m_track))

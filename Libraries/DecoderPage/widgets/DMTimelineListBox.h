@@ -115,8 +115,9 @@ public:
     // Observers.
     void Update(int action, CBaseTrack* track, int value1, int value2) override;
     void Update(int action, CBaseTimeline* timeline, int value1, int value2, CTimelinesSubject* subject) override;
-    // The track went with the data (a lost link): the box no longer follows it.
-    void SubjectGone(CTimelinesSubject*) override { m_track = nullptr; }
+    // The track went with the data (a lost link): the box no longer follows it, and its rows,
+    // which read the track, go with it.
+    void SubjectGone(CTimelinesSubject* subject) override;
     void OnDecodersLoaded() override;
     void OnDecoderAdded(CDMDecoder* decoder) override { OnDecoder(*decoder); }
     void OnDecoderChanged(CDMDecoder* decoder) override { OnDecoder(*decoder); }

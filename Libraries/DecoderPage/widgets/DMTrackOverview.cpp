@@ -69,14 +69,20 @@ void CDMTrackOverview::SetTrack(CWFComm* wfComm, CDMComm* dmComm, CTracksSubject
 
 void CDMTrackOverview::DetachTimelines()
 {
-    if (m_track != nullptr)
-        m_track->CTimelinesSubject::RemoveObserver(this);
+    // From the tracks the observer list holds: a freed track has left it already.
+    CObserverCore<CTimelinesSubject, CTimelinesObserver>::UnlinkAllSubjects(this);
+}
+
+CBaseTrack* CDMTrackOverview::ShownTrack()
+{
+    auto& shown = CObserverCore<CTimelinesSubject, CTimelinesObserver>::m_subjects;
+    return m_trackId != kNoTrack && shown.GetCount() > 0 ? dynamic_cast<CBaseTrack*>(shown.GetAt(0)) : nullptr;
 }
 
 void CDMTrackOverview::RemoveAllItems()
 {
     DetachTimelines();
-    m_track = nullptr;
+    m_trackId = kNoTrack;
     m_items.clear();
     m_draggedId = -1;
     m_hoveredId = -1;
@@ -87,9 +93,9 @@ void CDMTrackOverview::RemoveAllItems()
 void CDMTrackOverview::ShowTrack(CBaseTrack* track)
 {
     RemoveAllItems();
-    m_track = track;
     if (track == nullptr)
         return;
+    m_trackId = track->m_id;
     track->CTimelinesSubject::AddObserver(this);
     for (CBaseTimeline* t = track->GetFirstTimeline(); t != nullptr; t = track->GetNextTimeline())
         AddItem(*t);
@@ -291,7 +297,7 @@ void CDMTrackOverview::OnReset()
 
 void CDMTrackOverview::Update(int action, CBaseTrack* track, int, int)
 {
-    if (track == nullptr || track != m_track)
+    if (track == nullptr || m_trackId == kNoTrack || track->m_id != m_trackId)
         return;
     if (action == 2)
         ShowTrack(track);
@@ -301,7 +307,7 @@ void CDMTrackOverview::Update(int action, CBaseTrack* track, int, int)
 
 void CDMTrackOverview::Update(int action, CBaseTimeline* timeline, int, int, CTimelinesSubject* subject)
 {
-    if (m_track == nullptr || subject != static_cast<CTimelinesSubject*>(m_track) || timeline == nullptr)
+    if (subject == nullptr || !CTimelinesObserver::IsAttachedTo(subject) || timeline == nullptr)
         return;
     CDMTrackItem* item = FindItem(timeline->m_id);
     if (action == 1) {
@@ -321,6 +327,8 @@ void CDMTrackOverview::Update(int action, CBaseTimeline* timeline, int, int, CTi
         update();
     }
 }
+
+void CDMTrackOverview::SubjectGone(CTimelinesSubject*) { RemoveAllItems(); }
 
 CDMTrackItem* CDMTrackOverview::HitTest(const QPoint& point) const
 {
@@ -415,12 +423,13 @@ void CDMTrackOverview::mouseReleaseEvent(QMouseEvent* event)
         return;
     if (m_draggedId >= 0) {
         Post(kMarkerMoved, m_draggedId);
-    } else if (CDMTrackItem* item = HitTest(at); item != nullptr && m_dmComm != nullptr && m_track != nullptr) {
+    } else if (CDMTrackItem* item = HitTest(at); item != nullptr && m_dmComm != nullptr && ShownTrack() != nullptr) {
         if (CDecoderDialogOpener* opener = CDecoderDialogOpener::Get()) {
+            CBaseTrack* track = ShownTrack();
             if (CDMDecoder* first = item->GetFirstDecoder())
-                opener->OpenDecoderSettings(m_dmComm, first->m_id, m_track, this);
+                opener->OpenDecoderSettings(m_dmComm, first->m_id, track, this);
             else
-                opener->OpenDecoderWizard(m_dmComm, -1, m_track, m_track->GetTimeline(item->m_id));
+                opener->OpenDecoderWizard(m_dmComm, -1, track, track->GetTimeline(item->m_id));
         }
     }
     m_draggedId = -1;
@@ -433,7 +442,7 @@ void CDMTrackOverview::mouseDoubleClickEvent(QMouseEvent* event)
     CDMDecoder* first = item != nullptr ? item->GetFirstDecoder() : nullptr;
     if (first != nullptr && IsConnected(*first))
         if (CDecoderDialogOpener* opener = CDecoderDialogOpener::Get())
-            opener->OpenDecoderSettings(m_dmComm, first->m_id, m_track, this);
+            opener->OpenDecoderSettings(m_dmComm, first->m_id, ShownTrack(), this);
 }
 
 void CDMTrackOverview::leaveEvent(QEvent*)

@@ -37,6 +37,7 @@ class CDMTrackOverview : public QWidget,
                          public CTimelinesObserver {
 public:
     static constexpr unsigned kTimerId = 0xF00DF00D;
+    static constexpr uint32_t kNoTrack = 0xFFFFFFFFu;
     static constexpr unsigned kMarkerMoved = 34000;
     static constexpr unsigned kRightClick = 34002;
     static constexpr unsigned kSizeChanged = 0x0005;  // WM_SIZE
@@ -87,6 +88,8 @@ public:
     void OnReset() override;
     void Update(int action, CBaseTrack* track, int value1, int value2) override;
     void Update(int action, CBaseTimeline* timeline, int value1, int value2, CTimelinesSubject* subject) override;
+    // The shown track was freed (deleted, or the store cleared): its markers go with it.
+    void SubjectGone(CTimelinesSubject* subject) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -107,13 +110,16 @@ private:
     void PictureChanged();
     void PlaceDecoder(const CDMDecoder& decoder);
     void DetachTimelines();
+    // The shown track while the store holds it, else null.
+    CBaseTrack* ShownTrack();
     QRect MarkerRect(int left, int top) const;
     void Post(unsigned message, int64_t value1, int64_t value2 = 0);
 
     CWFComm* m_wfComm = nullptr;
     CDMComm* m_dmComm = nullptr;
     CTracksSubject* m_tracks = nullptr;
-    CBaseTrack* m_track = nullptr;
+    // The shown track by id: the store may free it, and the overview is then told (SubjectGone).
+    uint32_t m_trackId = kNoTrack;
     unsigned m_mode = 0;
     std::unique_ptr<CDMDecoderTooltip> m_tooltip;
     std::vector<std::unique_ptr<CDMTrackItem>> m_items;
