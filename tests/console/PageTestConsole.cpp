@@ -25,7 +25,7 @@
 //   latency R N paint|relay |
 //   the competitor editor's steps (CompetitorEditorSteps.h) | the group dialog's (GroupDialogSteps.h) | the group wizard's (GroupWizardSteps.h) | the run schedule's (RunScheduleSteps.h) | the event tree's (EventTreeSteps.h) | the competitor database window's (CompetitorDatabaseSteps.h) | the run dialog's (RunDialogSteps.h) | the club transponder dialogs' (TranslationSteps.h) | the announcement dialogs' (AnnouncementSteps.h) | the event competitor search's (EventCompetitorSteps.h) |
 //   camfind | camwait BOXES | camstored | camphoto R | camfinish R | camshot NAME | camcorrect R MICROSECONDS | camframes UTC | camevents UTC | campulse UTC |
-//   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | paramwait NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
+//   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | setparams NAME N | paramwait NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
 #include <csignal>
@@ -2281,6 +2281,11 @@ public:
             ScriptJournal("param " + a[1] + " " + (value == INT64_MAX ? std::string("absent") : std::to_string(value)));
         } else if (a[0] == "setparam") {
             m_services.rmComm->SetInt64Parameter(a[1], std::stoll(a[2]));
+        } else if (a[0] == "setparams") {
+            // "setparams NAME N": NAME_1 ... NAME_N set to 1 ... N at once, none waited for.
+            for (int k = 1; k <= std::stoi(a[2]); ++k)
+                m_services.rmComm->SetInt64Parameter(a[1] + "_" + std::to_string(k), k);
+            ScriptJournal("setparams " + a[1] + " " + a[2]);
         } else if (a[0] == "paramwait") {
             // Until the server's answer holds the value.
             m_script.WaitFor([this, name = a[1], value = std::stoll(a[2])] {

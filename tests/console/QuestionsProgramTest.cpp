@@ -10,6 +10,9 @@
 // is open, and it is then answered Yes or No. The dialog was closed under it meanwhile (its
 // clean-up waits for the question), so the command ends there: the console ends cleanly without
 // a report, and the server started again on its data folder holds nothing of the edit.
+//
+// And the console's end right after a change: the changes sent and SIGTERM at once; a fresh
+// console reads them back from the server.
 
 #include <gtest/gtest.h>
 
@@ -175,6 +178,31 @@ INSTANTIATE_TEST_SUITE_P(Questions, DialogQuestionsProgramTest, ::testing::Value
                          [](const ::testing::TestParamInfo<SDialogQuestion>& info) {
                              return std::string(info.param.name);
                          });
+
+// Parameter changes made at once, none waited for, and SIGTERM as soon as they are made: the
+// console's end sends what its link holds before closing it.
+TEST(ConsoleShutdownProgramTest, ChangesMadeJustBeforeSigtermReachTheServer)
+{
+    constexpr int kChanges = 5000;
+    ServerEnvironment env;
+    auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
+    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+    const std::string count = std::to_string(kChanges);
+    auto console = StartConsole(env, "quit", "track Sim;setparams quit " + count + ";wait 20000;shutdown");
+    ASSERT_TRUE(WaitUntil([&] { return Journalled(env, "quit", "setparams quit " + count); }, kProgramWait))
+        << ReadWholeFile(Journal(env, "quit")) << console->Err();
+    ASSERT_TRUE(console->Signal(SIGTERM));
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    EXPECT_FALSE(HasMemoryReport(console->Err())) << console->Err();
+    const std::string last = "quit_" + count;
+    auto reader =
+        StartConsole(env, "quit-read", "paramwait " + last + " " + count + ";param quit_1;param " + last + ";shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string read = ReadWholeFile(Journal(env, "quit-read"));
+    EXPECT_TRUE(Journalled(env, "quit-read", "param quit_1 1")) << read;
+    EXPECT_TRUE(Journalled(env, "quit-read", "param " + last + " " + count)) << read;
+    EndProgram(server);
+}
 
 INSTANTIATE_TEST_SUITE_P(Questions, QuestionsProgramTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SAskedWhile>& info) {
