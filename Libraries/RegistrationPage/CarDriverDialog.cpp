@@ -281,6 +281,13 @@ bool CCarDriverDialog::Checked(int id) const { return GetDlgItem<QCheckBox>(id)-
 
 bool CCarDriverDialog::IsFinished(const CBaseRun& run) { return (run.m_flags & CBaseRun::kFlagHasResults) != 0; }
 
+const CBaseCompetitor* CCarDriverDialog::StoredOfCurrent() const
+{
+    if (m_current == nullptr || m_current->kind < 1 || m_current->kind > 3)
+        return nullptr;
+    return m_pRMComm->GetCompetitor(m_current->ownerId, m_current->competitorId);
+}
+
 CBaseCompetitor* CCarDriverDialog::Copy() const
 {
     if (m_current == nullptr)
@@ -470,6 +477,8 @@ bool CCarDriverDialog::LoadNextItem()
             warned = true;
             platform::ShowMessageBox(this, Translate("lgobsMessageWarning_CompetitorAlreadyDeletedCannotEdit"),
                                      Translate("lgobsTitle_CompetitorAlreadyDeleted"), MB_OK | MB_ICONWARNING);
+            if (IsClosedFromOutside())
+                return false;
         }
     }
     if (m_current == nullptr)
@@ -803,8 +812,10 @@ uint32_t CCarDriverDialog::ReadTransponder(int row, bool warn)
             g_pLanguages != nullptr
                 ? g_pLanguages->TranslateFormat(std::string_view("lgMsgWarning_Invalid_Transponder_Specified"), text)
                 : text;
-        if (platform::ShowMessageBox(this, question, Translate("lgTitle_Invalid_Transponder"),
-                                     MB_YESNO | MB_ICONQUESTION) == IDNO)
+        const int answer = platform::ShowMessageBox(this, question, Translate("lgTitle_Invalid_Transponder"),
+                                                    MB_YESNO | MB_ICONQUESTION);
+        // Closed meanwhile (a lost link): the save it was asked for ends here.
+        if (answer == IDNO || IsClosedFromOutside())
             return kRefused;
     }
     return value;
@@ -823,8 +834,9 @@ bool CCarDriverDialog::ConfirmSave()
             g_pLanguages != nullptr
                 ? g_pLanguages->TranslateFormat(std::string_view("lgMsGeneral_Transponder_In_Use_By_Question"), holder)
                 : holder;
-        return platform::ShowMessageBox(this, question, Translate("lgTitle_Transponder_Warning"),
-                                        MB_YESNO | MB_ICONQUESTION) == IDYES;
+        const int answer = platform::ShowMessageBox(this, question, Translate("lgTitle_Transponder_Warning"),
+                                                    MB_YESNO | MB_ICONQUESTION);
+        return answer == IDYES && !IsClosedFromOutside();
     }
     default:
         return false;
@@ -858,7 +870,7 @@ bool CCarDriverDialog::CheckNumberAndName()
     }
     const std::string number = Trimmed(Text(kNumber));
     const CBaseCompetitor* other =
-        number.empty() ? nullptr : m_pRMComm->FindCompetitorByNumber(m_current->ownerId, number, m_current->stored);
+        number.empty() ? nullptr : m_pRMComm->FindCompetitorByNumber(m_current->ownerId, number, StoredOfCurrent());
     if (other == nullptr)
         return true;
     const std::string text =
@@ -876,13 +888,14 @@ int CCarDriverDialog::FindTransponderOwner(std::string& text)
             return 1;
     }
     const int kind = m_current->kind;
+    const CBaseCompetitor* stored = StoredOfCurrent();
     if (kind == 0 || ((kind == 1 || kind == 4) && m_current->ownerId == kDatabase))
         return 0;
     for (const uint32_t value : values) {
         if (value == 0)
             continue;
         const CBaseCompetitor* holder = m_pRMComm->FindCompetitorByTransponder(m_current->ownerId, value);
-        if (holder == nullptr || holder == m_current->stored || holder->m_registration.empty())
+        if (holder == nullptr || holder == stored || holder->m_registration.empty())
             continue;
         text = holder->m_number + " - " + holder->m_name;
         return 2;

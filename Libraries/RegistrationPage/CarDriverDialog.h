@@ -172,6 +172,9 @@ private:
     void AttachOwner(uint32_t ownerId);
     std::string GroupName(const object_info& entry);
     CBaseEvent* GroupOf(const object_info& entry);
+    // The current entry's competitor in the client data, looked up again: the store may have
+    // replaced the one found when it was shown. Null for new competitors and merge rows.
+    const CBaseCompetitor* StoredOfCurrent() const;
     // The copy the save sends: the entry's competitor copy or merge-row copy.
     CBaseCompetitor* Copy() const;
     std::string GenerateRegistration(const std::string& source, int attempt) const;

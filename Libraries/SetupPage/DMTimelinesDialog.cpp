@@ -282,9 +282,13 @@ void CDMTimelinesDialog::RunOrderCheck()
     if (!onTrack.empty() && (onTrack.front()->m_flags & CBaseTimeline::kFlagLapCounter) == 0 &&
         static_cast<int64_t>(onTrack.front()->m_id) != m_lastWarnedId) {
         m_lastWarnedId = onTrack.front()->m_id;
+        const uint32_t trackId = m_pTrack->GetId();
         platform::ShowMessageBox(this, SetupPageText("lgobsLabel_Timeline_LapCounter_Warning"),
                                  g_pPackage != nullptr ? g_pPackage->GetProductName() : std::string(),
                                  MB_OK | MB_ICONWARNING);
+        // The warning let the link go or the track be deleted or replaced: that track is not checked.
+        if (m_pTrack == nullptr || m_pData == nullptr || m_pTrack->GetId() != trackId)
+            return;
     }
     m_pChecker->BuildFromLists(Displayed(*m_pTrackList), Displayed(*m_pPitList));
     const ReorderStatus status = m_pChecker->Check();

@@ -432,7 +432,8 @@ bool CTimelineGeneralPage::Validate()
     if (!m_item->LayoutChangeAffectsResults())
         return true;
     return MessageBoxUTF8(SetupPageText("lgMsgGeneral_Change_Track_Configuration").c_str(),
-                          SetupPageText("lgTitle_Change_Track_Configuration").c_str(), kQuestionStyle) == IDYES;
+                          SetupPageText("lgTitle_Change_Track_Configuration").c_str(), kQuestionStyle) == IDYES &&
+           !IsClosedFromOutside();
 }
 
 std::string CTimelineGeneralPage::GetTitle() { return SetupPageText("lgLabel_TrackConfiguration_General"); }

@@ -254,9 +254,15 @@ void CTracksDialog::OnDelete()
     CTrack* track = m_list->GetSelectedTrack();
     if (track == nullptr)
         return;
+    const uint32_t trackId = track->m_id;
     if (MessageBoxUTF8(SetupPageText("lgMsgGeneral_Delete_Track", track->m_name).c_str(),
                        SetupPageText("lgTitle_Delete_Track").c_str(),
-                       MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
+                       MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES ||
+        IsClosedFromOutside())
+        return;
+    // The question let the store replace or free the track meanwhile.
+    track = dynamic_cast<CTrack*>(m_data->GetTrack(trackId));
+    if (track == nullptr)
         return;
     if (IsActiveRunTrack(track)) {
         MessageBoxUTF8(SetupPageText("lgMsgGeneral_Unable_to_Delete_Track").c_str(),

@@ -728,8 +728,12 @@ bool CUnrelatedDialog::ConfirmNumber(const std::string& number)
         char text[1024];
         std::snprintf(text, sizeof text, Text("lgMsGeneral_Number_In_Use_By_Question").c_str(), number.c_str(),
                       c->GetDriverDisplayName(255).c_str(), c->m_class.c_str());
-        if (platform::ShowMessageBox(this, text, Text("lgTitle_Number_Warning"),
-                                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+        const int answer = platform::ShowMessageBox(this, text, Text("lgTitle_Number_Warning"),
+                                                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        // A window closed meanwhile (a lost link) makes no competitor.
+        if (IsClosedFromOutside())
+            return false;
+        if (answer == IDYES)
             return true;
         m_number->clear();
         return false;

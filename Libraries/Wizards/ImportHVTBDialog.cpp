@@ -303,7 +303,8 @@ bool CImportHVTBDialog::StartImport()
         return false;
     const std::string question = TranslateKey("lgMsgGeneral_Continue_Import");
     if (platform::ShowMessageBox(this, WithTexts(question, {m_title, m_title}),
-                                 TranslateKey("lgTitle_Import_Competitors"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+                                 TranslateKey("lgTitle_Import_Competitors"), MB_YESNO | MB_ICONQUESTION) != IDYES ||
+        IsClosedFromOutside())
         return false;
     // Runs are awaited whether the group is new or not: a pair's run may have to be made.
     if (!m_observing) {

@@ -598,7 +598,11 @@ void CStartingGridDialog::OnCommand(int command)
         const int answer =
             platform::ShowMessageBox(this, TranslateKey("lgMsgGeneral_Remove_the_selected_competitors"),
                                      TranslateKey("lgTitle_Confirm_Competitor_Remove"), MB_YESNO | MB_ICONQUESTION);
-        if (answer != IDNO)
+        // A grid closed meanwhile (a lost link) sends nothing.
+        if (IsClosedFromOutside())
+            break;
+        // A box closed without an answer removes nobody.
+        if (answer == IDYES)
             if (const CBaseCompetitor* c = list->CompetitorAt(selected)) {
                 m_pRMComm->DeleteCompetitor(m_runId, c->m_id);
                 list->RemoveEntry(selected);

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QScreen>
+#include <QThread>
 
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLButton.h"
@@ -137,10 +138,17 @@ int CZTLDialog::DoModal()
         Initialise();
     auto& open = OpenModalDialogs();
     open.push_back(this);
+    m_closedFromOutside = false;
+    m_cancelAfterLoop = false;
+    m_loopLevel = QThread::currentThread()->loopLevel() + 1;
     const int result = exec();
     const auto entry = std::find(open.begin(), open.end(), this);
     if (entry != open.end())
         open.erase(entry);
+    if (m_cancelAfterLoop) {
+        m_cancelAfterLoop = false;
+        OnCancel();
+    }
     return result;
 }
 
@@ -155,10 +163,27 @@ void CZTLDialog::CloseAllModalDialogs()
 {
     // A copy: each dialog leaves the list only when its own DoModal returns.
     const std::vector<CZTLDialog*> open = OpenModalDialogs();
+    const int level = QThread::currentThread()->loopLevel();
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
-        (*it)->OnCancel();
-        (*it)->done(IDCANCEL);
+        CZTLDialog* dialog = *it;
+        dialog->m_closedFromOutside = true;
+        // Its OnOK or Next may wait under a question: what they use stays until they have returned,
+        // and its OnCancel runs once its own loop has (in DoModal).
+        if (level > dialog->m_loopLevel)
+            dialog->m_cancelAfterLoop = true;
+        else
+            dialog->OnCancel();
+        dialog->done(IDCANCEL);
     }
+}
+
+void CZTLDialog::done(int result) { CUTF8Dialog::done(m_closedFromOutside ? IDCANCEL : result); }
+
+bool CZTLDialog::ClosedFromOutside(const QWidget* widget)
+{
+    const QWidget* window = widget != nullptr ? widget->window() : nullptr;
+    const auto* dialog = dynamic_cast<const CZTLDialog*>(window);
+    return dialog != nullptr && dialog->m_closedFromOutside;
 }
 
 const std::vector<CZTLDialog*>& CZTLDialog::GetOpenModalDialogs() { return OpenModalDialogs(); }

@@ -63,9 +63,19 @@ public:
     virtual void OnOK() { EndDialog(IDOK); }
     virtual void OnCancel() { EndDialog(IDCANCEL); }
     void EndDialog(int result) { done(result); }
+    // A run closed from outside ends cancelled, whatever an OK still under its question says.
+    void done(int result) override;
 
-    // Newest first: each dialog's OnCancel, then the end of its modal loop.
+    // Newest first: each dialog's OnCancel, then the end of its modal loop. A dialog with a loop
+    // open above it (a question in its OK or Next, a dialog it opened) cleans up only once that
+    // loop has returned: its OnCancel runs when its own DoModal's loop returns.
     static void CloseAllModalDialogs();
+    // Whether CloseAllModalDialogs closed the run of the dialog window this one is or lies in (a
+    // wizard's page: its wizard): the code after each of its questions ends its command then.
+    // False again at the window's next DoModal.
+    bool IsClosedFromOutside() const { return ClosedFromOutside(this); }
+    // The same for any widget; false outside a dialog window.
+    static bool ClosedFromOutside(const QWidget* widget);
     static const std::vector<CZTLDialog*>& GetOpenModalDialogs();
 
     void TranslateControls();
@@ -94,6 +104,10 @@ private:
     unsigned m_nTemplateId;
     bool m_initialised = false;
     bool m_initEveryOpen = false;
+    bool m_closedFromOutside = false;
+    bool m_cancelAfterLoop = false;
+    // The event-loop level of the dialog's own exec while it runs.
+    int m_loopLevel = 0;
 };
 
 template <typename T>

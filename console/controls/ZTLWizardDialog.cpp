@@ -191,7 +191,8 @@ void CZTLWizardDialog::Next(bool button)
         return;
     const bool last = m_nCurrent == GetPageCount() - 1;
     if (button || last) {
-        if (!page->Validate() || !page->CanGoNext())
+        // A page's question may outlive the wizard's run (a lost link): nothing goes on then.
+        if (!page->Validate() || IsClosedFromOutside() || !page->CanGoNext())
             return;
         if (page->IsFinish() || last) {
             EndDialog(IDOK);

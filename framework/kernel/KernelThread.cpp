@@ -1,8 +1,10 @@
 #include "framework/kernel/KernelThread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "framework/kernel/Computer.h"
 #include "framework/kernel/DebugPrint.h"
@@ -62,6 +64,25 @@ void ReportServiceFailure(CKernelThread& kernel, const std::string& text)
     kernel.Post(forced);
 }
 // --- end of timer and time service -----------------------------------------
+
+// How long a console's end waits for its links to send what they hold.
+constexpr auto kSendBeforeClose = std::chrono::seconds(3);
+
+// A console's last change (an operator's commit just before quitting, or SIGTERM) may still wait
+// in its link, or on its way there, whose close would drop it: the links send first, for a few
+// seconds at most. The kernel still routes meanwhile.
+void SendHeldBeforeClose()
+{
+    const auto until = std::chrono::steady_clock::now() + kSendBeforeClose;
+    while (!CSocketPair::GetBusyPeers(0).empty()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            DebugPrint("The links did not send all they held within %d s: what is left is dropped.\r\n",
+                       static_cast<int>(kSendBeforeClose.count()));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 }  // namespace
 
@@ -139,6 +160,8 @@ CKernelThread::~CKernelThread()
     // parameters that are written here.
     // A clock correction under way must not hold the thread's end.
     m_timeService->Interrupt();
+    if (ProgramType() == CPackage::kProgramConsole)
+        SendHeldBeforeClose();
     Stop();
 
     WriteSettings();

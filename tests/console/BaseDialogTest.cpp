@@ -109,6 +109,7 @@ TEST_F(BaseDialogTest, ClosesNestedModalDialogsNewestFirstFromAPostedNotificatio
     RecordingDialog outer("outer", journal, nullptr);
     RecordingDialog inner("inner", journal, &outer);
     int innerResult = 0;
+    bool outerClosed = false;
     QTimer::singleShot(0, &outer, [&] {
         EXPECT_EQ(CZTLDialog::GetOpenModalDialogs().size(), 1u);
         // As a kernel notification would arrive: posted while the inner loop runs.
@@ -118,11 +119,17 @@ TEST_F(BaseDialogTest, ClosesNestedModalDialogsNewestFirstFromAPostedNotificatio
         });
         innerResult = inner.DoModal();
         journal.push_back("inner returned");
+        // The outer dialog's code after the inner loop learns that its run was closed; an OK it
+        // still gives ends it cancelled.
+        outerClosed = outer.IsClosedFromOutside();
+        outer.EndDialog(IDOK);
     });
     const int outerResult = outer.DoModal();
     EXPECT_EQ(innerResult, IDCANCEL);
     EXPECT_EQ(outerResult, IDCANCEL);
-    EXPECT_EQ(journal, (std::vector<std::string>{"cancel inner", "cancel outer", "inner returned"}));
+    EXPECT_TRUE(outerClosed);
+    // The outer one cleans up only once the loop above it has returned.
+    EXPECT_EQ(journal, (std::vector<std::string>{"cancel inner", "inner returned", "cancel outer"}));
     EXPECT_TRUE(CZTLDialog::GetOpenModalDialogs().empty());
 }
 

@@ -15,7 +15,7 @@
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
 //   report R KIND [LAP] | reportparams | reportkeys | reportcaptions | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
-//   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpaskwhile restart|unassign drop|rebuild R [ROW] [paint] | tpunrelated PENDING ACTION all|one [NUMBER] | tplineup N | trtransponder R NO VALUE |
+//   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpaskwhile restart|unassign drop|rebuild R [ROW] [paint] | askdrop yes|no | tpunrelated PENDING ACTION all|one [NUMBER] | tplineup N | trtransponder R NO VALUE |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tptimelines N | tpwait R|none | tppick R | tpevent E | tpnewrun | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | warmup R SECONDS | scqshown | scqbox finish|warmup | scqboxes F W | scqontrack NO |
@@ -25,7 +25,7 @@
 //   latency R N paint|relay |
 //   the competitor editor's steps (CompetitorEditorSteps.h) | the group dialog's (GroupDialogSteps.h) | the group wizard's (GroupWizardSteps.h) | the run schedule's (RunScheduleSteps.h) | the event tree's (EventTreeSteps.h) | the competitor database window's (CompetitorDatabaseSteps.h) | the run dialog's (RunDialogSteps.h) | the club transponder dialogs' (TranslationSteps.h) | the announcement dialogs' (AnnouncementSteps.h) | the event competitor search's (EventCompetitorSteps.h) |
 //   camfind | camwait BOXES | camstored | camphoto R | camfinish R | camshot NAME | camcorrect R MICROSECONDS | camframes UTC | camevents UTC | campulse UTC |
-//   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | paramwait NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
+//   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | setparams NAME N | paramwait NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
 
 #include <algorithm>
 #include <csignal>
@@ -187,6 +187,20 @@ std::function<void()>& DuringQuestion()
 {
     static std::function<void()> hook;
     return hook;
+}
+
+// Inside a question: a loop of its own, as the question's is, until done (20 s at most).
+void LoopUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    poll.start(10);
+    loop.exec();
 }
 
 CTimingPage* TimingPage()
@@ -717,16 +731,7 @@ private:
                 const auto happened = [&] {
                     return drop ? m_services.rmComm->GetRun(runId) == nullptr : m_lapViewHolder.loads > loads;
                 };
-                // A loop of its own, as the question's is.
-                QEventLoop loop;
-                QTimer poll;
-                QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-                    if (happened())
-                        loop.quit();
-                });
-                QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-                poll.start(10);
-                loop.exec();
+                LoopUntil(happened);
                 ScriptJournal(std::string("tpaskwhile ") + (drop ? "gone " : "resent ") + (happened() ? "1" : "0"));
                 if (paint) {
                     for (QWidget* w : QApplication::allWidgets())
@@ -2055,6 +2060,17 @@ private:
                 m_report->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
         } else if (a[0] == "answer") {
             AnswerNo() = a[1] == "no";
+        } else if (a[0] == "askdrop") {
+            // The next question is answered (yes or no) only once, inside it, the link has gone and
+            // the console's data with it (the test ends the server when "askdrop asked" is
+            // journalled).
+            AnswerNo() = a[1] == "no";
+            DuringQuestion() = [this] {
+                ScriptJournal("askdrop asked");
+                const auto gone = [this] { return Data().GetFirstTrack() == nullptr; };
+                LoopUntil(gone);
+                ScriptJournal(std::string("askdrop gone ") + (gone() ? "1" : "0"));
+            };
         } else if (a[0] == "rundate") {
             Data().ModifyRun(Run(a[1]))->SetDateTime(static_cast<uint32_t>(std::stoul(a[2])));
             Data().Commit(0, 0);
@@ -2279,6 +2295,11 @@ public:
             ScriptJournal("param " + a[1] + " " + (value == INT64_MAX ? std::string("absent") : std::to_string(value)));
         } else if (a[0] == "setparam") {
             m_services.rmComm->SetInt64Parameter(a[1], std::stoll(a[2]));
+        } else if (a[0] == "setparams") {
+            // "setparams NAME N": NAME_1 ... NAME_N set to 1 ... N at once, none waited for.
+            for (int k = 1; k <= std::stoi(a[2]); ++k)
+                m_services.rmComm->SetInt64Parameter(a[1] + "_" + std::to_string(k), k);
+            ScriptJournal("setparams " + a[1] + " " + a[2]);
         } else if (a[0] == "paramwait") {
             // Until the server's answer holds the value.
             m_script.WaitFor([this, name = a[1], value = std::stoll(a[2])] {

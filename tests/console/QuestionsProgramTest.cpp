@@ -6,6 +6,14 @@
 // painted and the timers run, while the pages stay undrawn. Answered Yes, a resent list still restarts the run or unassigns the passing
 // at the server, as a second console reads back; a lost link ends the command without a change,
 // and the console ends cleanly, in the sanitizer build without a report.
+//
+// The questions that dialogs ask inside their OK, Next or Finish: the server is ended while one
+// is open, and it is then answered Yes or No. The dialog was closed under it meanwhile (its
+// clean-up waits for the question), so the command ends there: the console ends cleanly without
+// a report, and the server started again on its data folder holds nothing of the edit.
+//
+// And the console's end right after a change: the changes sent and SIGTERM at once; a fresh
+// console reads them back from the server.
 
 #include <gtest/gtest.h>
 
@@ -108,6 +116,97 @@ TEST_P(QuestionsProgramTest, TheAnswerLooksTheRunOrRowUpAgain)
     auto second = StartConsole(env, reader, std::string(c.check) + ";shutdown");
     EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
     EXPECT_TRUE(Journalled(env, reader, c.expected)) << ReadWholeFile(Journal(env, reader));
+    EndProgram(server);
+}
+
+// A dialog's question with the server ended under it.
+struct SDialogQuestion {
+    const char* name;
+    const char* steps;     // the dialog opened and filled, then the button that asks
+    const char* check;     // a second console's steps on the server started again
+    const char* expected;  // the line its journal holds: nothing of the edit
+};
+
+void PrintTo(const SDialogQuestion& c, std::ostream* os) { *os << c.name; }
+
+// The competitor editor's questions, on competitor 1 of the race (number 2 holds 1002, registered)
+// or on a new one.
+const SDialogQuestion kDialogQuestions[] = {
+    {"EditorInvalidTransponderOnOK", "cdrun Race 1;cdshow;cdset 11036 Ann;cdset 11053 123;ASK;cdok",
+     "hold Race;cddump Race 1", "comp Race 1 reg=1 class= first= tx=1001 points=0 hidden=0 drivers=-"},
+    {"EditorTransponderInUseOnOK", "cdrun Race 1;cdshow;cdset 11036 Ann;cdset 11053 1002;ASK;cdok",
+     "hold Race;cddump Race 1", "comp Race 1 reg=1 class= first= tx=1001 points=0 hidden=0 drivers=-"},
+    {"EditorInvalidTransponderOnNext",
+     "cdnewrun Race -;cdcheck 11039 0;cdcheck 11040 0;cdset 11047 R9;cdset 11049 D9;cdset 11031 9;"
+     "cdset 11036 Ann;cdset 11053 123;ASK;cdnext",
+     "hold Race;cddump Race 2;cdcount Race R9", "cdcount Race R9 0"},
+};
+
+class DialogQuestionsProgramTest : public ::testing::TestWithParam<SDialogQuestion> {};
+
+TEST_P(DialogQuestionsProgramTest, TheAnswerAfterALostLinkEndsTheCommand)
+{
+    const SDialogQuestion c = GetParam();
+    for (const char* answer : {"yes", "no"}) {
+        SCOPED_TRACE(answer);
+        ServerEnvironment env;
+        auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
+        ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+        const std::string name = std::string(c.name) + "-" + answer;
+        std::string steps = c.steps;
+        steps.replace(steps.find("ASK"), 3, std::string("askdrop ") + answer);
+        auto console =
+            StartConsole(env, name,
+                         "regdialogs;track Sim;event Sim Sim;run Race Sim race;hold Race;competitors Race 2;" + steps +
+                             ";wait 300;shutdown");
+        ASSERT_TRUE(WaitUntil([&] { return Journalled(env, name, "askdrop asked"); }, kProgramWait))
+            << ReadWholeFile(Journal(env, name)) << console->Err();
+        // Ended, not killed: what it held before the question is on its data folder for the read.
+        ASSERT_TRUE(server->Signal(SIGTERM));
+        server->WaitExit(kProgramWait);
+        EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+        EXPECT_FALSE(HasMemoryReport(console->Err())) << console->Err();
+        EXPECT_TRUE(Journalled(env, name, "askdrop gone 1")) << ReadWholeFile(Journal(env, name));
+
+        server = std::make_unique<ChildProgram>(env, ServerProgram(), "server-again");
+        ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+        const std::string reader = name + "-read";
+        auto second = StartConsole(env, reader, std::string("regdialogs;") + c.check + ";shutdown");
+        EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+        const std::string read = ReadWholeFile(Journal(env, reader));
+        EXPECT_TRUE(Journalled(env, reader, c.expected)) << read;
+        EXPECT_EQ(read.find("timeout "), std::string::npos) << read;
+        EndProgram(server);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, DialogQuestionsProgramTest, ::testing::ValuesIn(kDialogQuestions),
+                         [](const ::testing::TestParamInfo<SDialogQuestion>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Parameter changes made at once, none waited for, and SIGTERM as soon as they are made: the
+// console's end sends what its link holds before closing it.
+TEST(ConsoleShutdownProgramTest, ChangesMadeJustBeforeSigtermReachTheServer)
+{
+    constexpr int kChanges = 5000;
+    ServerEnvironment env;
+    auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
+    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+    const std::string count = std::to_string(kChanges);
+    auto console = StartConsole(env, "quit", "track Sim;setparams quit " + count + ";wait 20000;shutdown");
+    ASSERT_TRUE(WaitUntil([&] { return Journalled(env, "quit", "setparams quit " + count); }, kProgramWait))
+        << ReadWholeFile(Journal(env, "quit")) << console->Err();
+    ASSERT_TRUE(console->Signal(SIGTERM));
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    EXPECT_FALSE(HasMemoryReport(console->Err())) << console->Err();
+    const std::string last = "quit_" + count;
+    auto reader =
+        StartConsole(env, "quit-read", "paramwait " + last + " " + count + ";param quit_1;param " + last + ";shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::string read = ReadWholeFile(Journal(env, "quit-read"));
+    EXPECT_TRUE(Journalled(env, "quit-read", "param quit_1 1")) << read;
+    EXPECT_TRUE(Journalled(env, "quit-read", "param " + last + " " + count)) << read;
     EndProgram(server);
 }
 

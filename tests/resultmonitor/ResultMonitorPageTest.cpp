@@ -14,13 +14,17 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include "Libraries/ResultMonitor/ResultDesigner.h"
 #include "Libraries/ResultMonitor/ResultMonitorDialog.h"
 #include "Libraries/ResultMonitor/page/ResultMonitorPage.h"
+#include "console/controls/ZTLListBox.h"
 #include "console/controls/ZTLTabCtrl.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
@@ -229,6 +233,51 @@ TEST_F(ResultMonitorPageTest, TheRunInProgressAndAChosenMergeReachEveryWindow)
     page.GetWindows()[0]->SetRun(nullptr);
     page.ShowRun(&other);
     EXPECT_EQ(Playing()[0], "screensaver") << "not handed the run again";
+}
+
+// A display change signalled while a monitor window runs its "Select Sequence" or "Edit Sequence"
+// dialog: the page's windows stay while the dialog is open, the window's code after it runs on
+// itself, and the change applies once the dialog has closed (the windows made anew).
+TEST_F(ResultMonitorPageTest, ADisplayChangeWaitsForTheSequenceDialogOfAWindow)
+{
+    const CResultDesigner saved = ResultDesigner();
+    for (const int button : {CResultMonitorDialog::kSelectSequence, CResultMonitorDialog::kEditSequence}) {
+        SCOPED_TRACE(button);
+        CResultMonitorPage& page = Open(Configuration(0, {1, 1, 1}));
+        ASSERT_EQ(page.GetWindows().size(), 3u);
+        CResultMonitorDialog* window = page.GetWindows()[0].get();
+        QPointer<CResultMonitorDialog> watched = window;
+        CBaseRun race;
+        race.m_id = CBaseRun::kRunIdBit | 3;
+        race.m_type = CBaseRun::kTypeRace;
+        window->SetRun(&race);
+        window->GetDlgItem<CZTLListBox>(CResultMonitorDialog::kList)->SetCurSel(0);
+        bool asked = false;
+        bool keptInside = false;
+        // The dialog's loop, in which the change is signalled and which runs on a while.
+        const auto during = [&] {
+            asked = true;
+            QEventLoop loop;
+            QTimer::singleShot(0, &page, [&page] { page.OnDisplayChange(); });
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            loop.exec();
+            keptInside = !watched.isNull() && page.GetWindows().size() == 3 && page.GetWindows()[0].get() == window;
+        };
+        ResultDesigner().selectSequence = [&](QObject*, CResultMonitorCatalog& catalog, CRMComm*,
+                                              CMonitorInfo*) -> const CAvailableSequence* {
+            during();
+            return catalog.GetOrAddSequence(m_sequences + "qualify.xseq");
+        };
+        ResultDesigner().editSequenceFile = [&](CRMComm*, CResultMonitorCatalog&, const std::string&, int32_t) {
+            during();
+        };
+        window->GetDlgItem<QPushButton>(button)->click();
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(keptInside);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 5000)) << "the change applied afterwards";
+        EXPECT_EQ(page.GetWindows().size(), 3u);
+        ResultDesigner() = saved;
+    }
 }
 
 // Each row: the delay, what happens before the timer runs out, and what the windows play then.

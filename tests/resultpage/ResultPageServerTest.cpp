@@ -13,8 +13,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "Libraries/RegistrationPage/EventTreeCtrl.h"
 #include "Libraries/RegistrationPage/QuestionDialog.h"
@@ -23,6 +26,7 @@
 #include "Libraries/ResultPage/panes/CopyCompetitorsDialog.h"
 #include "Libraries/ResultPage/panes/MergeResultDialog.h"
 #include "Libraries/ResultPage/panes/ResultFrameWnd.h"
+#include "Libraries/ResultPage/panes/ResultsOfLapDialog.h"
 #include "Libraries/ResultPage/panes/RunMergeView.h"
 #include "Libraries/ResultPage/panes/RunResultDialog.h"
 #include "console/controls/UTF8ComboBoxEx.h"
@@ -308,6 +312,35 @@ TEST_F(ResultPageServerTest, RunShownAgainWhenItStopsRunningNotWhenRenamed)
     EXPECT_EQ(page->GetSelection(), race.m_id);
     EXPECT_EQ(pane.GetRun(), &race);
     EXPECT_FALSE(page->IsTaskEnabled(P::kTrackChart));
+}
+
+// The results-of-lap tab asks for its lap; inside the prompt the race is deleted (as another
+// console does) and the pane let go of it. OK then opens no report on the gone run.
+TEST_F(ResultPageServerTest, TheResultsOfLapPromptFindsItsRunDeletedMeanwhile)
+{
+    CBaseRun& race = *g_resultsConsole->RaceOfSim();
+    page->SelectEvent(g_resultsConsole->SimEvent());
+    page->SelectItem(race.m_id, "");
+    CRunResultDialog& pane = *page->GetFrame()->GetView()->GetRunPane();
+    ASSERT_EQ(pane.GetRun(), &race);
+    bool asked = false;
+    bool gone = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* prompt = dynamic_cast<CResultsOfLapDialog*>(QApplication::activeModalWidget());
+        if (prompt == nullptr)
+            return;
+        poll.stop();
+        asked = true;
+        gone = Step("delete", "done delete") && Pump([&] { return pane.GetRun() == nullptr; });
+        prompt->findChild<QLineEdit*>(QString::number(CResultsOfLapDialog::kLapEditId))->setText("2");
+        prompt->OnOK();
+    });
+    poll.start(10);
+    pane.SelectTab(CRunResultDialog::kTabResultOfLap);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(pane.GetRun(), nullptr);
 }
 
 // A copy into the final, which holds "R1" and "R3" already and "X" with number 2's transponder:

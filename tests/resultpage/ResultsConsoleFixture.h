@@ -8,7 +8,7 @@
 // the second time), "final" (a group "Finals" of the event with a run "Final" holding "R1" and
 // "R3" already, and "X" with the transponder of the race's number 2), "provisional" (the race's
 // results provisional), "points" (n points for number n), "grid" (the race's starting grid
-// made), "rename" (the race renamed "Race A"). The console's decoder-manager client follows the
+// made), "rename" (the race renamed "Race A"), "delete" (the race deleted). The console's decoder-manager client follows the
 // server's module 3 and counts the passing notices (92) that reach it.
 
 #include <chrono>
@@ -155,6 +155,9 @@ private:
                 c->m_transponders = {transponder};
             }
             m_comm->Commit(22, 0);
+        } else if (line == "delete") {
+            Data().ModifyRun(Race())->m_flags |= CBaseRun::kFlagDeleted;
+            Data().Commit(25, 0);
         } else if (line == "provisional" || line == "grid" || line == "rename") {
             CModifyRun* run = Data().ModifyRun(Race());
             if (line == "provisional")

@@ -109,8 +109,8 @@ std::string Number(double value)
 // every timeline and section of the track); "on <name>" (the commands above work on that track
 // from here on, Sim unless told); "timelines", "competitors", "green" (the simulator's race);
 // "passings" (notes "passings <the race's crossings>"); "results" (notes "results <0 | 1>", the
-// race's has-results flag); "id <name>" (notes "id <name> <the track's id>"); any other is noted
-// as "done <command>".
+// race's has-results flag); "id <name>" (notes "id <name> <the track's id>"); "gone" (the track
+// deleted, as another console does); any other is noted as "done <command>".
 class EditorModule : public FileRaceModule, public CTrackConfigurationCallback {
 public:
     // The track of the name the commands work on, never a working copy nor a deleted one.
@@ -422,6 +422,9 @@ private:
                 t->m_shortName = item.substr(0, 3);
             }
             Data().Commit(8, 0);
+        } else if (verb == "gone") {
+            Data().ModifyTrack(track)->m_flags |= CBaseTrack::kFlagDeleted;
+            Data().Commit(13, 0);
         } else if (verb == "drop") {
             // "drop <id>": the timeline deleted, as another console does.
             unsigned id = 0;
@@ -2078,6 +2081,42 @@ INSTANTIATE_TEST_SUITE_P(
         STimelineEditorCase{"EditedDeletedElsewhere", CTrackSetupDialog::kEditTrackTimeline, false, false},
         STimelineEditorCase{"DeletedDeletedElsewhere", CTrackSetupDialog::kDeleteTrackTimeline, true, false}),
     [](const ::testing::TestParamInfo<STimelineEditorCase>& info) { return std::string(info.param.what); });
+
+// The order check's lap-counter warning (the racing line starts with a timeline that counts no
+// laps) while the link goes, or while another console deletes the track: after OK the pane finds
+// no track and checks nothing, and the setup is cancelled.
+class TimelineOrderWarningUnderAChange : public TrackSetupServerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TimelineOrderWarningUnderAChange, FindsTheTrackGoneAfterOK)
+{
+    const bool linkLost = GetParam();
+    ASSERT_TRUE(Until("lines 101:1:0:0 A01:3:1:0.5", "timeline A01 TA01/A01 flags 3 order 1 distance 0.5"));
+    std::string warned;
+    bool changed = false;
+    const std::string closed = Setup([&](CTrackSetupDialog* d) {
+        QPointer<CTrackSetupDialog> setup = d;
+        platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, uint32_t) {
+            warned = text;
+            if (linkLost)
+                StopServer();
+            else
+                m_console->Command("gone");
+            changed = QTest::qWaitFor([&] { return setup.isNull() || setup->GetPane()->GetTrack() == nullptr; }, 20000);
+            return IDOK;
+        });
+        d->GetPane()->OnApplyChanges();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return setup.isNull() || !setup->isVisible(); }, 20000));
+        platform::SetMessageBoxHandler(nullptr);
+    });
+    EXPECT_EQ(warned.rfind("The first timeline", 0), 0u) << warned;
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(closed, "setup closed 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(TrackSetupServerTest, TimelineOrderWarningUnderAChange, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "LinkLost" : "TrackDeletedElsewhere");
+                         });
 
 TEST_F(TrackSetupServerTest, AMarkerDraggedOnTheOverviewStaysWhereItWasDropped)
 {

@@ -411,7 +411,8 @@ void CDecoderSettingsDialog::OnOK()
     if (addressEditable && (address != m_decoder.m_ipAddress || mask != m_decoder.m_subnetMask)) {
         if (MessageBoxUTF8(DecoderWidgetText("lgMsgGeneral_Change_Decoder_settings").c_str(),
                            DecoderWidgetText("lgTitle_Change_IP").c_str(),
-                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES ||
+            IsClosedFromOutside())
             return;
     }
     CModifyDecoder* copy = m_comm->ModifyDecoder(m_decoder.m_id);

@@ -13,6 +13,7 @@
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/FileDialog.h"
+#include "console/controls/ModalLoops.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLTabCtrl.h"
 #include "console/resources/Resources.h"
@@ -176,10 +177,7 @@ bool CResultMonitorPage::OnInitDialog()
         if (m_bDisplayChangePending)
             return;
         m_bDisplayChangePending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_bDisplayChangePending = false;
-            OnDisplayChange();
-        });
+        QTimer::singleShot(0, this, [this] { OnDisplayChange(); });
     };
     const auto followScreen = [this, displayChanged](QScreen* screen) {
         QObject::connect(screen, &QScreen::geometryChanged, this, displayChanged);
@@ -474,8 +472,13 @@ void CResultMonitorPage::OnStatusTimer()
 
 void CResultMonitorPage::OnDisplayChange()
 {
-    LoadConfiguration(m_configurationPath);
-    update();
+    // The change makes new windows: one of the old may run its sequence dialog, so they go only
+    // once that has closed.
+    AfterModalLoops(this, [this] {
+        m_bDisplayChangePending = false;
+        LoadConfiguration(m_configurationPath);
+        update();
+    });
 }
 
 bool CResultMonitorPage::event(QEvent* e)

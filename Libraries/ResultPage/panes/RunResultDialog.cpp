@@ -163,6 +163,7 @@ void CRunResultDialog::Observe(bool on)
 
 void CRunResultDialog::Clear()
 {
+    ++m_shows;
     if (m_run == nullptr)
         return;
     Observe(false);
@@ -211,9 +212,14 @@ void CRunResultDialog::SelectTab(int code)
         int lap = 0;
         bool open = true;
         if (code == kTabResultOfLap) {
+            const int shows = m_shows;
             CResultsOfLapDialog prompt(this);
             open = prompt.DoModal() == IDOK;
             lap = prompt.GetLap();
+            // The prompt let the run go (deleted, a lost link) or the pane be shown anew (the run
+            // started or stopped): what the pane shows now was opened without this tab.
+            if (shows != m_shows || m_run == nullptr)
+                return;
         }
         if (open) {
             m_reportList->show();

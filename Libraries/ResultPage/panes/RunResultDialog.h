@@ -102,6 +102,7 @@ private:
     std::string m_classFilter;
     int m_openTab = 0;
     int m_rememberedTab = 0;
+    int m_shows = 0;  // counts the pane's clearings, so that a prompt tells it was shown anew
     bool m_chartEnabled = true;
     bool m_filling = false;  // tabs being inserted or selected by the pane itself
     CRMListCtrl* m_current = nullptr;
