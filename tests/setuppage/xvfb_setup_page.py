@@ -19,7 +19,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 from xvfb_programs import (adopted, end_adopted, exit_code, program_environment, read, screenshot,  # noqa: E402
-                           start_bound)
+                           start_bound, wait_for)
 from xvfb_smoke import (PR_SET_CHILD_SUBREAPER, click, program_folder, wait_new_window,  # noqa: E402
                         wait_windows_gone, window_of, windows_of, xdotool)
 
