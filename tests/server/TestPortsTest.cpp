@@ -36,8 +36,8 @@ char ChurnOutgoingConnections()
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof at;
-    if (::bind(listener.Get(), reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-        ::listen(listener.Get(), 64) != 0 || ::getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&at), &length) != 0)
+    if (::bind(listener.Get(), reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(listener.Get(), 64) != 0 ||
+        ::getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&at), &length) != 0)
         return '-';
     const uint16_t port = ntohs(at.sin_port);
     std::atomic<int> made{0};
@@ -70,8 +70,8 @@ TEST(TestPortsTest, FiftyServersStartedAtOnceBesideOutgoingConnectionsAllListen)
     std::vector<std::unique_ptr<ChildProgram>> servers;
     for (int i = 0; i < kServers; ++i) {
         environments.push_back(std::make_unique<ServerEnvironment>());
-        servers.push_back(std::make_unique<ChildProgram>(*environments.back(), ServerProgram(),
-                                                         "server" + std::to_string(i)));
+        servers.push_back(
+            std::make_unique<ChildProgram>(*environments.back(), ServerProgram(), "server" + std::to_string(i)));
     }
     std::set<uint16_t> ports;
     for (int i = 0; i < kServers; ++i) {
