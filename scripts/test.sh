@@ -8,8 +8,10 @@
 #   scripts/test.sh               every pass
 #   scripts/test.sh --quick       the normal pass only
 #   scripts/test.sh --pass NAME   one pass alone (--sanitize = asan, --tsan = tsan)
-# A sanitizer build compiles only the tests its pass runs. Each pass ends with
-# its wall time, its test count and the compiler cache's hits during it.
+# A sanitizer build compiles only the tests its pass runs. Every pass runs to its end
+# whatever an earlier one found; each ends with a line of its outcome, wall time, test
+# count and the compiler cache's hits during it, and the run ends with these lines
+# again, one per pass, and the worst status of them all.
 # Every build here has the thread-ownership checks (RAVELO_CHECKS) compiled in.
 set -euo pipefail
 . "$(dirname "$0")/env.sh"
@@ -29,8 +31,18 @@ case "${1:-}" in
 esac
 
 "$src_dir/scripts/setup.sh"
-# Every tracked C++ file is laid out by the root .clang-format.
-"$src_dir/scripts/check-format.sh"
+# The worst status so far and the summary lines printed at the end.
+worst=0
+summary=()
+note_status() {
+  [ "$1" -le "$worst" ] || worst="$1"
+}
+# Every tracked C++ file is laid out by the root .clang-format; a file that is not
+# fails the run, after the passes.
+format_status=0
+"$src_dir/scripts/check-format.sh" || format_status=$?
+note_status "$format_status"
+[ "$format_status" -eq 0 ] || summary+=("== format: failed (status $format_status)")
 
 # run_suite <dir> <label or ""> [cmake args...]; the test command is run
 # through $test_wrapper when that is set.
@@ -101,8 +113,10 @@ run_pass() {
     normal) run_suite build "" -DRAVELO_SANITIZE=OFF -DRAVELO_TSAN=OFF || status=$? ;;
     asan)
       ASAN_OPTIONS=detect_leaks=1 run_suite build-asan "" -DRAVELO_SANITIZE=ON -DRAVELO_TSAN=OFF || status=$?
-      # Every fuzz target over its seeds and a few thousand inputs more.
-      [ "$status" -ne 0 ] || "$src_dir/scripts/fuzz.sh" --smoke || status=$? ;;
+      # Every fuzz target over its seeds and a few thousand inputs more, whatever the tests found.
+      local fuzz=0
+      "$src_dir/scripts/fuzz.sh" --smoke || fuzz=$?
+      [ "$status" -ne 0 ] || status="$fuzz" ;;
     tsan) tsan_pass || status=$? ;;
   esac
   after=$(cache_counters)
@@ -114,10 +128,19 @@ run_pass() {
   read -r h1 m1 <<<"$after"
   local hits=$(( h1 - h0 )) misses=$(( m1 - m0 )) rate=0
   [ $(( hits + misses )) -eq 0 ] || rate=$(( 100 * hits / (hits + misses) ))
-  echo "== pass $name: $(( $(date +%s) - start )) s, ${tests:-0} tests, compiler cache $hits hits / $misses misses ($rate %), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+  local outcome=passed
+  [ "$status" -eq 0 ] || outcome="failed (status $status)"
+  local line="== pass $name: $outcome, $(( $(date +%s) - start )) s, ${tests:-0} tests, compiler cache $hits hits / $misses misses ($rate %), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "$line"
+  summary+=("$line")
   return "$status"
 }
 
 for pass in "${passes[@]}"; do
-  run_pass "$pass"
+  status=0
+  run_pass "$pass" || status=$?
+  note_status "$status"
 done
+echo
+printf '%s\n' "${summary[@]}"
+exit "$worst"

@@ -19,7 +19,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import adopted, end_adopted, exit_code, outcome, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import deadline_after, timed_out  # noqa: E402
+from xvfb_programs import (adopted, end_adopted, exit_code, outcome, program_environment, read,  # noqa: E402
+                           screenshot, start_bound, wait_for)
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -53,7 +55,7 @@ def xdotool(*args):
 
 def window_of(pid, seconds=30):
     """The visible window of a process with the largest area: (id, x, y, width, height)."""
-    deadline = time.time() + seconds
+    deadline = deadline_after(seconds)
     while time.time() < deadline:
         best = None
         for wid in xdotool("search", "--onlyvisible", "--pid", pid).split():
@@ -64,6 +66,7 @@ def window_of(pid, seconds=30):
         if best is not None:
             return best
         time.sleep(0.2)
+    timed_out("a window of process %s" % pid, seconds)
     return None
 
 
@@ -73,20 +76,22 @@ def windows_of(pid):
 
 def wait_new_window(pid, before, seconds=20):
     """Waits until the process shows a window it did not show before (a menu, a dialog)."""
-    deadline = time.time() + seconds
+    deadline = deadline_after(seconds)
     while time.time() < deadline:
         if windows_of(pid) - before:
             time.sleep(0.3)  # mapped; let it draw
             return True
         time.sleep(0.1)
+    timed_out("a new window of process %s" % pid, seconds)
     return False
 
 
 def wait_windows_gone(pid, windows, seconds=20):
     """Waits until the process shows none of these windows any more."""
-    deadline = time.time() + seconds
+    deadline = deadline_after(seconds)
     while windows_of(pid) & windows:
         if time.time() > deadline:
+            timed_out("windows %s of process %s to go" % (sorted(windows), pid), seconds)
             return False
         time.sleep(0.1)
     return True
@@ -112,14 +117,17 @@ def main():
     env = program_environment(root, "xvfb%d-" % os.getpid())
     console = os.path.join(program_folder(programs, root), "RaveloConsole")
     failures = []
-    pad_out = open(root + "/pad.out", "w")
-    pad = subprocess.Popen([console], env=dict(env, RAVELO_DEBUG_LOG=root + "/pad.log"), stdout=pad_out,
-                           stderr=subprocess.STDOUT)
+
+    def start_pad(env):
+        with open(root + "/pad.out", "w") as pad_out:
+            return subprocess.Popen([console], env=dict(env, RAVELO_DEBUG_LOG=root + "/pad.log"), stdout=pad_out,
+                                    stderr=subprocess.STDOUT)
     second = None
     try:
-        if not wait_for(root + "/pad.out", "Starting the local server"):
+        pad, linked = start_bound(start_pad, root + "/pad.out", "Linked to localhost", env)
+        if "Starting the local server" not in read(root + "/pad.out"):
             failures.append("the launch pad started no server")
-        if not wait_for(root + "/pad.out", "Linked to localhost"):
+        if not linked:
             failures.append("the launch pad did not link to the server")
         time.sleep(1.0)
         screenshot(shots, "xvfb-launch-pad-linked")
@@ -163,7 +171,7 @@ def main():
             xdotool("key", "Down")
             xdotool("key", "Return")
             changed = lambda: module_messages(read(root + "/pad.log")[len(before):], "MODULE_START")
-            deadline = time.time() + 30
+            deadline = deadline_after(30)
             while time.time() < deadline and not changed():
                 time.sleep(0.1)
             time.sleep(1.0)

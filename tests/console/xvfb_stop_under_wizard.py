@@ -17,7 +17,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import end_adopted, exit_code, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import deadline_after, timed_out  # noqa: E402
+from xvfb_programs import end_adopted, exit_code, program_environment, read, screenshot, start_bound, wait_for  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 # What a crash or a sanitizer leaves in the output.
@@ -46,10 +47,13 @@ def run_case(programs, shots, case):
     env = program_environment(root, "xvfbstop%d%s-" % (os.getpid(), case))
     out_path = root + "/console.out"
     failures = []
-    with open(root + "/server.out", "w") as out:
-        server = subprocess.Popen([os.path.join(programs, "RaveloServer")], env=env, stdout=out,
-                                  stderr=subprocess.STDOUT)
-    if not wait_for(root + "/server.out", "Discovery port", 120):
+
+    def start_server(env):
+        with open(root + "/server.out", "w") as out:
+            return subprocess.Popen([os.path.join(programs, "RaveloServer")], env=env, stdout=out,
+                                    stderr=subprocess.STDOUT)
+    server, started = start_bound(start_server, root + "/server.out", "Discovery port", env, 120)
+    if not started:
         failures.append("the server did not start")
     with open(out_path, "w") as out:
         console = subprocess.Popen([os.path.join(programs, "RaveloConsole"), "127.0.0.1"],
@@ -59,12 +63,13 @@ def run_case(programs, shots, case):
         if not wait_for(out_path, "Started the preset", 120):
             failures.append("the console started no preset")
         # The frame and, on top of it, the wizard.
-        deadline = time.time() + 120
+        deadline = deadline_after(120)
         while time.time() < deadline and len(visible_windows(console.pid)) < 2:
             time.sleep(0.2)
         windows = visible_windows(console.pid)
         print(case, "windows:", [window_name(w).strip() for w in windows])
         if len(windows) < 2:
+            timed_out("the frame and the event wizard", 120)
             failures.append("the event wizard did not open")
         time.sleep(1.0)
         screenshot(shots, "xvfb-event-wizard-before-" + case)
