@@ -77,8 +77,8 @@ void CRMTrack::RelayChild(uint16_t type, CTTObject& child, int ctx1, int ctx2)
 void CRMTrack::OnTimelineAdded(CTimeline* timeline, int ctx1, int ctx2)
 {
     RelayChild(TIMELINE_ADD, *timeline, ctx1, ctx2);
-    RecalculateRunsOnTrack();
     ResetIfTrackInUse();
+    RecalculateRunsOnTrack();
 }
 
 void CRMTrack::OnTimelineModified(CTimeline* timeline, int ctx1, int ctx2)
@@ -90,17 +90,18 @@ void CRMTrack::OnTimelineModified(CTimeline* timeline, int ctx1, int ctx2)
 
 void CRMTrack::OnTimelineDeleted(CTimeline* timeline, int ctx1, int ctx2)
 {
-    // Still alive here, but no longer the track's: the tables let go of it now.
+    // Still alive here, but no longer the track's: the tables let go of it now, after the clients
+    // that are reset have gone, so that they hear nothing more of the old layout.
     RelayChild(TIMELINE_DELETE, *timeline, ctx1, ctx2);
-    RecalculateRunsOnTrack();
     ResetIfTrackInUse();
+    RecalculateRunsOnTrack();
 }
 
 void CRMTrack::OnSectionAdded(CSection* section, int ctx1, int ctx2)
 {
     RelayChild(SECTION_ADD, *section, ctx1, ctx2);
-    RecalculateRunsOnTrack();
     ResetIfTrackInUse();
+    RecalculateRunsOnTrack();
 }
 
 void CRMTrack::OnBeforeSectionModify(CSection* section, int, int)
@@ -114,8 +115,8 @@ void CRMTrack::OnSectionModified(CSection* section, int ctx1, int ctx2)
 {
     RelayChild(SECTION_MODIFY, *section, ctx1, ctx2);
     if (section->m_entryTimelineId != m_entryBefore || section->m_exitTimelineId != m_exitBefore) {
-        RecalculateRunsOnTrack();
         ResetIfTrackInUse();
+        RecalculateRunsOnTrack();
     }
     // Section speeds follow the length: the results of the runs are calculated and sent anew.
     if (section->m_length != m_sectionLengthBefore)
@@ -125,8 +126,8 @@ void CRMTrack::OnSectionModified(CSection* section, int ctx1, int ctx2)
 void CRMTrack::OnSectionDeleted(CSection* section, int ctx1, int ctx2)
 {
     RelayChild(SECTION_DELETE, *section, ctx1, ctx2);
-    RecalculateRunsOnTrack();
     ResetIfTrackInUse();
+    RecalculateRunsOnTrack();
 }
 
 void CRMTrack::OnTrackRecordAdded(CTrackRecord* record, int ctx1, int ctx2)

@@ -735,13 +735,13 @@ TEST_F(DataSideViewsProgramTest, CompetitorViewsFilterCountAndMergeTheCompetitor
     Change(steps, COMPETITOR_ADD, CompetitorsHex(kCup, {Entrant("15", "LMP", "Cy", "R15")}),
            {kViewRowsAdded, kViewRowsAdded, kViewRowsChanged});
     // Changes of Heats and Heat 1: the event-competitor view is resent whole each time; the
-    // combined view follows by registration.
+    // combined view follows by registration and sends only the rows that changed.
     Change(steps, COMPETITOR_MODIFY, CompetitorsHex(kHeat1, {Entrant("22", "GT", "Fiona", "R22", 0)}),
            {kViewAllRows, kViewRowsChanged});
     Change(steps, COMPETITOR_DELETE, DeleteHex(kHeat1, 1), {kViewAllRows, kViewRowsChanged});
-    Change(steps, COMPETITOR_DELETE, DeleteHex(kHeats, 1), {kViewAllRows, kViewRowsRemoved, kViewRowsChanged});
+    Change(steps, COMPETITOR_DELETE, DeleteHex(kHeats, 1), {kViewAllRows, kViewRowsRemoved});
     Change(steps, COMPETITOR_ADD, CompetitorsHex(kHeat1, {Entrant("23", "GT", "Gus", "R23")}),
-           {kViewAllRows, kViewRowsAdded, kViewRowsChanged});
+           {kViewAllRows, kViewRowsAdded});
     // Another view of Cup attaches to competitors already held: it gets them, the views already
     // open get nothing more.
     Append(steps, OpenView("B", "lgView_Competitors", 7, params(kCup, "FilterClass", "GT")));
@@ -760,9 +760,7 @@ TEST_F(DataSideViewsProgramTest, CompetitorViewsFilterCountAndMergeTheCompetitor
         {2, {kViewLayout, kViewAllRows, kViewRowsRemoved, kViewRowsAdded}},
         {3, {kViewLayout, kViewAllRows, kViewRowsChanged, kViewRowsRemoved, kViewRowsAdded, kViewRowsChanged}},
         {4, {kViewLayout, kViewAllRows, kViewAllRows, kViewAllRows, kViewAllRows, kViewAllRows}},
-        {5,
-         {kViewLayout, kViewAllRows, kViewRowsChanged, kViewRowsChanged, kViewRowsRemoved, kViewRowsChanged,
-          kViewRowsAdded, kViewRowsChanged}},
+        {5, {kViewLayout, kViewAllRows, kViewRowsChanged, kViewRowsChanged, kViewRowsRemoved, kViewRowsAdded}},
         {6, {kViewLayout, kViewAllRows}},
         {7, {kViewLayout, kViewAllRows}},
     };
