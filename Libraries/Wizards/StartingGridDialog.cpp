@@ -601,8 +601,7 @@ void CStartingGridDialog::OnCommand(int command)
         // A grid closed meanwhile (a lost link) sends nothing.
         if (IsClosedFromOutside())
             break;
-        // A box closed without an answer removes nobody.
-        if (answer == IDYES)
+        if (answer != IDNO)
             if (const CBaseCompetitor* c = list->CompetitorAt(selected)) {
                 m_pRMComm->DeleteCompetitor(m_runId, c->m_id);
                 list->RemoveEntry(selected);

@@ -7,10 +7,10 @@
 // at the server, as a second console reads back; a lost link ends the command without a change,
 // and the console ends cleanly, in the sanitizer build without a report.
 //
-// The questions that dialogs ask inside their OK, Next or Finish: the server is ended while one
-// is open, and it is then answered Yes or No. The dialog was closed under it meanwhile (its
+// The questions that dialogs ask inside their OK, Next or Finish: the server is killed or ended
+// while one is open, and it is then answered Yes or No. The dialog was closed under it meanwhile (its
 // clean-up waits for the question), so the command ends there: the console ends cleanly without
-// a report, and the server started again on its data folder holds nothing of the edit.
+// a report, and the ended server started again on its data folder holds nothing of the edit.
 //
 // And the console's end right after a change: the changes sent and SIGTERM at once; a fresh
 // console reads them back from the server.
@@ -119,7 +119,7 @@ TEST_P(QuestionsProgramTest, TheAnswerLooksTheRunOrRowUpAgain)
     EndProgram(server);
 }
 
-// A dialog's question with the server ended under it.
+// A dialog's question with the server gone under it.
 struct SDialogQuestion {
     const char* name;
     const char* steps;     // the dialog opened and filled, then the button that asks
@@ -147,37 +147,39 @@ class DialogQuestionsProgramTest : public ::testing::TestWithParam<SDialogQuesti
 TEST_P(DialogQuestionsProgramTest, TheAnswerAfterALostLinkEndsTheCommand)
 {
     const SDialogQuestion c = GetParam();
-    for (const char* answer : {"yes", "no"}) {
-        SCOPED_TRACE(answer);
-        ServerEnvironment env;
-        auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
-        ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
-        const std::string name = std::string(c.name) + "-" + answer;
-        std::string steps = c.steps;
-        steps.replace(steps.find("ASK"), 3, std::string("askdrop ") + answer);
-        auto console =
-            StartConsole(env, name,
-                         "regdialogs;track Sim;event Sim Sim;run Race Sim race;hold Race;competitors Race 2;" + steps +
-                             ";wait 300;shutdown");
-        ASSERT_TRUE(WaitUntil([&] { return Journalled(env, name, "askdrop asked"); }, kProgramWait))
-            << ReadWholeFile(Journal(env, name)) << console->Err();
-        // Ended, not killed: what it held before the question is on its data folder for the read.
-        ASSERT_TRUE(server->Signal(SIGTERM));
-        server->WaitExit(kProgramWait);
-        EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
-        EXPECT_FALSE(HasMemoryReport(console->Err())) << console->Err();
-        EXPECT_TRUE(Journalled(env, name, "askdrop gone 1")) << ReadWholeFile(Journal(env, name));
-
-        server = std::make_unique<ChildProgram>(env, ServerProgram(), "server-again");
-        ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
-        const std::string reader = name + "-read";
-        auto second = StartConsole(env, reader, std::string("regdialogs;") + c.check + ";shutdown");
-        EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
-        const std::string read = ReadWholeFile(Journal(env, reader));
-        EXPECT_TRUE(Journalled(env, reader, c.expected)) << read;
-        EXPECT_EQ(read.find("timeout "), std::string::npos) << read;
-        EndProgram(server);
-    }
+    for (const int signal : {SIGKILL, SIGTERM})
+        for (const char* answer : {"yes", "no"}) {
+            SCOPED_TRACE(std::string(signal == SIGKILL ? "killed, " : "ended, ") + answer);
+            ServerEnvironment env;
+            auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
+            ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+            const std::string name = std::string(c.name) + "-" + std::to_string(signal) + "-" + answer;
+            std::string steps = c.steps;
+            steps.replace(steps.find("ASK"), 3, std::string("askdrop ") + answer);
+            auto console =
+                StartConsole(env, name,
+                             "regdialogs;track Sim;event Sim Sim;run Race Sim race;hold Race;competitors Race 2;" +
+                                 steps + ";wait 300;shutdown");
+            ASSERT_TRUE(WaitUntil([&] { return Journalled(env, name, "askdrop asked"); }, kProgramWait))
+                << ReadWholeFile(Journal(env, name)) << console->Err();
+            ASSERT_TRUE(server->Signal(signal));
+            server->WaitExit(kProgramWait);
+            EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+            EXPECT_FALSE(HasMemoryReport(console->Err())) << console->Err();
+            EXPECT_TRUE(Journalled(env, name, "askdrop gone 1")) << ReadWholeFile(Journal(env, name));
+            // A killed server's folder may lack what came just before: only an ended one is read.
+            if (signal == SIGKILL)
+                continue;
+            server = std::make_unique<ChildProgram>(env, ServerProgram(), "server-again");
+            ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+            const std::string reader = name + "-read";
+            auto second = StartConsole(env, reader, std::string("regdialogs;") + c.check + ";shutdown");
+            EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
+            const std::string read = ReadWholeFile(Journal(env, reader));
+            EXPECT_TRUE(Journalled(env, reader, c.expected)) << read;
+            EXPECT_EQ(read.find("timeout "), std::string::npos) << read;
+            EndProgram(server);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Questions, DialogQuestionsProgramTest, ::testing::ValuesIn(kDialogQuestions),
