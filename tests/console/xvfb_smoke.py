@@ -19,7 +19,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import adopted, end_adopted, exit_code, outcome, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import (adopted, end_adopted, exit_code, outcome, program_environment, read,  # noqa: E402
+                           screenshot, start_bound, wait_for)
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -112,14 +113,17 @@ def main():
     env = program_environment(root, "xvfb%d-" % os.getpid())
     console = os.path.join(program_folder(programs, root), "RaveloConsole")
     failures = []
-    pad_out = open(root + "/pad.out", "w")
-    pad = subprocess.Popen([console], env=dict(env, RAVELO_DEBUG_LOG=root + "/pad.log"), stdout=pad_out,
-                           stderr=subprocess.STDOUT)
+
+    def start_pad(env):
+        with open(root + "/pad.out", "w") as pad_out:
+            return subprocess.Popen([console], env=dict(env, RAVELO_DEBUG_LOG=root + "/pad.log"), stdout=pad_out,
+                                    stderr=subprocess.STDOUT)
     second = None
     try:
-        if not wait_for(root + "/pad.out", "Starting the local server"):
+        pad, linked = start_bound(start_pad, root + "/pad.out", "Linked to localhost", env)
+        if "Starting the local server" not in read(root + "/pad.out"):
             failures.append("the launch pad started no server")
-        if not wait_for(root + "/pad.out", "Linked to localhost"):
+        if not linked:
             failures.append("the launch pad did not link to the server")
         time.sleep(1.0)
         screenshot(shots, "xvfb-launch-pad-linked")

@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import end_adopted, exit_code, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import end_adopted, exit_code, program_environment, read, screenshot, start_bound, wait_for  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 # What a crash or a sanitizer leaves in the output.
@@ -46,10 +46,13 @@ def run_case(programs, shots, case):
     env = program_environment(root, "xvfbstop%d%s-" % (os.getpid(), case))
     out_path = root + "/console.out"
     failures = []
-    with open(root + "/server.out", "w") as out:
-        server = subprocess.Popen([os.path.join(programs, "RaveloServer")], env=env, stdout=out,
-                                  stderr=subprocess.STDOUT)
-    if not wait_for(root + "/server.out", "Discovery port", 120):
+
+    def start_server(env):
+        with open(root + "/server.out", "w") as out:
+            return subprocess.Popen([os.path.join(programs, "RaveloServer")], env=env, stdout=out,
+                                    stderr=subprocess.STDOUT)
+    server, started = start_bound(start_server, root + "/server.out", "Discovery port", env, 120)
+    if not started:
         failures.append("the server did not start")
     with open(out_path, "w") as out:
         console = subprocess.Popen([os.path.join(programs, "RaveloConsole"), "127.0.0.1"],

@@ -18,7 +18,8 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import adopted, end_adopted, exit_code, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import (adopted, end_adopted, exit_code, program_environment, read, screenshot,  # noqa: E402
+                           start_bound, wait_for)
 from xvfb_smoke import (PR_SET_CHILD_SUBREAPER, click, program_folder, wait_new_window,  # noqa: E402
                         wait_windows_gone, window_of, windows_of, xdotool)
 
@@ -57,12 +58,15 @@ def run_administration_console(programs, shots, name, shown, prepare=None, ended
         prepare(root)
     console = os.path.join(folder(programs, root), "RaveloConsole")
     failures = Failures()
-    pad_out = open(root + "/pad.out", "w")
-    pad = subprocess.Popen([console], env=dict(env, RAVELO_DEBUG_LOG=root + "/pad.log"), stdout=pad_out,
-                           stderr=subprocess.STDOUT)
+
+    def start_pad(env):
+        with open(root + "/pad.out", "w") as pad_out:
+            return subprocess.Popen([console], env=dict(env, RAVELO_DEBUG_LOG=root + "/pad.log"), stdout=pad_out,
+                                    stderr=subprocess.STDOUT)
     second = None
     try:
-        if not wait_for(root + "/pad.out", "Linked to localhost"):
+        pad, linked = start_bound(start_pad, root + "/pad.out", "Linked to localhost", env)
+        if not linked:
             failures.append("the launch pad did not link to the server")
         # The administration tile: the first of the first row, below the connect bar. A click that
         # came before the pad was laid out on a busy machine is given again, on the pad as it is now.

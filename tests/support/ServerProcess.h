@@ -39,23 +39,11 @@ public:
         root = m_folder.Path();
         for (const char* sub : {"data", "run", "home", "documents", "outside"})
             std::filesystem::create_directories(root + "/" + sub);
-        const uint16_t kernelPort = FreeTcpPorts(1);
-        uint16_t timePort = FreeTcpPorts(1);
-        while (timePort == kernelPort)
-            timePort = FreeTcpPorts(1);
-        const uint16_t discoveryPort = FreePort(SOCK_DGRAM);
-        // The server listens on base + 4 x 22; the time service on base + 22.
-        this->kernelPort = kernelPort;
-        this->timePort = timePort;
-        this->discoveryPort = discoveryPort;
         overrides = {
             {"RAVELO_DATA_DIR", root + "/data"},
             {"RAVELO_RUNTIME_DIR", root + "/run"},
             {"RAVELO_OBJECT_PREFIX", "srv" + std::to_string(::getpid()) + "-"},
-            {"RAVELO_KERNEL_PORT_BASE", std::to_string(kernelPort - 88)},
-            {"RAVELO_TIME_PORT_BASE", std::to_string(timePort - 22)},
             {"RAVELO_DISCOVERY_BROADCAST", "127.255.255.255"},
-            {"RAVELO_DISCOVERY_PORT", std::to_string(discoveryPort)},
             {"RAVELO_IPV4", "127.0.0.1/8"},
             {"RAVELO_DEBUG_LOG", root + "/debug.log"},
             {"HOME", root + "/home"},
@@ -63,6 +51,7 @@ public:
             {"XDG_DATA_HOME", root + "/home/.local/share"},
             {"LANG", "C"},
         };
+        TakePorts();
     }
     ~ServerEnvironment()
     {
@@ -73,6 +62,14 @@ public:
     }
     ServerEnvironment(const ServerEnvironment&) = delete;
     ServerEnvironment& operator=(const ServerEnvironment&) = delete;
+
+    // A program of this environment could not bind one of its ports, which a program that is no
+    // test holds: the environment's ports come from another block.
+    void MovePorts()
+    {
+        SkipTestPortBlock();
+        TakePorts();
+    }
 
     std::string DataFolder() const { return root + "/data/"; }
     // The day's log file of the programs, or empty when there is none yet.
@@ -109,6 +106,18 @@ public:
     std::map<std::string, std::string> overrides;
 
 private:
+    void TakePorts()
+    {
+        // The server listens on base + 4 x 22 (base + 89 for a second server); the time service on
+        // base + 22.
+        kernelPort = static_cast<uint16_t>(FreeKernelPortBase() + 88);
+        timePort = FreeTcpPorts(1);
+        discoveryPort = FreePort(SOCK_DGRAM);
+        overrides["RAVELO_KERNEL_PORT_BASE"] = std::to_string(kernelPort - 88);
+        overrides["RAVELO_TIME_PORT_BASE"] = std::to_string(timePort - 22);
+        overrides["RAVELO_DISCOVERY_PORT"] = std::to_string(discoveryPort);
+    }
+
     TempFolder m_folder{"server-test"};
 };
 
@@ -181,6 +190,40 @@ private:
 inline std::string ServerProgram() { return std::string(RAVELO_BINARY_DIR) + "/server/RaveloServer"; }
 // Built beside the server: each starts the other.
 inline std::string ConsoleProgram() { return std::string(RAVELO_BINARY_DIR) + "/server/RaveloConsole"; }
+
+// How a server's start went: it listens on its ports, it found one taken, or it said nothing
+// within the time.
+enum class ServerStart { kListening, kPortTaken, kSilent };
+
+inline ServerStart WaitServerStart(const ChildProgram& server)
+{
+    if (!server.WaitOut("Discovery port"))
+        return ServerStart::kSilent;
+    // The services start before the ports are told, so a taken one has been reported by now.
+    const bool taken = server.Out().find(", not listening)") != std::string::npos ||
+                       server.Err().find("is already in use by another program") != std::string::npos;
+    return taken ? ServerStart::kPortTaken : ServerStart::kListening;
+}
+
+// Waits until RaveloServer, started on the environment as server, has said on which ports it
+// listens. A server that found a port of the environment taken, by a program that is no test as
+// no other test gets these ports, is started again on ports of another block (a few times): that
+// is the machine's failure, not the test's.
+inline ServerStart WaitServerListening(ServerEnvironment& environment, std::unique_ptr<ChildProgram>& server,
+                                       const std::string& name, const std::vector<std::string>& arguments = {},
+                                       const std::map<std::string, std::string>& extra = {})
+{
+    ServerStart start = WaitServerStart(*server);
+    for (int retry = 0; start == ServerStart::kPortTaken && retry < 3; ++retry) {
+        std::fprintf(stderr, "%s found a port taken, started again on other ports: %s\n", name.c_str(),
+                     server->Err().c_str());
+        server.reset();
+        environment.MovePorts();
+        server = std::make_unique<ChildProgram>(environment, ServerProgram(), name, arguments, extra);
+        start = WaitServerStart(*server);
+    }
+    return start;
+}
 
 // Ends the program by its own shutdown path (SIGTERM), which must end it with code 0; empties the
 // pointer. Nothing for an empty one.

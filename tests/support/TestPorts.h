@@ -1,9 +1,10 @@
 #pragma once
-// Ports for tests that run servers side by side: free ports, ports claimed for one test process,
+// Ports for tests that run servers side by side: test ports in blocks claimed for one test process,
 // ports held so that a service finds them taken, and connections to the loopback.
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <random>
 #include <string>
 #include <utility>
@@ -77,21 +78,6 @@ inline ScopedFd ListenOnPort(uint16_t port)
     return s;
 }
 
-// A port of the type (SOCK_STREAM or SOCK_DGRAM) that no socket held on any address a moment ago,
-// as the system gives it; 0 when none could be found.
-inline uint16_t FreePort(int type = SOCK_STREAM)
-{
-    const int s = BindOnAllAddresses(0, type);
-    sockaddr_in at{};
-    socklen_t length = sizeof at;
-    uint16_t port = 0;
-    if (s >= 0 && ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) == 0)
-        port = ntohs(at.sin_port);
-    if (s >= 0)
-        ::close(s);
-    return port;
-}
-
 // A TCP connection to the loopback address to (host byte order, 127.0.0.1 unless told) on port,
 // from the loopback address from (host byte order; 0: the one the system chooses); -1 when none
 // came about.
@@ -125,95 +111,150 @@ inline bool CanConnect(uint16_t port, uint32_t to = INADDR_LOOPBACK)
     return ScopedFd(ConnectLoopback(port, 0, to)).Valid();
 }
 
-// Claims a port for this process among the test processes of this machine:
-// a lock on a file named by the port, held until the process ends, so that
-// two tests running side by side never choose the same port. The lock file
-// descriptor, or -1 when another process holds the claim. Where no claim can
-// be made at all (no folder), the port counts as claimed. The folder is the
-// same for every test process of the machine whatever its TMPDIR, because
-// ports are the machine's.
-inline int ClaimTestPort(uint16_t port)
-{
-    const char* folder = "/tmp/ravelo-test-ports";
-    ::mkdir(folder, 01777);
-    const std::string path = std::string(folder) + "/" + std::to_string(port);
-    const int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return -2;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+// Where test ports come from. The system gives every outgoing connection of every program a local
+// port of its ephemeral range (/proc/sys/net/ipv4/ip_local_port_range), so a port picked inside it
+// may be taken by any connection between the pick and the program's bind; test ports lie below
+// that range, from kLowestTestPort up. They are handed out in blocks of kTestPortBlock ports: a
+// process claims a block by a lock on the block's file, held until the process ends, in a folder
+// that every test process of the machine shares whatever its TMPDIR (ports are the machine's), so
+// that two tests running at once never get the same block. tests/support/xvfb_programs.py claims
+// the same blocks for the whole-program runs.
+inline constexpr uint32_t kLowestTestPort = 10000;
+inline constexpr uint32_t kTestPortBlock = 64;
+inline constexpr const char* kTestPortFolder = "/tmp/ravelo-test-ports";
 
-// Ports that were all free a moment ago: first + 0 ... first + count - 1,
-// each bound on all addresses as the kernel's services bind them and claimed
-// for this process (ClaimTestPort). Taken below the system's range of
-// ephemeral ports, so that no outgoing connection of a test running beside
-// this one takes a port between its choice and its use.
-inline uint16_t FreeTcpPorts(uint16_t count)
+// The first port of the system's ephemeral range.
+inline uint32_t EphemeralPortLow()
 {
-    uint32_t ephemeralLow = 32768;
+    uint32_t low = 32768;
     if (FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
-        unsigned low = 0;
-        unsigned high = 0;
-        if (std::fscanf(range, "%u %u", &low, &high) == 2 && low > 0)
-            ephemeralLow = low;
+        unsigned first = 0;
+        unsigned last = 0;
+        if (std::fscanf(range, "%u %u", &first, &last) == 2 && first > 0)
+            low = first;
         std::fclose(range);
     }
-    constexpr uint32_t kLowest = 10000;
-    if (ephemeralLow > kLowest + 1000) {
-        std::mt19937 random(std::random_device{}() ^ static_cast<uint32_t>(::getpid()));
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            const uint32_t first = kLowest + random() % (ephemeralLow - kLowest - count);
-            std::vector<int> claims;
-            std::vector<int> held;
-            for (uint16_t i = 0; i < count; ++i) {
-                const int claim = ClaimTestPort(static_cast<uint16_t>(first + i));
-                if (claim == -1)
-                    break;
-                claims.push_back(claim);
-                const int s = HoldTcpPort(static_cast<uint16_t>(first + i));
-                if (s < 0)
-                    break;
-                held.push_back(s);
-            }
-            const bool all = held.size() == count;
-            for (int s : held)
-                ::close(s);
-            // A chosen port stays claimed while this process lives; the others are let go.
-            if (all)
-                return static_cast<uint16_t>(first);
-            for (int claim : claims)
-                if (claim >= 0)
-                    ::close(claim);
-        }
-    }
-    return FreePort(SOCK_STREAM);
+    return low;
 }
 
-// A kernel port base under which this product's server and second-server
-// ports (base + 88 and base + 89) were free a moment ago, so that tests
-// running side by side never meet.
+// This process's blocks of test ports. A forked child claims blocks of its own: it shares the
+// parent's locks, not the ports the parent hands out next.
+class TestPortBlocks {
+public:
+    static TestPortBlocks& OfProcess()
+    {
+        static TestPortBlocks blocks;
+        return blocks;
+    }
+
+    // The first of count ports in a row of the type (SOCK_STREAM or SOCK_DGRAM), each free on all
+    // addresses a moment ago and handed out to no one else; 0 when no block could be claimed.
+    uint16_t Take(uint32_t count, int type)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pid != ::getpid())
+            Forget();
+        if (count == 0 || count > kTestPortBlock)
+            return 0;
+        for (int blocks = 0; blocks < 4; ++blocks) {
+            while (m_next + count <= m_end) {
+                const uint32_t first = m_next;
+                uint32_t held = 0;
+                while (held < count && ScopedFd(BindOnAllAddresses(static_cast<uint16_t>(first + held), type)).Valid())
+                    ++held;
+                m_next = first + held + (held < count ? 1 : 0);
+                if (held == count)
+                    return static_cast<uint16_t>(first);
+            }
+            if (!ClaimNextBlock())
+                return 0;
+        }
+        return 0;
+    }
+
+    // Leaves the rest of the current block: one of its ports was taken by a program that is no test
+    // (a bind failed), so the ports beside it may be too.
+    void Skip()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_next = m_end;
+    }
+
+private:
+    TestPortBlocks() = default;
+
+    void Forget()
+    {
+        for (int fd : m_claims)
+            ::close(fd);
+        m_claims.clear();
+        m_pid = ::getpid();
+        m_next = m_end = 0;
+        m_block = static_cast<uint32_t>(std::random_device{}() ^ static_cast<uint32_t>(m_pid));
+    }
+
+    // Claims the next free block after the last one, round the range; false when none is free.
+    bool ClaimNextBlock()
+    {
+        const uint32_t high = EphemeralPortLow();
+        if (high < kLowestTestPort + kTestPortBlock)
+            return false;
+        const uint32_t count = (high - kLowestTestPort) / kTestPortBlock;
+        ::mkdir(kTestPortFolder, 01777);
+        for (uint32_t tried = 0; tried < count; ++tried) {
+            const uint32_t first = kLowestTestPort + (++m_block % count) * kTestPortBlock;
+            const std::string path = std::string(kTestPortFolder) + "/block-" + std::to_string(first);
+            const int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+            if (fd < 0)
+                continue;
+            ::fchmod(fd, 0666);  // another account's tests claim it too
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                ::close(fd);
+                continue;
+            }
+            m_claims.push_back(fd);
+            m_next = first;
+            m_end = first + kTestPortBlock;
+            return true;
+        }
+        return false;
+    }
+
+    std::mutex m_mutex;
+    pid_t m_pid = 0;
+    uint32_t m_block = 0;
+    uint32_t m_next = 0;
+    uint32_t m_end = 0;
+    std::vector<int> m_claims;
+};
+
+// count TCP ports in a row that were free a moment ago, first + 0 ... first + count - 1, below
+// the ephemeral range and handed out to no other test (TestPortBlocks).
+inline uint16_t FreeTcpPorts(uint16_t count) { return TestPortBlocks::OfProcess().Take(count, SOCK_STREAM); }
+
+// A test port of the type (SOCK_STREAM or SOCK_DGRAM) that no socket held on any address a moment
+// ago.
+inline uint16_t FreePort(int type = SOCK_STREAM) { return TestPortBlocks::OfProcess().Take(1, type); }
+
+// A program that could not bind a port handed out here: the next ports come from another block.
+inline void SkipTestPortBlock() { TestPortBlocks::OfProcess().Skip(); }
+
+// A kernel port base under which this product's ports of every program type (base + 88 to
+// base + 91) are test ports; 0 (the default base) when none could be had.
 inline uint32_t FreeKernelPortBase()
 {
     constexpr uint32_t kServerOffset = 4 * 22;
-    const uint32_t port = FreeTcpPorts(2);
-    if (port > kServerOffset && port - kServerOffset + 4 * 255 + 3 <= 65535)
-        return port - kServerOffset;
-    return 30000 + static_cast<uint32_t>(::getpid()) % 20000;
+    const uint32_t port = FreeTcpPorts(4);
+    return port > kServerOffset ? port - kServerOffset : 0;
 }
 
-// A time port base under which this product's time service port (base + 22)
-// was free a moment ago.
+// A time port base under which this product's time service port (base + 22) is a test port; 0
+// (the default base) when none could be had.
 inline uint32_t FreeTimePortBase()
 {
     constexpr uint32_t kProductOffset = 22;
     const uint32_t port = FreeTcpPorts(1);
-    if (port > kProductOffset && port - kProductOffset + 255 <= 65535)
-        return port - kProductOffset;
-    return 20000 + static_cast<uint32_t>(::getpid()) % 20000;
+    return port > kProductOffset ? port - kProductOffset : 0;
 }
 
 }  // namespace ravelo::test

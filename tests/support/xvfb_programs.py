@@ -1,19 +1,130 @@
 """What the whole-program runs under xvfb-run share: the programs' environment on a fresh folder
-and free loopback ports, waiting for a text in a program's output or for a child's end, the
+and test ports, waiting for a text in a program's output or for a child's end, the
 processes this one adopted as subreaper, and screenshots of the screen."""
+import fcntl
 import os
+import random
 import signal
 import socket
 import subprocess
 import time
 
 
-def free_port(kind=socket.SOCK_STREAM):
+# Test ports, as tests/support/TestPorts.h hands them out and from the same blocks: below the
+# system's ephemeral range, where no outgoing connection of another program takes a port between
+# its pick and the program's bind, in blocks claimed by a lock on the block's file for this
+# process's life, so that no test running beside this one gets the same ports.
+LOWEST_TEST_PORT = 10000
+TEST_PORT_BLOCK = 64
+TEST_PORT_FOLDER = "/tmp/ravelo-test-ports"
+# What a program says when it could not bind a port.
+PORT_TAKEN = "is already in use by another program"
+
+
+def ephemeral_port_low():
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            return int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return 32768
+
+
+class _Blocks:
+    """This process's blocks; a forked child claims its own (it shares the parent's locks, not the
+    ports the parent hands out next)."""
+    pid = os.getpid()
+    claims = []  # the lock files, open while this process lives
+    next_port = end = 0
+    block = random.randrange(1 << 30)
+
+    @classmethod
+    def claim_next(cls):
+        count = (ephemeral_port_low() - LOWEST_TEST_PORT) // TEST_PORT_BLOCK
+        os.makedirs(TEST_PORT_FOLDER, mode=0o1777, exist_ok=True)
+        for _ in range(count):
+            cls.block += 1
+            first = LOWEST_TEST_PORT + cls.block % count * TEST_PORT_BLOCK
+            try:
+                fd = os.open("%s/block-%d" % (TEST_PORT_FOLDER, first), os.O_CREAT | os.O_RDWR | os.O_CLOEXEC, 0o666)
+            except OSError:
+                continue
+            try:
+                fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except OSError:
+                os.close(fd)
+                continue
+            cls.claims.append(fd)
+            cls.next_port, cls.end = first, first + TEST_PORT_BLOCK
+            return
+        raise RuntimeError("no block of test ports is free")
+
+
+def _bindable(port, kind):
     s = socket.socket(socket.AF_INET, kind)
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
+    try:
+        s.bind(("", port))
+        return True
+    except OSError:
+        return False
+    finally:
+        s.close()
+
+
+def free_ports(count, kind=socket.SOCK_STREAM):
+    """The first of count test ports in a row, each free on all addresses a moment ago."""
+    if _Blocks.pid != os.getpid():
+        _Blocks.pid, _Blocks.claims, _Blocks.next_port, _Blocks.end = os.getpid(), [], 0, 0
+    while True:
+        while _Blocks.next_port + count <= _Blocks.end:
+            first = _Blocks.next_port
+            held = 0
+            while held < count and _bindable(first + held, kind):
+                held += 1
+            _Blocks.next_port = first + held + (0 if held == count else 1)
+            if held == count:
+                return first
+        _Blocks.claim_next()
+
+
+def free_port(kind=socket.SOCK_STREAM):
+    return free_ports(1, kind)
+
+
+def skip_port_block():
+    """A program could not bind a port handed out here: the next ports come from another block."""
+    _Blocks.next_port = _Blocks.end
+
+
+def take_ports(env):
+    """Sets the programs' ports in env: the kernel's (one for each program type, from base + 88),
+    the time service's (base + 22) and discovery's."""
+    env["RAVELO_KERNEL_PORT_BASE"] = str(free_ports(4) - 88)
+    env["RAVELO_TIME_PORT_BASE"] = str(free_port() - 22)
+    env["RAVELO_DISCOVERY_PORT"] = str(free_port(socket.SOCK_DGRAM))
+
+
+def start_bound(start, out_path, ready, env, seconds=60):
+    """Runs start(env), which starts a program writing to out_path, until its output shows ready.
+    When the output says that a port was taken instead (by a program that is no test, as no other
+    test gets these ports), ends what the start left and starts again on ports of another block.
+    The started process, and whether it showed ready within the time."""
+    for attempt in range(4):
+        process = start(env)
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            text = read(out_path)
+            if ready in text or PORT_TAKEN in text or process.poll() is not None:
+                break
+            time.sleep(0.1)
+        text = read(out_path)
+        if PORT_TAKEN not in text or attempt == 3:
+            return process, ready in text
+        print("a port was taken, starting again on other ports:\n" + text, flush=True)
+        process.kill()
+        process.wait()
+        end_adopted("RaveloConsole", "RaveloServer")
+        skip_port_block()
+        take_ports(env)
 
 
 def read(path):
@@ -104,10 +215,7 @@ def program_environment(root, prefix):
         "RAVELO_DATA_DIR": root + "/data",
         "RAVELO_RUNTIME_DIR": root + "/run",
         "RAVELO_OBJECT_PREFIX": prefix,
-        "RAVELO_KERNEL_PORT_BASE": str(free_port() - 88),
-        "RAVELO_TIME_PORT_BASE": str(free_port() - 22),
         "RAVELO_DISCOVERY_BROADCAST": "127.255.255.255",
-        "RAVELO_DISCOVERY_PORT": str(free_port(socket.SOCK_DGRAM)),
         "RAVELO_IPV4": "127.0.0.1/8",
         # The server's name as the tiles pass it on: one that resolves to this computer.
         "RAVELO_HOST_NAME": "localhost",
@@ -116,4 +224,5 @@ def program_environment(root, prefix):
         "LANG": "C",
     })
     env.pop("QT_QPA_PLATFORM", None)
+    take_ports(env)
     return env
