@@ -111,6 +111,38 @@ if(RAVELO_SANITIZE)
   list(APPEND RAVELO_GUI_TEST_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1" "QT_XCB_GL_INTEGRATION=none")
 endif()
 
+# Whole-program runs (the real programs on a virtual display, driven by the tests' xvfb_*.py) wait
+# for each event they need with deadlines of their own, scaled by one factor: about as many times
+# longer as the programs take under the build's sanitizer. The runs read it as
+# RAVELO_TEST_TIME_FACTOR (tests/support/xvfb_programs.py), and ctest's time-out of each is scaled
+# by it too (ravelo_program_run).
+if(RAVELO_TSAN)
+  set(RAVELO_TEST_TIME_FACTOR 5)
+elseif(RAVELO_SANITIZE)
+  set(RAVELO_TEST_TIME_FACTOR 3)
+else()
+  set(RAVELO_TEST_TIME_FACTOR 1)
+endif()
+list(APPEND RAVELO_GUI_TEST_ENVIRONMENT "RAVELO_TEST_TIME_FACTOR=${RAVELO_TEST_TIME_FACTOR}")
+
+# ravelo_program_run(<test> <seconds> LABELS <labels...> [BROWSER] [SERIAL])
+# The properties of a whole-program run added by add_test: its labels, the environment of the
+# tests labelled "gui" (with the time factor), and ctest's time-out: seconds, what the run may take
+# in a build without sanitizers, times the factor. BROWSER: the console shows pages of the
+# embedded browser (Chromium without its sandbox, rendering in software). SERIAL: it runs alone.
+function(ravelo_program_run test seconds)
+  cmake_parse_arguments(R "BROWSER;SERIAL" "" "LABELS" ${ARGN})
+  set(environment ${RAVELO_GUI_TEST_ENVIRONMENT})
+  if(R_BROWSER)
+    list(APPEND environment "QTWEBENGINE_DISABLE_SANDBOX=1" "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
+  endif()
+  math(EXPR timeout "${seconds} * ${RAVELO_TEST_TIME_FACTOR}")
+  set_tests_properties(${test} PROPERTIES LABELS "${R_LABELS}" TIMEOUT ${timeout} ENVIRONMENT "${environment}")
+  if(R_SERIAL)
+    set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endfunction()
+
 # One executable per test file keeps a half-written test from breaking the others.
 # SERIAL: its cases run while no other test runs, for time budgets that a full machine would break.
 # QT: its program runs Qt without windows; it gets the environment above, as every test labelled

@@ -17,6 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xvfb_programs import deadline_after  # noqa: E402
 from xvfb_programs import end_adopted, exit_code, outcome, program_environment, read, screenshot, wait_for  # noqa: E402
 from xvfb_smoke import PR_SET_CHILD_SUBREAPER, program_folder, xdotool  # noqa: E402
 
@@ -26,7 +27,7 @@ PLACE = (40, 30, 900, 600)
 
 def frame_of(pid, seconds=60):
     """The console's main window: its visible window whose title names the product."""
-    deadline = time.time() + seconds
+    deadline = deadline_after(seconds)
     while time.time() < deadline:
         for window in xdotool("search", "--onlyvisible", "--pid", pid).split():
             if xdotool("getwindowname", window).startswith("Ravelo "):
@@ -42,7 +43,7 @@ def place_of(window):
 
 def wait_place(window, seconds=10):
     """The window's place once it is PLACE, or where it is when the time is up."""
-    deadline = time.time() + seconds
+    deadline = deadline_after(seconds)
     while time.time() < deadline and place_of(window) != PLACE:
         time.sleep(0.1)
     return place_of(window)
@@ -90,7 +91,7 @@ def main():
             failures.append("the console shows no frame")
         else:
             # The event wizard of the fresh folder, then the frame where the operator wants it.
-            deadline = time.time() + 30
+            deadline = deadline_after(30)
             while time.time() < deadline and len(xdotool("search", "--onlyvisible", "--pid", first.pid).split()) < 2:
                 time.sleep(0.2)
             xdotool("key", "Escape")

@@ -19,6 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xvfb_programs import deadline_after, timed_out  # noqa: E402
 from xvfb_programs import (adopted, end_adopted, exit_code, outcome, program_environment, read,  # noqa: E402
                            screenshot, start_bound, wait_for)
 
@@ -54,7 +55,7 @@ def xdotool(*args):
 
 def window_of(pid, seconds=30):
     """The visible window of a process with the largest area: (id, x, y, width, height)."""
-    deadline = time.time() + seconds
+    deadline = deadline_after(seconds)
     while time.time() < deadline:
         best = None
         for wid in xdotool("search", "--onlyvisible", "--pid", pid).split():
@@ -65,6 +66,7 @@ def window_of(pid, seconds=30):
         if best is not None:
             return best
         time.sleep(0.2)
+    timed_out("a window of process %s" % pid, seconds)
     return None
 
 
@@ -74,20 +76,22 @@ def windows_of(pid):
 
 def wait_new_window(pid, before, seconds=20):
     """Waits until the process shows a window it did not show before (a menu, a dialog)."""
-    deadline = time.time() + seconds
+    deadline = deadline_after(seconds)
     while time.time() < deadline:
         if windows_of(pid) - before:
             time.sleep(0.3)  # mapped; let it draw
             return True
         time.sleep(0.1)
+    timed_out("a new window of process %s" % pid, seconds)
     return False
 
 
 def wait_windows_gone(pid, windows, seconds=20):
     """Waits until the process shows none of these windows any more."""
-    deadline = time.time() + seconds
+    deadline = deadline_after(seconds)
     while windows_of(pid) & windows:
         if time.time() > deadline:
+            timed_out("windows %s of process %s to go" % (sorted(windows), pid), seconds)
             return False
         time.sleep(0.1)
     return True
@@ -167,7 +171,7 @@ def main():
             xdotool("key", "Down")
             xdotool("key", "Return")
             changed = lambda: module_messages(read(root + "/pad.log")[len(before):], "MODULE_START")
-            deadline = time.time() + 30
+            deadline = deadline_after(30)
             while time.time() < deadline and not changed():
                 time.sleep(0.1)
             time.sleep(1.0)

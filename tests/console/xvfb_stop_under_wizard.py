@@ -17,6 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xvfb_programs import deadline_after, timed_out  # noqa: E402
 from xvfb_programs import end_adopted, exit_code, program_environment, read, screenshot, start_bound, wait_for  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
@@ -62,12 +63,13 @@ def run_case(programs, shots, case):
         if not wait_for(out_path, "Started the preset", 120):
             failures.append("the console started no preset")
         # The frame and, on top of it, the wizard.
-        deadline = time.time() + 120
+        deadline = deadline_after(120)
         while time.time() < deadline and len(visible_windows(console.pid)) < 2:
             time.sleep(0.2)
         windows = visible_windows(console.pid)
         print(case, "windows:", [window_name(w).strip() for w in windows])
         if len(windows) < 2:
+            timed_out("the frame and the event wizard", 120)
             failures.append("the event wizard did not open")
         time.sleep(1.0)
         screenshot(shots, "xvfb-event-wizard-before-" + case)

@@ -15,6 +15,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 sys.path.insert(0, os.path.join(here, "..", "setuppage"))
+from xvfb_programs import deadline_after  # noqa: E402
 from xvfb_programs import read, screenshot  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
 from xvfb_smoke import click, window_of, xdotool  # noqa: E402
@@ -38,7 +39,7 @@ def main():
     def shown(pid, frame, failures):
         _, x, y, _, _ = window_of(pid)
         click(x + (10 + 6 * 103 + 51) * 6 // 4, y + BUTTON_TOP)
-        deadline = time.time() + 10
+        deadline = deadline_after(10)
         title = ""
         while time.time() < deadline and not title.endswith("[Replay]"):
             time.sleep(0.2)

@@ -39,6 +39,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 sys.path.insert(0, os.path.join(here, "..", "setuppage"))
+from xvfb_programs import deadline_after  # noqa: E402
 from xvfb_programs import end_adopted, free_port, read, screenshot  # noqa: E402
 from xvfb_race_day import installation  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
@@ -65,7 +66,7 @@ def picture(window=None):
 
 
 def wait(condition, seconds=20):
-    deadline = time.time() + seconds
+    deadline = deadline_after(seconds)
     while time.time() < deadline:
         if condition():
             return True

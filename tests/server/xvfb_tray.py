@@ -20,13 +20,14 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from xvfb_programs import deadline_after  # noqa: E402
 from xvfb_programs import adopted, program_environment, read, screenshot, wait_for  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 
 
 def wait_until(condition, seconds=60):
-    deadline = time.time() + seconds
+    deadline = deadline_after(seconds)
     while time.time() < deadline:
         value = condition()
         if value:
@@ -54,7 +55,7 @@ def geometry(window):
 
 
 def reap(pid, seconds=60):
-    deadline = time.time() + seconds
+    deadline = deadline_after(seconds)
     while time.time() < deadline:
         done, status = os.waitpid(pid, os.WNOHANG)
         if done:

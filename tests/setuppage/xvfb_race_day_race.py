@@ -25,6 +25,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
+from xvfb_programs import deadline_after  # noqa: E402
 from xvfb_programs import screenshot  # noqa: E402
 from xvfb_smoke import click, xdotool  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
@@ -50,7 +51,7 @@ def titled(pid, title):
 
 def wait_window(pid, title, shown=True, seconds=30):
     """The window of that title once it shows (None in time), or True once none shows."""
-    deadline = time.time() + seconds
+    deadline = deadline_after(seconds)
     while time.time() < deadline:
         found = titled(pid, title)
         if shown and found:
@@ -127,7 +128,7 @@ class RaceDay:
     def page(self, pid, frame, index, name):
         x, y, _, _ = geometry(frame)
         click(x + (10 + index * 103 + 51) * 6 // 4, y + BUTTON_TOP)
-        deadline = time.time() + 20
+        deadline = deadline_after(20)
         while time.time() < deadline and not xdotool("getwindowname", frame).strip().endswith("[%s]" % name):
             time.sleep(0.1)
         self.need(xdotool("getwindowname", frame).strip().endswith("[%s]" % name), "the %s page did not show" % name)
@@ -264,7 +265,7 @@ class RaceDay:
 
     def printed(self, pid, pdf, missing, shot):
         """The text of the PDF a print dialog wrote, once the file is there and the dialog gone."""
-        deadline = time.time() + 30
+        deadline = deadline_after(30)
         while time.time() < deadline and not (os.path.exists(pdf) and os.path.getsize(pdf) > 0 and
                                                 not titled(pid, "Print")):
             time.sleep(0.2)
@@ -285,7 +286,7 @@ class RaceDay:
         type_into(wizard, 249, 121, path)
         self.shot("16-export-passings")
         next_button(wizard)
-        deadline = time.time() + 30
+        deadline = deadline_after(30)
         while time.time() < deadline and not os.path.exists(path):
             time.sleep(0.2)
         time.sleep(1.0)

@@ -1,6 +1,7 @@
 """What the whole-program runs under xvfb-run share: the programs' environment on a fresh folder
-and test ports, waiting for a text in a program's output or for a child's end, the
-processes this one adopted as subreaper, and screenshots of the screen."""
+and test ports, waiting for a text in a program's output or for a child's end with deadlines that
+scale with the build's sanitizer (a wait that times out says what it waited for and names the last
+screenshot), the processes this one adopted as subreaper, and screenshots of the screen."""
 import fcntl
 import os
 import random
@@ -8,6 +9,25 @@ import signal
 import socket
 import subprocess
 import time
+
+
+# How many times longer the programs take in this build: its sanitizer's factor
+# (RAVELO_TEST_TIME_FACTOR, cmake/RaveloTest.cmake), by which every deadline of a run is scaled, as
+# ctest's time-out of the run is.
+TIME_FACTOR = float(os.environ.get("RAVELO_TEST_TIME_FACTOR") or 1)
+# The last screenshot taken, for the word on a wait that timed out.
+_last_screenshot = [None]
+
+
+def deadline_after(seconds):
+    """The time at which a wait of that many seconds (in an unsanitized build) ends."""
+    return time.time() + seconds * TIME_FACTOR
+
+
+def timed_out(what, seconds):
+    """Says what a wait waited for in vain, how long, and the last screenshot before it."""
+    print("timed out after %.0f s waiting for %s; last screenshot: %s" %
+          (seconds * TIME_FACTOR, what, _last_screenshot[0] or "none yet"), flush=True)
 
 
 # Test ports, as tests/support/TestPorts.h hands them out and from the same blocks: below the
@@ -110,13 +130,15 @@ def start_bound(start, out_path, ready, env, seconds=60):
     The started process, and whether it showed ready within the time."""
     for attempt in range(4):
         process = start(env)
-        deadline = time.time() + seconds
+        deadline = deadline_after(seconds)
         while time.time() < deadline:
             text = read(out_path)
             if ready in text or PORT_TAKEN in text or process.poll() is not None:
                 break
             time.sleep(0.1)
         text = read(out_path)
+        if ready not in text and PORT_TAKEN not in text:
+            timed_out("%r in %s" % (ready, out_path), seconds)
         if PORT_TAKEN not in text or attempt == 3:
             return process, ready in text
         print("a port was taken, starting again on other ports:\n" + text, flush=True)
@@ -137,23 +159,25 @@ def read(path):
 
 def wait_for(path, text, seconds=60, after=0):
     """Whether the text shows in the file (from offset after on) within the time."""
-    deadline = time.time() + seconds
+    deadline = deadline_after(seconds)
     while time.time() < deadline:
         if text in read(path)[after:]:
             return True
         time.sleep(0.1)
+    timed_out("%r in %s" % (text, path), seconds)
     return False
 
 
 def exit_code(pid, seconds=60):
     """The exit code of a child process (a signal's as its negative number), None when it did not
     end in time."""
-    deadline = time.time() + seconds
+    deadline = deadline_after(seconds)
     while time.time() < deadline:
         done, status = os.waitpid(pid, os.WNOHANG)
         if done == pid:
             return os.waitstatus_to_exitcode(status)
         time.sleep(0.1)
+    timed_out("process %d to end" % pid, seconds)
     return None
 
 
@@ -202,6 +226,7 @@ def outcome(failures, root, outputs):
 def screenshot(folder, name):
     path = os.path.join(folder, name + ".png")
     subprocess.run(["import", "-window", "root", path], check=True)
+    _last_screenshot[0] = path
     print("screenshot", path)
 
 
