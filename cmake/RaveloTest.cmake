@@ -106,9 +106,12 @@ set(RAVELO_ASAN_LEFT_OUT_GUI_TESTS)
 # (RaveloConsole, RaveloServer, the peers) inherit it.
 set(RAVELO_GUI_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/console/lsan.supp")
 # Under the sanitizers without the xcb plugin's GL integration: its Mesa driver is unloaded at the
-# end, and the leak check can then name neither the driver nor its allocations.
+# end, and the leak check can then name neither the driver nor its allocations. Nor with a session
+# bus: without an address on X libdbus starts one of its own for QtDBus, and keeps state whose
+# stacks stop in the library's unnamed functions, which no suppression could name.
 if(RAVELO_SANITIZE)
-  list(APPEND RAVELO_GUI_TEST_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1" "QT_XCB_GL_INTEGRATION=none")
+  list(APPEND RAVELO_GUI_TEST_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1" "QT_XCB_GL_INTEGRATION=none"
+       "DBUS_SESSION_BUS_ADDRESS=disabled:")
 endif()
 
 # Whole-program runs (the real programs on a virtual display, driven by the tests' xvfb_*.py) wait

@@ -4,7 +4,6 @@
 
 #include <QAbstractScrollArea>
 #include <QCursor>
-#include <QWebEngineScript>
 
 #include "Libraries/ResultMonitor/ResultTheme.h"
 #include "console/controls/DC.h"
@@ -22,12 +21,12 @@ void CResultWebDialog::OnDocumentComplete(const std::string&)
     setCursor(Qt::BlankCursor);
     if (QWidget* surface = focusProxy())
         surface->setCursor(Qt::BlankCursor);
-    page()->runJavaScript(QStringLiteral("(function() {"
-                                         "  var style = document.createElement('style');"
-                                         "  style.textContent = '* { cursor: none !important; }';"
-                                         "  (document.head || document.documentElement).appendChild(style);"
-                                         "})();"),
-                          QWebEngineScript::ApplicationWorld);
+    RunScript(
+        QStringLiteral("(function() {"
+                       "  var style = document.createElement('style');"
+                       "  style.textContent = '* { cursor: none !important; }';"
+                       "  (document.head || document.documentElement).appendChild(style);"
+                       "})();"));
 }
 
 CResultWebControl::CResultWebControl(CResultTheme* theme, CRMComm* comm, QObject* window)

@@ -1,12 +1,50 @@
 #include "console/browser/DHtmlDialog.h"
 
+#if defined(RAVELO_BROWSER_PLACEHOLDER)
+#include <QTimer>
+#else
 #include <QFileInfo>
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
+#endif
 
 namespace ravelo {
+
+#if defined(RAVELO_BROWSER_PLACEHOLDER)
+
+CDHtmlDialog::CDHtmlDialog(QWidget* parent) : QLabel(parent)
+{
+    setWindowFlags(parent != nullptr ? Qt::Widget : Qt::Tool | Qt::FramelessWindowHint);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setFocusPolicy(Qt::NoFocus);
+    setAlignment(Qt::AlignCenter);
+    setWordWrap(true);
+    setFrameShape(QFrame::Box);
+    hide();
+}
+
+CDHtmlDialog::~CDHtmlDialog() { *m_pAlive = false; }
+
+void CDHtmlDialog::Navigate(const std::string& url)
+{
+    m_location = url;
+    const unsigned navigation = ++m_nNavigation;
+    setText(QStringLiteral("Web page (not shown in this build):\n%1").arg(QString::fromStdString(url)));
+    QTimer::singleShot(0, this, [this, alive = m_pAlive, navigation] {
+        if (!*alive || navigation != m_nNavigation)
+            return;
+        m_text.clear();
+        ++m_nLoads;
+        OnDocumentComplete(m_location);
+    });
+}
+
+void CDHtmlDialog::RunScript(const QString&) {}
+
+#else
 
 // Asks the window before each navigation.
 class CDHtmlDialog::CPage : public QWebEnginePage {
@@ -75,6 +113,11 @@ void CDHtmlDialog::Navigate(const std::string& url)
         load(target);
 }
 
+void CDHtmlDialog::RunScript(const QString& script)
+{
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+}
+
 void CDHtmlDialog::LoadingChanged(const QWebEngineLoadingInfo& info)
 {
     switch (info.status()) {
@@ -110,5 +153,7 @@ void CDHtmlDialog::ReadText()
         OnDocumentComplete(m_location);
     });
 }
+
+#endif
 
 }  // namespace ravelo

@@ -7,18 +7,33 @@
 // A page counts as complete once it is loaded and its text has been read back from the engine,
 // which answers asynchronously: the text is then there for a test to read.
 //
+// Under AddressSanitizer the window is a plain placeholder that names the page's address, and a
+// page completes, without text, an event after it was asked for: Chromium's own allocations, made
+// in the console's process, are reported by the leak check from modules already unloaded, which
+// no suppression can name, so that build checks everything of the console but the engine.
+//
 // GUI thread only.
 
 #include <memory>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define RAVELO_BROWSER_PLACEHOLDER 1
+#include <QLabel>
+#else
 #include <QWebEngineView>
-
 class QWebEngineLoadingInfo;
+#endif
 
 namespace ravelo {
 
-class CDHtmlDialog : public QWebEngineView {
+#if defined(RAVELO_BROWSER_PLACEHOLDER)
+using CDHtmlView = QLabel;
+#else
+using CDHtmlView = QWebEngineView;
+#endif
+
+class CDHtmlDialog : public CDHtmlView {
 public:
     // Hidden at first.
     explicit CDHtmlDialog(QWidget* parent);
@@ -33,6 +48,8 @@ public:
     const std::string& GetPlainText() const { return m_text; }
     // Pages completed (error pages too) since the window was made.
     int GetLoadCount() const { return m_nLoads; }
+    // Runs the script in the page last loaded, in a world of its own apart from the page's scripts.
+    void RunScript(const QString& script);
 
 protected:
     // A page is complete (also an error page).
@@ -42,11 +59,13 @@ protected:
     virtual bool OnBeforeNavigate(const std::string& /*url*/) { return true; }
 
 private:
+#if !defined(RAVELO_BROWSER_PLACEHOLDER)
     class CPage;
 
     void LoadingChanged(const QWebEngineLoadingInfo& info);
     void ShowError(const QString& reason);
     void ReadText();
+#endif
 
     std::string m_location;
     std::string m_text;
