@@ -68,6 +68,9 @@ def race_with_yellow(pid, sim, root, shots, failures):
     act(failures, "choosing the race", lambda: subprocess.run(["xdotool", "key", "End", "Up", "Return"]))
     act(failures, "the green flag", lambda: click(*GREEN))
     env = sim_environment(pid)
+    # stdbuf preloads its library ahead of a sanitized program's runtime, which the runtime allows
+    # only when told.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, (env.get("ASAN_OPTIONS"), "verify_asan_link_order=0")))
     port = int(env["RAVELO_KERNEL_PORT_BASE"]) + 88
     out_path = os.path.join(root, "sim.out")
     count = len(COMPETITORS)
