@@ -82,7 +82,9 @@ public:
         using namespace std::chrono_literals;
         auto server =
             std::make_unique<ChildProgram>(environment, ServerProgram(), name, std::vector<std::string>{}, extra);
-        EXPECT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+        // A port taken by a program that is no test: started again on ports of another block.
+        EXPECT_EQ(WaitServerListening(environment, server, name, {}, extra), ServerStart::kListening)
+            << server->Out() << server->Err();
         EXPECT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
         return server;
     }
