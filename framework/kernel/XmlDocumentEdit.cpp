@@ -536,6 +536,17 @@ std::u16string CXmlDocument::EscapeXmlText(const char16_t* text, int flags)
             out += quotes ? u"&quot;" : u"\"";
             break;
         default:
+            // In an attribute value a reader turns raw breaks and tabs into blanks, and other
+            // control characters make no XML at all.
+            if (quotes && *p < 0x20) {
+                if (*p == u'\t')
+                    out += u"&#9;";
+                else if (*p == u'\n')
+                    out += u"&#10;";
+                else if (*p == u'\r')
+                    out += u"&#13;";
+                break;
+            }
             out.push_back(*p);
         }
     }

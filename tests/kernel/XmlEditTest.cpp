@@ -9,6 +9,9 @@
 
 #include "framework/kernel/XmlDocument.h"
 #include "tests/kernel/XmlTestSupport.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Xmllint.h"
 
 namespace ravelo::test {
 namespace {
@@ -457,6 +460,31 @@ TEST(XmlEditTest, EscapesMarkupCharacters)
     EXPECT_EQ(U(CXmlDocument::EscapeXmlText(u"a<b & 'c' \"d\" >", CXmlDocument::kEscapeQuotes)),
               "a&lt;b &amp; &apos;c&apos; &quot;d&quot; &gt;");
     EXPECT_EQ(U(CXmlDocument::EscapeXmlText(nullptr, 0)), "");
+}
+
+// Tabs, breaks and other control characters in attribute values: written as character
+// references (the others dropped), so that xmllint takes the document and the reader gives the
+// tab and the breaks back.
+TEST(XmlEditTest, AttributeValuesKeepTheirTabsAndBreaks)
+{
+    CXmlDocument d;
+    ASSERT_TRUE(d.SetDocument(u"<a/>"));
+    ASSERT_TRUE(d.FindElement(u"a"));
+    ASSERT_TRUE(d.SetAttributeAt(d.GetCurrentPosition(), u"v", u"t\tn\nr\r\x01\x1F\x7F.", 0));
+    EXPECT_EQ(Text(d), "<a v=\"t&#9;n&#10;r&#13;\x7F.\"/>");
+    CXmlDocument again;
+    again.SetDocumentString(d.GetText());
+    ASSERT_TRUE(again.FindElement(u"a"));
+    EXPECT_EQ(U(again.GetAttributeWide(u"v")), "t\tn\nr\r\x7F.");
+    // Element text keeps its breaks as they are.
+    EXPECT_EQ(U(CXmlDocument::EscapeXmlText(u"a\tb\nc", 0)), "a\tb\nc");
+    if (HaveXmllint()) {
+        TempFolder folder("xml-controls");
+        const std::string path = folder.Path() + "/a.xml";
+        WriteWholeFile(path, U(d.GetText()));
+        std::string messages;
+        EXPECT_TRUE(XmllintAccepts(path, messages)) << messages;
+    }
 }
 
 // Random edits on a document: after each one the index must agree with a fresh

@@ -339,6 +339,26 @@ TEST_F(DMGroupExchangeTest, AHostileDiffKeepsTheDateAsRead)
     }
 }
 
+// Tabs, breaks and other control characters in a group's texts: the export stays well-formed
+// for xmllint, and an import gives the tab and the breaks back.
+TEST_F(DMGroupExchangeTest, ControlCharactersLeaveTheDocumentWellFormed)
+{
+    CDMEvent& season = Event("Season", CBaseEvent::kNone, kFirstDay);
+    Event("Juniors", season.m_id).m_description = "line 1\r\nline 2\tend\x01\x1F";
+    const std::string text = Export(season.m_id);
+    if (HaveXmllint()) {
+        const std::string path = dm.Shared() + "controls.xml";
+        WriteWholeFile(path, text);
+        std::string messages;
+        EXPECT_TRUE(XmllintAccepts(path, messages)) << messages << "\n" << text;
+    }
+    const uint32_t other = Event("Other season", CBaseEvent::kNone, kOtherDay).m_id;
+    ASSERT_TRUE(Import(other, text));
+    std::vector<CDMEvent*> groups = Groups(other);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->m_description, "line 1\r\nline 2\tend");
+}
+
 TEST_F(DMGroupExchangeTest, AStartedRunKeepsItsPropertiesButTakesItsCompetitors)
 {
     MakeSeason();
