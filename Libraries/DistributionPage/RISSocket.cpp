@@ -35,7 +35,12 @@ void CRISSocket::Queue(const std::vector<uint8_t>& message)
     std::lock_guard<std::mutex> lock(m_lock);
     if (!IsOpen() || !m_acceptData.load())
         return;
-    if (m_pending.load() + m_unsent.load() + message.size() > kMaxWaitingBytes) {
+    // The snapshot a new client is given counts not against the bound: a reading client gets it
+    // whole however long the race, and what waits beyond it stays bounded.
+    const uint64_t sent = m_sent.load();
+    const uint64_t snapshotLeft = m_snapshotEnd > sent ? m_snapshotEnd - sent : 0;
+    const uint64_t waiting = m_pending.load() + m_unsent.load();
+    if (!m_inSnapshot && waiting - std::min(waiting, snapshotLeft) + message.size() > kMaxWaitingBytes) {
         Log(FormatText("RISSocket buffer exceeds maximum limit of %llu bytes",
                        static_cast<unsigned long long>(kMaxWaitingBytes)));
         MarkClosed();
@@ -57,6 +62,9 @@ void CRISSocket::Queue(const std::vector<uint8_t>& message)
         block.push_back(static_cast<uint8_t>(length >> shift));
     block.insert(block.end(), message.begin(), message.end());
     m_pending.fetch_add(frame);
+    m_queuedTotal += frame;
+    if (m_inSnapshot)
+        m_snapshotEnd = m_queuedTotal;
     m_counter2.store(static_cast<uint32_t>(GetWaitingBytes()));
 }
 

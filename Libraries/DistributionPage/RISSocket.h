@@ -51,6 +51,18 @@ public:
     bool HasStalled(std::chrono::steady_clock::time_point now) override;
 
     void SetAcceptData(bool accept) { m_acceptData.store(accept); }
+    // Between these the frames queued are the client's first snapshot, which the bound of
+    // kMaxWaitingBytes leaves out; on the owner's thread.
+    void BeginSnapshot()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_inSnapshot = true;
+    }
+    void EndSnapshot()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_inSnapshot = false;
+    }
     bool IsAcceptingData() const { return m_acceptData.load(); }
     // Bytes queued and not yet sent.
     uint64_t GetWaitingBytes() const;
@@ -64,6 +76,9 @@ private:
     // Guarded by m_lock: the blocks, and how much of the first one was taken already.
     std::deque<std::vector<uint8_t>> m_blocks;
     size_t m_headOffset = 0;
+    bool m_inSnapshot = false;
+    uint64_t m_queuedTotal = 0;  // every byte ever queued, frames with their lengths
+    uint64_t m_snapshotEnd = 0;  // the first snapshot ends at this byte of m_queuedTotal
     // The bytes taken for sending and how far they went; server thread only.
     std::vector<uint8_t> m_chunk;
     size_t m_chunkOffset = 0;

@@ -39,7 +39,7 @@ CQueltoConnection::~CQueltoConnection() = default;
 bool CQueltoConnection::Login(const char* loginName, const char* password)
 {
     // The password travels only over TLS.
-    if (UrlOf(m_loginPath).rfind("https://", 0) != 0)
+    if (!IsSecure(m_loginPath))
         return false;
     CHttpForm form;
     form.AddField("loginName", loginName);
@@ -67,8 +67,13 @@ void CQueltoConnection::ClearReplyKeys(const std::string& target)
 int32_t CQueltoConnection::Send(const std::string& target, CHttpForm* form, int post)
 {
     ClearReplyKeys(target);
+    // Every request of the service carries the account's session or its package: TLS only.
+    if (!IsSecure(target))
+        return HttpResult::kInvalidArgument;
     return m_request->Send(this, UrlOf(target), form, post, std::string());
 }
+
+bool CQueltoConnection::IsSecure(const std::string& target) const { return UrlOf(target).rfind("https://", 0) == 0; }
 
 std::string CQueltoConnection::GetValue(const std::string& section, const std::string& key) const
 {

@@ -36,7 +36,9 @@ public:
     // service address is not https (nothing is sent then).
     bool Login(const char* loginName, const char* password);
     // target: a path of the service, or a URL when it holds "http://" or "https://".
+    // Negative, and nothing sent, for a target that is not https.
     int32_t Send(const std::string& target, CHttpForm* form, int post);
+    bool IsSecure(const std::string& target) const;
 
     std::string GetValue(const std::string& section, const std::string& key) const;
     int IsLoggedIn() const;

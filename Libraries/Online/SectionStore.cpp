@@ -39,6 +39,8 @@ bool UploadReply::ParseJson(const std::string& text)
         const Json::Value& hint = error["errorHint"];
         if (code.isString() && message.isString() && hint.isString())
             m_errors.push_back({code.asString(), message.asString(), hint.asString()});
+        if (m_errors.size() == CSectionStore::kMaxErrorsPerReply)
+            break;
     }
     return true;
 }
@@ -68,21 +70,26 @@ void CSectionStore::ParseLines(const char* text)
 {
     std::string section;
     std::string line;
+    size_t keys = 0;
     for (const char* at = text; *at != 0; ++at) {
-        if (line.size() >= 5 && (line.find("<html") != std::string::npos || line.find("<HTML") != std::string::npos))
-            return;
         if (*at == '\r')
             continue;
         if (*at != '\n') {
             line += *at;
+            // The line grows by one byte at a time: an "<html" in it first shows at its end.
+            if (line.size() >= 5 && (line.ends_with("<html") || line.ends_with("<HTML")))
+                return;
             continue;
         }
         if (!line.empty() && line[0] == '[') {
             section = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string();
         } else {
             const size_t equals = line.find('=');
-            if (equals != std::string::npos)
+            if (equals != std::string::npos) {
+                if (++keys > kMaxKeysPerReply)
+                    return;
                 SetValue(section, line.substr(0, equals), line.substr(equals + 1));
+            }
         }
         line.clear();
     }
@@ -90,11 +97,11 @@ void CSectionStore::ParseLines(const char* text)
 
 const CSectionStore::SEntry* CSectionStore::Find(const std::string& section, const std::string& key) const
 {
-    const auto [first, last] = m_entries.equal_range(section);
-    for (auto it = first; it != last; ++it)
-        if (it->second.m_key == key)
-            return &it->second;
-    return nullptr;
+    const auto found = m_entries.find(section);
+    if (found == m_entries.end())
+        return nullptr;
+    const auto entry = found->second.find(key);
+    return entry != found->second.end() ? &entry->second : nullptr;
 }
 
 std::string CSectionStore::GetString(const std::string& section, const std::string& key,
@@ -112,22 +119,19 @@ long CSectionStore::GetInt(const std::string& section, const std::string& key, l
 
 void CSectionStore::SetValue(const std::string& section, const std::string& key, const std::string& value)
 {
-    if (SEntry* entry = const_cast<SEntry*>(Find(section, key))) {
-        entry->m_value = value;
-        return;
-    }
-    m_entries.emplace(section, SEntry{key, value});
+    SEntry& entry = m_entries[section][key];
+    entry.m_key = key;
+    entry.m_value = value;
 }
 
 void CSectionStore::Remove(const std::string& section, const std::string& key)
 {
-    const auto [first, last] = m_entries.equal_range(section);
-    for (auto it = first; it != last; ++it) {
-        if (it->second.m_key == key) {
-            m_entries.erase(it);
-            return;
-        }
-    }
+    const auto found = m_entries.find(section);
+    if (found == m_entries.end())
+        return;
+    found->second.erase(key);
+    if (found->second.empty())
+        m_entries.erase(found);
 }
 
 void CSectionStore::RemoveSection(const std::string& section) { m_entries.erase(section); }

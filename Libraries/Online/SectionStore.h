@@ -4,7 +4,8 @@
 // stored in section "Upload", or lines: "[Section]" opens a section, "key=value" stores a value
 // (split at the first "="; blanks stay), a line without "=" is ignored, and a last line without
 // a line feed is not read. A line of five bytes or more holding "<html" or "<HTML" ends the
-// reading (an HTML page); what came before stays. Names compare exactly.
+// reading (an HTML page); what came before stays. Names compare exactly. One reply gives at most
+// kMaxKeysPerReply values and kMaxErrorsPerReply errors; the rest of a longer one is not taken.
 //
 // Any one thread.
 
@@ -34,6 +35,9 @@ struct UploadReply {
 
 class CSectionStore {
 public:
+    static constexpr size_t kMaxKeysPerReply = 10000;
+    static constexpr size_t kMaxErrorsPerReply = 1000;
+
     struct SEntry {
         std::string m_key;
         std::string m_value;
@@ -54,7 +58,8 @@ public:
 private:
     void ParseLines(const char* text);
 
-    std::multimap<std::string, SEntry> m_entries;
+    // By section, then key.
+    std::map<std::string, std::map<std::string, SEntry>> m_entries;
 };
 
 }  // namespace ravelo

@@ -161,11 +161,8 @@ void CVeloridgeFeed::UnsubscribeViews()
     m_pendingRunInfo.clear();
     m_resultView = nullptr;
     m_classResultView = nullptr;
-    // A post still running is given up before the next one starts, so that its late completion
-    // cannot count for the next document.
-    if (m_busy)
-        m_abandonPost = true;
-    m_busy = false;
+    // A post still running goes on: the service may have its document already, and its success
+    // removes that document alone, so that it is not posted a second time.
 }
 
 std::string CVeloridgeFeed::BuildMetadata(const std::string& viewName) const
@@ -299,10 +296,6 @@ void CVeloridgeFeed::SendNext()
 {
     if (m_queue.empty() || m_busy || m_securityStop)
         return;
-    if (m_abandonPost) {
-        m_request = std::make_unique<CHttpRequest>(HttpLimits::kShortAnswer);
-        m_abandonPost = false;
-    }
     const SDocument& next = m_queue.front();
     CHttpForm form;
     form.m_raw = 1;
@@ -329,8 +322,8 @@ void CVeloridgeFeed::OnDownloadComplete(int32_t success)
         SetStatus(TranslateOnlineText("lgLabel_Uploading"));
         m_errorReported = false;
         // Only the document this post carried leaves the queue.
-        if (posted && !m_queue.empty() && m_queue.front().m_id == m_postedId)
-            m_queue.pop_front();
+        if (posted)
+            std::erase_if(m_queue, [&](const SDocument& d) { return d.m_id == m_postedId; });
         SendNext();
         return;
     }
@@ -339,8 +332,7 @@ void CVeloridgeFeed::OnDownloadComplete(int32_t success)
     // behind it go on. Transport failures, 5xx, 408 and 429 are retried.
     const int http = m_request != nullptr ? m_request->GetHttpStatus() : 0;
     if (posted && http >= 400 && http < 500 && http != 408 && http != 429) {
-        if (!m_queue.empty() && m_queue.front().m_id == m_postedId)
-            m_queue.pop_front();
+        std::erase_if(m_queue, [&](const SDocument& d) { return d.m_id == m_postedId; });
         char text[128];
         std::snprintf(text, sizeof text, "QUELTO Live Rezoze Feed: the service refused a document (HTTP %d), dropped",
                       http);

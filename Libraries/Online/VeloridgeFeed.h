@@ -127,7 +127,6 @@ private:
     uint64_t m_nextId = 1;
     uint64_t m_postedId = 0;  // the document of the running post
     bool m_busy = false;
-    bool m_abandonPost = false;  // the views were released while a post ran
 };
 
 }  // namespace ravelo

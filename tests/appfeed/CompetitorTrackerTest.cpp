@@ -197,6 +197,28 @@ TEST_F(CompetitorTrackerTest, ARemovedRunSendsItsWholeListBeforeItIsDropped)
     EXPECT_EQ(Followed().count(kRunA2), 0u);
 }
 
+// The result manager leaves and comes back: the held event is looked up by its id, so nothing its
+// data freed is read, and the new data set is followed as at the start.
+TEST_F(CompetitorTrackerTest, AResultManagerThatLeavesAndReturnsIsFollowedAgainAsAtTheStart)
+{
+    Start(kEventA);
+    m_frames->Read();
+    m_comm->OnModuleChanged(RESULT_MANAGER_MODULE, kScriptedManagerKernel, kScriptedManagerComputer, 0);
+    EXPECT_TRUE(Followed().empty());
+    EXPECT_EQ(m_tracker->GetHeldActiveEvent(), nullptr);
+    m_rm->Connect(DataSet(kEventA));
+    constexpr uint32_t kRunA3 = kRunA2 + 16;
+    m_rm->ChangeRun({kRunA3, kEventA, "A3", "A3", CBaseRun::kTypeRace});
+    m_rm->Pump();
+    EXPECT_EQ(m_tracker->GetHeldActiveEvent(), m_comm->GetEvent(kEventA));
+    const std::set<uint32_t> followed = Followed();
+    for (uint32_t id : {CompetitorTracker::kAllCompetitors, kRunA1, kEventA, kEventAChild, kRunA2})
+        EXPECT_EQ(followed.count(id), 1u) << std::hex << id;
+    m_frames->Read();
+    m_tracker->SendAll(m_taking.m_client.load());
+    EXPECT_GE(m_frames->Read().size(), 4u) << "a new app's snapshot";
+}
+
 TEST_F(CompetitorTrackerTest, NothingIsSentWhileDisabledOrWithoutAServer)
 {
     m_rm->Connect(DataSet(kEventA));

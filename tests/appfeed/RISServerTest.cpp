@@ -250,5 +250,58 @@ TEST_F(RISServer, AClientThatNeverReadsIsClosedPastTheLimitWithoutHoldingUpSende
     EXPECT_TRUE(WaitUntil([&] { return m_waiting.m_removed.load() == 1; }));
 }
 
+// A first snapshot past the limit (a long race's passings and laps) reaches a reading client whole;
+// a client that reads nothing is still closed once the live data beyond its snapshot passes the
+// limit.
+TEST_F(RISServer, AFirstSnapshotPastTheLimitReachesAReadingClientWhileTheLimitHoldsBeyondIt)
+{
+    Start();
+    ScopedFd reader = Connect();
+    ScopedFd stalled(::socket(AF_INET, SOCK_STREAM, 0));
+    const int small = 4096;
+    ASSERT_EQ(::setsockopt(stalled.Get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(m_server.GetListeningPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(stalled.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_waiting.m_accepted.load() == 2; }));
+    m_waiting.AcceptAll();
+
+    const std::vector<uint8_t> message = Bytes(65536, 's');
+    constexpr size_t kSnapshot = 320;  // 20 MiB
+    constexpr size_t kLive = 288;      // 18 MiB
+    std::atomic<size_t> read{0};
+    std::thread drain([&] {
+        const size_t want = (kSnapshot + kLive) * (message.size() + 4);
+        char buffer[1 << 16];
+        while (read.load() < want) {
+            pollfd p{reader.Get(), POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                break;
+            const ssize_t n = ::recv(reader.Get(), buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            read.fetch_add(static_cast<size_t>(n));
+        }
+    });
+    for (CRISSocket* client : m_waiting.Clients()) {
+        client->BeginSnapshot();
+        for (size_t i = 0; i < kSnapshot; ++i)
+            m_server.SendTo(message, client);
+        client->EndSnapshot();
+    }
+    EXPECT_EQ(m_log.Count("socket: RISSocket buffer exceeds maximum limit of 16777216 bytes"), 0u);
+    for (size_t i = 0; i < kLive; ++i) {
+        m_server.SendToAll(message);
+        // The reader keeps up, as a reading app does.
+        WaitUntil([&] { return read.load() + 4 * 1024 * 1024 >= (kSnapshot + i + 1) * (message.size() + 4); }, 5s);
+    }
+    drain.join();
+    EXPECT_EQ(read.load(), (kSnapshot + kLive) * (message.size() + 4)) << "the reader got everything";
+    EXPECT_TRUE(WaitUntil([&] { return m_server.GetClientCount() == 1; }));
+    EXPECT_EQ(m_log.Count("socket: RISSocket buffer exceeds maximum limit of 16777216 bytes"), 1u);
+}
+
 }  // namespace
 }  // namespace ravelo::test

@@ -1,6 +1,9 @@
 // The reply store, the client of the online results service and the version checks, against the
 // Python stand-in of the services.
 
+#include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -85,6 +88,49 @@ TEST(SectionStore, ReadsLinesAndJsonRepliesAsTheServiceWritesThem)
     EXPECT_EQ(store.GetInt("Upload", "Progress", -1), -1);
     store.Parse("[Upload]\nRefresh=500\n");
     EXPECT_EQ(store.GetString("Upload", "Refresh", ""), "500");
+}
+
+// The seconds the parse of the text takes, the least of three.
+double ParseSeconds(const std::string& text)
+{
+    double least = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        CSectionStore store;
+        const auto start = std::chrono::steady_clock::now();
+        store.Parse(text.c_str());
+        least = std::min(least, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return least;
+}
+
+// Replies as long as the service may send take about the time of a plain reply of their size: one
+// 16 MiB line, and 1 MiB of distinct keys of which the first ten thousand are taken.
+TEST(SectionStore, LongLinesAndManyKeysParseInTimeLinearInTheirSize)
+{
+    std::string plainLines;
+    while (plainLines.size() < (16u << 20))
+        plainLines += std::string(99, 'p') + "\n";
+    const std::string oneLine = std::string(16u << 20, 'o') + "\n";
+    std::string manyKeys = "[Upload]\n";
+    for (int i = 0; manyKeys.size() < (1u << 20); ++i)
+        manyKeys += "Key" + std::to_string(i) + "=value\n";
+    const std::string plainKeys = plainLines.substr(0, manyKeys.size());
+
+    struct SCase {
+        const char* what;
+        const std::string& text;
+        const std::string& plain;
+    };
+    for (const SCase& c :
+         {SCase{"one 16 MiB line", oneLine, plainLines}, SCase{"1 MiB of keys", manyKeys, plainKeys}}) {
+        const double ratio = ParseSeconds(c.text) / ParseSeconds(c.plain);
+        std::cout << c.what << ": parse time " << ratio << " times a plain reply of its size\n";
+        EXPECT_LT(ratio, 5.0) << c.what;
+    }
+    CSectionStore store;
+    store.Parse(manyKeys.c_str());
+    EXPECT_EQ(store.GetString("Upload", "Key9999", ""), "value");
+    EXPECT_EQ(store.Find("Upload", "Key10000"), nullptr) << "past the keys one reply gives";
 }
 
 class RecordingUser : public CQueltoConnStatus {

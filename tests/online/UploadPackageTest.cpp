@@ -1223,6 +1223,24 @@ TEST_F(AutoUploadFixture, ARefusalAddsOneNotificationAndARefusedLoginIsLoggedAtP
     EXPECT_EQ(journal.find(m_cipher.m_hexKey), std::string::npos);
 }
 
+// An upload address that is not https: the package, which carries the account's login, is never
+// sent, and the upload fails with its line.
+TEST_F(AutoUploadFixture, AnUploadAddressOverHttpSendsNothingAndFails)
+{
+    SetAccount(3, "organiser", "secret");
+    AppProfile().WriteProfileString(CQueltoConnection::kProfileSection, "ServletUploadURL",
+                                    s_service->Base("http") + kUploadPath + "?UploadID=");
+    m_upload = std::make_unique<AutoUpload>(g_module, g_module->Comm(), nullptr);
+    const size_t mark = s_service->Mark();
+    StartRun("Run of Heat A");
+    ASSERT_TRUE(WaitLog("10 The upload address is not https: the package with the account's login is not sent"))
+        << JournalText();
+    EXPECT_TRUE(WaitLog("10 Upload Failed " + Ids("Run of Heat A")));
+    ASSERT_TRUE(Pump([&] { return !m_upload->IsRunning(); }, 10s));
+    for (const test::SRecordedRequest& seen : s_service->Since(mark))
+        EXPECT_NE(seen.m_server, "http") << seen.m_path;
+}
+
 // The console's stop command reaches the upload through the dialog library, which keeps one
 // automatic upload and starts it only for an option with result uploads.
 TEST_F(AutoUploadFixture, TheDialogLibraryStartsItOnlyForAnOptionWithResultUploads)

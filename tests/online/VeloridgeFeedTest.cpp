@@ -210,6 +210,26 @@ TEST_F(FeedFixture, ADocumentRefusedWithA4xxIsDroppedAndTheNextGoesOn)
     }
 }
 
+// The views released while a post runs (the feed switched off and on): the post goes on, and its
+// success removes its document, which is not posted a second time.
+TEST_F(FeedFixture, AViewsReleaseMidPostPostsTheDocumentOnce)
+{
+    CVeloridgeFeed feed(nullptr, nullptr);
+    feed.Enable(true);
+    ASSERT_TRUE(m_service.Stall(kFeedPath, 1));
+    const std::unique_ptr<CTTView> events = EventView("lgView_Events");
+    feed.OnNotifyData(0, events.get());
+    ASSERT_TRUE(PumpUntil([&] { return Posts().size() == 1; }));
+    feed.Enable(false);
+    feed.Enable(true);
+    feed.OnTimer();
+    ASSERT_TRUE(m_service.Release());
+    ASSERT_TRUE(PumpUntil([&] { return feed.GetQueueLength() == 0 && !feed.IsBusy(); }));
+    feed.OnTimer();
+    PumpFor(300ms);
+    EXPECT_EQ(Posts().size(), 1u);
+}
+
 // The header's time of day is the program clock's (local time with the time base), not the system's UTC.
 TEST_F(FeedFixture, TheHeadersTimeOfDayIsTheProgramClocks)
 {

@@ -18,6 +18,7 @@ namespace {
 constexpr int kAdded = 1;
 constexpr int kChanged = 2;
 constexpr int kRemoved = 3;
+constexpr int kReloaded = 0;
 
 }  // namespace
 
@@ -48,16 +49,38 @@ CompetitorTracker::~CompetitorTracker()
 void CompetitorTracker::Start(CRISTCPServer* server)
 {
     m_server = server;
-    ConnectCompetitorView(kAllCompetitors);
-    if (CBaseRun* run = m_client->GetActiveRun())
-        ConnectCompetitorView(run->m_id);
-    m_activeEvent = GetActiveEvent(m_client);
-    if (m_activeEvent != nullptr)
-        ConnectActiveEventViews();
+    ConnectStartLists();
     if (CData* data = m_client->GetData()) {
         LinkObserver(static_cast<CEventsObserver*>(this), static_cast<CEventsSubject*>(data));
         LinkObserver(static_cast<CRunsObserver*>(this), static_cast<CRunsSubject*>(data));
     }
+}
+
+void CompetitorTracker::ConnectStartLists()
+{
+    ConnectCompetitorView(kAllCompetitors);
+    if (CBaseRun* run = m_client->GetActiveRun())
+        ConnectCompetitorView(run->m_id);
+    const CBaseEvent* active = GetActiveEvent(m_client);
+    m_activeEventId = active != nullptr ? active->m_id : kNoActiveEvent;
+    if (active != nullptr)
+        ConnectActiveEventViews();
+}
+
+void CompetitorTracker::RestartIfNewData()
+{
+    // Only once a new data set comes: the clearing of the old one notifies too.
+    const CData* data = m_client->GetData();
+    if (!m_restartPending || data == nullptr || !data->IsFollowing() || !data->IsSubscribed())
+        return;
+    // The set comes object by object: until its active event is there, each notification looks again.
+    ConnectStartLists();
+    m_restartPending = m_activeEventId == kNoActiveEvent;
+}
+
+CBaseEvent* CompetitorTracker::GetHeldActiveEvent() const
+{
+    return m_activeEventId != kNoActiveEvent ? m_client->GetEvent(m_activeEventId) : nullptr;
 }
 
 CompetitorTracker::SEntry* CompetitorTracker::FindEntry(uint32_t id)
@@ -133,10 +156,10 @@ void CompetitorTracker::ConnectActiveEventViews()
     for (CBaseRun* run = m_client->GetFirstRun(); run != nullptr; run = m_client->GetNextRun())
         runs.push_back(run);
     for (CBaseRun* run : runs) {
-        if (run->IsDeleted() || run->GetEvent() == nullptr || m_activeEvent == nullptr)
+        if (run->IsDeleted() || run->GetEvent() == nullptr || m_activeEventId == kNoActiveEvent)
             continue;
         const CBaseEvent* root = m_client->GetRootEvent(run->GetEvent());
-        if (root == nullptr || root->m_id != m_activeEvent->m_id)
+        if (root == nullptr || root->m_id != m_activeEventId)
             continue;
         ConnectCompetitorView(run->GetEvent()->m_id);
         if (!run->IsActive())
@@ -146,10 +169,10 @@ void CompetitorTracker::ConnectActiveEventViews()
 
 bool CompetitorTracker::IsInActiveEvent(CBaseEvent* event)
 {
-    if (m_activeEvent == nullptr || event == nullptr)
+    if (m_activeEventId == kNoActiveEvent || event == nullptr)
         return false;
     const CBaseEvent* root = m_client->GetRootEvent(event);
-    return root != nullptr && root->m_id == m_activeEvent->m_id;
+    return root != nullptr && root->m_id == m_activeEventId;
 }
 
 void CompetitorTracker::SendDeleteCompetitors(uint32_t id)
@@ -165,17 +188,18 @@ void CompetitorTracker::SendDeleteCompetitors(uint32_t id)
 
 void CompetitorTracker::Update(int action, CBaseEvent* event, int, int)
 {
+    RestartIfNewData();
     if (event == nullptr)
         return;
     CBaseEvent* active = GetActiveEvent(m_client);
     if (active == nullptr) {
         DebugPrint("\t\tCompetitorTracker::OnNotify() --> No active event\r\n");
         DisconnectCompetitorViews(true, true);
-        m_activeEvent = nullptr;
+        m_activeEventId = kNoActiveEvent;
         return;
     }
-    if (active != m_activeEvent) {
-        m_activeEvent = active;
+    if (active->m_id != m_activeEventId) {
+        m_activeEventId = active->m_id;
         DebugPrint("\t\tCompetitorTracker::OnNotify() --> Active event id: 0x%X, name %s\r\n", active->m_id,
                    active->m_name.c_str());
         DisconnectCompetitorViews(true, true);
@@ -183,7 +207,7 @@ void CompetitorTracker::Update(int action, CBaseEvent* event, int, int)
         return;
     }
     const CBaseEvent* root = m_client->GetRootEvent(event);
-    if (root == nullptr || root->m_id != m_activeEvent->m_id)
+    if (root == nullptr || root->m_id != m_activeEventId)
         return;
     if (action == kAdded) {
         ConnectCompetitorView(event->m_id);
@@ -195,6 +219,10 @@ void CompetitorTracker::Update(int action, CBaseEvent* event, int, int)
 
 void CompetitorTracker::Update(int action, CBaseRun* run, int, int)
 {
+    RestartIfNewData();
+    // The runs of a new data set are in: the active run's and the active event's lists again.
+    if (run == nullptr && action == kReloaded && m_server != nullptr)
+        ConnectStartLists();
     if (run == nullptr)
         return;
     const uint32_t id = run->m_id;
@@ -216,8 +244,13 @@ void CompetitorTracker::Update(int action, CBaseRun* run, int, int)
 
 void CompetitorTracker::OnViewDeleted(CTTView& view)
 {
-    // The client's views go with its data: the list is no longer followed.
+    // The client's views go with its data: the list is no longer followed, and the next data set
+    // is followed again as at the start.
     std::erase_if(m_entries, [&](const auto& entry) { return entry->view == &view; });
+    if (m_entries.empty() && m_server != nullptr) {
+        m_restartPending = true;
+        m_activeEventId = kNoActiveEvent;
+    }
 }
 
 void CompetitorTracker::OnViewOpened(CTTView& view)

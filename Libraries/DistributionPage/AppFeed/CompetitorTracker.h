@@ -56,7 +56,8 @@ public:
     };
     const std::vector<std::unique_ptr<SEntry>>& GetEntries() const { return m_entries; }
     SEntry* FindEntry(uint32_t id);
-    CBaseEvent* GetHeldActiveEvent() const { return m_activeEvent; }
+    // Looked up by its id: the client's data frees its events when it goes.
+    CBaseEvent* GetHeldActiveEvent() const;
 
     void ConnectCompetitorView(uint32_t id);
     void DisconnectCompetitorView(uint32_t id);
@@ -66,12 +67,18 @@ public:
     void SendDeleteCompetitors(uint32_t id);
 
 private:
+    // The lists of the start: 0x80000000, the active run's, the active event's.
+    void ConnectStartLists();
+    void RestartIfNewData();
     SEntry* FindEntryOf(const CTTView& view);
     void RemoveEntry(size_t index);
 
     CRMComm* m_client;                  // not owned
     CRISTCPServer* m_server = nullptr;  // not owned
-    CBaseEvent* m_activeEvent = nullptr;
+    uint32_t m_activeEventId = kNoActiveEvent;
+    static constexpr uint32_t kNoActiveEvent = 0xFFFFFFFF;
+    // The client's data went with every view: its next data set is followed as at the start.
+    bool m_restartPending = false;
     bool m_enabled = false;
     std::vector<std::unique_ptr<SEntry>> m_entries;
 };

@@ -282,6 +282,7 @@ void CProtoBufFeed::ProcessNewClient()
         return;
     CRISSocket* client = m_waiting.front();
     client->SetAcceptData(true);
+    client->BeginSnapshot();
     for (const auto& builder : m_builders) {
         if (!builder->IsConnected())
             continue;
@@ -294,6 +295,7 @@ void CProtoBufFeed::ProcessNewClient()
     SendTrackSnapshot(m_track, client);
     if (m_run != nullptr)
         SendRunSnapshot(client);
+    client->EndSnapshot();
     m_waiting.erase(m_waiting.begin());
     client->SetReady(true);
 }

@@ -174,6 +174,11 @@ void AutoUpload::OnResultsLoaded()
     m_uploadForm.AddField("uploadData", std::string(PackageText(*m_package)));
     std::string path = m_uploadPath + *id;
     CutUtf8(path, 511);
+    if (!m_login->IsSecure(path) || !m_progress->IsSecure(m_progressPath)) {
+        Log(10, "The upload address is not https: the package with the account's login is not sent");
+        Fail();
+        return;
+    }
     m_login->Send(path, &m_uploadForm, 1);
     m_progressForm.Clear();
     m_progressForm.AddField("UploadID", *id);

@@ -166,6 +166,12 @@ void CUploadNowPage::PostPackage()
     m_uploadForm.AddField("uploadData", std::string(text));
     std::string path = m_uploadPath + *id;
     CutUtf8(path, 511);
+    if (!m_upload->IsSecure(path) || !m_progress->IsSecure(m_progressPath)) {
+        m_pPackage->AddError("The upload address is not https: the package with the account's login is not sent",
+                             std::string());
+        Finish(false);
+        return;
+    }
     m_upload->Send(path, &m_uploadForm, 1);
     m_progressForm.Clear();
     m_progressForm.AddField("UploadID", *id);
