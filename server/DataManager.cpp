@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 
 #include "framework/data/DataMessages.h"
@@ -28,6 +29,7 @@
 #include "server/DMGroupExchange.h"
 #include "server/DMMerge.h"
 #include "server/DMMergeList.h"
+#include "server/DMNotification.h"
 #include "server/DMNotificationList.h"
 #include "server/DMPassing.h"
 #include "server/DMPassingList.h"
@@ -183,6 +185,15 @@ void CDataManager::WriteLog(const std::string& label, const std::string& text, u
 }
 
 // --- Subscribers ---------------------------------------------------------------------
+
+void CDataManager::Notify(const std::string& text)
+{
+    WriteLog("datamanager", text, 10, 0);
+    CDMNotification notice = m_notifications->AddNotice(text, static_cast<uint32_t>(std::time(nullptr)));
+    CMessage message(NOTIFICATION_ADD, 0, 0, 0);
+    notice.Serialize(message, false);
+    Broadcast(message);
+}
 
 void CDataManager::Broadcast(const CMessage& message) { m_clients->SendToClients(message, 0, 0, 0); }
 

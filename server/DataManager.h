@@ -102,6 +102,10 @@ public:
     // An event's special setting changed: 307 when it is the current run's root event.
     void OnEventSettingChanged(const CBaseEvent& event);
 
+    // A notice for every console: a notification of the server's own (kept with the list),
+    // logged at priority 10 and sent as 277 to every module-level subscriber.
+    void Notify(const std::string& text);
+
     // --- CDMOwner ---
     void Broadcast(const CMessage& message) override;
     void SendToOtherClients(const CMessage& message, const CMessage& request) override;

@@ -37,6 +37,7 @@
 #include "framework/data/BaseTrack.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMMessages.h"
+#include "server/DMPassing.h"
 #include "tests/support/HostileClients.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/Sanitizers.h"
@@ -1156,6 +1157,65 @@ TEST_F(DataManagerProgramTest, PassingsOfAClientGoOnFromTheirIndexesAfterARestar
     const auto [exit, checked] = Check(environment.DataFolder());
     EXPECT_EQ(exit, 0);
     EXPECT_NE(std::find(checked.begin(), checked.end(), "ok Passings.data: 32 passings"), checked.end());
+}
+
+// A passing file cut by a full disk or a pulled stick: in its records (at 93,992 bytes, 28 bytes
+// into the record after 1,566 whole ones) or in its version word (2 bytes of a file that held
+// 3,000). The log names the file and the bytes set aside, every console finds the notice, the
+// next passing takes the next index, and the next start has nothing more to say.
+TEST_F(DataManagerProgramTest, ACutPassingFileIsNamedInTheLogAndToldToEveryConsole)
+{
+    CTTBuffer file(4 + 3000 * CDMPassing::kRecordSize);
+    file.Write(static_cast<uint32_t>(0x04020002));
+    for (uint32_t i = 0; i < 3000; ++i) {
+        CDMPassing passing(i);
+        passing.m_transponder = 7000 + i;
+        passing.WriteRecord(file);
+    }
+    const std::string whole = BytesOf(file);
+    struct SCase {
+        size_t cut;
+        uint32_t count;
+        std::string told;
+    };
+    const std::vector<SCase> cases = {
+        {93992, 1566, " ] ends inside a record: 1566 passings read, the 28 bytes after them set aside as [ "},
+        {2, 0,
+         " ] is cut inside its version: it held no whole passing and starts again empty; its 2 bytes set aside "
+         "as [ "},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.cut);
+        std::filesystem::remove_all(Data());
+        std::filesystem::create_directories(Data());
+        WriteWholeFile(Data() + "Passings.data", whole.substr(0, c.cut));
+        const size_t logBefore = environment.DayLog().size();
+        std::unique_ptr<ChildProgram> server = StartServer("server-" + std::to_string(c.cut));
+        const std::vector<std::string> lines = RunClient(
+            {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE), Send("A", DATA_FULL_SET),
+             Wait("A", DATA_FULL_SET), Send("A", PASSINGS_ADDED, lists::PassingsHex(0xFFFFFFFF, {9999})),
+             Send("A", PASSINGS, Hex(Bytes().U32(0xFFFFFFFF).U32(c.count).U32(0xFFFFFFFF).Get())), Wait("A", PASSINGS)},
+            "client-" + std::to_string(c.cut));
+        ASSERT_EQ(lines.back(), "DONE");
+        const std::string told =
+            "Passing file [ " + Data() + "Passings.data" + c.told + Data() + "Passings.data.unread-1 ].";
+        EXPECT_EQ(ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET)).notifications,
+                  std::vector<std::string>{"0 0 " + told});
+        EXPECT_EQ(PassingsOf(Payload(lines, "A", PASSINGS)),
+                  std::vector<std::string>{std::to_string(c.count) + " 9999 -1 255"})
+            << "the next index";
+        StopServer(*server);
+        EXPECT_NE(environment.DayLog().find(told, logBefore), std::string::npos);
+        EXPECT_EQ(environment.DayLog().find("Passings.dat file converted", logBefore), std::string::npos);
+        const size_t kept = c.count == 0 ? 0 : 4 + 60 * c.count;
+        EXPECT_EQ(ReadWholeFile(Data() + "Passings.data.unread-1"), whole.substr(kept, c.cut - kept));
+        EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+
+        server = StartServer("again-" + std::to_string(c.cut));
+        StopServer(*server);
+        const std::string log = environment.DayLog().substr(logBefore);
+        EXPECT_EQ(log.find("Passing file [ "), log.rfind("Passing file [ ")) << "told once";
+    }
 }
 
 // A failed save left newer copies of the settings, the notifications and the championships in
