@@ -714,6 +714,24 @@ bool CDataManager::OpenObjectStore()
     return true;
 }
 
+uint32_t CDataManager::HighestStoredId(const std::string& prefix) const
+{
+    uint32_t highest = 0;
+    if (m_store == nullptr)
+        return highest;
+    // A walk that a damaged store stops gives what it found.
+    (void)m_store->ForEachKey(kObjectTable, [&](const std::string& key) {
+        if (key.rfind(prefix, 0) != 0)
+            return;
+        uint32_t id = 0;
+        const char* digits = key.data() + prefix.size();
+        const auto [end, error] = std::from_chars(digits, key.data() + key.size(), id, 16);
+        if (error == std::errc() && end != digits && id > highest)
+            highest = id;
+    });
+    return highest;
+}
+
 Expected<void> CDataManager::GetObject(const std::string& key, CTTBuffer& value)
 {
     if (m_store == nullptr)

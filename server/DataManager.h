@@ -176,6 +176,9 @@ public:
     // store) when it cannot be opened or used.
     bool OpenObjectStore();
     bool HasObjectStore() const { return m_store != nullptr; }
+    // The highest id among the object store's keys "<prefix>%X" (values kept unread under
+    // "<prefix>%X-unread-<n>" too); 0 for none or without a store.
+    uint32_t HighestStoredId(const std::string& prefix) const;
     void LoadFields();
     // flag 0: unconditionally (unless the file is kept unread and nothing changed); 1: only
     // when modified.

@@ -902,6 +902,61 @@ TEST_F(DataManagerProgramTest, TheRunTemplateIsNeitherStartedNorGivenAnEvent)
     EXPECT_EQ(environment.DayLogCount("Run 'Def@ult Run Properties'"), 0u) << environment.DayLog();
 }
 
+// "Runs.data" cut inside its last record: that run is not loaded, while its competitors stay in
+// the store. A run a console makes next takes an id above every run the store holds, so that
+// its start deletes nothing of the lost run's, also when the list is written and read again.
+TEST_F(DataManagerProgramTest, ARunMadeAfterADamagedRunsFileTakesNoStoredRunsId)
+{
+    using namespace lists;
+    constexpr uint32_t kHeat = 0x40000002;
+    CBaseRun heat;
+    heat.m_id = kHeat;
+    heat.m_name = "Heat";
+    heat.m_eventId = kGroup;
+    heat.m_flags = kStopped;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> steps = RaceSetUp(EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing));
+    for (const std::string& step :
+         {Send("A", RUN_ADD, FormHex(heat)), Wait("A", RUN_ADD), Send("A", RUN_SUBSCRIBE, U32Hex(kHeat)),
+          Wait("A", RUN_SUBSCRIBE), Send("A", COMPETITOR_ADD, CompetitorsHex(kHeat, {Competitor("9", "R9", 909)})),
+          Wait("A", COMPETITOR_ADD), Send("A", RUN_UNSUBSCRIBE, U32Hex(kHeat))})
+        steps.push_back(step);
+    ASSERT_EQ(RunClient(steps).back(), "DONE");
+    StopServer(*server);
+    const auto heatCompetitors = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : Check(environment.DataFolder()).second)
+            if (line.rfind("run40000002 competitor ", 0) == 0)
+                found.push_back(line);
+        return found;
+    };
+    const std::vector<std::string> stored = heatCompetitors();
+    ASSERT_EQ(stored.size(), 1u);
+
+    const std::string runs = ReadWholeFile(Data() + "Runs.data");
+    WriteWholeFile(Data() + "Runs.data", runs.substr(0, runs.size() - 5));
+    for (const char* round : {"damaged", "written"}) {
+        SCOPED_TRACE(round);
+        server = StartServer(std::string("server-") + round);
+        const std::vector<std::string> lines =
+            RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                       Send("A", RUN_ADD, RaceRunHex(kStopped)), Wait("A", RUN_ADD), Send("A", DATA_FULL_SET),
+                       Wait("A", DATA_FULL_SET)},
+                      std::string("client-") + round);
+        ASSERT_EQ(lines.back(), "DONE");
+        const std::string added = Payload(lines, "A", RUN_ADD);
+        const uint32_t expected = std::string(round) == "damaged" ? 0x40000003 : 0x40000004;
+        EXPECT_EQ(added.substr(0, 4), Bytes().U32(expected).Get()) << "above the lost run's stored id";
+        const std::vector<std::string> names = ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET)).runs;
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [](const std::string& run) { return run.find("Heat") != std::string::npos; }),
+                  0);
+        StopServer(*server);
+        EXPECT_EQ(heatCompetitors(), stored) << "the lost run's competitors are kept";
+        EXPECT_EQ(ReadWholeFile(Data() + "Runs.data.unread-1"), runs.substr(0, runs.size() - 5));
+    }
+}
+
 TEST_F(DataManagerProgramTest, TracksEventsAndMergesReachEveryClientAndSurviveARestart)
 {
     using namespace lists;
