@@ -54,6 +54,9 @@ public:
     virtual Expected<void> SetValue(const std::string& table, const std::string& key, CTTBuffer& buffer) = 0;
     // Removes the key's row; a missing key is a success.
     virtual Expected<void> DeleteValue(const std::string& table, const std::string& key) = 0;
+    // The engine's quick check of the whole file: a failure's code is the engine's (its
+    // damage codes when the file is malformed), its text the first problem found.
+    virtual Expected<void> CheckIntegrity() = 0;
     // Each key of the table to take, in the table's order; a failure after some keys (a damaged
     // file) reports what stopped the walk.
     virtual Expected<void> ForEachKey(const std::string& table,

@@ -258,6 +258,12 @@ private:
     void BroadcastList(uint16_t type);
     CMessage* DeliverToOwnerList(EOwnerList list, CMessage& request);
     void ReportStoreState(bool usable, const std::string& reason);
+    // The damaged "Objects.data" moved to "Objects.data.unread-<n>" and every value of it that
+    // can be read copied into a fresh store under its name; that store, or null (reported) when
+    // any step fails. The notice waits for FlushNotices.
+    std::unique_ptr<CDBLayer> SalvageObjectStore(const std::string& damage);
+    // The notices that came before the notifications could take them.
+    void FlushNotices();
     void DeleteConvertedFiles();
 
     [[no_unique_address]] CThreadCheck m_thread;  // the module's container thread
@@ -273,6 +279,7 @@ private:
     uint32_t m_savePeriodMs = kSavePeriodMs;
     std::unique_ptr<CDBLayer> m_store;
     bool m_storeReported = false;  // the last failure to open the store is logged already
+    std::vector<std::string> m_pendingNotices;
     bool m_inTransaction = false;
     std::vector<CDMStoredObject*> m_pendingObjects;  // saved in the open transaction; not owned
     struct SConvertedFile {

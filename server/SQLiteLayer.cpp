@@ -249,4 +249,25 @@ Expected<void> CSQLiteLayer::ForEachKey(const std::string& table, const std::fun
     return {};
 }
 
+Expected<void> CSQLiteLayer::CheckIntegrity()
+{
+    if (m_db == nullptr)
+        return Unexpected(SQLITE_MISUSE, "not connected");
+    platform::CSQLiteStatement prepared;
+    if (const int prepare = prepared.Prepare(m_db, "PRAGMA quick_check;"); prepare != SQLITE_OK)
+        return Unexpected(prepare, sqlite3_errmsg(m_db));
+    std::string first;
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(prepared.Get())) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(prepared.Get(), 0));
+        if (first.empty() && text != nullptr)
+            first = text;
+    }
+    if (result != SQLITE_DONE)
+        return Unexpected(result, sqlite3_errmsg(m_db));
+    if (first != "ok")
+        return Unexpected(SQLITE_CORRUPT, first);
+    return {};
+}
+
 }  // namespace ravelo

@@ -1481,6 +1481,101 @@ std::vector<std::string> CompetitorsOf(const std::string& payload)
 
 }  // namespace lists
 
+// "Objects.data" cut as a full disk or a pulled stick cuts it: the damaged file is kept aside and
+// every value it still gives (as sqlite3 reads the cut file) is in the fresh store, every console
+// finds the notice, and a competitor a console adds then is there after an orderly restart.
+TEST_F(DataManagerProgramTest, ADamagedObjectStoreIsReadIntoAFreshOneThatKeepsEveryChange)
+{
+    using namespace lists;
+    constexpr uint32_t kEvents = 6;
+    const auto eventId = [](uint32_t i) { return 0x80000001 + i; };
+    std::vector<std::string> steps = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                                      Send("A", TRACK_ADD, TrackHex("Ring")), Wait("A", TRACK_ADD)};
+    for (uint32_t i = 0; i < kEvents; ++i) {
+        std::vector<CBaseCompetitor> many;
+        for (uint32_t c = 0; c < 40; ++c)
+            many.push_back(Competitor(std::to_string(i * 100 + c), "R" + std::to_string(i), 1000 + i * 100 + c));
+        for (const std::string& step :
+             {Send("A", EVENT_ADD, EventHex(0, "E" + std::to_string(i), 0, 0xFFFFFFFF, kRing)), Wait("A", EVENT_ADD),
+              Send("A", EVENT_SUBSCRIBE, U32Hex(eventId(i))), Wait("A", EVENT_SUBSCRIBE),
+              Send("A", COMPETITOR_ADD, CompetitorsHex(eventId(i), many)), Wait("A", COMPETITOR_ADD),
+              Send("A", EVENT_UNSUBSCRIBE, U32Hex(eventId(i)))})
+            steps.push_back(step);
+    }
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    ASSERT_EQ(RunClient(steps).back(), "DONE");
+    StopServer(*server);
+    const std::string folder = environment.root + "/whole";
+    std::filesystem::copy(Data(), folder, std::filesystem::copy_options::recursive);
+    const std::string store = ReadWholeFile(folder + "/Objects.data");
+    ASSERT_GT(store.size(), 8 * 4096u);
+
+    // The events' competitor counts as a console that follows each event is told them.
+    const auto followed = [&](const std::string& name) {
+        std::vector<std::string> follow = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                                           Send("A", DATA_FULL_SET), Wait("A", DATA_FULL_SET)};
+        for (uint32_t i = 0; i < kEvents; ++i) {
+            follow.push_back(Send("A", EVENT_SUBSCRIBE, U32Hex(eventId(i))));
+            follow.push_back(Wait("A", EVENT_SUBSCRIBE));
+        }
+        const std::vector<std::string> lines = RunClient(follow, name);
+        EXPECT_EQ(lines.back(), "DONE");
+        std::vector<size_t> counts;
+        for (const std::string& reply : With(lines, "A got 51 from 4 "))
+            counts.push_back(CompetitorsOf(FromHex(reply)).size());
+        return std::make_pair(counts, ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET)).notifications);
+    };
+    for (const size_t cut : {size_t{2}, size_t{4096 + 100}, store.size() / 2 + 1000, store.size() - 4096 - 10}) {
+        SCOPED_TRACE(cut);
+        std::filesystem::remove_all(Data());
+        std::filesystem::copy(folder, Data(), std::filesystem::copy_options::recursive);
+        WriteWholeFile(Data() + "Objects.data", store.substr(0, cut));
+        // What sqlite3 still reads of each event's value, from a copy of the cut file.
+        const std::string oracle = environment.root + "/cut.data";
+        WriteWholeFile(oracle, store.substr(0, cut));
+        std::vector<size_t> readable;
+        for (uint32_t i = 0; i < kEvents; ++i) {
+            char key[32];
+            std::snprintf(key, sizeof key, "event%X", static_cast<unsigned>(eventId(i)));
+            const bool read = !Sqlite(oracle, std::string("PRAGMA writable_schema=ON; SELECT length(hex(value)) FROM "
+                                                          "file WHERE key='") +
+                                                  key + "'")
+                                   .empty();
+            readable.push_back(read ? 40 : 0);
+        }
+        std::filesystem::remove(oracle);
+        if (cut > store.size() / 2) {
+            EXPECT_GT(std::count(readable.begin(), readable.end(), 40u), 0) << "a cut in the middle keeps values";
+        }
+
+        server = StartServer("server-" + std::to_string(cut));
+        const auto [counts, notices] = followed("follow-" + std::to_string(cut));
+        EXPECT_EQ(counts, readable);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("Object store [ " + Data() + "Objects.data ] is damaged ("), std::string::npos)
+            << notices[0];
+        EXPECT_NE(notices[0].find(" the damaged file is kept as [ " + Data() + "Objects.data.unread-1 ]."),
+                  std::string::npos)
+            << notices[0];
+        EXPECT_EQ(ReadWholeFile(Data() + "Objects.data.unread-1"), store.substr(0, cut));
+        const std::vector<std::string> added =
+            RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                       Send("A", EVENT_SUBSCRIBE, U32Hex(eventId(0))), Wait("A", EVENT_SUBSCRIBE),
+                       Send("A", COMPETITOR_ADD, CompetitorsHex(eventId(0), {Competitor("98", "New", 98)})),
+                       Wait("A", COMPETITOR_ADD)},
+                      "add-" + std::to_string(cut));
+        ASSERT_EQ(added.back(), "DONE");
+        StopServer(*server);
+
+        server = StartServer("again-" + std::to_string(cut));
+        std::vector<size_t> after = readable;
+        after[0] += 1;
+        EXPECT_EQ(followed("again-" + std::to_string(cut)).first, after) << "the added competitor is kept";
+        StopServer(*server);
+        EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+    }
+}
+
 // A console follows the race's competitors, nobody its passings. Whatever the transponder usage
 // mode, the first passing of a transponder of the event tree adds its competitor to the run (0
 // and 2 as 1); only mode 1 drops a decoder passing of a transponder other than the holder's main
