@@ -718,11 +718,10 @@ bool CDataManager::OpenObjectStore()
         return false;
     }
     const int created = layer->CreateTable(kObjectTable);
-    // 1 is what an existing table gives.
-    Expected<void> sound =
-        created == 0 || created == 1
-            ? layer->CheckIntegrity()
-            : Expected<void>(Unexpected(created, "its table cannot be made, result " + std::to_string(created)));
+    // The engine's own words for a damaged file; 1 is what an existing table gives.
+    Expected<void> sound = layer->CheckIntegrity();
+    if (sound && created != 0 && created != 1)
+        sound = Unexpected(created, "its table cannot be made, result " + std::to_string(created));
     if (!sound && IsDamage(sound.error())) {
         layer.reset();
         layer = SalvageObjectStore(sound.error().text);
