@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,13 @@ public:
     virtual Expected<void> SetValue(const std::string& table, const std::string& key, CTTBuffer& buffer) = 0;
     // Removes the key's row; a missing key is a success.
     virtual Expected<void> DeleteValue(const std::string& table, const std::string& key) = 0;
+    // The engine's quick check of the whole file: a failure's code is the engine's (its
+    // damage codes when the file is malformed), its text the first problem found.
+    virtual Expected<void> CheckIntegrity() = 0;
+    // Each key of the table to take, in the table's order; a failure after some keys (a damaged
+    // file) reports what stopped the walk.
+    virtual Expected<void> ForEachKey(const std::string& table,
+                                      const std::function<void(const std::string&)>& take) = 0;
 
     // To the owner's log operation; dropped without an owner.
     void WriteLog(const std::string& category, const std::string& text, uint8_t priority, uint32_t code);

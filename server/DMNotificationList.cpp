@@ -59,6 +59,17 @@ CMessage* CDMNotificationList::OnMessage(CMessage& request)
     return reply;
 }
 
+const CDMNotification& CDMNotificationList::AddNotice(const std::string& text, uint32_t dateTime)
+{
+    auto* notice = new CDMNotification();
+    notice->m_id = m_notifications.GetNextId();
+    notice->m_dateTime = dateTime;
+    notice->m_text = text;
+    AddNotification(notice);
+    m_modified = true;
+    return *notice;
+}
+
 void CDMNotificationList::Load()
 {
     Expected<CDMListFile::SRecords> records = m_file.ReadRecords({}, [this](CTTBuffer& block, uint32_t version) {

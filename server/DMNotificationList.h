@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "server/DMIdMap.h"
 #include "server/DMListFile.h"
@@ -35,6 +36,8 @@ public:
 
     // Takes the notification; one held under its id is deleted.
     void AddNotification(CDMNotification* notification) { m_notifications.Add(notification); }
+    // A notification the server makes itself, under the next id; kept at the next save.
+    const CDMNotification& AddNotice(const std::string& text, uint32_t dateTime);
     CDMNotification* Find(uint32_t id) const { return m_notifications.Find(id); }
     int GetCount() const { return m_notifications.GetCount(); }
     uint32_t GetNextId() const { return m_notifications.GetNextId(); }

@@ -86,7 +86,23 @@ void CDMPassingList::Load()
     m_file = handle;
     int64_t length = 0;
     GetFileLength(m_file, length);
-    // A file too short for a version counts as an empty one of the version new files had.
+    // A file cut inside its version word is damaged, not of an older version: it holds no
+    // passing and starts again empty, its bytes set aside.
+    const bool shortHeader = path != older && length > 0 && length < static_cast<int64_t>(kHeaderSize);
+    if (shortHeader) {
+        const std::string aside = SetAside(path, 0, length);
+        CTTBuffer header(kHeaderSize);
+        header.Write(CDMPassing::kFileVersion);
+        if (!WriteAt(0, header, "the version")) {
+            Refuse(path, "its version cannot be written");
+            return;
+        }
+        m_manager.Notify("Passing file [ " + path +
+                         " ] is cut inside its version: it held no whole passing and starts " + "again empty; its " +
+                         std::to_string(length) + " bytes " + AsideText(aside) + ".");
+        length = static_cast<int64_t>(kHeaderSize);
+    }
+    // An empty file is one the open made: of the version new files had.
     uint32_t version = 0x04000000;
     if (length >= static_cast<int64_t>(kHeaderSize)) {
         uint8_t head[4] = {};
@@ -109,6 +125,41 @@ void CDMPassingList::Load()
         GetFileLength(m_file, length);
     }
     m_count = static_cast<uint32_t>((static_cast<uint64_t>(length) - kHeaderSize) / CDMPassing::kRecordSize);
+    const uint64_t whole = RecordOffset(m_count);
+    if (static_cast<uint64_t>(length) > whole) {
+        const int64_t cut = length - static_cast<int64_t>(whole);
+        const std::string aside = SetAside(folder + kFileName, whole, length);
+        m_manager.Notify("Passing file [ " + folder + kFileName +
+                         " ] ends inside a record: " + std::to_string(m_count) + " passings read, the " +
+                         std::to_string(cut) + " bytes after them " + AsideText(aside) + ".");
+    }
+}
+
+std::string CDMPassingList::AsideText(const std::string& aside)
+{
+    return aside.empty() ? std::string("are not used (they could not be set aside)") : "set aside as [ " + aside + " ]";
+}
+
+std::string CDMPassingList::SetAside(const std::string& path, uint64_t from, int64_t length)
+{
+    std::string bytes(static_cast<size_t>(length - static_cast<int64_t>(from)), '\0');
+    if (::pread(m_file, bytes.data(), bytes.size(), static_cast<off_t>(from)) != static_cast<ssize_t>(bytes.size()))
+        return {};
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = path + ".unread-" + std::to_string(n);
+        int probe = -1;
+        if (OpenFileForRead(probe, aside) == 0) {
+            CloseFile(probe);
+            continue;
+        }
+        if (WriteFileAtomically(aside, bytes, 0644) != 0)
+            return {};
+        // Only once the copy is safe do the bytes leave the file: the next append would write over them.
+        if (::ftruncate(m_file, static_cast<off_t>(from)) != 0 || ::fdatasync(m_file) != 0)
+            return {};
+        return aside;
+    }
+    return {};
 }
 
 bool CDMPassingList::Convert(const std::string& path, uint32_t version, int64_t length)

@@ -30,6 +30,10 @@ class CTTBuffer;
 // one sync makes them all count; then each one's messages go out in their order, with the 113 of
 // its passings where it would have gone. A failed sync cuts the whole group off again.
 //
+// A file cut inside a record or inside its version word is damaged: the bytes past the last
+// whole record (the whole file when its version is cut) are copied to "Passings.data.unread-<n>"
+// and cut off, and every console is told with their count; a cut version is no older version.
+//
 // A file of an older layout ("Passings.dat" when it exists, else an older "Passings.data") is
 // converted at the load: the new file is written whole and synced, renamed over "Passings.data",
 // and only then is "Passings.dat" deleted. A file this build cannot use (it cannot be opened or
@@ -110,6 +114,10 @@ private:
     // The stored passings go to the current run; those it takes (with its values) go out as 113.
     void NotifyCurrentRun(std::vector<CDMPassing>& stored);
     void Refuse(const std::string& path, const std::string& reason);
+    // Copies the bytes of the file from the offset to its length into "<path>.unread-<n>" and
+    // cuts them off the file; the copy's path, or empty (the file as it was) when it cannot.
+    std::string SetAside(const std::string& path, uint64_t from, int64_t length);
+    static std::string AsideText(const std::string& aside);
     // Replaces "Passings.data" by the converted content of the open file at path: written whole
     // to "Passings.new", synced, renamed; then "Passings.dat" goes. The new file is then open.
     // False (the old files as they were, nothing open) when any step fails.

@@ -488,6 +488,10 @@ void CDMRunList::Load()
     m_nextId = m_file.KeptNextId(m_nextId);
     if (m_template == nullptr)
         CreateDefaultRun();
+    // Runs the file no longer holds (those past a damaged record) keep their competitors in the
+    // store: a new run never takes such an id, or its start would delete what they left.
+    if (const uint32_t stored = m_manager.HighestStoredId("run"); stored >= m_nextId)
+        m_nextId = stored + 1;
     SendRunState();
     m_modified = !m_file.IsKeepingUnread();
     // The points schemes are converted once: the runs are written in the current version now,

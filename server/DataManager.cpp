@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 
 #include "framework/data/DataMessages.h"
@@ -22,12 +23,14 @@
 #include "platform/VolumeInfo.h"
 #include "server/ClientList.h"
 #include "server/DBLayer.h"
+#include "server/DBTable.h"
 #include "server/DMChampionshipList.h"
 #include "server/DMEvent.h"
 #include "server/DMEventList.h"
 #include "server/DMGroupExchange.h"
 #include "server/DMMerge.h"
 #include "server/DMMergeList.h"
+#include "server/DMNotification.h"
 #include "server/DMNotificationList.h"
 #include "server/DMPassing.h"
 #include "server/DMPassingList.h"
@@ -184,6 +187,15 @@ void CDataManager::WriteLog(const std::string& label, const std::string& text, u
 }
 
 // --- Subscribers ---------------------------------------------------------------------
+
+void CDataManager::Notify(const std::string& text)
+{
+    WriteLog("datamanager", text, 10, 0);
+    CDMNotification notice = m_notifications->AddNotice(text, static_cast<uint32_t>(std::time(nullptr)));
+    CMessage message(NOTIFICATION_ADD, 0, 0, 0);
+    notice.Serialize(message, false);
+    Broadcast(message);
+}
 
 void CDataManager::Broadcast(const CMessage& message) { m_clients->SendToClients(message, 0, 0, 0); }
 
@@ -695,6 +707,19 @@ void CDataManager::ReportStoreState(bool usable, const std::string& reason)
              10, 0);
 }
 
+namespace {
+
+// What the engine says of a file that is no database or whose pages do not hold together, as
+// against one it may not open now (locked, no rights).
+bool IsDamage(const SError& error)
+{
+    constexpr int kCorrupt = 11;
+    constexpr int kNotADatabase = 26;
+    return (error.code & 0xFF) == kCorrupt || (error.code & 0xFF) == kNotADatabase;
+}
+
+}  // namespace
+
 bool CDataManager::OpenObjectStore()
 {
     m_pendingObjects.clear();
@@ -706,14 +731,113 @@ bool CDataManager::OpenObjectStore()
         return false;
     }
     const int created = layer->CreateTable(kObjectTable);
-    // 1 is what an existing table gives.
-    if (created != 0 && created != 1) {
-        ReportStoreState(false, "its table cannot be made, result " + std::to_string(created));
+    // The engine's own words for a damaged file; 1 is what an existing table gives.
+    Expected<void> sound = layer->CheckIntegrity();
+    if (sound && created != 0 && created != 1)
+        sound = Unexpected(created, "its table cannot be made, result " + std::to_string(created));
+    if (!sound && IsDamage(sound.error())) {
+        layer.reset();
+        layer = SalvageObjectStore(sound.error().text);
+        if (layer == nullptr)
+            return false;
+    } else if (!sound) {
+        ReportStoreState(false, sound.error().text);
         return false;
     }
     m_store = std::move(layer);
     ReportStoreState(true, {});
     return true;
+}
+
+std::unique_ptr<CDBLayer> CDataManager::SalvageObjectStore(const std::string& damage)
+{
+    // The damaged file goes aside whole (with a journal of its last write), and what of it can
+    // be read goes into a fresh store under its name: nothing is saved where it would be lost.
+    std::string aside;
+    for (int n = 1; n < 1000 && aside.empty(); ++n) {
+        const std::string name = m_objectStorePath + ".unread-" + std::to_string(n);
+        int probe = kInvalidFile;
+        if (OpenFileForRead(probe, name) == 0) {
+            CloseFile(probe);
+            continue;
+        }
+        if (MoveFileUtf8(m_objectStorePath, name) != 0)
+            break;
+        (void)MoveFileUtf8(m_objectStorePath + "-journal", name + "-journal");
+        aside = name;
+    }
+    if (aside.empty()) {
+        ReportStoreState(false, damage + "; it cannot be moved aside");
+        return nullptr;
+    }
+    std::unique_ptr<CDBLayer> fresh = CreateDBLayer(this, "sqlite", m_objectStorePath, "", "", "", 0);
+    const int created = fresh != nullptr ? fresh->CreateTable(kObjectTable) : -1;
+    if (created != 0 && created != 1) {
+        ReportStoreState(false, damage + "; no fresh store can be made beside it");
+        return nullptr;
+    }
+    std::unique_ptr<CDBLayer> damaged = CreateDBLayer(this, "sqlite", aside, "", "", "", 0);
+    std::vector<std::string> keys;
+    if (damaged != nullptr) {
+        // A cut file is refused whole unless the engine is told to read the pages it still has.
+        CDBTable scratch;
+        (void)damaged->Query(scratch, "PRAGMA writable_schema=ON;");
+    }
+    if (damaged != nullptr)
+        (void)damaged->ForEachKey(kObjectTable, [&](const std::string& key) { keys.push_back(key); });
+    size_t copied = 0;
+    (void)fresh->BeginTransaction();
+    for (const std::string& key : keys) {
+        CTTBuffer value(0);
+        if (!damaged->GetValue(kObjectTable, key, value)) {
+            WriteLog("datamanager", "Stored value [ " + key + " ] of the damaged object store cannot be read.", 10, 0);
+            continue;
+        }
+        // The padding comes again on the way in; the zeros it takes off read as they did.
+        uint32_t length = value.GetLength();
+        while (length > 0 && value.GetData()[length - 1] == 0)
+            --length;
+        CTTBuffer trimmed(length);
+        trimmed.WriteRaw(value.GetData(), length);
+        if (fresh->SetValue(kObjectTable, key, trimmed))
+            ++copied;
+    }
+    if (!fresh->CommitTransaction()) {
+        ReportStoreState(false, damage + "; the fresh store cannot be written");
+        return nullptr;
+    }
+    damaged.reset();
+    m_pendingNotices.push_back("Object store [ " + m_objectStorePath + " ] is damaged (" + damage +
+                               "): " + std::to_string(copied) + " of the " + std::to_string(keys.size()) +
+                               " values found were read into a fresh store; the damaged file is kept as [ " + aside +
+                               " ].");
+    return fresh;
+}
+
+void CDataManager::FlushNotices()
+{
+    std::vector<std::string> notices;
+    notices.swap(m_pendingNotices);
+    for (const std::string& text : notices)
+        Notify(text);
+}
+
+uint32_t CDataManager::HighestStoredId(const std::string& prefix) const
+{
+    uint32_t highest = 0;
+    if (m_store == nullptr)
+        return highest;
+    // A walk that a damaged store stops gives what it found.
+    (void)m_store->ForEachKey(kObjectTable, [&](const std::string& key) {
+        if (key.rfind(prefix, 0) != 0)
+            return;
+        uint32_t id = 0;
+        const char* digits = key.data() + prefix.size();
+        const auto [end, error] = std::from_chars(digits, key.data() + key.size(), id, 16);
+        if (error == std::errc() && end != digits && id > highest)
+            highest = id;
+    });
+    return highest;
 }
 
 Expected<void> CDataManager::GetObject(const std::string& key, CTTBuffer& value)
@@ -819,6 +943,7 @@ void CDataManager::LoadAll()
     m_txTranslations->Load();
     m_championships->Load();
     m_notifications->Load();
+    FlushNotices();
     m_settings->Load();
     m_settings->ApplyStartValues(CDMSettingList::kStartValues, true);
     (void)CommitTransaction();
@@ -916,8 +1041,10 @@ void CDataManager::KeepNextIds()
 void CDataManager::SaveAllModified()
 {
     RAVELO_CHECK_THREAD(m_thread);
-    if (m_store == nullptr)
+    if (m_store == nullptr) {
         OpenObjectStore();
+        FlushNotices();
+    }
     KeepNextIds();
     (void)BeginTransaction();
     SaveFields(1);

@@ -102,6 +102,10 @@ public:
     // An event's special setting changed: 307 when it is the current run's root event.
     void OnEventSettingChanged(const CBaseEvent& event);
 
+    // A notice for every console: a notification of the server's own (kept with the list),
+    // logged at priority 10 and sent as 277 to every module-level subscriber.
+    void Notify(const std::string& text);
+
     // --- CDMOwner ---
     void Broadcast(const CMessage& message) override;
     void SendToOtherClients(const CMessage& message, const CMessage& request) override;
@@ -172,6 +176,9 @@ public:
     // store) when it cannot be opened or used.
     bool OpenObjectStore();
     bool HasObjectStore() const { return m_store != nullptr; }
+    // The highest id among the object store's keys "<prefix>%X" (values kept unread under
+    // "<prefix>%X-unread-<n>" too); 0 for none or without a store.
+    uint32_t HighestStoredId(const std::string& prefix) const;
     void LoadFields();
     // flag 0: unconditionally (unless the file is kept unread and nothing changed); 1: only
     // when modified.
@@ -253,6 +260,12 @@ private:
     void BroadcastList(uint16_t type);
     CMessage* DeliverToOwnerList(EOwnerList list, CMessage& request);
     void ReportStoreState(bool usable, const std::string& reason);
+    // The damaged "Objects.data" moved to "Objects.data.unread-<n>" and every value of it that
+    // can be read copied into a fresh store under its name; that store, or null (reported) when
+    // any step fails. The notice waits for FlushNotices.
+    std::unique_ptr<CDBLayer> SalvageObjectStore(const std::string& damage);
+    // The notices that came before the notifications could take them.
+    void FlushNotices();
     void DeleteConvertedFiles();
 
     [[no_unique_address]] CThreadCheck m_thread;  // the module's container thread
@@ -268,6 +281,7 @@ private:
     uint32_t m_savePeriodMs = kSavePeriodMs;
     std::unique_ptr<CDBLayer> m_store;
     bool m_storeReported = false;  // the last failure to open the store is logged already
+    std::vector<std::string> m_pendingNotices;
     bool m_inTransaction = false;
     std::vector<CDMStoredObject*> m_pendingObjects;  // saved in the open transaction; not owned
     struct SConvertedFile {

@@ -231,4 +231,43 @@ Expected<void> CSQLiteLayer::DeleteValue(const std::string& table, const std::st
     return platform::DeleteKeyValue(m_db, table, key, report);
 }
 
+Expected<void> CSQLiteLayer::ForEachKey(const std::string& table, const std::function<void(const std::string&)>& take)
+{
+    if (m_db == nullptr)
+        return Unexpected(SQLITE_MISUSE, "not connected");
+    platform::CSQLiteStatement prepared;
+    if (prepared.Prepare(m_db, "SELECT key FROM \"" + table + "\";") != SQLITE_OK)
+        return Unexpected(sqlite3_errcode(m_db), sqlite3_errmsg(m_db));
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(prepared.Get())) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(prepared.Get(), 0));
+        if (text != nullptr)
+            take(std::string(text, static_cast<size_t>(sqlite3_column_bytes(prepared.Get(), 0))));
+    }
+    if (result != SQLITE_DONE)
+        return Unexpected(result, sqlite3_errmsg(m_db));
+    return {};
+}
+
+Expected<void> CSQLiteLayer::CheckIntegrity()
+{
+    if (m_db == nullptr)
+        return Unexpected(SQLITE_MISUSE, "not connected");
+    platform::CSQLiteStatement prepared;
+    if (const int prepare = prepared.Prepare(m_db, "PRAGMA quick_check;"); prepare != SQLITE_OK)
+        return Unexpected(prepare, sqlite3_errmsg(m_db));
+    std::string first;
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(prepared.Get())) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(prepared.Get(), 0));
+        if (first.empty() && text != nullptr)
+            first = text;
+    }
+    if (result != SQLITE_DONE)
+        return Unexpected(result, sqlite3_errmsg(m_db));
+    if (first != "ok")
+        return Unexpected(SQLITE_CORRUPT, first);
+    return {};
+}
+
 }  // namespace ravelo

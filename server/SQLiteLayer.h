@@ -42,6 +42,8 @@ public:
     Expected<void> GetValue(const std::string& table, const std::string& key, CTTBuffer& buffer) override;
     Expected<void> SetValue(const std::string& table, const std::string& key, CTTBuffer& buffer) override;
     Expected<void> DeleteValue(const std::string& table, const std::string& key) override;
+    Expected<void> CheckIntegrity() override;
+    Expected<void> ForEachKey(const std::string& table, const std::function<void(const std::string&)>& take) override;
 
     // Statement texts of the key/value operations are formatted into this many bytes; a table
     // name that does not fit fails the operation.

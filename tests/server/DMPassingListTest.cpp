@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -11,6 +12,8 @@
 #include "DataManagerFixture.h"
 #include "framework/data/BasePassing.h"
 #include "framework/kernel/TTBuffer.h"
+#include "server/DMNotification.h"
+#include "server/DMNotificationList.h"
 #include "server/DMPassing.h"
 #include "server/DMPassingList.h"
 #include "tests/support/Files.h"
@@ -135,18 +138,55 @@ TEST_F(DMPassingListTest, RangesAreCutToTheFileAndToTenThousand)
     }
 }
 
-TEST_F(DMPassingListTest, AStrayPartialRecordIsWrittenOver)
+// A file cut inside a record or inside its version: the bytes past the last whole record are
+// set aside, every console is told how many, and the next passing takes the next index. A cut
+// version is damage, not an older version to convert.
+TEST_F(DMPassingListTest, ACutFileSetsItsStrayBytesAsideAndSaysSo)
 {
     Send(PASSINGS_ADDED, AddPassings({Passing(1), Passing(2)}));
-    std::string bytes = ReadWholeFile(File());
-    bytes += std::string(7, '\x55');
-    WriteWholeFile(File(), bytes);
-    dm.Restart();
-    EXPECT_EQ(dm.manager->GetPassingCount(), 2u);
-    dm.Subscribe(kConsole);
-    Send(PASSINGS_ADDED, AddPassings({Passing(3)}));
-    EXPECT_EQ(std::filesystem::file_size(File()), 4u + 3 * 60);
-    EXPECT_EQ(Range(2, 2).at(0).m_transponder, 3u);
+    const std::string twoRecords = ReadWholeFile(File());
+    struct SCase {
+        const char* what;
+        std::string bytes;
+        uint32_t count;  // whole records read
+        std::string stray;
+        std::string told;
+    };
+    const std::vector<SCase> cases = {
+        {"7 bytes after two records", twoRecords + std::string(7, '\x55'), 2, std::string(7, '\x55'),
+         "ends inside a record: 2 passings read, the 7 bytes after them set aside as [ "},
+        {"59 bytes of a third record", twoRecords + twoRecords.substr(4, 59), 2, twoRecords.substr(4, 59),
+         "ends inside a record: 2 passings read, the 59 bytes after them set aside as [ "},
+        {"2 bytes of the version", twoRecords.substr(0, 2), 0, twoRecords.substr(0, 2),
+         "is cut inside its version: it held no whole passing and starts again empty; its 2 bytes set aside as [ "},
+        {"3 bytes of the version", twoRecords.substr(0, 3), 0, twoRecords.substr(0, 3),
+         "is cut inside its version: it held no whole passing and starts again empty; its 3 bytes set aside as [ "},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(File() + ".unread-1");
+        WriteWholeFile(File(), c.bytes);
+        dm.Restart();
+        EXPECT_EQ(dm.manager->GetPassingCount(), c.count);
+        EXPECT_EQ(dm.Logged("passingsconvert"), std::vector<std::string>{}) << "no older version";
+        const std::string told = "Passing file [ " + File() + " ] " + c.told + File() + ".unread-1 ].";
+        const std::vector<std::string> logged = dm.Logged("datamanager");
+        EXPECT_NE(std::find(logged.begin(), logged.end(), told), logged.end());
+        ASSERT_EQ(dm.manager->GetNotifications().GetCount(), 1) << "one notice for the consoles";
+        EXPECT_EQ(dm.manager->GetNotifications().Find(0)->m_text, told);
+        EXPECT_EQ(ReadWholeFile(File() + ".unread-1"), c.stray);
+        EXPECT_EQ(ReadWholeFile(File()), c.count == 0 ? Bytes().U32(0x04020002).Get() : twoRecords);
+
+        dm.Subscribe(kConsole);
+        Send(PASSINGS_ADDED, AddPassings({Passing(3)}));
+        EXPECT_EQ(std::filesystem::file_size(File()), 4u + (c.count + 1) * 60);
+        EXPECT_EQ(Range(c.count, c.count).at(0).m_transponder, 3u);
+        dm.manager.reset();  // the notice is kept, and a whole file says nothing more
+        dm.Restart();
+        EXPECT_EQ(dm.manager->GetNotifications().GetCount(), 1);
+        EXPECT_EQ(dm.manager->GetPassingCount(), c.count + 1);
+        std::filesystem::remove(dm.Data() + "Notifications.data");
+    }
 }
 
 TEST_F(DMPassingListTest, ChangesKeepADecoderPassingsTransponderAndSkipUnknownIds)

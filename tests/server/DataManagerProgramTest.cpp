@@ -37,6 +37,7 @@
 #include "framework/data/BaseTrack.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMMessages.h"
+#include "server/DMPassing.h"
 #include "tests/support/HostileClients.h"
 #include "tests/support/LinkTestSupport.h"
 #include "tests/support/Sanitizers.h"
@@ -914,6 +915,61 @@ TEST_F(DataManagerProgramTest, TheRunTemplateIsNeitherStartedNorGivenAnEvent)
     EXPECT_EQ(environment.DayLogCount("Run 'Def@ult Run Properties'"), 0u) << environment.DayLog();
 }
 
+// "Runs.data" cut inside its last record: that run is not loaded, while its competitors stay in
+// the store. A run a console makes next takes an id above every run the store holds, so that
+// its start deletes nothing of the lost run's, also when the list is written and read again.
+TEST_F(DataManagerProgramTest, ARunMadeAfterADamagedRunsFileTakesNoStoredRunsId)
+{
+    using namespace lists;
+    constexpr uint32_t kHeat = 0x40000002;
+    CBaseRun heat;
+    heat.m_id = kHeat;
+    heat.m_name = "Heat";
+    heat.m_eventId = kGroup;
+    heat.m_flags = kStopped;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> steps = RaceSetUp(EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing));
+    for (const std::string& step :
+         {Send("A", RUN_ADD, FormHex(heat)), Wait("A", RUN_ADD), Send("A", RUN_SUBSCRIBE, U32Hex(kHeat)),
+          Wait("A", RUN_SUBSCRIBE), Send("A", COMPETITOR_ADD, CompetitorsHex(kHeat, {Competitor("9", "R9", 909)})),
+          Wait("A", COMPETITOR_ADD), Send("A", RUN_UNSUBSCRIBE, U32Hex(kHeat))})
+        steps.push_back(step);
+    ASSERT_EQ(RunClient(steps).back(), "DONE");
+    StopServer(*server);
+    const auto heatCompetitors = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : Check(environment.DataFolder()).second)
+            if (line.rfind("run40000002 competitor ", 0) == 0)
+                found.push_back(line);
+        return found;
+    };
+    const std::vector<std::string> stored = heatCompetitors();
+    ASSERT_EQ(stored.size(), 1u);
+
+    const std::string runs = ReadWholeFile(Data() + "Runs.data");
+    WriteWholeFile(Data() + "Runs.data", runs.substr(0, runs.size() - 5));
+    for (const char* round : {"damaged", "written"}) {
+        SCOPED_TRACE(round);
+        server = StartServer(std::string("server-") + round);
+        const std::vector<std::string> lines =
+            RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                       Send("A", RUN_ADD, RaceRunHex(kStopped)), Wait("A", RUN_ADD), Send("A", DATA_FULL_SET),
+                       Wait("A", DATA_FULL_SET)},
+                      std::string("client-") + round);
+        ASSERT_EQ(lines.back(), "DONE");
+        const std::string added = Payload(lines, "A", RUN_ADD);
+        const uint32_t expected = std::string(round) == "damaged" ? 0x40000003 : 0x40000004;
+        EXPECT_EQ(added.substr(0, 4), Bytes().U32(expected).Get()) << "above the lost run's stored id";
+        const std::vector<std::string> names = ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET)).runs;
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [](const std::string& run) { return run.find("Heat") != std::string::npos; }),
+                  0);
+        StopServer(*server);
+        EXPECT_EQ(heatCompetitors(), stored) << "the lost run's competitors are kept";
+        EXPECT_EQ(ReadWholeFile(Data() + "Runs.data.unread-1"), runs.substr(0, runs.size() - 5));
+    }
+}
+
 TEST_F(DataManagerProgramTest, TracksEventsAndMergesReachEveryClientAndSurviveARestart)
 {
     using namespace lists;
@@ -1169,6 +1225,65 @@ TEST_F(DataManagerProgramTest, PassingsOfAClientGoOnFromTheirIndexesAfterARestar
     const auto [exit, checked] = Check(environment.DataFolder());
     EXPECT_EQ(exit, 0);
     EXPECT_NE(std::find(checked.begin(), checked.end(), "ok Passings.data: 32 passings"), checked.end());
+}
+
+// A passing file cut by a full disk or a pulled stick: in its records (at 93,992 bytes, 28 bytes
+// into the record after 1,566 whole ones) or in its version word (2 bytes of a file that held
+// 3,000). The log names the file and the bytes set aside, every console finds the notice, the
+// next passing takes the next index, and the next start has nothing more to say.
+TEST_F(DataManagerProgramTest, ACutPassingFileIsNamedInTheLogAndToldToEveryConsole)
+{
+    CTTBuffer file(4 + 3000 * CDMPassing::kRecordSize);
+    file.Write(static_cast<uint32_t>(0x04020002));
+    for (uint32_t i = 0; i < 3000; ++i) {
+        CDMPassing passing(i);
+        passing.m_transponder = 7000 + i;
+        passing.WriteRecord(file);
+    }
+    const std::string whole = BytesOf(file);
+    struct SCase {
+        size_t cut;
+        uint32_t count;
+        std::string told;
+    };
+    const std::vector<SCase> cases = {
+        {93992, 1566, " ] ends inside a record: 1566 passings read, the 28 bytes after them set aside as [ "},
+        {2, 0,
+         " ] is cut inside its version: it held no whole passing and starts again empty; its 2 bytes set aside "
+         "as [ "},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.cut);
+        std::filesystem::remove_all(Data());
+        std::filesystem::create_directories(Data());
+        WriteWholeFile(Data() + "Passings.data", whole.substr(0, c.cut));
+        const size_t logBefore = environment.DayLog().size();
+        std::unique_ptr<ChildProgram> server = StartServer("server-" + std::to_string(c.cut));
+        const std::vector<std::string> lines = RunClient(
+            {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE), Send("A", DATA_FULL_SET),
+             Wait("A", DATA_FULL_SET), Send("A", PASSINGS_ADDED, lists::PassingsHex(0xFFFFFFFF, {9999})),
+             Send("A", PASSINGS, Hex(Bytes().U32(0xFFFFFFFF).U32(c.count).U32(0xFFFFFFFF).Get())), Wait("A", PASSINGS)},
+            "client-" + std::to_string(c.cut));
+        ASSERT_EQ(lines.back(), "DONE");
+        const std::string told =
+            "Passing file [ " + Data() + "Passings.data" + c.told + Data() + "Passings.data.unread-1 ].";
+        EXPECT_EQ(ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET)).notifications,
+                  std::vector<std::string>{"0 0 " + told});
+        EXPECT_EQ(PassingsOf(Payload(lines, "A", PASSINGS)),
+                  std::vector<std::string>{std::to_string(c.count) + " 9999 -1 255"})
+            << "the next index";
+        StopServer(*server);
+        EXPECT_NE(environment.DayLog().find(told, logBefore), std::string::npos);
+        EXPECT_EQ(environment.DayLog().find("Passings.dat file converted", logBefore), std::string::npos);
+        const size_t kept = c.count == 0 ? 0 : 4 + 60 * c.count;
+        EXPECT_EQ(ReadWholeFile(Data() + "Passings.data.unread-1"), whole.substr(kept, c.cut - kept));
+        EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+
+        server = StartServer("again-" + std::to_string(c.cut));
+        StopServer(*server);
+        const std::string log = environment.DayLog().substr(logBefore);
+        EXPECT_EQ(log.find("Passing file [ "), log.rfind("Passing file [ ")) << "told once";
+    }
 }
 
 // A failed save left newer copies of the settings, the notifications and the championships in
@@ -1728,6 +1843,101 @@ std::vector<std::string> CompetitorsOf(const std::string& payload)
 }
 
 }  // namespace lists
+
+// "Objects.data" cut as a full disk or a pulled stick cuts it: the damaged file is kept aside and
+// every value it still gives (as sqlite3 reads the cut file) is in the fresh store, every console
+// finds the notice, and a competitor a console adds then is there after an orderly restart.
+TEST_F(DataManagerProgramTest, ADamagedObjectStoreIsReadIntoAFreshOneThatKeepsEveryChange)
+{
+    using namespace lists;
+    constexpr uint32_t kEvents = 6;
+    const auto eventId = [](uint32_t i) { return 0x80000001 + i; };
+    std::vector<std::string> steps = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                                      Send("A", TRACK_ADD, TrackHex("Ring")), Wait("A", TRACK_ADD)};
+    for (uint32_t i = 0; i < kEvents; ++i) {
+        std::vector<CBaseCompetitor> many;
+        for (uint32_t c = 0; c < 40; ++c)
+            many.push_back(Competitor(std::to_string(i * 100 + c), "R" + std::to_string(i), 1000 + i * 100 + c));
+        for (const std::string& step :
+             {Send("A", EVENT_ADD, EventHex(0, "E" + std::to_string(i), 0, 0xFFFFFFFF, kRing)), Wait("A", EVENT_ADD),
+              Send("A", EVENT_SUBSCRIBE, U32Hex(eventId(i))), Wait("A", EVENT_SUBSCRIBE),
+              Send("A", COMPETITOR_ADD, CompetitorsHex(eventId(i), many)), Wait("A", COMPETITOR_ADD),
+              Send("A", EVENT_UNSUBSCRIBE, U32Hex(eventId(i)))})
+            steps.push_back(step);
+    }
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    ASSERT_EQ(RunClient(steps).back(), "DONE");
+    StopServer(*server);
+    const std::string folder = environment.root + "/whole";
+    std::filesystem::copy(Data(), folder, std::filesystem::copy_options::recursive);
+    const std::string store = ReadWholeFile(folder + "/Objects.data");
+    ASSERT_GT(store.size(), 8 * 4096u);
+
+    // The events' competitor counts as a console that follows each event is told them.
+    const auto followed = [&](const std::string& name) {
+        std::vector<std::string> follow = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                                           Send("A", DATA_FULL_SET), Wait("A", DATA_FULL_SET)};
+        for (uint32_t i = 0; i < kEvents; ++i) {
+            follow.push_back(Send("A", EVENT_SUBSCRIBE, U32Hex(eventId(i))));
+            follow.push_back(Wait("A", EVENT_SUBSCRIBE));
+        }
+        const std::vector<std::string> lines = RunClient(follow, name);
+        EXPECT_EQ(lines.back(), "DONE");
+        std::vector<size_t> counts;
+        for (const std::string& reply : With(lines, "A got 51 from 4 "))
+            counts.push_back(CompetitorsOf(FromHex(reply)).size());
+        return std::make_pair(counts, ReadFullDataSet(Payload(lines, "A", DATA_FULL_SET)).notifications);
+    };
+    for (const size_t cut : {size_t{2}, size_t{4096 + 100}, store.size() / 2 + 1000, store.size() - 4096 - 10}) {
+        SCOPED_TRACE(cut);
+        std::filesystem::remove_all(Data());
+        std::filesystem::copy(folder, Data(), std::filesystem::copy_options::recursive);
+        WriteWholeFile(Data() + "Objects.data", store.substr(0, cut));
+        // What sqlite3 still reads of each event's value, from a copy of the cut file.
+        const std::string oracle = environment.root + "/cut.data";
+        WriteWholeFile(oracle, store.substr(0, cut));
+        std::vector<size_t> readable;
+        for (uint32_t i = 0; i < kEvents; ++i) {
+            char key[32];
+            std::snprintf(key, sizeof key, "event%X", static_cast<unsigned>(eventId(i)));
+            const bool read = !Sqlite(oracle, std::string("PRAGMA writable_schema=ON; SELECT length(hex(value)) FROM "
+                                                          "file WHERE key='") +
+                                                  key + "'")
+                                   .empty();
+            readable.push_back(read ? 40 : 0);
+        }
+        std::filesystem::remove(oracle);
+        if (cut > store.size() / 2) {
+            EXPECT_GT(std::count(readable.begin(), readable.end(), 40u), 0) << "a cut in the middle keeps values";
+        }
+
+        server = StartServer("server-" + std::to_string(cut));
+        const auto [counts, notices] = followed("follow-" + std::to_string(cut));
+        EXPECT_EQ(counts, readable);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("Object store [ " + Data() + "Objects.data ] is damaged ("), std::string::npos)
+            << notices[0];
+        EXPECT_NE(notices[0].find(" the damaged file is kept as [ " + Data() + "Objects.data.unread-1 ]."),
+                  std::string::npos)
+            << notices[0];
+        EXPECT_EQ(ReadWholeFile(Data() + "Objects.data.unread-1"), store.substr(0, cut));
+        const std::vector<std::string> added =
+            RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                       Send("A", EVENT_SUBSCRIBE, U32Hex(eventId(0))), Wait("A", EVENT_SUBSCRIBE),
+                       Send("A", COMPETITOR_ADD, CompetitorsHex(eventId(0), {Competitor("98", "New", 98)})),
+                       Wait("A", COMPETITOR_ADD)},
+                      "add-" + std::to_string(cut));
+        ASSERT_EQ(added.back(), "DONE");
+        StopServer(*server);
+
+        server = StartServer("again-" + std::to_string(cut));
+        std::vector<size_t> after = readable;
+        after[0] += 1;
+        EXPECT_EQ(followed("again-" + std::to_string(cut)).first, after) << "the added competitor is kept";
+        StopServer(*server);
+        EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+    }
+}
 
 // A console follows the race's competitors, nobody its passings. Whatever the transponder usage
 // mode, the first passing of a transponder of the event tree adds its competitor to the run (0
