@@ -7,6 +7,7 @@
 #include "sdk/api/ExportFrame.h"
 #include "sdk/api/KORClient.h"
 #include "sdk/api/QueltoClientSDK.h"
+#include "sdk/core/Clocks.h"
 
 using quelto::CKORClientConnection;
 using quelto::CKORClientObserver;
@@ -174,9 +175,12 @@ ZEV_API int64_t kor_time_get_timezone_correction(kor_handle* handle, int64_t utc
                    [&] { return object->AM().GetTimezoneCorrection(utc); });
 }
 
+// "No time" stays no time; another time wraps at the range's end.
 ZEV_API int64_t kor_time_get_local(kor_handle* handle, int64_t utc)
 {
-    return utc + kor_time_get_timezone_correction(handle, utc);
+    if (utc == quelto::kNoTime)
+        return utc;
+    return quelto::WrappingAdd(utc, kor_time_get_timezone_correction(handle, utc));
 }
 
 ZEV_API const kor_systemsetuppicture* kor_systemsetuppicture_get(kor_handle* handle)

@@ -232,23 +232,24 @@ void CServerContext::CommitChanges(uint32_t requestId) { m_am->CommitChanges(req
 
 void CServerContext::RollbackChanges() { m_am->DiscardChanges(); }
 
-int64_t CServerContext::GetGPS() { return MonotonicMicroseconds() + m_clockOffset; }
+int64_t CServerContext::GetGPS() { return WrappingAdd(MonotonicMicroseconds(), m_clockOffset); }
 
 int64_t CServerContext::GetUTC() { return GpsToUtc(GetGPS()); }
 
-int64_t CServerContext::MonotonicToUTC(int64_t monotonic) { return GpsToUtc(monotonic + m_clockOffset); }
+int64_t CServerContext::MonotonicToUTC(int64_t monotonic) { return GpsToUtc(WrappingAdd(monotonic, m_clockOffset)); }
 
+// As the stream connection's copy of these conversions: an appliance time wraps.
 int64_t CServerContext::GpsToUtc(int64_t applianceTime)
 {
     const int64_t leap = applianceTime >= m_leapSwitch ? m_leapAfter : m_leapBefore;
-    return applianceTime + kGpsEpoch - leap * 1000000;
+    return WrappingAdd(applianceTime, kGpsEpoch - leap * 1000000);
 }
 
 int64_t CServerContext::UtcToGps(int64_t utc)
 {
-    const int64_t t0 = utc - kGpsEpoch;
-    const int64_t leap = t0 + int64_t{m_leapBefore} * 1000000 >= m_leapSwitch ? m_leapAfter : m_leapBefore;
-    return t0 + leap * 1000000;
+    const int64_t t0 = WrappingAdd(utc, -kGpsEpoch);
+    const int64_t leap = WrappingAdd(t0, int64_t{m_leapBefore} * 1000000) >= m_leapSwitch ? m_leapAfter : m_leapBefore;
+    return WrappingAdd(t0, leap * 1000000);
 }
 
 // -- CKORContext -------------------------------------------------------------------------------

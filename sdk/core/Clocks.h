@@ -7,6 +7,12 @@ namespace quelto {
 
 inline constexpr int64_t kNoTime = INT64_MAX;
 
+// Appliance times come from outside: the arithmetic on them wraps instead of overflowing.
+inline int64_t WrappingAdd(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
 struct STimeSpec {
     int64_t seconds = 0;
     int64_t nanoseconds = 0;

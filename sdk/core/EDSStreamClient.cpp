@@ -154,6 +154,15 @@ void CEDSStreamClient::OnData(CZTLSocketInterface&, CMessage* chunk)
             continue;
         if (m_readingHeader) {
             const uint32_t length = m_inProgress->GetBodyLength();
+            // A hello once logged in ends the connection before its body is read or inflated,
+            // so a peer cannot make the client expand hello after hello.
+            const bool loggedIn = m_state == STREAM_STATE_STREAMING || m_state == STREAM_STATE_STALLED;
+            if (loggedIn && m_inProgress->GetId() == STREAM_HELLO) {
+                m_inProgress.reset();
+                WriteSdkLog("[SDK] Unexpected hello, connection aborted [%u].\n", m_socket->GetSocketId());
+                m_socket->Abort();
+                return;
+            }
             // No body beyond the cap is taken: it ends the connection like a body that does not
             // expand. Below it the buffer grows as the bytes come.
             if (!m_inProgress->ExpectBody(length)) {

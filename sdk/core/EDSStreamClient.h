@@ -17,7 +17,7 @@ namespace quelto {
 // that does not expand, aborts the connection. Each step has its time (StreamTimeouts.h): no hello
 // in time, no answer to the login in time or a stream that brings no message for the silence time
 // ends the connection; so do a malformed hello and a refused login. One hello counts per
-// connection.
+// connection; one that comes once logged in ends it on its header, before its body is read.
 //
 // Threads: the socket-server thread only. Owned by the stream server delegate; never owns its
 // socket, whose delegate pointer names it while both live.

@@ -16,12 +16,6 @@ namespace {
 constexpr int64_t kMaxRoundTrip = 1000000;
 constexpr const char* kDashLine = "[SDK] ------------------------------------------------\n";
 
-// Appliance times come from outside: the arithmetic wraps instead of overflowing.
-int64_t WrappingAdd(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-
 const char* SourceText(uint32_t source)
 {
     switch (source) {

@@ -81,6 +81,13 @@ public:
         }
         return false;
     }
+    // Every object pred selects, in one pass, without deleting them.
+    template <class Pred>
+    void RemoveIf(Pred&& pred)
+    {
+        m_items.erase(std::remove_if(m_items.begin(), m_items.end(), pred), m_items.end());
+        m_cursor = kInvalid;
+    }
     // [first, last) without deleting the objects.
     // Puts item in old's place; false when old is not listed.
     bool Replace(const T* old, T* item)

@@ -150,12 +150,17 @@ public:
         if (!ReadBatch(message, incoming))
             return;
         CNotifyScope scope(*this);
+        // Out of the index one by one, out of the table in one pass.
+        std::unordered_set<const T*> removed;
         for (SIncoming& in : incoming) {
             if (T* held = UpdateHeld(in)) {
                 m_changes.Push(held);
-                RemoveElement(held, KeyOf(*held));
+                m_index.RemoveItem(KeyOf(*held), held);
+                removed.insert(held);
             }
         }
+        if (!removed.empty())
+            m_items.RemoveIf([&](const T* item) { return removed.contains(item); });
         if (!m_changes.IsEmpty())
             NotifyChanges(3, message.GetRequestId());
         m_changes.DeleteAll();
@@ -451,15 +456,6 @@ protected:
                 listed.insert(item);
             m_changes.Push(item);
         }
-    }
-
-    // Takes a kept object out of the table and the index; does not delete it.
-    void RemoveElement(T* item, K key)
-    {
-        if (!m_keepItems)
-            return;
-        m_items.Remove(item);
-        m_index.RemoveItem(key, item);
     }
 
     // With an item limit, a table that has reached it drops its oldest limit / 50 + 1 objects,

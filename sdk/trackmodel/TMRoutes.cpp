@@ -232,9 +232,13 @@ void CTMComm::ComputeAllRoutes()
     if (!IsDataComplete())
         return;
     RebuildIndexes();
-    for (CTMTrackSolution* solution :
-         std::vector<CTMTrackSolution*>(m_trackSolutions.GetItems().begin(), m_trackSolutions.GetItems().end()))
-        ComputeSectorRoutes(solution->m_block.id);
+    // By id: a sector callback may stop the track solutions and so free them.
+    std::vector<uint32_t> ids;
+    ids.reserve(m_trackSolutions.GetCount());
+    for (const CTMTrackSolution* solution : m_trackSolutions.GetItems())
+        ids.push_back(solution->m_block.id);
+    for (uint32_t id : ids)
+        ComputeSectorRoutes(id);
 }
 
 bool CTMComm::IsDataComplete() const

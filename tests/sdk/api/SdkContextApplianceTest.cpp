@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "QueltoSDK.h"
 #include "sdk/api/KORConnection.h"
 #include "sdk/api/QueltoClientSDK.h"
+#include "sdk/core/Clocks.h"
 #include "sdk/core/SdkLog.h"
 #include "tests/sdk/appliance/SMRecorder.h"
 #include "tests/sdk/support/PumpSdk.h"
@@ -92,6 +94,28 @@ size_t Count(const std::string& text, const std::string& part)
 }
 
 }  // namespace
+
+// A context's clock converts as its stream connection does, at the ends of the range too: the
+// arithmetic on appliance times wraps (no signed overflow under the sanitizers).
+TEST(SdkContextAppliance, TheClockWrapsAtTheRangesEndsAsTheStreamDoes)
+{
+    ContextRig rig;
+    CKORContext* context = rig.Add(1);
+    ASSERT_NE(context, nullptr);
+    for (int64_t t : {INT64_MAX, INT64_MAX - 1, INT64_MIN, INT64_MIN + 1, int64_t{0}}) {
+        EXPECT_EQ(context->GpsToUtc(t), rig.connection->GpsToUtc(t)) << t;
+        EXPECT_EQ(context->UtcToGps(t), rig.connection->UtcToGps(t)) << t;
+        EXPECT_EQ(context->UtcToGps(context->GpsToUtc(t)), t) << t;
+    }
+    // An appliance clock near the top of the range: the context's time is the stream's wrapped one.
+    const int64_t offset = INT64_MAX - MonotonicMicroseconds() - 1000000;
+    context->NotifyTimeSync(true, offset, 0);
+    const int64_t monotonic = MonotonicMicroseconds();
+    EXPECT_EQ(context->MonotonicToUTC(monotonic), rig.connection->GpsToUtc(WrappingAdd(monotonic, offset)));
+    EXPECT_GE(context->GetGPS(), WrappingAdd(monotonic, offset));
+    // "No time" has no local time of its own.
+    EXPECT_EQ(kor_time_get_local(nullptr, kNoTime), kNoTime);
+}
 
 TEST(SdkContextAppliance, MessagesBeforeTheBindingAreSkipped)
 {

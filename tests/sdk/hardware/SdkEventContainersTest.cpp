@@ -3,6 +3,7 @@
 // requests, commits, the current states and the passing container.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -726,6 +727,52 @@ TEST(SdkPassingContainer, UpdatesCommitAsOneChangedBatch)
         EXPECT_EQ(Hex(ravelo::test::BodyBytes(commit)), Hex(ravelo::test::BodyBytes(*golden)))
             << std::hex << applianceVersion;
     }
+}
+
+// n passings of setup 5 as the appliance writes them at 0x1000045 under id, the ids 1 + i % distinct.
+std::unique_ptr<CMessage> PassingBatch(uint32_t id, uint32_t n, uint32_t distinct)
+{
+    auto message = std::make_unique<CMessage>(id, 3, 0, 0x1000045);
+    message->Write(n);
+    const uint8_t rest[60] = {};
+    for (uint32_t i = 0; i < n; ++i)
+        message->Write(uint32_t{5}).Write(1 + i % distinct).WriteBlock(rest, sizeof rest);
+    message->Rewind();
+    return message;
+}
+
+// A full list that names every id twice and a removed batch of the whole table each cost about
+// what a full list of distinct passings costs: a mark per listed object, one pass to take the
+// removed out.
+TEST(SdkPassingContainer, RepeatsAndRemovalsCostWhatADistinctFullListCosts)
+{
+    constexpr uint32_t kCount = 100000;
+    const std::unique_ptr<CMessage> distinct = PassingBatch(0x30032, kCount, kCount);
+    const std::unique_ptr<CMessage> repeated = PassingBatch(0x30032, kCount, kCount / 2);
+    const std::unique_ptr<CMessage> removed = PassingBatch(0x30035, kCount, kCount);
+    auto load = [&](CMessage& batch, uint32_t held) {
+        return ravelo::test::BestSeconds([&] {
+            SRecorder owner;
+            CPassingContainer passings(&owner);
+            passings.HandleBatch(batch);
+            ASSERT_EQ(passings.GetCount(), held);
+        });
+    };
+    const double plain = load(*distinct, kCount);
+    const double repeats = load(*repeated, kCount / 2);
+    double removal = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        SRecorder owner;
+        CPassingContainer passings(&owner);
+        passings.HandleBatch(*distinct);
+        removal = std::min(removal, ravelo::test::BestSeconds([&] { passings.HandleBatch(*removed); }, 1));
+        ASSERT_EQ(passings.GetCount(), 0u);
+        ASSERT_EQ(owner.lines.back().rfind("passing 3 r0 [1,2,", 0), 0u);
+    }
+    std::printf("%u passings: distinct full list %.3f s, each id twice %.3f s (%.2fx), removed batch %.3f s (%.2fx)\n",
+                kCount, plain, repeats, repeats / plain, removal, removal / plain);
+    EXPECT_LT(repeats, 4 * plain);
+    EXPECT_LT(removal, 4 * plain);
 }
 
 }  // namespace

@@ -391,6 +391,11 @@ TEST(SdkStreamClient, BadBodiesAbortTheConnection)
     const std::string cut = FrameBytes(shortened);
     CMessage huge(0x110009);
     huge.SetWord32(8, 1u << 30);
+    // A compressed hello after the login: the connection ends on its header, nothing is inflated.
+    CMessage hello(STREAM_HELLO, 0, 0, kStreamVersion);
+    hello.WriteBlock(deflated.data(), deflated.size());
+    hello.SetWord16(44, 1);
+    const std::string helloHeader = FrameBytes(hello).substr(0, 48);
     struct Case {
         std::string bytes;
         int aborts;
@@ -398,7 +403,8 @@ TEST(SdkStreamClient, BadBodiesAbortTheConnection)
     };
     const Case cases[] = {{good, 0, true},
                           {cut, 1, false},
-                          {std::string(reinterpret_cast<const char*>(huge.GetData()), 48) + "xx", 1, false}};
+                          {std::string(reinterpret_cast<const char*>(huge.GetData()), 48) + "xx", 1, false},
+                          {helloHeader, 1, false}};
     SetSdkLogToStderr(true);
     for (const auto& c : cases) {
         Harness h;
@@ -415,7 +421,7 @@ TEST(SdkStreamClient, BadBodiesAbortTheConnection)
             EXPECT_EQ(BodyBytes(*data->message), expanded);
             EXPECT_FALSE(data->message->IsCompressed());
         } else {
-            EXPECT_NE(lines.find("[SDK] Error occurred, connection aborted [3].\n"), std::string::npos) << lines;
+            EXPECT_NE(lines.find(", connection aborted [3].\n"), std::string::npos) << lines;
             EXPECT_EQ(h.events.States().back(), static_cast<uint32_t>(STREAM_STATE_LOST));
         }
     }

@@ -347,5 +347,36 @@ TEST(SdkTMComm, ScriptedTrackRoutesEqualThePythonModel)
     ravelo::test::ExpectRoutes(s.comm, after);
 }
 
+// A sector report that stops the track solutions while every solution's routes are worked out:
+// the walk goes on by id and reads no solution it freed.
+TEST(SdkTMComm, TrackSolutionsStoppedInsideASectorReportEndTheWalkSafely)
+{
+    StartedComm s;
+    Recorder recorder;
+    recorder.Attach(s.comm);
+    for (uint32_t kind = 1; kind <= 6; ++kind)
+        s.comm.RequestObjectData(true, kind);
+    s.comm.SubscribeSystemSetup(0);
+    s.comm.OnMessage(SetupReply(0));
+    Json::Value track = ravelo::test::ScriptedTrack();
+    Json::Value second;
+    second["id"] = 2;
+    track["tracksolution"].append(second);
+    s.comm.OnMessage(TrackBatch(0x130016, "tracksolutiongroup", "[]").release());
+    const std::map<std::string, uint32_t> bases = {
+        {"tracksolution", 0x130006}, {"segment", 0x13001A}, {"sequence", 0x13000A}, {"sequencesegment", 0x13000E}};
+    for (const auto& [kind, base] : bases)
+        s.comm.OnMessage(TrackBatch(base, kind, ravelo::test::JsonText(track[kind])).release());
+    recorder.during = [&] {
+        recorder.during = nullptr;
+        s.comm.RequestObjectData(false, CTMComm::kTrackSolutions);
+    };
+    recorder.lines.clear();
+    s.comm.OnMessage(TrackBatch(0x130012, "sector", ravelo::test::JsonText(track["sector"])).release());
+    EXPECT_EQ(recorder.during, nullptr) << "stopped inside a sector report";
+    EXPECT_EQ(s.comm.TrackSolutions().GetCount(), 0u);
+    EXPECT_NE(s.comm.FindSector(21), nullptr);
+}
+
 }  // namespace
 }  // namespace quelto
