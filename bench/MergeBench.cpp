@@ -123,7 +123,7 @@ int main()
             for (int round = 0; round < kRounds; ++round) {
                 MergeRows rows = Collected();
                 const auto start = Clock::now();
-                CMergeTable::CombineDuplicates(options.duplicate, rows);
+                CMergeTable::CombineDuplicates(options.duplicate, rows, type);
                 const auto combined = Clock::now();
                 CMergeTable::CalculateTotals(type, options, rows, false);
                 CMergeTable::Rank(type, options, rows, sources);
