@@ -3077,6 +3077,36 @@ TEST_F(ConsolePagesProgramTest, TheRunScheduleReschedulesExportsAndPrintsThrough
         {{"A", "2027-05-01 08:00"}, {"B", "2027-05-01 10:00"}, {"C", "2027-05-01 23:30"}, {"X", "2027-05-01 09:30"}});
 }
 
+// The schedule sends only the start times the operator changed: a run that another console moves
+// while the schedule is open keeps the other console's time when Close sends the operator's own
+// change of another run.
+TEST_F(ConsolePagesProgramTest, TheRunScheduleSendsOnlyTheTimesTheOperatorChanged)
+{
+    const auto At = [](int hour, int minute) {
+        std::tm t{};
+        t.tm_year = 127;
+        t.tm_mon = 4;
+        t.tm_mday = 1;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        return std::to_string(timegm(&t));
+    };
+    const std::map<std::string, std::string> env = {{"TZ", "UTC0"}, {"LC_ALL", "C"}};
+    // "rundate" commits B's time as another client would, while the schedule is open; the schedule
+    // learns it only from the server.
+    const std::string script = "regdialogs;track T;event Ev T;event G1 T Ev;run A G1;run B G1;rundate A " +
+                               At(9, 0) + ";rundate B " + At(10, 0) + ";schshow Ev;schrows;rundate B " + At(11, 0) +
+                               ";schclick 1;schtime 08:00;schclose;wait 300;shutdown";
+    auto console = StartConsole("schedule-elsewhere", script, {"127.0.0.1", "x"}, env);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("schedule-elsewhere"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("schedule-elsewhere");
+    EXPECT_TRUE(Has(lines, "schrows =05/01/27|09:00 G1 A|10:00 G1 B")) << all;
+    EXPECT_TRUE(Has(lines, "sch closed 1")) << all;
+    ExpectRunDatesRead("schedule-elsewhere-read", {{"A", "2027-05-01 08:00"}, {"B", "2027-05-01 11:00"}});
+}
+
 // The copy-group wizard copies groups of another event through the server: the runs move from the
 // source event's first day to the target's at the same time of day and come without their started
 // state; competitors come with "Copy competitors", without transponders and drivers when reset, and
