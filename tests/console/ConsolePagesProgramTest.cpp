@@ -2588,6 +2588,40 @@ TEST_F(ConsolePagesProgramTest, TheRunCompetitorListAddsRenumbersAndResetsThroug
         << ReadWholeFile(Journal("run-competitors-read"));
 }
 
+// Start positions of a run through the server: a deletion keeps the grid's order (by start
+// position, not by competitor) and closes the gap; a drop numbers past the highest position in use,
+// also when a gap is left. A dropped database competitor whose copy the group holds already updates
+// that copy though the console does not hold the group's competitors: the group keeps one.
+TEST_F(ConsolePagesProgramTest, TheRunCompetitorListKeepsTheGridsOrderAndTheGroupsCopies)
+{
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G T Ev;run R G;follow R;competitors R 4;rlist R;"
+        "rlposwait R 1:1 2:2 3:3 4:4;rlpos R 1:4 2:3 3:2 4:1;"
+        // Deleting the first of the grid 4, 3, 2, 1.
+        "rlrows 4;rlcommand 33402;rlposwait R 3:1 2:2 1:3;rlcomp R;"
+        // A gap: positions 1, 2 and 5.
+        "rlpos R 1:5;dbcomp 11 D11 2011;dblist;dbrows 11;rldrop;rlposwait R 11:6;rlcomp R;"
+        // Out of the run again (the group keeps it), the gap closed, then dropped once more.
+        "rlrows 11;rlcommand 33402;rlposwait R 3:1 2:2 1:3;dbrows 11;rldrop;rlposwait R 11:4;rlcomp R;etcomp G;"
+        "shutdown";
+    auto console = StartConsole("run-positions", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("run-positions"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> expected = {
+        "1 1 1001 3", "2 2 1002 2", "3 3 1003 1",                      // 4 deleted
+        "1 1 1001 5", "2 2 1002 2", "3 3 1003 1", "11 D11 2011 6",     // dropped past 5
+        "1 1 1001 3", "2 2 1002 2", "3 3 1003 1", "11 D11 2011 4"};    // the gap closed, dropped again
+    EXPECT_EQ(Starting(JournalLines("run-positions"), "rlcomp R "), expected) << all;
+
+    auto reader = StartConsole("run-positions-read", "follow R;rlcomp R;etcomp G;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("run-positions-read");
+    const std::string readAll = ReadWholeFile(Journal("run-positions-read"));
+    EXPECT_EQ(Starting(read, "rlcomp R "), std::vector<std::string>(expected.end() - 4, expected.end())) << readAll;
+    EXPECT_EQ(Starting(read, "etcomp G "), (std::vector<std::string>{"11 D11  2011"})) << readAll;
+}
+
 // The registration view's class list through the server: a run's classes as "<class> (<count>)"
 // with the picture of the class: the one the database's placeholder of that class keeps, else the
 // CRC-32 of its name & 7 (from Python's zlib). Insert opens the new-class dialog, whose OK creates
