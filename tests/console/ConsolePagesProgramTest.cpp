@@ -3023,6 +3023,31 @@ TEST_F(ConsolePagesProgramTest, TheGroupWizardMakesTheGroupAndItsRunsThroughTheS
     EXPECT_NE(late[0].find("/" + LocalDay(now)), std::string::npos) << late[0];
 }
 
+// A timeline ignored through "Advanced" on a wizard run is logged for the run that Finish makes, under
+// its own id; a wizard cancelled after the same edit logs nothing.
+TEST_F(ConsolePagesProgramTest, TheGroupWizardLogsIgnoredTimelinesForTheRunItMakes)
+{
+    const std::string script =
+        "regdialogs;track T;rdtimeline T 5 Split;event Ev T;"
+        "gwshow Ev;gwset 11097 Dropped;gwnext;gwrun sel 0;gwadv;rdtab 4;rdline 0 0;rdok;gwcancel;"
+        "gwshow Ev;gwset 11097 Heats;gwnext;gwrun sel 0;gwadv;rdtab 4;rdline 0 0;rdok;gwnext;gwnext;"
+        "rddump New_run Heats;logwait ignored 1;shutdown";
+    auto console = StartConsole("group-wizard-log", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("group-wizard-log"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("group-wizard-log");
+    EXPECT_EQ(Starting(lines, "gw closed").size(), 2u) << all;
+    const std::vector<std::string> dumped = Starting(lines, "run New_run group=Heats ");
+    ASSERT_EQ(dumped.size(), 1u) << all;
+    EXPECT_NE(dumped[0].find(" ignored=5 "), std::string::npos) << dumped[0];
+    const std::vector<std::string> logged = Starting(lines, "log ");
+    ASSERT_EQ(logged.size(), 1u) << all;
+    EXPECT_NE(logged[0].find("Timeline 'Split' with ID 5 is ignored in run 'New run' with ID [0x"), std::string::npos)
+        << logged[0];
+    EXPECT_EQ(logged[0].find("[0x40000000]"), std::string::npos) << logged[0];
+}
+
 // The run schedule lists an event's runs by day and sends its changes through the server: a run
 // pushed past midnight by "Apply Time And Reschedule Runs" shows under the next day, and only the
 // later runs of that day move; Cancel sends nothing; Print sends the changes before it prints, and a
