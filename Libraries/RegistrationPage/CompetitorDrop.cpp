@@ -127,9 +127,8 @@ void CCompetitorDrop::AddDatabaseCompetitors(CRMComm& comm, uint32_t target, con
         const uint32_t groupId = group->m_id;
         group->AddObserver(static_cast<CCompetitorsObserver*>(&holder));
         // Without the group's competitors every registration would look new to it.
-        if (!WaitProcessingEvents(kGroupWaitMs, [&] {
-                return HoldsCompetitors(comm, groupId) || comm.GetEvent(groupId) == nullptr;
-            }) ||
+        if (!WaitProcessingEvents(
+                kGroupWaitMs, [&] { return HoldsCompetitors(comm, groupId) || comm.GetEvent(groupId) == nullptr; }) ||
             !HoldsCompetitors(comm, groupId))
             return;
     }

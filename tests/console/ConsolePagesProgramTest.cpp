@@ -2609,9 +2609,9 @@ TEST_F(ConsolePagesProgramTest, TheRunCompetitorListKeepsTheGridsOrderAndTheGrou
     const std::string all = ReadWholeFile(Journal("run-positions"));
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
     const std::vector<std::string> expected = {
-        "1 1 1001 3", "2 2 1002 2", "3 3 1003 1",                      // 4 deleted
-        "1 1 1001 5", "2 2 1002 2", "3 3 1003 1", "11 D11 2011 6",     // dropped past 5
-        "1 1 1001 3", "2 2 1002 2", "3 3 1003 1", "11 D11 2011 4"};    // the gap closed, dropped again
+        "1 1 1001 3", "2 2 1002 2", "3 3 1003 1",                    // 4 deleted
+        "1 1 1001 5", "2 2 1002 2", "3 3 1003 1", "11 D11 2011 6",   // dropped past 5
+        "1 1 1001 3", "2 2 1002 2", "3 3 1003 1", "11 D11 2011 4"};  // the gap closed, dropped again
     EXPECT_EQ(Starting(JournalLines("run-positions"), "rlcomp R "), expected) << all;
 
     auto reader = StartConsole("run-positions-read", "follow R;rlcomp R;etcomp G;shutdown");
@@ -3153,8 +3153,8 @@ TEST_F(ConsolePagesProgramTest, TheRunScheduleSendsOnlyTheTimesTheOperatorChange
     const std::map<std::string, std::string> env = {{"TZ", "UTC0"}, {"LC_ALL", "C"}};
     // "rundate" commits B's time as another client would, while the schedule is open; the schedule
     // learns it only from the server.
-    const std::string script = "regdialogs;track T;event Ev T;event G1 T Ev;run A G1;run B G1;rundate A " +
-                               At(9, 0) + ";rundate B " + At(10, 0) + ";schshow Ev;schrows;rundate B " + At(11, 0) +
+    const std::string script = "regdialogs;track T;event Ev T;event G1 T Ev;run A G1;run B G1;rundate A " + At(9, 0) +
+                               ";rundate B " + At(10, 0) + ";schshow Ev;schrows;rundate B " + At(11, 0) +
                                ";schclick 1;schtime 08:00;schclose;wait 300;shutdown";
     auto console = StartConsole("schedule-elsewhere", script, {"127.0.0.1", "x"}, env);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();

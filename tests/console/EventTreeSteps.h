@@ -378,8 +378,7 @@ private:
             std::vector<std::pair<std::string, uint16_t>> wanted;
             for (size_t k = 2; k < a.size(); ++k) {
                 const size_t colon = a[k].find(':');
-                wanted.emplace_back(a[k].substr(0, colon),
-                                    static_cast<uint16_t>(std::stoul(a[k].substr(colon + 1))));
+                wanted.emplace_back(a[k].substr(0, colon), static_cast<uint16_t>(std::stoul(a[k].substr(colon + 1))));
             }
             if (a[0] == "rlpos") {
                 for (const auto& [number, position] : wanted)
