@@ -373,6 +373,50 @@ TEST_F(ChampionshipPageServerTest, RoundDialogQuestionAndDetailsOutliveAChangeOr
     EXPECT_TRUE(ChampionshipsOf(*other).empty());
 }
 
+// The round dialog acts on what is stored when it closes, not on what it opened with: while it is
+// open another console renames the round; Cancel stores nothing, and OK with only the date changed
+// keeps the other console's name.
+TEST_F(ChampionshipPageServerTest, TheRoundDialogStoresOnlyWhatTheOperatorChanged)
+{
+    ShowMadeElsewhere("Cup|2024");
+    if (HasFatalFailure())
+        return;
+    const struct {
+        const char* renamed;
+        bool ok;
+        const char* date;
+    } cases[] = {
+        {"Elsewhere", false, "01.05."},
+        {"Again", true, "31.05."},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Pump([&] { return page->GetRoundList()->GetItemCount() == 1; }));
+        page->GetRoundList()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        ASSERT_NE(page->GetSelectedRound(), nullptr);
+        RunModal<CRoundDialog>(P::kEditRound, [&](CRoundDialog* d) {
+            other->Send(std::string("56 rename Cup|1|") + c.renamed);
+            other->TakeThrough("saved", 30s);
+            EXPECT_TRUE(Pump([&] {
+                return page->GetCurrent() != nullptr && page->GetCurrent()->GetRoundCount() == 1 &&
+                       page->GetCurrent()->GetRound(0)->name == c.renamed;
+            }));
+            if (c.ok) {
+                d->GetDlgItem<QLineEdit>(CRoundDialog::kDate)->setText("31.05.");
+                d->OnOK();
+            } else {
+                d->OnCancel();
+            }
+        });
+        ASSERT_NE(page->GetCurrent(), nullptr);
+        EXPECT_EQ(page->GetCurrent()->GetRound(0)->name, c.renamed);
+        const std::string stored = OtherReads("Cup", [&](const std::string& l) {
+            return l.find(std::string("name=\"") + c.renamed + "\"") != std::string::npos &&
+                   l.find(std::string("date=\"") + c.date + "\"") != std::string::npos;
+        });
+        EXPECT_NE(stored, "") << c.renamed;
+    }
+}
+
 // The new-round wizard builds its round while another console changes the championship (read
 // anew: a new object) or deletes it: the round goes to the championship found after the wizard,
 // and one deleted meanwhile gets nothing.
@@ -541,6 +585,13 @@ TEST_F(ChampionshipPageServerTest, PrintTaskPrintsTheTickedChampionships)
     const std::string pdf = folder.Path() + "/standings.pdf";
     WhenOpen<CPrintChampionshipDialog>([&](CPrintChampionshipDialog* d) {
         auto* list = d->GetDlgItem<QTreeWidget>(CPrintChampionshipDialog::kList);
+        // It opens on the current championship: that one ticked, its layout (event totals) chosen.
+        std::vector<std::string> ticked;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
+                ticked.push_back(list->topLevelItem(i)->text(0).toStdString());
+        EXPECT_EQ(ticked, std::vector<std::string>{"Cup"});
+        EXPECT_TRUE(d->GetDlgItem<QRadioButton>(CPrintChampionshipDialog::kEventTotals)->isChecked());
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             list->topLevelItem(i)->setCheckState(0, Qt::Checked);
         d->GetDlgItem<QRadioButton>(CPrintChampionshipDialog::kPortrait)->click();

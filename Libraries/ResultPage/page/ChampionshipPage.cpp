@@ -428,15 +428,39 @@ void CChampionshipPage::OnCommand(int command)
     case kEditRound:
         if (m_pCurrent != nullptr && m_pSelectedRound != nullptr) {
             const SRoundKey key = KeyOf(*m_pCurrent, *m_pSelectedRound);
+            CRound opened;
+            opened.CopyFrom(*m_pSelectedRound);
             CRoundDialog dialog(this);
-            dialog.SetContext(m_pRMComm, *m_pSelectedRound);
-            dialog.DoModal();
-            // A round gone meanwhile (its championship deleted or read anew without it) keeps
-            // nothing of the dialog's.
-            if (CRound* again = FindAgain(key)) {
-                again->CopyFrom(dialog.GetRound());
-                m_list->Save(*FindAgain(key.championship));
+            dialog.SetContext(m_pRMComm, opened);
+            // Cancel stores nothing; a round gone meanwhile (its championship deleted or read anew
+            // without it) keeps nothing of the dialog's.
+            if (dialog.DoModal() != IDOK)
+                break;
+            CRound* again = FindAgain(key);
+            if (again == nullptr)
+                break;
+            // Only what the operator changed goes over what is stored now.
+            const CRound& edited = dialog.GetRound();
+            const bool named = edited.name != opened.name;
+            const bool dated = edited.date != opened.date;
+            if (!named && !dated && !dialog.CompetitorsChanged())
+                break;
+            if (dialog.CompetitorsChanged()) {
+                CRound stored;
+                stored.CopyFrom(*again);
+                again->CopyFrom(edited);
+                again->name = stored.name;
+                again->date = stored.date;
+                again->importdate = stored.importdate;
+                again->date_iso_8601 = stored.date_iso_8601;
+                again->description = stored.description;
+                again->index = stored.index;
             }
+            if (named)
+                again->name = edited.name;
+            if (dated)
+                again->date = edited.date;
+            m_list->Save(*FindAgain(key.championship));
         }
         break;
     case kDeleteRound:
@@ -472,6 +496,8 @@ void CChampionshipPage::OnCommand(int command)
         if (m_pCurrent != nullptr) {
             CPrintChampionshipDialog dialog(this);
             dialog.SetContext(m_pRMComm, m_list.get());
+            // Read only as the dialog opens, before anything can re-read the list.
+            dialog.SetChampionship(m_pCurrent);
             dialog.DoModal();
         }
         break;
