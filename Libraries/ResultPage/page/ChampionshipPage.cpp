@@ -35,6 +35,7 @@
 #include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TextConversion.h"
+#include "framework/kernel/XmlDocument.h"
 #include "platform/MessageBox.h"
 
 namespace ravelo {
@@ -524,6 +525,21 @@ std::string CChampionshipPage::ExportPath(const std::string& chosen, int filterI
 
 CChampionship* CChampionshipPage::FindAgain(int32_t id) const { return m_list ? m_list->FindById(id) : nullptr; }
 
+namespace {
+
+std::string IdentityOf(const CRound& round)
+{
+    CRound bare;
+    bare.CopyFrom(round);
+    bare.name.clear();
+    bare.date.clear();
+    CXmlDocument written;
+    bare.WriteXml(written);
+    return written.GetDocumentText();
+}
+
+}  // namespace
+
 CChampionshipPage::SRoundKey CChampionshipPage::KeyOf(const CChampionship& championship, const CRound& round)
 {
     const int index = [&] {
@@ -532,7 +548,7 @@ CChampionshipPage::SRoundKey CChampionshipPage::KeyOf(const CChampionship& champ
                 return i;
         return -1;
     }();
-    return {championship.entityId, index, round.importdate};
+    return {championship.entityId, index, IdentityOf(round)};
 }
 
 CRound* CChampionshipPage::FindAgain(const SRoundKey& key) const
@@ -540,8 +556,18 @@ CRound* CChampionshipPage::FindAgain(const SRoundKey& key) const
     const CChampionship* championship = FindAgain(key.championship);
     if (championship == nullptr)
         return nullptr;
-    CRound* round = championship->GetRound(key.index);
-    return round != nullptr && round->importdate == key.importdate ? round : nullptr;
+    // Of equal rounds the one nearest the place it had.
+    CRound* found = nullptr;
+    int distance = 0;
+    for (int i = 0; i < championship->GetRoundCount(); ++i) {
+        CRound* round = championship->GetRound(i);
+        const int away = i > key.index ? i - key.index : key.index - i;
+        if (IdentityOf(*round) == key.identity && (found == nullptr || away < distance)) {
+            found = round;
+            distance = away;
+        }
+    }
+    return found;
 }
 
 void CChampionshipPage::Export()
