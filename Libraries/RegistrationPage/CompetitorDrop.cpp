@@ -1,12 +1,15 @@
 #include "Libraries/RegistrationPage/CompetitorDrop.h"
 
+#include <algorithm>
 #include <string>
 
 #include "framework/data/BaseRun.h"
 #include "framework/data/Event.h"
 
 #include "Libraries/RegistrationPage/QuestionDialog.h"
+#include "console/controls/EventWait.h"
 #include "framework/data/BaseCompetitor.h"
+#include "framework/data/CompetitorContainer.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/kernel/IdentifierTexts.h"
 #include "framework/kernel/Languages.h"
@@ -20,7 +23,24 @@ namespace {
 // Observed while a drop copies into the group, so that the client holds its competitors.
 struct SGroupHolder : CCompetitorsObserver {};
 
+// Long enough for a busy server's answer to the group's subscription.
+constexpr int kGroupWaitMs = 10000;
+
+bool HoldsCompetitors(CRMComm& comm, uint32_t group)
+{
+    auto* event = dynamic_cast<Cevent*>(comm.GetEvent(group));
+    return event != nullptr && event->GetCompetitors() != nullptr && event->GetCompetitors()->IsLoaded();
+}
+
 }  // namespace
+
+uint32_t NextStartPosition(CRMComm& comm, uint32_t run)
+{
+    uint32_t highest = 0;
+    for (CBaseCompetitor* c = comm.GetFirstCompetitor(run); c != nullptr; c = comm.GetNextCompetitor(run))
+        highest = std::max<uint32_t>(highest, c->m_startPosition);
+    return highest + 1;
+}
 
 bool CCompetitorDrop::IsRun() const { return (m_target & CRMComm::kEventBit) == 0; }
 
@@ -99,12 +119,19 @@ void CCompetitorDrop::AddDatabaseCompetitors(CRMComm& comm, uint32_t target, con
         return;
     }
     const bool numbered = style != EStyle::kDatabase;
-    auto nextPosition = static_cast<uint16_t>(comm.GetCompetitorCount(target) + 1);
+    auto nextPosition = static_cast<uint16_t>(NextStartPosition(comm, target));
     const CBaseRun* run = (target & CRMComm::kEventBit) == 0 ? comm.GetRun(target) : nullptr;
     auto* group = run != nullptr ? dynamic_cast<Cevent*>(comm.GetEvent(run->m_eventId)) : nullptr;
     SGroupHolder holder;
-    if (group != nullptr && numbered)
+    if (group != nullptr) {
+        const uint32_t groupId = group->m_id;
         group->AddObserver(static_cast<CCompetitorsObserver*>(&holder));
+        // Without the group's competitors every registration would look new to it.
+        if (!WaitProcessingEvents(
+                kGroupWaitMs, [&] { return HoldsCompetitors(comm, groupId) || comm.GetEvent(groupId) == nullptr; }) ||
+            !HoldsCompetitors(comm, groupId))
+            return;
+    }
     CCompetitorDrop drop(comm, target, parent, style);
     for (uint32_t key : keys) {
         const CBaseCompetitor* dropped = comm.GetCompetitor(kDatabaseOwner, key);
@@ -123,7 +150,7 @@ void CCompetitorDrop::AddDatabaseCompetitors(CRMComm& comm, uint32_t target, con
             continue;
         if (created && numbered)
             change->m_startPosition = nextPosition++;
-        if (group != nullptr) {
+        if (group != nullptr && HoldsCompetitors(comm, group->m_id)) {
             const CBaseCompetitor* member = comm.FindCompetitorByRegistration(group->m_id, dropped->m_registration);
             CModifyCompetitor* copy =
                 member != nullptr ? comm.ModifyCompetitor(group->m_id, member->m_id) : comm.NewCompetitor(group->m_id);

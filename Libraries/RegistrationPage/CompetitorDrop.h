@@ -17,6 +17,9 @@ class CBaseCompetitor;
 class CModifyCompetitor;
 class CRMComm;
 
+// One past the highest start position in use in the run's competitors (1 for none).
+uint32_t NextStartPosition(CRMComm& comm, uint32_t run);
+
 class CCompetitorDrop {
 public:
     // The question's answers (CQuestionDialog).
@@ -46,7 +49,8 @@ public:
 
     // The database competitors of those ids added to the target in turn, committed once at the
     // end; a run's additions are copied into its group as well (a copy of the same registration
-    // updated). The list's style numbers new run competitors after the run's last start
+    // updated, looked up in the group as stored: the group's competitors are waited for when the
+    // client does not hold them yet). The list's style numbers new run competitors after the run's last start
     // position; the database's leaves that to the run's list. Without a target (kNoTarget) the
     // operator is told that nothing can be added.
     static void AddDatabaseCompetitors(CRMComm& comm, uint32_t target, const std::vector<uint32_t>& keys,

@@ -157,17 +157,17 @@ void CEventRunCompetitorListCtrl::OnViewUpdate(int code, CTTView& view)
 void CEventRunCompetitorListCtrl::NumberUnplaced()
 {
     CRMComm* comm = GetRMComm();
-    const int count = comm->GetCompetitorCount(m_owner);
     std::vector<uint32_t> unplaced;
     for (CBaseCompetitor* c = comm->GetFirstCompetitor(m_owner); c != nullptr; c = comm->GetNextCompetitor(m_owner))
         if (c->m_startPosition == 0)
             unplaced.push_back(c->m_id);
     if (unplaced.empty())
         return;
-    int next = count + 1 - static_cast<int>(unplaced.size());
+    // Past the highest position in use: a gap left by a deletion elsewhere doubles no position.
+    uint16_t next = static_cast<uint16_t>(NextStartPosition(*comm, m_owner));
     for (uint32_t id : unplaced)
         if (CModifyCompetitor* change = comm->ModifyCompetitor(m_owner, id))
-            change->m_startPosition = static_cast<uint16_t>(next++);
+            change->m_startPosition = next++;
     comm->Commit(0, 0);
 }
 
@@ -323,12 +323,14 @@ void CEventRunCompetitorListCtrl::DeleteSelected()
     for (uint32_t key : keys)
         comm->DeleteCompetitor(m_owner, key);
     if (IsRunOwner()) {
-        std::vector<uint32_t> kept;
+        // The rest keep the grid's order, by start position, and close the gap; unplaced ones last.
+        std::vector<std::pair<uint32_t, uint32_t>> kept;
         for (CBaseCompetitor* c = comm->GetFirstCompetitor(m_owner); c != nullptr; c = comm->GetNextCompetitor(m_owner))
             if (std::find(keys.begin(), keys.end(), c->m_id) == keys.end())
-                kept.push_back(c->m_id);
+                kept.emplace_back(c->m_startPosition == 0 ? 0x10000U : c->m_startPosition, c->m_id);
+        std::sort(kept.begin(), kept.end());
         uint16_t position = 1;
-        for (uint32_t id : kept)
+        for (const auto& [shown, id] : kept)
             if (CModifyCompetitor* change = comm->ModifyCompetitor(m_owner, id))
                 change->m_startPosition = position++;
     }

@@ -23,6 +23,7 @@
 
 #include "Libraries/RegistrationPage/RunDialog.h"
 #include "Libraries/RegistrationPage/RunGeneralPage.h"
+#include "Libraries/RegistrationPage/RunIgnoreTimelinePage.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/UTF8ComboBoxEx.h"
 #include "console/resources/Resources.h"
@@ -139,8 +140,10 @@ int NewCommitContext()
 
 CGroupItem::~CGroupItem()
 {
-    if (m_pRMComm != nullptr && m_pRMComm->GetData() != nullptr)
-        UnlinkObserver(this, m_pRMComm->GetData());
+    if (m_pRMComm != nullptr && m_pRMComm->GetData() != nullptr) {
+        UnlinkObserver(static_cast<CEventsObserver*>(this), m_pRMComm->GetData());
+        UnlinkObserver(static_cast<CRunsObserver*>(this), m_pRMComm->GetData());
+    }
 }
 
 void CGroupItem::SetComm(CRMComm* comm)
@@ -199,17 +202,18 @@ void CGroupItem::CreateGroup()
     // The group is known by the context the server hands back with it, not by its name.
     m_context1 = kContextTag;
     m_context2 = NewCommitContext();
-    LinkObserver(this, m_pRMComm->GetData());
+    LinkObserver(static_cast<CEventsObserver*>(this), m_pRMComm->GetData());
     m_pRMComm->Commit(m_context1, m_context2);
 }
 
 void CGroupItem::Update(int action, CBaseEvent* event, int value1, int value2)
 {
-    if (action != 1 || m_done || event == nullptr || !m_sent)
+    if (action != 1 || m_done || event == nullptr || !m_sent || m_groupId != kNone)
         return;
     if (value1 != m_context1 || value2 != m_context2 || event->GetName() != m_name)
         return;
     m_groupId = event->m_id;
+    m_runsAwaited = 0;
     for (const auto& run : m_runs) {
         CModifyRun* added = m_pRMComm->NewRun();
         if (added == nullptr)
@@ -218,9 +222,27 @@ void CGroupItem::Update(int action, CBaseEvent* event, int value1, int value2)
         *added = static_cast<const CBaseRun&>(*run);
         added->m_id = id;
         added->m_eventId = event->m_id;
+        ++m_runsAwaited;
     }
-    m_pRMComm->Commit(0, 0);
-    m_done = true;
+    if (m_runsAwaited == 0) {
+        m_done = true;
+        return;
+    }
+    // The runs' ids come with them from the server; Finish waits for them to be logged.
+    m_runContext = NewCommitContext();
+    LinkObserver(static_cast<CRunsObserver*>(this), m_pRMComm->GetData());
+    m_pRMComm->Commit(kContextTag, m_runContext);
+}
+
+void CGroupItem::Update(int action, CBaseRun* run, int value1, int value2)
+{
+    if (action != 1 || m_done || run == nullptr || m_runsAwaited == 0)
+        return;
+    if (value1 != kContextTag || value2 != m_runContext || run->m_eventId != m_groupId)
+        return;
+    LogIgnoredTimelines(*m_pRMComm, m_pRMComm->GetTrack(m_trackId), *run);
+    if (--m_runsAwaited == 0)
+        m_done = true;
 }
 
 // --- General page ----------------------------------------------------------------------------

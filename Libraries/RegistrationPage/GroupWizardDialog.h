@@ -23,7 +23,7 @@ class CRMComm;
 // from 0: the server hands it back with what the commit added.
 int NewCommitContext();
 
-class CGroupItem : public CEventsObserver {
+class CGroupItem : public CEventsObserver, public CRunsObserver {
 public:
     static constexpr uint32_t kNone = 0xFFFFFFFF;
 
@@ -41,6 +41,8 @@ public:
     int GetRunCount() const { return static_cast<int>(m_runs.size()); }
     void CreateGroup();
     void Update(int action, CBaseEvent* event, int value1, int value2) override;
+    // A run of the group as it arrives: its ignored timelines are logged under its own id.
+    void Update(int action, CBaseRun* run, int value1, int value2) override;
 
     uint32_t m_trackId = kNone;
     uint32_t m_parentId = kNone;
@@ -56,6 +58,8 @@ private:
     std::vector<std::unique_ptr<CModifyRun>> m_runs;
     int m_context1 = 0;
     int m_context2 = 0;
+    int m_runContext = 0;
+    int m_runsAwaited = 0;
 };
 
 class CGroupGeneralPage : public CZTLWizardPageCallback {

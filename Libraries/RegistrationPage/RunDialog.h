@@ -35,6 +35,8 @@ public:
     virtual CBaseEvent* GetGroup() const = 0;
     virtual CBaseTrack* GetTrack() const = 0;
     virtual void OnRunTypeChanged(int type) = 0;
+    // False while the dialog edits an entry in place that someone else sends.
+    virtual bool SendsRun() const = 0;
 };
 
 class RunPage : public CZTLDialog {
@@ -85,6 +87,7 @@ public:
     CBaseEvent* GetGroup() const override;
     CBaseTrack* GetTrack() const override;
     void OnRunTypeChanged(int type) override;
+    bool SendsRun() const override { return m_pOutside == nullptr; }
 
     CRMComm* GetComm() const { return m_pRMComm; }
     RunPage* GetPage(int number) const;

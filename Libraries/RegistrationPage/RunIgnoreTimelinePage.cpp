@@ -72,15 +72,20 @@ void CRunIgnoreTimelinePage::Save(CModifyRun& entry)
         if (row->checkState(0) != Qt::Checked)
             ignored.push_back(static_cast<uint32_t>(row->data(0, Qt::UserRole).toULongLong()));
     }
-    CBaseTrack* track = m_dialog.GetTrack();
-    for (const uint32_t id : ignored) {
+    entry.SetIgnoredTimelines(ignored);
+    if (m_dialog.SendsRun() && m_pRMComm != nullptr)
+        LogIgnoredTimelines(*m_pRMComm, m_dialog.GetTrack(), entry);
+}
+
+void LogIgnoredTimelines(CRMComm& comm, const CBaseTrack* track, const CBaseRun& run)
+{
+    for (const uint32_t id : run.GetIgnoredTimelines()) {
         const CBaseTimeline* timeline = track != nullptr ? track->GetTimeline(id) : nullptr;
         char text[512];
         std::snprintf(text, sizeof text, "Timeline '%s' with ID %u is ignored in run '%s' with ID [0x%X]",
-                      timeline != nullptr ? timeline->GetName().c_str() : "", id, entry.GetName().c_str(), entry.m_id);
-        m_pRMComm->WriteLog("ignoretimeline", text, 100, 0);
+                      timeline != nullptr ? timeline->GetName().c_str() : "", id, run.GetName().c_str(), run.m_id);
+        comm.WriteLog("ignoretimeline", text, 100, 0);
     }
-    entry.SetIgnoredTimelines(ignored);
 }
 
 }  // namespace ravelo

@@ -251,6 +251,7 @@ void CRunScheduleDialog::CollectRows()
         SRow row;
         row.run = run;
         row.startTime = run->GetDateTime();
+        row.shownTime = row.startTime;
         m_rows.push_back(row);
     }
 }
@@ -323,11 +324,12 @@ void CRunScheduleDialog::OnRowClicked(int index)
 void CRunScheduleDialog::SendChanges()
 {
     bool changed = false;
-    for (const SRow& row : m_rows) {
-        if (row.heading || row.startTime == row.run->GetDateTime())
+    for (SRow& row : m_rows) {
+        if (row.heading || row.startTime == row.shownTime || row.startTime == row.run->GetDateTime())
             continue;
         if (CModifyRun* change = m_pRMComm->ModifyRun(row.run)) {
             change->SetDateTime(row.startTime);
+            row.shownTime = row.startTime;
             changed = true;
         }
     }

@@ -58,6 +58,8 @@ public:
         bool heading = false;
         CBaseRun* run = nullptr;
         uint32_t startTime = 0;
+        // As the schedule showed it first: only a time the operator changed is sent.
+        uint32_t shownTime = 0;
         std::string day;
     };
 

@@ -2588,6 +2588,40 @@ TEST_F(ConsolePagesProgramTest, TheRunCompetitorListAddsRenumbersAndResetsThroug
         << ReadWholeFile(Journal("run-competitors-read"));
 }
 
+// Start positions of a run through the server: a deletion keeps the grid's order (by start
+// position, not by competitor) and closes the gap; a drop numbers past the highest position in use,
+// also when a gap is left. A dropped database competitor whose copy the group holds already updates
+// that copy though the console does not hold the group's competitors: the group keeps one.
+TEST_F(ConsolePagesProgramTest, TheRunCompetitorListKeepsTheGridsOrderAndTheGroupsCopies)
+{
+    const std::string script =
+        "regdialogs;track T;event Ev T;event G T Ev;run R G;follow R;competitors R 4;rlist R;"
+        "rlposwait R 1:1 2:2 3:3 4:4;rlpos R 1:4 2:3 3:2 4:1;"
+        // Deleting the first of the grid 4, 3, 2, 1.
+        "rlrows 4;rlcommand 33402;rlposwait R 3:1 2:2 1:3;rlcomp R;"
+        // A gap: positions 1, 2 and 5.
+        "rlpos R 1:5;dbcomp 11 D11 2011;dblist;dbrows 11;rldrop;rlposwait R 11:6;rlcomp R;"
+        // Out of the run again (the group keeps it), the gap closed, then dropped once more.
+        "rlrows 11;rlcommand 33402;rlposwait R 3:1 2:2 1:3;dbrows 11;rldrop;rlposwait R 11:4;rlcomp R;etcomp G;"
+        "shutdown";
+    auto console = StartConsole("run-positions", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("run-positions"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> expected = {
+        "1 1 1001 3", "2 2 1002 2", "3 3 1003 1",                    // 4 deleted
+        "1 1 1001 5", "2 2 1002 2", "3 3 1003 1", "11 D11 2011 6",   // dropped past 5
+        "1 1 1001 3", "2 2 1002 2", "3 3 1003 1", "11 D11 2011 4"};  // the gap closed, dropped again
+    EXPECT_EQ(Starting(JournalLines("run-positions"), "rlcomp R "), expected) << all;
+
+    auto reader = StartConsole("run-positions-read", "follow R;rlcomp R;etcomp G;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    const std::vector<std::string> read = JournalLines("run-positions-read");
+    const std::string readAll = ReadWholeFile(Journal("run-positions-read"));
+    EXPECT_EQ(Starting(read, "rlcomp R "), std::vector<std::string>(expected.end() - 4, expected.end())) << readAll;
+    EXPECT_EQ(Starting(read, "etcomp G "), (std::vector<std::string>{"11 D11  2011"})) << readAll;
+}
+
 // The registration view's class list through the server: a run's classes as "<class> (<count>)"
 // with the picture of the class: the one the database's placeholder of that class keeps, else the
 // CRC-32 of its name & 7 (from Python's zlib). Insert opens the new-class dialog, whose OK creates
@@ -2989,6 +3023,31 @@ TEST_F(ConsolePagesProgramTest, TheGroupWizardMakesTheGroupAndItsRunsThroughTheS
     EXPECT_NE(late[0].find("/" + LocalDay(now)), std::string::npos) << late[0];
 }
 
+// A timeline ignored through "Advanced" on a wizard run is logged for the run that Finish makes, under
+// its own id; a wizard cancelled after the same edit logs nothing.
+TEST_F(ConsolePagesProgramTest, TheGroupWizardLogsIgnoredTimelinesForTheRunItMakes)
+{
+    const std::string script =
+        "regdialogs;track T;rdtimeline T 5 Split;event Ev T;"
+        "gwshow Ev;gwset 11097 Dropped;gwnext;gwrun sel 0;gwadv;rdtab 4;rdline 0 0;rdok;gwcancel;"
+        "gwshow Ev;gwset 11097 Heats;gwnext;gwrun sel 0;gwadv;rdtab 4;rdline 0 0;rdok;gwnext;gwnext;"
+        "rddump New_run Heats;logwait ignored 1;shutdown";
+    auto console = StartConsole("group-wizard-log", script);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("group-wizard-log"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("group-wizard-log");
+    EXPECT_EQ(Starting(lines, "gw closed").size(), 2u) << all;
+    const std::vector<std::string> dumped = Starting(lines, "run New_run group=Heats ");
+    ASSERT_EQ(dumped.size(), 1u) << all;
+    EXPECT_NE(dumped[0].find(" ignored=5 "), std::string::npos) << dumped[0];
+    const std::vector<std::string> logged = Starting(lines, "log ");
+    ASSERT_EQ(logged.size(), 1u) << all;
+    EXPECT_NE(logged[0].find("Timeline 'Split' with ID 5 is ignored in run 'New run' with ID [0x"), std::string::npos)
+        << logged[0];
+    EXPECT_EQ(logged[0].find("[0x40000000]"), std::string::npos) << logged[0];
+}
+
 // The run schedule lists an event's runs by day and sends its changes through the server: a run
 // pushed past midnight by "Apply Time And Reschedule Runs" shows under the next day, and only the
 // later runs of that day move; Cancel sends nothing; Print sends the changes before it prints, and a
@@ -3075,6 +3134,36 @@ TEST_F(ConsolePagesProgramTest, TheRunScheduleReschedulesExportsAndPrintsThrough
     ExpectRunDatesRead(
         "schedule-read",
         {{"A", "2027-05-01 08:00"}, {"B", "2027-05-01 10:00"}, {"C", "2027-05-01 23:30"}, {"X", "2027-05-01 09:30"}});
+}
+
+// The schedule sends only the start times the operator changed: a run that another console moves
+// while the schedule is open keeps the other console's time when Close sends the operator's own
+// change of another run.
+TEST_F(ConsolePagesProgramTest, TheRunScheduleSendsOnlyTheTimesTheOperatorChanged)
+{
+    const auto At = [](int hour, int minute) {
+        std::tm t{};
+        t.tm_year = 127;
+        t.tm_mon = 4;
+        t.tm_mday = 1;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        return std::to_string(timegm(&t));
+    };
+    const std::map<std::string, std::string> env = {{"TZ", "UTC0"}, {"LC_ALL", "C"}};
+    // "rundate" commits B's time as another client would, while the schedule is open; the schedule
+    // learns it only from the server.
+    const std::string script = "regdialogs;track T;event Ev T;event G1 T Ev;run A G1;run B G1;rundate A " + At(9, 0) +
+                               ";rundate B " + At(10, 0) + ";schshow Ev;schrows;rundate B " + At(11, 0) +
+                               ";schclick 1;schtime 08:00;schclose;wait 300;shutdown";
+    auto console = StartConsole("schedule-elsewhere", script, {"127.0.0.1", "x"}, env);
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("schedule-elsewhere"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    const std::vector<std::string> lines = JournalLines("schedule-elsewhere");
+    EXPECT_TRUE(Has(lines, "schrows =05/01/27|09:00 G1 A|10:00 G1 B")) << all;
+    EXPECT_TRUE(Has(lines, "sch closed 1")) << all;
+    ExpectRunDatesRead("schedule-elsewhere-read", {{"A", "2027-05-01 08:00"}, {"B", "2027-05-01 11:00"}});
 }
 
 // The copy-group wizard copies groups of another event through the server: the runs move from the

@@ -34,6 +34,8 @@
 //   rldrop                            the database list's selection dropped on it
 //   rldrag                            "rldrag <text>" of a drag of its selection
 //   rlnoreg R NO                      clears the registration of the run's competitor NO
+//   rlpos R NO:POS... | rlposwait R NO:POS...   sets those start positions of the run's competitors and
+//                                     waits until they hold | only waits for them
 //   rlcomp R|G                        "rlcomp <owner> <number> <registration> <transponders> <start position>" each
 //   rlshot NAME                       a screenshot of the list
 //   rlmode icon|report                the list's mode: "rlmode <mode> <columns> <first row's first cell>"
@@ -269,17 +271,24 @@ private:
             m_script.WaitMs(500);
         } else if (a[0] == "etcomp") {
             const uint32_t owner = Id(a[1]);
-            CBaseCompetitorContainer* competitors = nullptr;
+            const auto dump = [this, name = a[1]](CBaseCompetitorContainer* competitors) {
+                for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
+                    ScriptJournal("etcomp " + name + " " + c->m_number + " " + c->m_registration + " " + c->m_class +
+                                  " " + std::to_string(c->GetTransponder(0)));
+            };
             if ((owner & CRMComm::kEventBit) != 0) {
+                // A group's competitors once the server's answer to the hold is there.
                 auto* event = dynamic_cast<Cevent*>(m_comm->GetEvent(owner));
                 event->AddObserver(static_cast<CCompetitorsObserver*>(&m_holder));
-                competitors = event->GetCompetitors();
+                m_script.WaitFor([event, dump] {
+                    if (!event->GetCompetitors()->IsLoaded())
+                        return false;
+                    dump(event->GetCompetitors());
+                    return true;
+                });
             } else {
-                competitors = dynamic_cast<CRun*>(m_comm->GetRun(owner))->GetCompetitors();
+                dump(dynamic_cast<CRun*>(m_comm->GetRun(owner))->GetCompetitors());
             }
-            for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
-                ScriptJournal("etcomp " + a[1] + " " + c->m_number + " " + c->m_registration + " " + c->m_class + " " +
-                              std::to_string(c->GetTransponder(0)));
         } else if (a[0] == "etdelcomp") {
             const uint32_t owner = Id(a[1]);
             CBaseCompetitorContainer* competitors = dynamic_cast<CRun*>(m_comm->GetRun(owner))->GetCompetitors();
@@ -364,6 +373,24 @@ private:
             m_comm->ModifyCompetitor(owner, c->m_id)->m_registration.clear();
             m_comm->Commit(0, 0);
             m_script.WaitFor([c] { return c->m_registration.empty(); });
+        } else if (a[0] == "rlpos" || a[0] == "rlposwait") {
+            const uint32_t owner = Id(a[1]);
+            std::vector<std::pair<std::string, uint16_t>> wanted;
+            for (size_t k = 2; k < a.size(); ++k) {
+                const size_t colon = a[k].find(':');
+                wanted.emplace_back(a[k].substr(0, colon), static_cast<uint16_t>(std::stoul(a[k].substr(colon + 1))));
+            }
+            if (a[0] == "rlpos") {
+                for (const auto& [number, position] : wanted)
+                    m_comm->ModifyCompetitor(owner, Find(owner, number)->m_id)->m_startPosition = position;
+                m_comm->Commit(0, 0);
+            }
+            m_script.WaitFor([this, owner, wanted] {
+                return std::all_of(wanted.begin(), wanted.end(), [&](const auto& w) {
+                    const CBaseCompetitor* c = Find(owner, w.first);
+                    return c != nullptr && c->m_startPosition == w.second;
+                });
+            });
         } else if (a[0] == "rlcomp") {
             const uint32_t owner = Id(a[1]);
             for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(owner); c != nullptr;

@@ -14,7 +14,7 @@
 //   rrlist R [byclass] [FILTER] | rrparams | rrselect NO... | rrcommand ID | rrctrla | rrrows N | rrshot NAME |
 //   waitstatus R NO STATUS | statuses R | answer yes|no | correct R NO position|bestlap | rrmenu | rrimages |
 //   report R KIND [LAP] | reportparams | reportkeys | reportcaptions | reportselectall | reportctrla | reportcolours | reportshot NAME |
-//   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
+//   rundate R SECONDS | logwait TEXT N | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
 //   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpaskwhile restart|unassign drop|rebuild R [ROW] [paint] | askdrop yes|no | tpunrelated PENDING ACTION all|one [NUMBER] | tplineup N | trtransponder R NO VALUE |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tptimelines N | tpwait R|none | tppick R | tpevent E | tpnewrun | tpclear | tpoval V [question] | tpstate | tpshot NAME |
@@ -146,6 +146,7 @@
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Message.h"
+#include "framework/kernel/Package.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DMCommObserver.h"
 #include "framework/views/DMDecoder.h"
@@ -964,6 +965,28 @@ private:
                     })) != count)
                     return false;
                 ScriptJournal(line);
+                return true;
+            });
+        } else if (a[0] == "logwait") {
+            // "logwait TEXT N": until the console's log files hold N lines with TEXT, each journaled.
+            const auto lines = [text = a[1]] {
+                std::vector<std::string> found;
+                const std::string folder = g_pPackage->GetFolder(CPackage::kFolderSharedData) + "Log/";
+                std::error_code ignored;
+                for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+                    std::ifstream file(entry.path());
+                    for (std::string line; std::getline(file, line);)
+                        if (line.find(text) != std::string::npos)
+                            found.push_back(line);
+                }
+                return found;
+            };
+            m_script.WaitFor([lines, count = std::stoul(a[2])] {
+                const std::vector<std::string> found = lines();
+                if (found.size() < count)
+                    return false;
+                for (const std::string& line : found)
+                    ScriptJournal("log " + line);
                 return true;
             });
         } else if (a[0] == "waitfile") {

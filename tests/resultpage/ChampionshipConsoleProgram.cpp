@@ -10,7 +10,9 @@
 // display order, then "shown"; "saved", "delete <result>", "page ok" or "page failed <why>".
 // Commands on stdin (after the module id 56, fields separated by '|'): "new <name>|<season>" (a
 // new championship with one round of one result and a record), "change <name>|<new name>" (the
-// championship of that name renamed and given one more round), "delete <name>", "show",
+// championship of that name renamed and given one more round), "rename <name>|<round>|<new name>"
+// (its round of that number, from 1, renamed), "drop <name>|<round>" (that round deleted),
+// "delete <name>", "show",
 // "page <path>" (the overview page), "standings <name>|<path>" (its standings calculated and
 // written as the console page shows them, with links and ties), "runs" (for each run "run
 // <name>|<result status>" and for each merge "merge <name>|<flags>|<live>", then "listed"),
@@ -149,6 +151,20 @@ private:
                 AddRound(*c);
                 m_list->Save(*c);
             }
+            Say("saved");
+        } else if (verb == "rename" && fields.size() == 3) {
+            if (CChampionship* c = Named(fields[0]))
+                if (CRound* round = c->GetRound(std::stoi(fields[1]) - 1)) {
+                    round->name = fields[2];
+                    m_list->Save(*c);
+                }
+            Say("saved");
+        } else if (verb == "drop" && fields.size() == 2) {
+            if (CChampionship* c = Named(fields[0]))
+                if (CRound* round = c->GetRound(std::stoi(fields[1]) - 1)) {
+                    c->RemoveRound(round);
+                    m_list->Save(*c);
+                }
             Say("saved");
         } else if (verb == "delete" && fields.size() == 1) {
             Say("delete " + std::to_string(m_list->Delete(Named(fields[0]))));

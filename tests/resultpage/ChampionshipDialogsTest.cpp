@@ -44,6 +44,7 @@
 #include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ZoneGuard.h"
 
 namespace ravelo::test {
 namespace {
@@ -800,6 +801,22 @@ const char* const kThreeRecords =
     "<round name=\"Heat &amp; Final\"><result id=\"1\" name=\"Final\"/>"
     "<competitor no=\"1\" class=\"B\" position=\"1\"/><competitor no=\"2\" class=\"A\" position=\"2\"/>"
     "<competitor no=\"3\" class=\"A\" position=\"3\"/></round>";
+
+// The import date is the day of the package clock, which reads local time already: at 23:30 in a
+// zone east of UTC it is still that day.
+TEST(NewRoundDialog, TheImportDateIsTheDayOfThePackageClock)
+{
+    ZoneGuard zone("CET-1");
+    // 2026-05-12 23:30 as the package clock gives it (local seconds since 1970).
+    SetCurrentTimeSourceForTests([] { return int64_t{1778628600} * 1'000'000; });
+    NewRound n;
+    n.Choose(CNewRoundDialog::kFromFile);
+    SetText(n.dialog.GetDlgItem(CNewRoundDialog::kPath), n.File(kThreeRecords).c_str());
+    n.dialog.OnNext();
+    SetCurrentTimeSourceForTests(nullptr);
+    ASSERT_NE(n.dialog.GetRound(), nullptr);
+    EXPECT_EQ(n.dialog.GetRound()->importdate, "05/12/26");
+}
 
 TEST(NewRoundDialog, APointsFileOfTwoClassesKeepsTheTickedOnes)
 {

@@ -373,6 +373,106 @@ TEST_F(ChampionshipPageServerTest, RoundDialogQuestionAndDetailsOutliveAChangeOr
     EXPECT_TRUE(ChampionshipsOf(*other).empty());
 }
 
+// The round dialog acts on what is stored when it closes, not on what it opened with: while it is
+// open another console renames the round; Cancel stores nothing, and OK with only the date changed
+// keeps the other console's name.
+TEST_F(ChampionshipPageServerTest, TheRoundDialogStoresOnlyWhatTheOperatorChanged)
+{
+    ShowMadeElsewhere("Cup|2024");
+    if (HasFatalFailure())
+        return;
+    const struct {
+        const char* renamed;
+        bool ok;
+        const char* date;
+    } cases[] = {
+        {"Elsewhere", false, "01.05."},
+        {"Again", true, "31.05."},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Pump([&] { return page->GetRoundList()->GetItemCount() == 1; }));
+        page->GetRoundList()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        ASSERT_NE(page->GetSelectedRound(), nullptr);
+        RunModal<CRoundDialog>(P::kEditRound, [&](CRoundDialog* d) {
+            other->Send(std::string("56 rename Cup|1|") + c.renamed);
+            other->TakeThrough("saved", 30s);
+            EXPECT_TRUE(Pump([&] {
+                return page->GetCurrent() != nullptr && page->GetCurrent()->GetRoundCount() == 1 &&
+                       page->GetCurrent()->GetRound(0)->name == c.renamed;
+            }));
+            if (c.ok) {
+                d->GetDlgItem<QLineEdit>(CRoundDialog::kDate)->setText("31.05.");
+                d->OnOK();
+            } else {
+                d->OnCancel();
+            }
+        });
+        ASSERT_NE(page->GetCurrent(), nullptr);
+        EXPECT_EQ(page->GetCurrent()->GetRound(0)->name, c.renamed);
+        const std::string stored = OtherReads("Cup", [&](const std::string& l) {
+            return l.find(std::string("name=\"") + c.renamed + "\"") != std::string::npos &&
+                   l.find(std::string("date=\"") + c.date + "\"") != std::string::npos;
+        });
+        EXPECT_NE(stored, "") << c.renamed;
+    }
+}
+
+// Another console deletes the first of three rounds under the question or the round dialog opened on
+// the second: the command still finds the second ("Round 2") by what it holds, not by its place:
+// delete removes it and leaves "Round 3"; OK renames it and leaves "Round 3" as it was.
+TEST_F(ChampionshipPageServerTest, RoundCommandsFindTheirRoundAfterAnEarlierOneIsDeletedElsewhere)
+{
+    for (const bool deleting : {true, false}) {
+        SCOPED_TRACE(deleting ? "delete" : "edit");
+        ShowMadeElsewhere("Cup|2024");
+        if (HasFatalFailure())
+            return;
+        for (const char* change : {"56 change Cup|Cup", "56 change Cup|Cup"}) {
+            other->Send(change);
+            ASSERT_FALSE(other->TakeThrough("saved", 30s).empty());
+        }
+        ASSERT_TRUE(Pump([&] { return page->GetRoundList()->GetItemCount() == 3; }));
+        page->GetRoundList()->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        ASSERT_NE(page->GetSelectedRound(), nullptr);
+        ASSERT_EQ(page->GetSelectedRound()->name, "Round 2");
+        const auto dropFirst = [&] {
+            other->Send("56 drop Cup|1");
+            other->TakeThrough("saved", 30s);
+            EXPECT_TRUE(
+                Pump([&] { return page->GetCurrent() != nullptr && page->GetCurrent()->GetRoundCount() == 2; }));
+        };
+        std::string expected;
+        if (deleting) {
+            platform::SetMessageBoxHandler([&](const std::string&, const std::string&, uint32_t) {
+                dropFirst();
+                return IDYES;
+            });
+            page->OnCommand(P::kDeleteRound);
+            platform::SetMessageBoxHandler({});
+            expected = "|1|";
+        } else {
+            RunModal<CRoundDialog>(P::kEditRound, [&](CRoundDialog* d) {
+                dropFirst();
+                d->GetDlgItem<QLineEdit>(CRoundDialog::kName)->setText("Second");
+                d->OnOK();
+            });
+            expected = "|2|";
+        }
+        const std::string stored = OtherReads("Cup", [&](const std::string& l) {
+            return l.find(expected) != std::string::npos &&
+                   (deleting || l.find("name=\"Second\"") != std::string::npos);
+        });
+        EXPECT_NE(stored.find("name=\"Round 3\" importdate"), std::string::npos) << stored;
+        EXPECT_EQ(stored.find("name=\"Round 2\""), std::string::npos) << stored;
+        EXPECT_EQ(stored.find("name=\"Round 1\""), std::string::npos) << stored;
+        other->Send("56 delete Cup");
+        other->TakeThrough("delete", 30s);
+        ASSERT_TRUE(Pump([&] { return page->GetList()->GetCount() == 0; }));
+        page.reset();
+        frame.reset();
+    }
+}
+
 // The new-round wizard builds its round while another console changes the championship (read
 // anew: a new object) or deletes it: the round goes to the championship found after the wizard,
 // and one deleted meanwhile gets nothing.
@@ -541,6 +641,13 @@ TEST_F(ChampionshipPageServerTest, PrintTaskPrintsTheTickedChampionships)
     const std::string pdf = folder.Path() + "/standings.pdf";
     WhenOpen<CPrintChampionshipDialog>([&](CPrintChampionshipDialog* d) {
         auto* list = d->GetDlgItem<QTreeWidget>(CPrintChampionshipDialog::kList);
+        // It opens on the current championship: that one ticked, its layout (event totals) chosen.
+        std::vector<std::string> ticked;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
+                ticked.push_back(list->topLevelItem(i)->text(0).toStdString());
+        EXPECT_EQ(ticked, std::vector<std::string>{"Cup"});
+        EXPECT_TRUE(d->GetDlgItem<QRadioButton>(CPrintChampionshipDialog::kEventTotals)->isChecked());
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             list->topLevelItem(i)->setCheckState(0, Qt::Checked);
         d->GetDlgItem<QRadioButton>(CPrintChampionshipDialog::kPortrait)->click();

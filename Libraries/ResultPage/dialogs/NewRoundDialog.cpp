@@ -263,7 +263,8 @@ bool CNewRoundDialog::BuildRound()
         m_round = std::make_unique<CRound>();
         m_round->ReadXml(document);
         char date[64];
-        m_round->importdate = FormatCurrentTime(date, sizeof date, "%x", false);
+        // The package clock reads local time already.
+        m_round->importdate = FormatCurrentTime(date, sizeof date, "%x", true);
     }
     return true;
 }

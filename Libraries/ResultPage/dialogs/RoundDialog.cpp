@@ -204,7 +204,8 @@ void CRoundDialog::RunEditorFor(CCompetitor* record)
     CUTF8EditResultDialog editor(this);
     editor.SetComm(m_pComm);
     editor.SetRound(&m_round, record);
-    RunEditor(editor);
+    if (RunEditor(editor) == IDOK)
+        m_competitorsChanged = true;
     FillTable();
 }
 
@@ -227,6 +228,7 @@ void CRoundDialog::OnCommand(int command)
                                          MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return;
             m_round.RemoveCompetitor(record);
+            m_competitorsChanged = true;
             FillTable();
         }
         break;

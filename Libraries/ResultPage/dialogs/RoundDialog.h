@@ -44,6 +44,8 @@ public:
     void SetContext(CRMComm* comm, const Championship::CRound& round);
     // The round as the dialog leaves it: the competitor tasks' changes, the name and date from OK.
     const Championship::CRound& GetRound() const { return m_round; }
+    // A competitor task changed the round's records.
+    bool CompetitorsChanged() const { return m_competitorsChanged; }
 
     bool OnInitDialog() override;
     void OnOK() override;
@@ -67,6 +69,7 @@ private:
     Championship::CRound m_round;
     std::unique_ptr<CImageList> m_images;  // released with the dialog
     CZTLTasksControl* m_tasks = nullptr;   // child
+    bool m_competitorsChanged = false;
 };
 
 }  // namespace ravelo

@@ -35,6 +35,7 @@
 #include "framework/kernel/FileHelpers.h"
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TextConversion.h"
+#include "framework/kernel/XmlDocument.h"
 #include "platform/MessageBox.h"
 
 namespace ravelo {
@@ -428,15 +429,39 @@ void CChampionshipPage::OnCommand(int command)
     case kEditRound:
         if (m_pCurrent != nullptr && m_pSelectedRound != nullptr) {
             const SRoundKey key = KeyOf(*m_pCurrent, *m_pSelectedRound);
+            CRound opened;
+            opened.CopyFrom(*m_pSelectedRound);
             CRoundDialog dialog(this);
-            dialog.SetContext(m_pRMComm, *m_pSelectedRound);
-            dialog.DoModal();
-            // A round gone meanwhile (its championship deleted or read anew without it) keeps
-            // nothing of the dialog's.
-            if (CRound* again = FindAgain(key)) {
-                again->CopyFrom(dialog.GetRound());
-                m_list->Save(*FindAgain(key.championship));
+            dialog.SetContext(m_pRMComm, opened);
+            // Cancel stores nothing; a round gone meanwhile (its championship deleted or read anew
+            // without it) keeps nothing of the dialog's.
+            if (dialog.DoModal() != IDOK)
+                break;
+            CRound* again = FindAgain(key);
+            if (again == nullptr)
+                break;
+            // Only what the operator changed goes over what is stored now.
+            const CRound& edited = dialog.GetRound();
+            const bool named = edited.name != opened.name;
+            const bool dated = edited.date != opened.date;
+            if (!named && !dated && !dialog.CompetitorsChanged())
+                break;
+            if (dialog.CompetitorsChanged()) {
+                CRound stored;
+                stored.CopyFrom(*again);
+                again->CopyFrom(edited);
+                again->name = stored.name;
+                again->date = stored.date;
+                again->importdate = stored.importdate;
+                again->date_iso_8601 = stored.date_iso_8601;
+                again->description = stored.description;
+                again->index = stored.index;
             }
+            if (named)
+                again->name = edited.name;
+            if (dated)
+                again->date = edited.date;
+            m_list->Save(*FindAgain(key.championship));
         }
         break;
     case kDeleteRound:
@@ -472,6 +497,8 @@ void CChampionshipPage::OnCommand(int command)
         if (m_pCurrent != nullptr) {
             CPrintChampionshipDialog dialog(this);
             dialog.SetContext(m_pRMComm, m_list.get());
+            // Read only as the dialog opens, before anything can re-read the list.
+            dialog.SetChampionship(m_pCurrent);
             dialog.DoModal();
         }
         break;
@@ -498,6 +525,21 @@ std::string CChampionshipPage::ExportPath(const std::string& chosen, int filterI
 
 CChampionship* CChampionshipPage::FindAgain(int32_t id) const { return m_list ? m_list->FindById(id) : nullptr; }
 
+namespace {
+
+std::string IdentityOf(const CRound& round)
+{
+    CRound bare;
+    bare.CopyFrom(round);
+    bare.name.clear();
+    bare.date.clear();
+    CXmlDocument written;
+    bare.WriteXml(written);
+    return written.GetDocumentText();
+}
+
+}  // namespace
+
 CChampionshipPage::SRoundKey CChampionshipPage::KeyOf(const CChampionship& championship, const CRound& round)
 {
     const int index = [&] {
@@ -506,7 +548,7 @@ CChampionshipPage::SRoundKey CChampionshipPage::KeyOf(const CChampionship& champ
                 return i;
         return -1;
     }();
-    return {championship.entityId, index, round.importdate};
+    return {championship.entityId, index, IdentityOf(round)};
 }
 
 CRound* CChampionshipPage::FindAgain(const SRoundKey& key) const
@@ -514,8 +556,18 @@ CRound* CChampionshipPage::FindAgain(const SRoundKey& key) const
     const CChampionship* championship = FindAgain(key.championship);
     if (championship == nullptr)
         return nullptr;
-    CRound* round = championship->GetRound(key.index);
-    return round != nullptr && round->importdate == key.importdate ? round : nullptr;
+    // Of equal rounds the one nearest the place it had.
+    CRound* found = nullptr;
+    int distance = 0;
+    for (int i = 0; i < championship->GetRoundCount(); ++i) {
+        CRound* round = championship->GetRound(i);
+        const int away = i > key.index ? i - key.index : key.index - i;
+        if (IdentityOf(*round) == key.identity && (found == nullptr || away < distance)) {
+            found = round;
+            distance = away;
+        }
+    }
+    return found;
 }
 
 void CChampionshipPage::Export()

@@ -117,11 +117,13 @@ private:
     void Export();
     bool Confirm(const char* caption, const std::string& text);
     // What a command keeps across its dialog or question instead of the objects, which a notice
-    // from the server may free meanwhile: a round by its place and import date.
+    // from the server may free meanwhile: a round by its stored form without the name and date
+    // that the round dialog edits (the import date holds only the day), and its place to choose
+    // among equal ones; a re-read that moves the rounds still finds it.
     struct SRoundKey {
         int32_t championship;
         int index;
-        std::string importdate;
+        std::string identity;
     };
     static SRoundKey KeyOf(const Championship::CChampionship& championship, const Championship::CRound& round);
     // The list's championship or round now; none when it has gone (or the list with the page).
