@@ -51,10 +51,11 @@ TEST(PointsAssignmentTest, TheDocumentHoldsEveryGroupInKeyOrderAndSaysWhetherItI
          "<ASSIGN PERCLASS=\"0\"><POINTS CLASS=\"A\" SCHEME=\"Top &amp; &quot;Co&quot;\"/></ASSIGN>"},
         {"one scheme for all",
          {{"A\tB\tC\t", &club}},
-         "<ASSIGN PERCLASS=\"0\"><POINTS CLASS=\"A\tB\tC\t\" SCHEME=\"Club\"/></ASSIGN>"},
+         // A tab in an attribute is a character reference: a reader turns a raw one into a blank.
+         "<ASSIGN PERCLASS=\"0\"><POINTS CLASS=\"A&#9;B&#9;C&#9;\" SCHEME=\"Club\"/></ASSIGN>"},
         {"groups in key order",
          {{"C", &top}, {"A\tB", &club}},
-         "<ASSIGN PERCLASS=\"1\"><POINTS CLASS=\"A\tB\" SCHEME=\"Club\"/><POINTS CLASS=\"C\" SCHEME=\"Top &amp; "
+         "<ASSIGN PERCLASS=\"1\"><POINTS CLASS=\"A&#9;B\" SCHEME=\"Club\"/><POINTS CLASS=\"C\" SCHEME=\"Top &amp; "
          "&quot;Co&quot;\"/></ASSIGN>"},
         {"none", {}, "<ASSIGN PERCLASS=\"1\"/>"},
     };

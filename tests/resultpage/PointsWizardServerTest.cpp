@@ -72,6 +72,9 @@ std::function<void(CPointSchemesDialog*)> g_schemesAnswer;
 
 std::string Visible(std::string text)
 {
+    // The classes' tabs, raw or as the attributes' character references.
+    for (size_t at = text.find("&#9;"); at != std::string::npos; at = text.find("&#9;", at))
+        text.replace(at, 4, "\t");
     for (char& c : text)
         if (c == '\t')
             c = '|';

@@ -173,7 +173,12 @@ TEST_F(DMPassingListTest, ACutFileSetsItsStrayBytesAsideAndSaysSo)
         const std::vector<std::string> logged = dm.Logged("datamanager");
         EXPECT_NE(std::find(logged.begin(), logged.end(), told), logged.end());
         ASSERT_EQ(dm.manager->GetNotifications().GetCount(), 1) << "one notice for the consoles";
-        EXPECT_EQ(dm.manager->GetNotifications().Find(0)->m_text, told);
+        // Its id is the list's next one, which the store keeps across restarts.
+        const CDMNotification* notice = nullptr;
+        for (uint32_t id = 0; notice == nullptr && id < dm.manager->GetNotifications().GetNextId(); ++id)
+            notice = dm.manager->GetNotifications().Find(id);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->m_text, told);
         EXPECT_EQ(ReadWholeFile(File() + ".unread-1"), c.stray);
         EXPECT_EQ(ReadWholeFile(File()), c.count == 0 ? Bytes().U32(0x04020002).Get() : twoRecords);
 
