@@ -12,6 +12,8 @@
 // clean-up waits for the question), so the command ends there: the console ends cleanly without
 // a report, and the server started again on its data folder holds nothing of the edit.
 //
+// Clear results answered Yes after another console started the run meanwhile leaves it running.
+//
 // And the console's end right after a change: the changes sent and SIGTERM at once; a fresh
 // console reads them back from the server.
 
@@ -65,21 +67,23 @@ bool Journalled(const ServerEnvironment& env, const std::string& name, const std
     return ("\n" + ReadWholeFile(Journal(env, name))).find("\n" + line + "\n") != std::string::npos;
 }
 
-// PageTestConsole with the timing page, running the script against the server of env.
+// PageTestConsole with the timing page, running the script against the server of env; beside
+// another that runs, a console of another computer (a runtime folder of its own, or the first
+// one's instance lock would end it).
 std::unique_ptr<ChildProgram> StartConsole(const ServerEnvironment& env, const std::string& name,
-                                           const std::string& script)
+                                           const std::string& script, bool beside = false)
 {
     const std::string shots = std::string(RAVELO_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(shots);
-    return std::make_unique<ChildProgram>(
-        env, std::string(RAVELO_BINARY_DIR) + "/server/PageTestConsole", name,
-        std::vector<std::string>{"127.0.0.1", "x"},
-        std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},
-                                           {"RAVELO_MESSAGE_BOX", "stderr"},
-                                           {"RAVELO_TEST_JOURNAL", Journal(env, name)},
-                                           {"RAVELO_TEST_SCRIPT", script},
-                                           {"RAVELO_TEST_SHOTS", shots},
-                                           {"RAVELO_TEST_TIMING_PAGE", "1"}});
+    std::map<std::string, std::string> variables{
+        {"QT_QPA_PLATFORM", "offscreen"}, {"RAVELO_MESSAGE_BOX", "stderr"}, {"RAVELO_TEST_JOURNAL", Journal(env, name)},
+        {"RAVELO_TEST_SCRIPT", script},   {"RAVELO_TEST_SHOTS", shots},     {"RAVELO_TEST_TIMING_PAGE", "1"}};
+    if (beside) {
+        variables["RAVELO_RUNTIME_DIR"] = env.root + "/run-" + name;
+        std::filesystem::create_directories(variables["RAVELO_RUNTIME_DIR"]);
+    }
+    return std::make_unique<ChildProgram>(env, std::string(RAVELO_BINARY_DIR) + "/server/PageTestConsole", name,
+                                          std::vector<std::string>{"127.0.0.1", "x"}, variables);
 }
 
 class QuestionsProgramTest : public ::testing::TestWithParam<SAskedWhile> {};
@@ -184,6 +188,32 @@ INSTANTIATE_TEST_SUITE_P(Questions, DialogQuestionsProgramTest, ::testing::Value
                          [](const ::testing::TestParamInfo<SDialogQuestion>& info) {
                              return std::string(info.param.name);
                          });
+
+// Clear results on a stopped race, which another console starts while the question is open: Yes
+// leaves the race running, as a third console reads back.
+TEST(ClearResultsProgramTest, TheAnswerActsOnTheRunInTheStateItAskedAbout)
+{
+    ServerEnvironment env;
+    auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
+    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+    auto console =
+        StartConsole(env, "clear",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+                     "running Race;tpwait Race;green Race;passing Race 1 61.0;stop Race;tpclearwhile Race;"
+                     "wait 300;shutdown");
+    ASSERT_TRUE(WaitUntil([&] { return Journalled(env, "clear", "tpclearwhile asked"); }, kProgramWait))
+        << ReadWholeFile(Journal(env, "clear")) << console->Err();
+    auto starter = StartConsole(env, "start", "running Race;shutdown", true);
+    EXPECT_EQ(starter->WaitExit(kProgramWait), 0) << starter->Err();
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    EXPECT_FALSE(HasMemoryReport(console->Err())) << console->Err();
+    EXPECT_TRUE(Journalled(env, "clear", "tpclearwhile started 1")) << ReadWholeFile(Journal(env, "clear"));
+    auto reader = StartConsole(env, "clear-read", "runstate Race;shutdown");
+    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
+    EXPECT_TRUE(Journalled(env, "clear-read", "runstate Race active 1 timed 1"))
+        << ReadWholeFile(Journal(env, "clear-read"));
+    EndProgram(server);
+}
 
 // Parameter changes made at once, none waited for, and SIGTERM as soon as they are made: the
 // console's end sends what its link holds before closing it.
