@@ -3,7 +3,7 @@
 // (RAVELO_TEST_JOURNAL); the page of the registration kind runs the steps of RAVELO_TEST_SCRIPT
 // (";"-separated) once the pages have started, on the real data of the server it linked to.
 //
-//   track T | event E T [P] | run R E [race|qualify] | merge M E [results] | deletemerge M | activate R | delete E | groupmenu E | dump | shot NAME |
+//   track T | event E T [P] | run R E [race|qualify] | merge M E [results] | deletemerge M | activate R | delete E | groupmenu E | startedwhile R | dump | shot NAME |
 //   list | listhide KEY | listsave | listexport PATH | listshot NAME |
 //   timelines T | follow R | competitors R N [CLASS,..] | green R [SECONDS] | passing R NO SECONDS |
 //   rmlist R | rmwait ORDER | rmselect NO... | rmdump | rmshot NAME |
@@ -17,7 +17,7 @@
 //   rundate R SECONDS | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
 //   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpaskwhile restart|unassign drop|rebuild R [ROW] [paint] | askdrop yes|no | tpunrelated PENDING ACTION all|one [NUMBER] | tplineup N | trtransponder R NO VALUE |
 //   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
-//   tpshown | tptimelines N | tpwait R|none | tppick R | tpevent E | tpnewrun | tpclear | tpclearwhile R | tpoval V [question] | tpstate | tpshot NAME |
+//   tpshown | tptimelines N | tpwait R|none | tppick R | tpevent E | tpnewrun | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | warmup R SECONDS | scqshown | scqbox finish|warmup | scqboxes F W | scqontrack NO |
 //   scqselect COUNT NO | scqflag warmup|green|finish|extra | scqshot NAME | tpdetails | tpmonitor task|f12 | tpincompatible | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
@@ -1166,20 +1166,6 @@ private:
             });
         } else if (a[0] == "tpclear") {
             TimingPage()->OnCommand(CTimingPage::kClearResults);
-        } else if (a[0] == "tpclearwhile") {
-            // Clear results answered Yes once another console has started the run (the test starts
-            // one when "asked" is journalled).
-            const uint32_t runId = Run(a[1])->GetId();
-            DuringQuestion() = [this, runId] {
-                ScriptJournal("tpclearwhile asked");
-                const auto started = [this, runId] {
-                    const CBaseRun* run = m_services.rmComm->GetRun(runId);
-                    return run != nullptr && run->IsActive();
-                };
-                LoopUntil(started);
-                ScriptJournal(std::string("tpclearwhile started ") + (started() ? "1" : "0"));
-            };
-            TimingPage()->OnCommand(CTimingPage::kClearResults);
         } else if (a[0] == "tpoval") {
             const int64_t value = std::stoll(a[1]);
             if (a.size() > 2) {
@@ -2248,6 +2234,19 @@ public:
             };
             const bool chosen = CDialogLib::Instance()->NewRunInGroup(Event(a[1])->m_id);
             ScriptJournal(std::string("groupmenu ") + (chosen ? "true" : "false"));
+        } else if (a[0] == "startedwhile") {
+            // The next question waits until another console has started the run (the test starts
+            // one when "asked" is journalled), then it is answered.
+            const uint32_t runId = Run(a[1])->GetId();
+            DuringQuestion() = [this, runId] {
+                ScriptJournal("startedwhile asked");
+                const auto started = [this, runId] {
+                    const CBaseRun* run = m_services.rmComm->GetRun(runId);
+                    return run != nullptr && run->IsActive();
+                };
+                LoopUntil(started);
+                ScriptJournal(std::string("startedwhile started ") + (started() ? "1" : "0"));
+            };
         } else if (a[0] == "dump") {
             for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
                 ScriptJournal("event " + e->GetName() + (e->IsDeleted() ? " deleted" : " kept"));

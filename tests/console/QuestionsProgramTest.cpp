@@ -12,7 +12,8 @@
 // clean-up waits for the question), so the command ends there: the console ends cleanly without
 // a report, and the server started again on its data folder holds nothing of the edit.
 //
-// Clear results answered Yes after another console started the run meanwhile leaves it running.
+// Clear results, and the delete of the race's event, answered Yes after another console started the
+// race meanwhile: the race runs on, with its results and its event.
 //
 // And the console's end right after a change: the changes sent and SIGTERM at once; a fresh
 // console reads them back from the server.
@@ -189,31 +190,52 @@ INSTANTIATE_TEST_SUITE_P(Questions, DialogQuestionsProgramTest, ::testing::Value
                              return std::string(info.param.name);
                          });
 
-// Clear results on a stopped race, which another console starts while the question is open: Yes
-// leaves the race running, as a third console reads back.
-TEST(ClearResultsProgramTest, TheAnswerActsOnTheRunInTheStateItAskedAbout)
+// Clear results on a stopped race, and the delete of its event, while another console starts the
+// race: Yes clears nothing and deletes nothing, as a third console reads back.
+struct SStartedWhile {
+    const char* name;
+    const char* command;  // the question's command, after the race has stopped
+    const char* expected;
+};
+
+void PrintTo(const SStartedWhile& c, std::ostream* os) { *os << c.name; }
+
+class StartedWhileAskedProgramTest : public ::testing::TestWithParam<SStartedWhile> {};
+
+TEST_P(StartedWhileAskedProgramTest, TheAnswerActsOnTheRunInTheStateItAskedAbout)
 {
+    const SStartedWhile c = GetParam();
     ServerEnvironment env;
     auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
     ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
-    auto console =
-        StartConsole(env, "clear",
-                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
-                     "running Race;tpwait Race;green Race;passing Race 1 61.0;stop Race;tpclearwhile Race;"
-                     "wait 300;shutdown");
-    ASSERT_TRUE(WaitUntil([&] { return Journalled(env, "clear", "tpclearwhile asked"); }, kProgramWait))
-        << ReadWholeFile(Journal(env, "clear")) << console->Err();
-    auto starter = StartConsole(env, "start", "running Race;shutdown", true);
+    auto console = StartConsole(env, c.name,
+                                std::string("track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
+                                            "competitors Race 2;running Race;tpwait Race;green Race;passing Race 1 "
+                                            "61.0;stop Race;startedwhile Race;") +
+                                    c.command + ";wait 300;shutdown");
+    ASSERT_TRUE(WaitUntil([&] { return Journalled(env, c.name, "startedwhile asked"); }, kProgramWait))
+        << ReadWholeFile(Journal(env, c.name)) << console->Err();
+    auto starter = StartConsole(env, std::string(c.name) + "-start", "running Race;shutdown", true);
     EXPECT_EQ(starter->WaitExit(kProgramWait), 0) << starter->Err();
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     EXPECT_FALSE(HasMemoryReport(console->Err())) << console->Err();
-    EXPECT_TRUE(Journalled(env, "clear", "tpclearwhile started 1")) << ReadWholeFile(Journal(env, "clear"));
-    auto reader = StartConsole(env, "clear-read", "runstate Race;shutdown");
-    EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
-    EXPECT_TRUE(Journalled(env, "clear-read", "runstate Race active 1 timed 1"))
-        << ReadWholeFile(Journal(env, "clear-read"));
+    EXPECT_TRUE(Journalled(env, c.name, "startedwhile started 1")) << ReadWholeFile(Journal(env, c.name));
+    const std::string reader = std::string(c.name) + "-read";
+    auto read = StartConsole(env, reader, "runstate Race;dump;shutdown");
+    EXPECT_EQ(read->WaitExit(kProgramWait), 0) << read->Err();
+    const std::string all = ReadWholeFile(Journal(env, reader));
+    EXPECT_TRUE(Journalled(env, reader, "runstate Race active 1 timed 1")) << all;
+    EXPECT_TRUE(Journalled(env, reader, c.expected)) << all;
     EndProgram(server);
 }
+
+const SStartedWhile kStartedWhile[] = {
+    {"ClearResults", "tpclear", "event Sim kept"},
+    {"DeleteEvent", "delete Sim", "event Sim kept"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Questions, StartedWhileAskedProgramTest, ::testing::ValuesIn(kStartedWhile),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Parameter changes made at once, none waited for, and SIGTERM as soon as they are made: the
 // console's end sends what its link holds before closing it.
