@@ -296,9 +296,12 @@ void CTimingPage::Update(int action, CBaseRun* run, int, int)
         return;
     if (action == 1 || action == 2)
         OnRunChanged(run);
-    else if (action == 3 && m_header && run == GetShownRun())
+    else if (action == 3 && IsShown(*run))
         m_header->ClearRun();
 }
+
+// By id: the shown run, once deleted, no longer looks up as shown.
+bool CTimingPage::IsShown(const CBaseRun& run) const { return m_header && m_header->GetRunId() == run.m_id; }
 
 void CTimingPage::Update(int, const std::string&, int, int)
 {
@@ -312,7 +315,7 @@ void CTimingPage::Update(int, const std::string&, int, int)
 void CTimingPage::OnRunChanged(CBaseRun* run)
 {
     if (run->IsDeleted()) {
-        if (run == GetShownRun())
+        if (IsShown(*run))
             m_header->ClearRun();
         return;
     }

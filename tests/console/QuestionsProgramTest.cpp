@@ -15,6 +15,8 @@
 // Clear results, and the delete of the race's event, answered Yes after another console started the
 // race meanwhile: the race runs on, with its results and its event.
 //
+// A shown race another console deletes leaves the timing page, and the run it starts later is shown.
+//
 // And the console's end right after a change: the changes sent and SIGTERM at once; a fresh
 // console reads them back from the server.
 
@@ -236,6 +238,28 @@ const SStartedWhile kStartedWhile[] = {
 
 INSTANTIATE_TEST_SUITE_P(Questions, StartedWhileAskedProgramTest, ::testing::ValuesIn(kStartedWhile),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The timing page shows the stopped race; another console deletes it and starts a new run.
+TEST(ShownRunProgramTest, AShownRunDeletedElsewhereLeavesThePage)
+{
+    ServerEnvironment env;
+    auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
+    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+    auto console = StartConsole(env, "shown",
+                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;running Race;tpwait Race;"
+                                "stop Race;tpshown;tpwait none;tpbound;tpwait Next;tpshown;shutdown");
+    ASSERT_TRUE(WaitUntil([&] { return Journalled(env, "shown", "timing shown Race"); }, kProgramWait))
+        << ReadWholeFile(Journal(env, "shown")) << console->Err();
+    auto other =
+        StartConsole(env, "shown-other", "deleterun Race;wait 300;run Next Sim race;running Next;shutdown", true);
+    EXPECT_EQ(other->WaitExit(kProgramWait), 0) << other->Err();
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    EXPECT_FALSE(HasMemoryReport(console->Err())) << console->Err();
+    const std::string all = ReadWholeFile(Journal(env, "shown"));
+    EXPECT_TRUE(Journalled(env, "shown", "timing bound 0")) << all;
+    EXPECT_TRUE(Journalled(env, "shown", "timing shown Next")) << all;
+    EndProgram(server);
+}
 
 // Parameter changes made at once, none waited for, and SIGTERM as soon as they are made: the
 // console's end sends what its link holds before closing it.
