@@ -103,11 +103,13 @@ bool CFlagDialog::OnInitDialog()
 void CFlagDialog::OnOK()
 {
     const int64_t time = m_picker->GetTime();
-    // A lap view closed meanwhile, or one that no longer holds the flag, is left alone.
+    // The time goes onto the flag as stored now: a lap view closed meanwhile, or one that no
+    // longer holds the flag or holds it deleted, is left alone.
     const CRMLapView* view = m_pRMComm != nullptr ? m_pRMComm->FindLapView(m_runId) : nullptr;
-    if (m_picker->isEnabled() && time != m_row.m_passingTime && view != nullptr &&
-        view->FindRow(m_row.m_key) != nullptr) {
-        if (CRMModifyLapViewRow* copy = m_pRMComm->ModifyLapViewRow(m_runId, m_row)) {
+    const CRMLapViewRow* stored = view != nullptr ? view->FindRow(m_row.m_key) : nullptr;
+    if (m_picker->isEnabled() && time != m_row.m_passingTime && stored != nullptr &&
+        (stored->m_flags & CRMLapViewRow::kFlagDeleted) == 0) {
+        if (CRMModifyLapViewRow* copy = m_pRMComm->ModifyLapViewRow(m_runId, *stored)) {
             copy->m_passingTime = time;
             m_pRMComm->Commit(0, 0);
         }

@@ -54,6 +54,8 @@ public:
     // Null when no run is shown or the shown run is gone from the data.
     CBaseRun* GetRun() const;
     bool HasRun() const { return m_runId != kNoRun; }
+    // The id of the run set, deleted or not; kNoRun for none.
+    uint32_t GetRunId() const { return m_runId; }
     // True when the run is the shown one and its type or its 0xA0 bits changed since the header
     // took it (a new name shows at the next paint).
     bool NeedsRebuild(const CBaseRun& run) const;

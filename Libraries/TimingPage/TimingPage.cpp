@@ -296,9 +296,12 @@ void CTimingPage::Update(int action, CBaseRun* run, int, int)
         return;
     if (action == 1 || action == 2)
         OnRunChanged(run);
-    else if (action == 3 && m_header && run == GetShownRun())
+    else if (action == 3 && IsShown(*run))
         m_header->ClearRun();
 }
+
+// By id: the shown run, once deleted, no longer looks up as shown.
+bool CTimingPage::IsShown(const CBaseRun& run) const { return m_header && m_header->GetRunId() == run.m_id; }
 
 void CTimingPage::Update(int, const std::string&, int, int)
 {
@@ -312,7 +315,7 @@ void CTimingPage::Update(int, const std::string&, int, int)
 void CTimingPage::OnRunChanged(CBaseRun* run)
 {
     if (run->IsDeleted()) {
-        if (run == GetShownRun())
+        if (IsShown(*run))
             m_header->ClearRun();
         return;
     }
@@ -458,15 +461,19 @@ void CTimingPage::ClearResults()
     CBaseRun* run = GetShownRun();
     if (run == nullptr)
         return;
+    const uint32_t askedId = run->m_id;
+    const uint32_t askedState = run->m_flags & (kFlagRunning | CBaseRun::kFlagHasResults);
     char question[512];
     std::snprintf(question, sizeof question, Text("lgMsgGeneral_Clear_results_of_Run").c_str(), run->GetName().c_str());
     ++m_modalDepth;
     const int answer = platform::ShowMessageBox(this, question, Text("lgTitle_Confirm_Clear_Results"),
                                                 MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
     --m_modalDepth;
-    // The run may have gone while the question was open.
+    // Only the run asked about, in the state it was asked in: another console may have deleted,
+    // restarted or stopped it meanwhile, or another run may be shown now.
     run = GetShownRun();
-    if (answer != IDYES || run == nullptr)
+    if (answer != IDYES || run == nullptr || run->m_id != askedId ||
+        (run->m_flags & (kFlagRunning | CBaseRun::kFlagHasResults)) != askedState)
         return;
     CModifyRun* change = m_pRMComm->ModifyRun(run);
     change->m_flags &= ~(kFlagRunning | CBaseRun::kFlagHasResults);

@@ -83,6 +83,7 @@ public:
     void UpdateTasks();
     void SetLineupTask(bool on);
     void OnRunChanged(CBaseRun* run);
+    bool IsShown(const CBaseRun& run) const;
     // Deferred while a modal dialog of the console runs: the old header may be on its stack.
     void RebuildHeader();
     void OnCommand(int command);

@@ -302,21 +302,26 @@ void CDialogLib::DeleteEventOrGroup(uint32_t id)
         return;
     const bool isEvent = event->m_parentId == kNone;
     QWidget* owner = MainWindow();
-    if (IsAncestorOfActiveRun(id)) {
+    const auto refused = [&] {
+        if (!IsAncestorOfActiveRun(id))
+            return false;
         platform::ShowMessageBox(
             owner, Translate(isEvent ? "lgMsgGeneral_Unable_to_Delete_Event" : "lgMsgGeneral_Unable_to_Delete_Group"),
             Translate("lgTitle_Unable_to_Delete"), MB_OK | MB_ICONWARNING);
+        return true;
+    };
+    if (refused())
         return;
-    }
     const int answer = platform::ShowMessageBox(
         owner, TranslateWith(isEvent ? "lgMsgGeneral_Delete_Event" : "lgMsgGeneral_Delete_Group", event->GetName()),
         Translate(isEvent ? "lgTitle_Confirm_Event_Delete" : "lgTitle_Confirm_Group_Delete"),
         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
     if (answer != IDYES)
         return;
-    // The question let the link go meanwhile, and the events with it.
+    // The question let the link go meanwhile, and the events with it; or another console started a
+    // run of the event.
     event = m_pRMComm->GetEvent(id);
-    if (event == nullptr)
+    if (event == nullptr || refused())
         return;
     // The walk below moves the event cursor: what it needs of the event is read first.
     const uint32_t trackId = event->m_trackId;

@@ -3,7 +3,7 @@
 // (RAVELO_TEST_JOURNAL); the page of the registration kind runs the steps of RAVELO_TEST_SCRIPT
 // (";"-separated) once the pages have started, on the real data of the server it linked to.
 //
-//   track T | event E T [P] | run R E [race|qualify] | merge M E [results] | deletemerge M | activate R | delete E | groupmenu E | dump | shot NAME |
+//   track T | event E T [P] | run R E [race|qualify] | merge M E [results] | deletemerge M | activate R | delete E | groupmenu E | startedwhile R | dump | shot NAME |
 //   list | listhide KEY | listsave | listexport PATH | listshot NAME |
 //   timelines T | follow R | competitors R N [CLASS,..] | green R [SECONDS] | passing R NO SECONDS |
 //   rmlist R | rmwait ORDER | rmselect NO... | rmdump | rmshot NAME |
@@ -16,8 +16,8 @@
 //   report R KIND [LAP] | reportparams | reportkeys | reportcaptions | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | logwait TEXT N | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
 //   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpaskwhile restart|unassign drop|rebuild R [ROW] [paint] | askdrop yes|no | tpunrelated PENDING ACTION all|one [NUMBER] | tplineup N | trtransponder R NO VALUE |
-//   running R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
-//   tpshown | tptimelines N | tpwait R|none | tppick R | tpevent E | tpnewrun | tpclear | tpoval V [question] | tpstate | tpshot NAME |
+//   running R | deleterun R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
+//   tpshown | tpbound | tptimelines N | tpwait R|none | tppick R | tpevent E | tpnewrun | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | warmup R SECONDS | scqshown | scqbox finish|warmup | scqboxes F W | scqontrack NO |
 //   scqselect COUNT NO | scqflag warmup|green|finish|extra | scqshot NAME | tpdetails | tpmonitor task|f12 | tpincompatible | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
@@ -626,6 +626,10 @@ private:
             ChangeRun(
                 a[1], [](CModifyRun& r) { r.m_flags |= CBaseRun::kFlagActive; },
                 [](const CBaseRun& r) { return r.IsActive(); });
+        } else if (a[0] == "deleterun") {
+            ChangeRun(
+                a[1], [](CModifyRun& r) { r.m_flags |= CBaseRun::kFlagDeleted; },
+                [](const CBaseRun& r) { return r.IsDeleted(); });
         } else if (a[0] == "stop") {
             ChangeRun(
                 a[1],
@@ -1156,6 +1160,9 @@ private:
             });
         } else if (a[0] == "tpshown") {
             ScriptJournal("timing shown " + ShownRunName());
+        } else if (a[0] == "tpbound") {
+            // Whether the header is still bound to a run, deleted or not.
+            ScriptJournal(std::string("timing bound ") + (TimingPage()->GetHeader()->HasRun() ? "1" : "0"));
         } else if (a[0] == "tptimelines") {
             // The timeline list of the selected event's track once it holds the rows.
             m_script.WaitFor([this, rows = std::stoi(a[1])] {
@@ -2257,6 +2264,19 @@ public:
             };
             const bool chosen = CDialogLib::Instance()->NewRunInGroup(Event(a[1])->m_id);
             ScriptJournal(std::string("groupmenu ") + (chosen ? "true" : "false"));
+        } else if (a[0] == "startedwhile") {
+            // The next question waits until another console has started the run (the test starts
+            // one when "asked" is journalled), then it is answered.
+            const uint32_t runId = Run(a[1])->GetId();
+            DuringQuestion() = [this, runId] {
+                ScriptJournal("startedwhile asked");
+                const auto started = [this, runId] {
+                    const CBaseRun* run = m_services.rmComm->GetRun(runId);
+                    return run != nullptr && run->IsActive();
+                };
+                LoopUntil(started);
+                ScriptJournal(std::string("startedwhile started ") + (started() ? "1" : "0"));
+            };
         } else if (a[0] == "dump") {
             for (CBaseEvent* e = Data().GetFirstEvent(); e != nullptr; e = Data().GetNextEvent())
                 ScriptJournal("event " + e->GetName() + (e->IsDeleted() ? " deleted" : " kept"));

@@ -12,6 +12,11 @@
 // clean-up waits for the question), so the command ends there: the console ends cleanly without
 // a report, and the ended server started again on its data folder holds nothing of the edit.
 //
+// Clear results, and the delete of the race's event, answered Yes after another console started the
+// race meanwhile: the race runs on, with its results and its event.
+//
+// A shown race another console deletes leaves the timing page, and the run it starts later is shown.
+//
 // And the console's end right after a change: the changes sent and SIGTERM at once; a fresh
 // console reads them back from the server.
 
@@ -65,21 +70,23 @@ bool Journalled(const ServerEnvironment& env, const std::string& name, const std
     return ("\n" + ReadWholeFile(Journal(env, name))).find("\n" + line + "\n") != std::string::npos;
 }
 
-// PageTestConsole with the timing page, running the script against the server of env.
+// PageTestConsole with the timing page, running the script against the server of env; beside
+// another that runs, a console of another computer (a runtime folder of its own, or the first
+// one's instance lock would end it).
 std::unique_ptr<ChildProgram> StartConsole(const ServerEnvironment& env, const std::string& name,
-                                           const std::string& script)
+                                           const std::string& script, bool beside = false)
 {
     const std::string shots = std::string(RAVELO_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(shots);
-    return std::make_unique<ChildProgram>(
-        env, std::string(RAVELO_BINARY_DIR) + "/server/PageTestConsole", name,
-        std::vector<std::string>{"127.0.0.1", "x"},
-        std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "offscreen"},
-                                           {"RAVELO_MESSAGE_BOX", "stderr"},
-                                           {"RAVELO_TEST_JOURNAL", Journal(env, name)},
-                                           {"RAVELO_TEST_SCRIPT", script},
-                                           {"RAVELO_TEST_SHOTS", shots},
-                                           {"RAVELO_TEST_TIMING_PAGE", "1"}});
+    std::map<std::string, std::string> variables{
+        {"QT_QPA_PLATFORM", "offscreen"}, {"RAVELO_MESSAGE_BOX", "stderr"}, {"RAVELO_TEST_JOURNAL", Journal(env, name)},
+        {"RAVELO_TEST_SCRIPT", script},   {"RAVELO_TEST_SHOTS", shots},     {"RAVELO_TEST_TIMING_PAGE", "1"}};
+    if (beside) {
+        variables["RAVELO_RUNTIME_DIR"] = env.root + "/run-" + name;
+        std::filesystem::create_directories(variables["RAVELO_RUNTIME_DIR"]);
+    }
+    return std::make_unique<ChildProgram>(env, std::string(RAVELO_BINARY_DIR) + "/server/PageTestConsole", name,
+                                          std::vector<std::string>{"127.0.0.1", "x"}, variables);
 }
 
 class QuestionsProgramTest : public ::testing::TestWithParam<SAskedWhile> {};
@@ -186,6 +193,75 @@ INSTANTIATE_TEST_SUITE_P(Questions, DialogQuestionsProgramTest, ::testing::Value
                          [](const ::testing::TestParamInfo<SDialogQuestion>& info) {
                              return std::string(info.param.name);
                          });
+
+// Clear results on a stopped race, and the delete of its event, while another console starts the
+// race: Yes clears nothing and deletes nothing, as a third console reads back.
+struct SStartedWhile {
+    const char* name;
+    const char* command;  // the question's command, after the race has stopped
+    const char* expected;
+};
+
+void PrintTo(const SStartedWhile& c, std::ostream* os) { *os << c.name; }
+
+class StartedWhileAskedProgramTest : public ::testing::TestWithParam<SStartedWhile> {};
+
+TEST_P(StartedWhileAskedProgramTest, TheAnswerActsOnTheRunInTheStateItAskedAbout)
+{
+    const SStartedWhile c = GetParam();
+    ServerEnvironment env;
+    auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
+    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+    auto console = StartConsole(env, c.name,
+                                std::string("track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
+                                            "competitors Race 2;running Race;tpwait Race;green Race;passing Race 1 "
+                                            "61.0;stop Race;startedwhile Race;") +
+                                    c.command + ";wait 300;shutdown");
+    ASSERT_TRUE(WaitUntil([&] { return Journalled(env, c.name, "startedwhile asked"); }, kProgramWait))
+        << ReadWholeFile(Journal(env, c.name)) << console->Err();
+    auto starter = StartConsole(env, std::string(c.name) + "-start", "running Race;shutdown", true);
+    EXPECT_EQ(starter->WaitExit(kProgramWait), 0) << starter->Err();
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    EXPECT_FALSE(HasMemoryReport(console->Err())) << console->Err();
+    EXPECT_TRUE(Journalled(env, c.name, "startedwhile started 1")) << ReadWholeFile(Journal(env, c.name));
+    const std::string reader = std::string(c.name) + "-read";
+    auto read = StartConsole(env, reader, "runstate Race;dump;shutdown");
+    EXPECT_EQ(read->WaitExit(kProgramWait), 0) << read->Err();
+    const std::string all = ReadWholeFile(Journal(env, reader));
+    EXPECT_TRUE(Journalled(env, reader, "runstate Race active 1 timed 1")) << all;
+    EXPECT_TRUE(Journalled(env, reader, c.expected)) << all;
+    EndProgram(server);
+}
+
+const SStartedWhile kStartedWhile[] = {
+    {"ClearResults", "tpclear", "event Sim kept"},
+    {"DeleteEvent", "delete Sim", "event Sim kept"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Questions, StartedWhileAskedProgramTest, ::testing::ValuesIn(kStartedWhile),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The timing page shows the stopped race; another console deletes it and starts a new run.
+TEST(ShownRunProgramTest, AShownRunDeletedElsewhereLeavesThePage)
+{
+    ServerEnvironment env;
+    auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
+    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+    auto console = StartConsole(env, "shown",
+                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;running Race;tpwait Race;"
+                                "stop Race;tpshown;tpwait none;tpbound;tpwait Next;tpshown;shutdown");
+    ASSERT_TRUE(WaitUntil([&] { return Journalled(env, "shown", "timing shown Race"); }, kProgramWait))
+        << ReadWholeFile(Journal(env, "shown")) << console->Err();
+    auto other =
+        StartConsole(env, "shown-other", "deleterun Race;wait 300;run Next Sim race;running Next;shutdown", true);
+    EXPECT_EQ(other->WaitExit(kProgramWait), 0) << other->Err();
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    EXPECT_FALSE(HasMemoryReport(console->Err())) << console->Err();
+    const std::string all = ReadWholeFile(Journal(env, "shown"));
+    EXPECT_TRUE(Journalled(env, "shown", "timing bound 0")) << all;
+    EXPECT_TRUE(Journalled(env, "shown", "timing shown Next")) << all;
+    EndProgram(server);
+}
 
 // Parameter changes made at once, none waited for, and SIGTERM as soon as they are made: the
 // console's end sends what its link holds before closing it.

@@ -167,6 +167,55 @@ TEST_F(DecoderWizardDialogTest, AnOpenedPortAndTheDecoderOnItEndInFoundAndTheWiz
     EXPECT_EQ(m_wizard->result(), IDOK);
 }
 
+// While the port opens, another console's port to another decoder is reported first, and the
+// found decoder is reported again while searching: the attempt keeps to its own port and sends the
+// timeline once.
+TEST_F(DecoderWizardDialogTest, TheAttemptTakesOnlyItsOwnPortAndSendsTheTimelineOnce)
+{
+    SendDecoders({MakeDecoder({.id = 1,
+                               .connected = false,
+                               .port = kDMNone,
+                               .timeline = 0,
+                               .type = 240,
+                               .name = "Fresh",
+                               .ip = 0x0701A8C0}),
+                  MakeDecoder({.id = 5, .port = 8, .timeline = 0, .type = 240, .name = "Other", .ip = 0x0801A8C0})});
+    Open(m_track->GetTimeline(2));
+    ChooseDecoder(1);
+    Port(DM_PORT_ADD, MakePort(8, "192.168.1.8"));
+    EXPECT_EQ(FinishTitle(), "Opening");
+    Clear();
+    Send(DM_DECODER_MODIFY, DecoderPayload(MakeDecoder(
+                                {.id = 5, .port = 8, .timeline = 0, .type = 240, .name = "Other", .ip = 0x0801A8C0})));
+    EXPECT_TRUE(Requests().empty());
+    Port(DM_PORT_ADD, MakePort(9, "192.168.1.7"));
+    EXPECT_EQ(FinishTitle(), "Searching");
+    const CDMDecoder searching =
+        MakeDecoder({.id = 1, .connected = false, .port = 9, .timeline = 0, .type = 240, .ip = 0x0701A8C0});
+    for (int i = 0; i < 3; ++i)
+        Send(DM_DECODER_MODIFY, DecoderPayload(searching));
+    ASSERT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Requests()[0].substr(0, 11), "66 01000000");
+}
+
+// The link goes while the in-use question is open, and the decoders with it: Yes ends the attempt
+// without a request.
+TEST_F(DecoderWizardDialogTest, ADecoderGoneUnderTheInUseQuestionIsLeftAlone)
+{
+    Send(DM_PORT_LIST, PortListPayload({MakePort(11, "192.168.1.11")}));
+    SendDecoders({MakeDecoder({.id = 1, .port = 11, .timeline = 2, .type = 6, .name = "Busy"})});
+    std::unique_ptr<CBaseTimeline> startFinish = StartFinish();
+    Clear();
+    CDecoderConnection attempt(&m_comm, 0, startFinish.get());
+    platform::SetMessageBoxHandler([&](const std::string&, const std::string&, uint32_t) {
+        m_comm.Reset(false);
+        return IDYES;
+    });
+    EXPECT_EQ(attempt.SelectDecoder(1), 0);
+    EXPECT_FALSE(attempt.IsFound());
+    EXPECT_TRUE(Requests().empty());
+}
+
 TEST_F(DecoderWizardDialogTest, WithoutAReplyTheAttemptShowsOpeningForTenTicksThenError)
 {
     SendDecoders({MakeDecoder({.id = 1, .connected = false, .port = kDMNone, .timeline = 0, .type = 7})});

@@ -24,6 +24,8 @@
 
 #include "Libraries/DecoderPage/diagnostics/AnalyzeDialog.h"
 #include "Libraries/DecoderPage/diagnostics/CompetitorListCtrl.h"
+#include "Libraries/DecoderPage/diagnostics/DMCompetitorDialog.h"
+#include "Libraries/DecoderPage/diagnostics/DMRunDialog.h"
 #include "Libraries/DecoderPage/diagnostics/DataPage.h"
 #include "Libraries/DecoderPage/diagnostics/DiagnosticCells.h"
 #include "Libraries/DecoderPage/diagnostics/OutOfSequenceDialog.h"
@@ -35,6 +37,7 @@
 #include "console/shell/FrameLibraryChildWnd.h"
 #include "console/shell/FrameLibraryDialog.h"
 #include "console/widgets/RMRunComboBox.h"
+#include "framework/data/BaseCompetitorContainer.h"
 #include "platform/MessageBox.h"
 #include "tests/support/Command.h"
 #include "tests/support/QtTestApp.h"
@@ -56,7 +59,9 @@ std::string DecodedPassing(const CBasePassing& p);
 // The race set-up of RaceSetupModule, "timelines", "competitors" (numbers 1 to 4, named),
 // "green"; "log timelines" (the track's timelines 0x1F and 0x21); "passings" asks for the race's
 // passings and notes, once they are loaded, "invalid <ids>" of those invalid and "decoded
-// <passings>" of those from a decoder (DecodedPassing).
+// <passings>" of those from a decoder (DecodedPassing); "delete 1" deletes competitor number 1 and
+// notes "done delete 1" (nothing while the race's competitors are not held); "race" notes
+// "race <preamble> ranges <count> drivers <number>:<first name>...".
 class DiagnosticsConsole : public RaceSetupModule, private CPassingsObserver {
 public:
     static DiagnosticsConsole*& First()
@@ -92,6 +97,23 @@ private:
                 timeline->m_name = "Loop " + std::to_string(id);
             }
             Data().Commit(2, 0);
+        }
+        if (line == "delete 1") {
+            CBaseCompetitorContainer* held = FollowCompetitors() ? RaceRun()->GetCompetitorContainer() : nullptr;
+            const CBaseCompetitor* first = held != nullptr ? held->FindByNumber("1", nullptr) : nullptr;
+            if (first == nullptr)
+                return;
+            RaceRun()->DeleteCompetitor(first->m_id);
+            RaceRun()->Commit(9, 0);
+        }
+        if (line == "race" && FollowCompetitors()) {
+            std::string race = "race " + RaceRun()->GetShortName() + " ranges " +
+                               std::to_string(RaceRun()->GetRangeCount()) + " drivers";
+            if (CBaseCompetitorContainer* held = RaceRun()->GetCompetitorContainer())
+                for (CBaseCompetitor* c = held->GetFirst(); c != nullptr; c = held->GetNext())
+                    race += " " + c->GetNumber() + ":" + c->GetFirstName();
+            Note(race);
+            return;
         }
         if (line == "passings" && RaceRun() != nullptr) {
             RaceRun()->CPassingsSubject::AddObserver(this);
@@ -308,6 +330,21 @@ protected:
         EXPECT_TRUE(WaitUntil(
             [&] {
                 reader.Command("passings");
+                return reader.kernel.WaitFor(entry, 2s);
+            },
+            kProgramWait))
+            << JournalText();
+    }
+    // A console of another computer that links now notes what it holds of the race
+    // (DiagnosticsConsole's "race") until that is the entry.
+    void ReadRaceByAnotherConsole(const std::string& entry)
+    {
+        SOtherConsole reader;
+        reader.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
+        ASSERT_TRUE(reader.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait)) << JournalText();
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                reader.Command("race");
                 return reader.kernel.WaitFor(entry, 2s);
             },
             kProgramWait))
@@ -587,6 +624,73 @@ open(table, 'wb').write(b'Loop A\t7\t0x1F\r\nLoop B\t9\t0x20\r\n\r\nLoop X\tnine
     // The stop closed the run's range: the list empties and shows the passings again once the
     // server has sent them anew.
     EXPECT_TRUE(Pump([&] { return list.GetItemCount() == 3; })) << list.GetItemCount();
+}
+
+// The competitor dialog open on a competitor another console deletes meanwhile, and the run and
+// range dialogs open on the page's run while the console's store reloads (its runs freed): OK ends
+// each without a change, and the race as another console then reads it is as it was.
+TEST_F(DiagnosticsServerTest, ADialogWhoseObjectWentMeanwhileEndsWithoutAChange)
+{
+    OpenPage(1);
+    const uint32_t race = Race()->m_id;
+    const std::string held = "race " + Race()->GetShortName() + " ranges 1 drivers";
+    ReadRaceByAnotherConsole(held + " 1:Driver 2:Driver 3:Driver 4:Driver");
+    CCompetitorListCtrl& competitors = *m_page->GetCompetitorList();
+    ASSERT_TRUE(Pump([&] { return competitors.GetItemCount() == kCompetitors; }));
+    competitors.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    bool ended = false;
+    {
+        SOtherConsole other;
+        other.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
+        ASSERT_TRUE(other.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait)) << JournalText();
+        QTimer pump;
+        QObject::connect(&pump, &QTimer::timeout, [this] { m_console->kernel.Host().Drain(); });
+        pump.start(5);
+        WhenOpen<CDMCompetitorDialog>([&](CDMCompetitorDialog* dialog) {
+            EXPECT_EQ(dialog->GetDlgItem<QLineEdit>(10573)->text(), "1");
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    other.Command("delete 1");
+                    return other.kernel.WaitFor("done delete 1", 2s);
+                },
+                kProgramWait));
+            EXPECT_TRUE(Pump([&] { return competitors.GetItemCount() == kCompetitors - 1; }));
+            dialog->GetDlgItem<QLineEdit>(10602)->setText("Changed");
+            dialog->OnOK();
+            ended = !dialog->isVisible();
+        });
+        competitors.OnCommand(kEditCompetitor);
+    }
+    EXPECT_TRUE(ended);
+
+    // The store reloads under the run dialog, then under a range dialog adding and one editing.
+    struct SCase {
+        int command;
+        int control;
+        const char* text;
+    };
+    const SCase cases[] = {{CDataPage::kRunProperties, CDMRunDialog::kPreamble, "ZZ"},
+                           {CDataPage::kAddRange, CRangeDialog::kStop, "900009"},
+                           {CDataPage::kEditRange, CRangeDialog::kStop, "5"}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(Pump([&] {
+            if (m_page->GetCurrentRun() == nullptr && Race() != nullptr)
+                m_page->SelectRun(Race());
+            return m_page->GetCurrentRun() != nullptr && m_page->GetRangeList()->GetItemCount() == 1;
+        }));
+        m_page->GetRangeList()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        ended = false;
+        RunModal<CZTLDialog>(c.command, [&](CZTLDialog* dialog) {
+            DiagnosticsConsole::First()->Comm()->GetData()->Reset(true);
+            EXPECT_EQ(DiagnosticsConsole::First()->Comm()->GetData()->GetRun(race), nullptr);
+            dialog->GetDlgItem<QLineEdit>(c.control)->setText(c.text);
+            dialog->OnOK();
+            ended = !dialog->isVisible();
+        });
+        EXPECT_TRUE(ended);
+    }
+    ReadRaceByAnotherConsole(held + " 2:Driver 3:Driver 4:Driver");
 }
 
 // The console's diagnostics module on the race: a run chosen in its page, then the link drops (the

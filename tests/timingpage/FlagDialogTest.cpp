@@ -45,6 +45,7 @@ protected:
         f.m_timeA = rtc;
         f.m_timeB = utc;
         Rows(RM_LAPVIEW_ALL_ROWS, {{kFlagKey, f}});
+        m_fields = f;
         Clear();
         return m_view->FindRow(kFlagKey);
     }
@@ -59,6 +60,7 @@ protected:
     static CZTLDateTimeCtrl* Picker(CFlagDialog& d) { return d.GetDlgItem<CZTLDateTimeCtrl>(CFlagDialog::kPickerId); }
 
     CRMLapView* m_view = nullptr;
+    SRMLapRowFields m_fields;  // of the flag row as the lap view was sent it
     SLapViewHolder m_holder;
 };
 
@@ -98,12 +100,17 @@ TEST_F(FlagDialogTest, OkSendsAChangedTimeOnly)
         int64_t utc;
         bool step;
         bool closeView;
+        uint32_t flagsMeanwhile;  // set on the stored row by another console while the dialog is open
         bool sent;
     } cases[] = {
-        {"untouched", SRMLapRowFields::kNoTime, SRMLapRowFields::kNoTime, false, false, false},
-        {"an hour later", SRMLapRowFields::kNoTime, SRMLapRowFields::kNoTime, true, false, true},
-        {"an appliance's green flag", 5 * kHour, 6 * kHour, true, false, false},
-        {"lap view closed meanwhile", SRMLapRowFields::kNoTime, SRMLapRowFields::kNoTime, true, true, false},
+        {"untouched", SRMLapRowFields::kNoTime, SRMLapRowFields::kNoTime, false, false, 0, false},
+        {"an hour later", SRMLapRowFields::kNoTime, SRMLapRowFields::kNoTime, true, false, 0, true},
+        {"an appliance's green flag", 5 * kHour, 6 * kHour, true, false, 0, false},
+        {"lap view closed meanwhile", SRMLapRowFields::kNoTime, SRMLapRowFields::kNoTime, true, true, 0, false},
+        {"flag deleted meanwhile", SRMLapRowFields::kNoTime, SRMLapRowFields::kNoTime, true, false,
+         CRMLapViewRow::kFlagDeleted, false},
+        {"flag changed meanwhile", SRMLapRowFields::kNoTime, SRMLapRowFields::kNoTime, true, false,
+         CRMLapViewRow::kFlagPit, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,11 +126,18 @@ TEST_F(FlagDialogTest, OkSendsAChangedTimeOnly)
         }
         if (c.closeView)
             m_holder.DetachLapView(m_view);
+        if (c.flagsMeanwhile != 0) {
+            SRMLapRowFields changed = m_fields;
+            changed.m_flags |= c.flagsMeanwhile;
+            Rows(RM_LAPVIEW_CHANGED_ROWS, {{kFlagKey, changed}});
+        }
         Clear();
         dialog.OnOK();
         EXPECT_EQ(dialog.result(), IDOK);
-        using Sent = std::vector<std::pair<uint32_t, int64_t>>;
-        EXPECT_EQ(SentTimes(), c.sent ? (Sent{{kFlagKey, 11 * kHour}}) : Sent{});
+        // The new time onto the row as stored, the other console's change kept.
+        using Sent = std::vector<SSentRow>;
+        EXPECT_EQ(SentChangedRows(),
+                  c.sent ? (Sent{{kFlagKey, m_fields.m_flags | c.flagsMeanwhile, 11 * kHour}}) : Sent{});
         m_holder.DetachLapView(m_view);
     }
 }

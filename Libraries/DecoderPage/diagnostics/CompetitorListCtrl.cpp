@@ -72,18 +72,7 @@ void CCompetitorListCtrl::DefineColumns()
 
 CBaseCompetitorContainer* CCompetitorListCtrl::OwnerCompetitors(uint32_t owner) const
 {
-    if (m_comm == nullptr)
-        return nullptr;
-    CData* data = m_comm->GetData();
-    if ((owner & CBaseEvent::kEventIdBit) != 0) {
-        auto* event = dynamic_cast<Cevent*>(data->GetEvent(owner));
-        return event != nullptr ? event->GetCompetitors() : nullptr;
-    }
-    if ((owner & CBaseRun::kRunIdBit) != 0) {
-        auto* run = dynamic_cast<CRun*>(data->GetRun(owner));
-        return run != nullptr ? run->GetCompetitors() : nullptr;
-    }
-    return nullptr;
+    return OwnerCompetitorsOf(m_comm, owner);
 }
 
 void CCompetitorListCtrl::SetOwner(uint32_t owner)

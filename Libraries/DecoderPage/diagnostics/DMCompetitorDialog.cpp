@@ -9,8 +9,11 @@
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLDateTimeCtrl.h"
 #include "console/controls/ZTLStatic.h"
+#include "framework/data/BaseCompetitorContainer.h"
 #include "framework/data/BaseField.h"
+#include "framework/data/CompetitorContainer.h"
 #include "framework/data/Data.h"
+#include "framework/data/Event.h"
 #include "framework/data/ModifyCompetitor.h"
 #include "framework/data/Run.h"
 #include "framework/views/RMComm.h"
@@ -87,6 +90,22 @@ std::string Text(const QWidget* control) { return GetControlText(control).toStdS
 
 }  // namespace
 
+CBaseCompetitorContainer* OwnerCompetitorsOf(CRMComm* comm, uint32_t owner)
+{
+    if (comm == nullptr)
+        return nullptr;
+    CData* data = comm->GetData();
+    if ((owner & CBaseEvent::kEventIdBit) != 0) {
+        auto* event = dynamic_cast<Cevent*>(data->GetEvent(owner));
+        return event != nullptr ? event->GetCompetitors() : nullptr;
+    }
+    if ((owner & CBaseRun::kRunIdBit) != 0) {
+        auto* run = dynamic_cast<CRun*>(data->GetRun(owner));
+        return run != nullptr ? run->GetCompetitors() : nullptr;
+    }
+    return nullptr;
+}
+
 CDMCompetitorDialog::CDMCompetitorDialog(QWidget* parent) : CZTLDialog(kTemplateId, parent)
 {
     (void)kRegistered;
@@ -95,10 +114,16 @@ CDMCompetitorDialog::CDMCompetitorDialog(QWidget* parent) : CZTLDialog(kTemplate
 
 CDMCompetitorDialog::~CDMCompetitorDialog() = default;
 
-void CDMCompetitorDialog::Setup(uint32_t owner, CBaseCompetitor* competitor)
+void CDMCompetitorDialog::Setup(uint32_t owner, const CBaseCompetitor* competitor)
 {
     m_owner = owner;
-    m_competitor = competitor;
+    m_competitorId = competitor != nullptr ? std::optional<uint32_t>(competitor->m_id) : std::nullopt;
+}
+
+const CBaseCompetitor* CDMCompetitorDialog::StoredCompetitor() const
+{
+    const CBaseCompetitorContainer* competitors = m_competitorId ? OwnerCompetitorsOf(m_comm, m_owner) : nullptr;
+    return competitors != nullptr ? competitors->GetCompetitor(*m_competitorId) : nullptr;
 }
 
 void CDMCompetitorDialog::BuildCustomFields()
@@ -173,9 +198,10 @@ bool CDMCompetitorDialog::OnInitDialog()
     hidden->setCurrentIndex(hidden->findText(Utf8(DiagnosticsText("lgCombo_No"))));
     auto* transponders = GetDlgItem<QListWidget>(kTransponders);
     transponders->clear();
-    if (m_competitor == nullptr)
+    const CBaseCompetitor* shown = StoredCompetitor();
+    if (shown == nullptr)
         return true;
-    const CBaseCompetitor& c = *m_competitor;
+    const CBaseCompetitor& c = *shown;
     GetDlgItem<QLineEdit>(kRegistration)->setText(Utf8(c.GetRegistration()));
     GetDlgItem<QLineEdit>(kNumber)->setText(Utf8(c.GetNumber()));
     GetDlgItem<QLineEdit>(kFirstName)->setText(Utf8(c.GetFirstName()));
@@ -206,7 +232,7 @@ void CDMCompetitorDialog::OnOK()
         run = dynamic_cast<CRun*>(m_comm->GetData()->GetRun(m_owner));
     CModifyCompetitor* copy = nullptr;
     if (run != nullptr)
-        copy = m_competitor != nullptr ? run->ModifyCompetitor(m_competitor->m_id) : run->NewCompetitor();
+        copy = m_competitorId ? run->ModifyCompetitor(*m_competitorId) : run->NewCompetitor();
     if (copy != nullptr) {
         copy->m_registration = Text(GetDlgItem(kRegistration));
         copy->m_number = Text(GetDlgItem(kNumber));

@@ -3,10 +3,12 @@
 // the hidden flag and one input per competitor custom field, built at every opening from the
 // data store's field definitions (so changed definitions show at the next opening). OK stores a
 // change copy of the run's competitor (a new one without a competitor) and commits at once;
-// for an owner that is not a run the store holds, OK stores nothing. GUI thread.
+// for an owner that is not a run the store holds, or a competitor it no longer holds, OK stores
+// nothing. GUI thread.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "console/controls/ZTLDialog.h"
@@ -14,7 +16,11 @@
 namespace ravelo {
 
 class CBaseCompetitor;
+class CBaseCompetitorContainer;
 class CRMComm;
+
+// The competitors of an owner (an event or a run) the store holds now, or null.
+CBaseCompetitorContainer* OwnerCompetitorsOf(CRMComm* comm, uint32_t owner);
 
 class CDMCompetitorDialog : public CZTLDialog {
 public:
@@ -28,7 +34,8 @@ public:
     ~CDMCompetitorDialog() override;
 
     void SetComm(CRMComm* comm) { m_comm = comm; }
-    void Setup(uint32_t owner, CBaseCompetitor* competitor);
+    // The competitor null for a new one; only its id is kept.
+    void Setup(uint32_t owner, const CBaseCompetitor* competitor);
 
     bool OnInitDialog() override;
     void OnOK() override;
@@ -37,10 +44,13 @@ public:
 
 private:
     void BuildCustomFields();
+    // The edited competitor as the store holds it now, or null.
+    const CBaseCompetitor* StoredCompetitor() const;
 
     CRMComm* m_comm = nullptr;
     uint32_t m_owner = 0;
-    CBaseCompetitor* m_competitor = nullptr;  // not owned: the data store's
+    // The dialog's loop may outlive the competitor: looked up again by id.
+    std::optional<uint32_t> m_competitorId;  // none for a new competitor
     std::vector<std::unique_ptr<QWidget>> m_labels;
     std::vector<std::unique_ptr<QWidget>> m_inputs;
 };

@@ -67,6 +67,11 @@ CDMRunDialog::CDMRunDialog(QWidget* parent) : CZTLDialog(kTemplateId, parent)
     InitialiseEveryOpen();
 }
 
+void CDMRunDialog::SetRun(const CBaseRun* run)
+{
+    m_runId = run != nullptr ? std::optional<uint32_t>(run->m_id) : std::nullopt;
+}
+
 std::optional<uint32_t> CDMRunDialog::ReadHexId(const std::string& text)
 {
     size_t i = 0;
@@ -113,13 +118,14 @@ bool CDMRunDialog::OnInitDialog()
     preamble->clear();
     GetDlgItem<QComboBox>(kState)->setCurrentIndex(kStateNone);
     GetDlgItem<QComboBox>(kDeleted)->setCurrentIndex(0);
-    if (m_run == nullptr)
+    const CBaseRun* run = m_runId && m_comm != nullptr ? m_comm->GetData()->GetRun(*m_runId) : nullptr;
+    if (run == nullptr)
         return true;
-    name->setText(Utf8ToQString(m_run->GetName()));
-    eventId->setText(QString::asprintf("%08X", m_run->GetEventId()));
-    GetDlgItem<QComboBox>(kState)->setCurrentIndex(StateOfFlags(m_run->GetFlags()));
-    GetDlgItem<QComboBox>(kDeleted)->setCurrentIndex(m_run->IsDeleted() ? 1 : 0);
-    preamble->setText(Utf8ToQString(m_run->GetShortName()));
+    name->setText(Utf8ToQString(run->GetName()));
+    eventId->setText(QString::asprintf("%08X", run->GetEventId()));
+    GetDlgItem<QComboBox>(kState)->setCurrentIndex(StateOfFlags(run->GetFlags()));
+    GetDlgItem<QComboBox>(kDeleted)->setCurrentIndex(run->IsDeleted() ? 1 : 0);
+    preamble->setText(Utf8ToQString(run->GetShortName()));
     return true;
 }
 
@@ -128,6 +134,9 @@ void CDMRunDialog::OnOK()
     if (m_comm == nullptr)
         return EndDialog(IDCANCEL);
     CData* data = m_comm->GetData();
+    const CBaseRun* run = m_runId ? data->GetRun(*m_runId) : nullptr;
+    if (m_runId && run == nullptr)
+        return EndDialog(IDCANCEL);
     // A run of an event the store does not hold would be lost to every console.
     const std::optional<uint32_t> eventId = ReadHexId(QStringToUtf8(GetDlgItem<QLineEdit>(kEventId)->text()));
     if (!eventId) {
@@ -138,7 +147,7 @@ void CDMRunDialog::OnOK()
         MessageBoxUTF8(DiagnosticsText("lgMsgDiagnostics_No_Such_Event").c_str(), kCaption, MB_OK | MB_ICONWARNING);
         return;
     }
-    CModifyRun* copy = m_run != nullptr ? data->ModifyRun(m_run) : data->NewRun(nullptr);
+    CModifyRun* copy = run != nullptr ? data->ModifyRun(run) : data->NewRun(nullptr);
     copy->m_eventId = *eventId;
     copy->m_flags = FlagsWithState(copy->m_flags, GetDlgItem<QComboBox>(kState)->currentIndex());
     copy->SetFlag(CBaseRun::kFlagDeleted, GetDlgItem<QComboBox>(kDeleted)->currentIndex() == 1);

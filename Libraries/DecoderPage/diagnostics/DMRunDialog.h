@@ -2,8 +2,8 @@
 // The raw properties of a run: its event id (hexadecimal), its state (flag bits 1 and 2), its
 // deleted flag and its preamble. OK stores them as a change copy of the run, or as a new run when
 // there is none, and commits at once; an event id without hexadecimal digits, or one the data
-// store holds no event for, is refused with a message and the dialog stays open. The name is
-// shown only. GUI thread.
+// store holds no event for, is refused with a message and the dialog stays open; a run the store
+// no longer holds ends it without a change. The name is shown only. GUI thread.
 
 #include <cstdint>
 #include <optional>
@@ -32,7 +32,8 @@ public:
     explicit CDMRunDialog(QWidget* parent = nullptr);
 
     void SetComm(CRMComm* comm) { m_comm = comm; }
-    void SetRun(CBaseRun* run) { m_run = run; }
+    // Null for a new run; only its id is kept.
+    void SetRun(const CBaseRun* run);
 
     bool OnInitDialog() override;
     void OnOK() override;
@@ -46,7 +47,8 @@ public:
 
 private:
     CRMComm* m_comm = nullptr;
-    CBaseRun* m_run = nullptr;  // not owned: the data store's
+    // The dialog's loop may outlive the run: looked up again by id.
+    std::optional<uint32_t> m_runId;  // none for a new run
 };
 
 }  // namespace ravelo

@@ -49,8 +49,22 @@ CRangeDialog::CRangeDialog(QWidget* parent) : CZTLDialog(kTemplateId, parent)
 
 void CRangeDialog::Setup(CRun* run, CBaseRange* range)
 {
-    m_run = run;
-    m_range = range;
+    m_runId = run != nullptr ? std::optional<uint32_t>(run->m_id) : std::nullopt;
+    m_rangeIndex = run != nullptr && range != nullptr ? run->GetRanges().Find(range) : -1;
+    m_openedBegin = range != nullptr ? range->m_begin : 0;
+    m_openedEnd = range != nullptr ? range->m_end : 0;
+}
+
+CRun* CRangeDialog::StoredRun() const
+{
+    return m_runId && m_comm != nullptr ? dynamic_cast<CRun*>(m_comm->GetData()->GetRun(*m_runId)) : nullptr;
+}
+
+CBaseRange* CRangeDialog::GetRange() const
+{
+    CRun* run = m_rangeIndex >= 0 ? StoredRun() : nullptr;
+    CBaseRange* range = run != nullptr && m_rangeIndex < run->GetRangeCount() ? run->GetRange(m_rangeIndex) : nullptr;
+    return range != nullptr && range->m_begin == m_openedBegin && range->m_end == m_openedEnd ? range : nullptr;
 }
 
 std::optional<int32_t> CRangeDialog::ReadDecimal(const std::string& text)
@@ -85,32 +99,37 @@ bool CRangeDialog::OnInitDialog()
     CZTLDialog::OnInitDialog();
     auto* start = GetDlgItem<QLineEdit>(kStart);
     auto* stop = GetDlgItem<QLineEdit>(kStop);
-    start->setText(m_range != nullptr ? QString::number(m_range->m_begin) : QString());
-    stop->setText(m_range != nullptr ? QString::number(m_range->m_end) : QString());
+    const CBaseRange* range = GetRange();
+    start->setText(range != nullptr ? QString::number(range->m_begin) : QString());
+    stop->setText(range != nullptr ? QString::number(range->m_end) : QString());
     return true;
 }
 
 void CRangeDialog::OnOK()
 {
-    if (m_run == nullptr || m_comm == nullptr)
+    if (!m_runId || m_comm == nullptr)
         return EndDialog(IDOK);
     const std::optional<int32_t> start = ReadDecimal(QStringToUtf8(GetDlgItem<QLineEdit>(kStart)->text()));
     const std::optional<int32_t> stop = ReadDecimal(QStringToUtf8(GetDlgItem<QLineEdit>(kStop)->text()));
     if (!start || !stop || !IsOrdered(*start, *stop))
         return;
-    CModifyRange* copy = m_range != nullptr ? m_run->ModifyRange(m_range) : m_run->NewRange();
+    CRun* run = StoredRun();
+    CBaseRange* range = GetRange();
+    CModifyRange* copy = nullptr;
+    if (run != nullptr && (m_rangeIndex < 0 || range != nullptr))
+        copy = range != nullptr ? run->ModifyRange(range) : run->NewRange();
     if (copy == nullptr)
-        return;
+        return OnCancel();
     copy->m_begin = *start;
     copy->m_end = *stop;
     m_comm->GetData()->Commit(0, 0);
-    m_range = nullptr;
+    m_rangeIndex = -1;
     EndDialog(IDOK);
 }
 
 void CRangeDialog::OnCancel()
 {
-    m_range = nullptr;
+    m_rangeIndex = -1;
     EndDialog(IDCANCEL);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Adds a range of passing ids to a run or edits one: start and stop, compared as unsigned so that
-// a stop of -1 (an open end) always fits. OK stores and commits at once; a start above the stop,
-// a number outside 32 bits or a range the run no longer holds keeps the dialog open. Cancel
-// forgets the range, so the next add starts empty. GUI thread.
+// a stop of -1 (an open end) always fits. OK stores and commits at once; a start above the stop or
+// a number outside 32 bits keeps the dialog open, and a run or range the store no longer holds as
+// it was opened on ends it without a change. Cancel forgets the range, so the next add starts
+// empty. GUI thread.
 
 #include <cstdint>
 #include <optional>
@@ -25,9 +26,10 @@ public:
     explicit CRangeDialog(QWidget* parent = nullptr);
 
     void SetComm(CRMComm* comm) { m_comm = comm; }
-    // The range null for a new one.
+    // The range null for a new one. Only the run's id and the range's place and bounds are kept.
     void Setup(CRun* run, CBaseRange* range);
-    CBaseRange* GetRange() const { return m_range; }
+    // The edited range as the store holds it now, or null.
+    CBaseRange* GetRange() const;
 
     bool OnInitDialog() override;
     void OnOK() override;
@@ -41,8 +43,14 @@ public:
 
 private:
     CRMComm* m_comm = nullptr;
-    CRun* m_run = nullptr;          // not owned: the data store's
-    CBaseRange* m_range = nullptr;  // likewise; null for a new range
+    CRun* StoredRun() const;
+
+    // The dialog's loop may outlive the run and its ranges: looked up again when it returns. A
+    // range has no id: its place, and the bounds it had when the dialog opened.
+    std::optional<uint32_t> m_runId;
+    int m_rangeIndex = -1;  // -1 for a new range
+    int32_t m_openedBegin = 0;
+    int32_t m_openedEnd = 0;
 };
 
 }  // namespace ravelo

@@ -122,6 +122,7 @@ int CDecoderConnection::GetFoundDecoderId() const
 int CDecoderConnection::SelectDecoder(int id)
 {
     m_chosenId = id;
+    m_assignedFound = false;
     const CDMDecoder* decoder = m_comm->GetDecoder(static_cast<uint32_t>(id));
     if (decoder == nullptr)
         return 0;
@@ -131,6 +132,10 @@ int CDecoderConnection::SelectDecoder(int id)
                                                        GetTimelineTypeText(decoder->m_timelineId).substr(0, 127));
             if (platform::ShowMessageBox(nullptr, text, DecoderWidgetText("lgTitle_Decoder_In_Use"),
                                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+                return 0;
+            // The question let the link go meanwhile, and the decoders with it.
+            decoder = m_comm->GetDecoder(static_cast<uint32_t>(id));
+            if (decoder == nullptr)
                 return 0;
         }
         AssignTimeline(*decoder);
@@ -167,6 +172,7 @@ int CDecoderConnection::SelectDecoder(int id)
 int CDecoderConnection::ConnectAddress(const std::string& text)
 {
     m_chosenId = kChosenAddress;
+    m_assignedFound = false;
     m_state = kSearching;
     if (m_timeline != nullptr)
         m_comm->ConnectNewDecoder(text, *m_timeline);
@@ -205,6 +211,9 @@ void CDecoderConnection::OnPort(const CDMPort& port)
         Fail();
         return;
     }
+    // Only the port this attempt asked for: once it is known, by its id; before, by the address.
+    if (m_port != nullptr ? port.m_id != m_port->m_id : !m_address.empty() && port.m_host != m_address)
+        return;
     if (static_cast<int>(port.m_type) == m_linkKind) {
         m_port = std::make_unique<CDMPort>(port);
         if (port.m_active != 0) {
@@ -225,7 +234,11 @@ void CDecoderConnection::OnDecoder(const CDMDecoder& decoder)
     if (IsConnected(decoder))
         m_state = kFound;
     Changed();
-    AssignTimeline(decoder);
+    // Every notification of the decoder comes here while searching: its timeline is sent once.
+    if (!m_assignedFound) {
+        m_assignedFound = true;
+        AssignTimeline(decoder);
+    }
 }
 
 void CDecoderConnection::OnTimerTick()

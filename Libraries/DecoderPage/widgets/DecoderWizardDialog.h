@@ -89,6 +89,7 @@ private:
     int m_state = kUnknown;
     int m_countdown = 0;
     std::unique_ptr<CDMDecoder> m_found;
+    bool m_assignedFound = false;  // the found decoder was sent the timeline in this attempt
     std::unique_ptr<CDMPort> m_port;
 };
 
