@@ -118,12 +118,7 @@ void CDMCompetitorDialog::Setup(uint32_t owner, const CBaseCompetitor* competito
 {
     m_owner = owner;
     m_competitorId = competitor != nullptr ? std::optional<uint32_t>(competitor->m_id) : std::nullopt;
-}
-
-const CBaseCompetitor* CDMCompetitorDialog::StoredCompetitor() const
-{
-    const CBaseCompetitorContainer* competitors = m_competitorId ? OwnerCompetitorsOf(m_comm, m_owner) : nullptr;
-    return competitors != nullptr ? competitors->GetCompetitor(*m_competitorId) : nullptr;
+    m_shown = competitor != nullptr ? std::optional<CBaseCompetitor>(*competitor) : std::nullopt;
 }
 
 void CDMCompetitorDialog::BuildCustomFields()
@@ -198,10 +193,9 @@ bool CDMCompetitorDialog::OnInitDialog()
     hidden->setCurrentIndex(hidden->findText(Utf8(DiagnosticsText("lgCombo_No"))));
     auto* transponders = GetDlgItem<QListWidget>(kTransponders);
     transponders->clear();
-    const CBaseCompetitor* shown = StoredCompetitor();
-    if (shown == nullptr)
+    if (!m_shown)
         return true;
-    const CBaseCompetitor& c = *shown;
+    const CBaseCompetitor& c = *m_shown;
     GetDlgItem<QLineEdit>(kRegistration)->setText(Utf8(c.GetRegistration()));
     GetDlgItem<QLineEdit>(kNumber)->setText(Utf8(c.GetNumber()));
     GetDlgItem<QLineEdit>(kFirstName)->setText(Utf8(c.GetFirstName()));

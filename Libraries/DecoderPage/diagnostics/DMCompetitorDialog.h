@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "console/controls/ZTLDialog.h"
+#include "framework/data/BaseCompetitor.h"
 
 namespace ravelo {
 
-class CBaseCompetitor;
 class CBaseCompetitorContainer;
 class CRMComm;
 
@@ -44,13 +44,12 @@ public:
 
 private:
     void BuildCustomFields();
-    // The edited competitor as the store holds it now, or null.
-    const CBaseCompetitor* StoredCompetitor() const;
 
     CRMComm* m_comm = nullptr;
     uint32_t m_owner = 0;
     // The dialog's loop may outlive the competitor: looked up again by id.
     std::optional<uint32_t> m_competitorId;  // none for a new competitor
+    std::optional<CBaseCompetitor> m_shown;  // its fields as the command opened the dialog
     std::vector<std::unique_ptr<QWidget>> m_labels;
     std::vector<std::unique_ptr<QWidget>> m_inputs;
 };
