@@ -1910,7 +1910,8 @@ TEST_F(DataManagerProgramTest, ADamagedObjectStoreIsReadIntoAFreshOneThatKeepsEv
         // Where the cut falls in the tree decides what remains: the cut before the last page keeps
         // values whatever else the store holds.
         if (cut == store.size() - 4096 - 10) {
-            EXPECT_GT(std::count(readable.begin(), readable.end(), 40u), 0) << "a cut before the last page keeps values";
+            EXPECT_GT(std::count(readable.begin(), readable.end(), 40u), 0)
+                << "a cut before the last page keeps values";
         }
 
         server = StartServer("server-" + std::to_string(cut));

@@ -751,10 +751,10 @@ TEST(OlderRecordsProgramTest, TheServerWritesAnOlderFolderBackInTheCurrentVersio
     }
     const SChecked checked = Check(environment.DataFolder(), true);
     EXPECT_EQ(checked.exit, 0) << checked.All();
-    for (const char* line : {"ok Tracks.data: 2 tracks, version 0x050D0000",
-                             "ok Events.data: 2 events, version 0x050D0000",
-                             // The event's competitors and the six lists' kept next ids.
-                             "ok Objects.data: integrity ok, 7 values"})
+    for (const char* line :
+         {"ok Tracks.data: 2 tracks, version 0x050D0000", "ok Events.data: 2 events, version 0x050D0000",
+          // The event's competitors and the six lists' kept next ids.
+          "ok Objects.data: integrity ok, 7 values"})
         EXPECT_TRUE(checked.Has(line)) << line << "\n" << checked.All();
     EXPECT_NE(ReadWholeFile(data + "Tracks.data").find("Circuit de l'\xC3\xA9t\xC3\xA9"), std::string::npos);
     EXPECT_NE(ReadWholeFile(data + "Events.data").find("Grand Prix d'\xC3\xA9t\xC3\xA9"), std::string::npos);
