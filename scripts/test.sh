@@ -63,6 +63,7 @@ run_suite() {
   if [ -n "$label" ]; then
     args+=(-L "$label")
   fi
+  rm -f "$src_dir/$dir/Testing/Temporary/LastTestsFailed.log"
   ${test_wrapper:-} ctest "${args[@]}"
 }
 
@@ -133,6 +134,14 @@ run_pass() {
   local line="== pass $name: $outcome, $(( $(date +%s) - start )) s, ${tests:-0} tests, compiler cache $hits hits / $misses misses ($rate %), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
   echo "$line"
   summary+=("$line")
+  # The failed tests' names go into the closing lines too: a long log is often read
+  # only at its end.
+  local failed="$src_dir/$dir/Testing/Temporary/LastTestsFailed.log"
+  if [ "$status" -ne 0 ] && [ -s "$failed" ]; then
+    while IFS= read -r test; do
+      summary+=("   failed in $name: ${test#*:}")
+    done <"$failed"
+  fi
   return "$status"
 }
 
