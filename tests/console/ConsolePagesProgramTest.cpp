@@ -2781,6 +2781,21 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorDatabaseWindowSearchesAndFiltersThe
         << all;
 }
 
+// The search ignores the case of every letter, not only of a to z: "lö1" finds the registration
+// "LÖ1" and "LÖ1" finds "lö2".
+TEST_F(ConsolePagesProgramTest, TheCompetitorSearchIgnoresTheCaseOfEveryLetter)
+{
+    auto console = StartConsole("db-search",
+                                "track T;event Ev T;dbcomp 1 LÖ1 2001;dbcomp 2 lö2 2002;dbcomp 3 LO3 2003;cdb;"
+                                "cdbsearch lö1;cdbdump;cdbsearch LÖ;cdbdump;cdbsearch Ö2;cdbdump;cdbsearch -;cdbdump;"
+                                "shutdown");
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    const std::string all = ReadWholeFile(Journal("db-search"));
+    EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    EXPECT_EQ(Starting(JournalLines("db-search"), "cdbshown"), (std::vector<std::string>{" 1", " 1 2", " 2", " 1 2 3"}))
+        << all;
+}
+
 // The database list through the server: Delete without a selection asks and deletes nothing;
 // print names no competitors without a selection, the selected ones, and every shown row once a
 // class placeholder (counted by the database, never shown) is there; edit queues the selected

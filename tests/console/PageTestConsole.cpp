@@ -204,6 +204,17 @@ void LoopUntil(const std::function<bool()>& done)
     loop.exec();
 }
 
+// Counts the timer events a watched object receives.
+struct TimerTicks : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 CTimingPage* TimingPage()
 {
     for (QWidget* widget : QApplication::allWidgets())
@@ -742,9 +753,12 @@ private:
                     for (QWidget* w : QApplication::allWidgets())
                         if (w->isVisible())
                             w->repaint();
-                    QEventLoop timers;
-                    QTimer::singleShot(1500, &timers, &QEventLoop::quit);
-                    timers.exec();
+                    // Three ticks of the page's own timer, whose rebuild and layout would
+                    // read what the link took along.
+                    TimerTicks ticks;
+                    TimingPage()->installEventFilter(&ticks);
+                    LoopUntil([&] { return ticks.count >= 3; });
+                    TimingPage()->removeEventFilter(&ticks);
                     // The page waits for its reset unpainted: its data went with the link.
                     ScriptJournal(std::string("tpaskwhile painted, page drawn ") +
                                   (TimingPage()->updatesEnabled() ? "1" : "0"));

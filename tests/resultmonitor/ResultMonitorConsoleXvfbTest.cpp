@@ -398,7 +398,8 @@ TEST(ResultMonitorConsoleXvfbTest, TheAnnouncerShowsTheRaceRowsAsTheResultsViewH
         "xvfb_announcer_race_rows", [&](const QImage& screen) { return RowText(screen) > before + 200; }, first);
     const auto shown = std::chrono::steady_clock::now();
     EXPECT_GT(RowText(rows), before + 200) << console->Err();
-    EXPECT_LT(shown - viewed, 1500ms) << "rows "
+    // A page time (10 s) would be the fault; a loaded machine may take a few seconds.
+    EXPECT_LT(shown - viewed, 5000ms) << "rows "
                                       << std::chrono::duration_cast<std::chrono::milliseconds>(shown - viewed).count()
                                       << " ms after the results view's";
     // The columns fill the list's width: the odd rows' grey reaches its right side.

@@ -1836,11 +1836,15 @@ TEST_F(TrackResultsServerTest, ALayoutChangeIsRefusedDuringTheRaceAndAskedAboutO
     EXPECT_EQ(asked, (std::vector<std::string>{question, question}));
     EXPECT_EQ(pages, (std::vector<std::string>{typeid(CTimelineGeneralPage).name(), typeid(CTimelineSectionPage).name(),
                                                typeid(CTimelineFinishPage).name()}));
-    EXPECT_TRUE(m_console->WaitCount("track 0 - ctx 0 0", linked + 1));
+    // The layout and the display each drop the views: a slow client may reload once for both.
+    EXPECT_TRUE(m_console->kernel.Host().RunUntil([&] { return SClientConsole::Count("track 0 - ctx 0 0") > linked; },
+                                                  kProgramWait));
     const std::string held =
         "held Sim flags 0 separation 20 timeout 0 layout Tracks\\road.xml picture Tracks\\Road.png "
         "timelines 2 sections 1";
     ASSERT_TRUE(Until("mark", held));
+    // Counted once the store shows the new layout: the second pass must add none.
+    const int reloaded = SClientConsole::Count("track 0 - ctx 0 0");
 
     // Through the wizard again without a change: nothing is asked and the views stay.
     asked.clear();
@@ -1848,7 +1852,7 @@ TEST_F(TrackResultsServerTest, ALayoutChangeIsRefusedDuringTheRaceAndAskedAboutO
     EXPECT_TRUE(again.starts_with("wizard closed 1 ")) << again;
     EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
     ASSERT_TRUE(Until("mark", held));
-    EXPECT_EQ(SClientConsole::Count("track 0 - ctx 0 0"), linked + 1);
+    EXPECT_EQ(SClientConsole::Count("track 0 - ctx 0 0"), reloaded);
     const std::vector<std::string> back = ReadBack();
     EXPECT_TRUE(Has(back, held)) << ::testing::PrintToString(back);
     EXPECT_TRUE(std::any_of(back.begin(), back.end(), [](const std::string& l) {

@@ -109,8 +109,8 @@ private:
     void TakePorts()
     {
         // The server listens on base + 4 x 22 (base + 89 for a second server); the time service on
-        // base + 22.
-        kernelPort = static_cast<uint16_t>(FreeKernelPortBase() + 88);
+        // base + 22. The tests' camera server (product 9) listens on base + 4 x 9.
+        kernelPort = static_cast<uint16_t>(FreeKernelPortBase(9) + 88);
         timePort = FreeTcpPorts(1);
         discoveryPort = FreePort(SOCK_DGRAM);
         overrides["RAVELO_KERNEL_PORT_BASE"] = std::to_string(kernelPort - 88);

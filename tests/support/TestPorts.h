@@ -240,12 +240,15 @@ inline uint16_t FreePort(int type = SOCK_STREAM) { return TestPortBlocks::OfProc
 inline void SkipTestPortBlock() { TestPortBlocks::OfProcess().Skip(); }
 
 // A kernel port base under which this product's ports of every program type (base + 88 to
-// base + 91) are test ports; 0 (the default base) when none could be had.
-inline uint32_t FreeKernelPortBase()
+// base + 91) are test ports; 0 (the default base) when none could be had. With lowestProduct below
+// 22 the ports of that product and of every one up to this (base + 4 x lowestProduct on) are test
+// ports of this process too: a test that plays another product's program listens there.
+inline uint32_t FreeKernelPortBase(uint32_t lowestProduct = 22)
 {
-    constexpr uint32_t kServerOffset = 4 * 22;
-    const uint32_t port = FreeTcpPorts(4);
-    return port > kServerOffset ? port - kServerOffset : 0;
+    constexpr uint32_t kProduct = 22;
+    const uint32_t below = 4 * (kProduct - (lowestProduct < kProduct ? lowestProduct : kProduct));
+    const uint32_t port = FreeTcpPorts(static_cast<uint16_t>(below + 4));
+    return port > 4 * kProduct - below ? port - (4 * kProduct - below) : 0;
 }
 
 // A time port base under which this product's time service port (base + 22) is a test port; 0
