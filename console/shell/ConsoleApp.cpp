@@ -76,12 +76,17 @@ CConsoleApp::CConsoleApp(int& argc, char** argv, platform::CTerminationSignals* 
     QApplication::setQuitOnLastWindowClosed(false);
     // Every key press of the console's windows, for the kernel's hot keys.
     m_hotKeys = std::make_unique<CHotKeyFilter>();
-    // The command line's two words; anything after them is ignored.
+    // The command line's two words, Qt's own options already taken out. A first word that is an
+    // option is no host, and a third word has no meaning: either ends the program with the usage.
     if (argc > 1) {
         m_startMode = 1;
         m_host = argv[1];
         if (argc > 2)
             m_consoleName = argv[2];
+        if (m_host.rfind('-', 0) == 0)
+            m_unknownArgument = m_host;
+        else if (argc > 3)
+            m_unknownArgument = argv[3];
     }
 }
 
@@ -113,6 +118,12 @@ void CConsoleApp::RegisterLanguageTables()
 
 bool CConsoleApp::InitInstance()
 {
+    if (m_unknownArgument) {
+        std::fprintf(stderr, "Unknown argument \"%s\"; %s\n", m_unknownArgument->c_str(),
+                     ConsoleUsage(MakeConsolePresets()).c_str());
+        m_exitCode = 2;
+        return false;
+    }
     RegisterLanguageTables();
     m_languages = std::make_unique<CLanguages>();
     g_pLanguages = m_languages.get();

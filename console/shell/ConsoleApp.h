@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -118,6 +119,8 @@ private:
     int m_exitCode = 0;
     std::string m_host;
     std::string m_consoleName;
+    // An option or a word after the console name: the usage instead of a start.
+    std::optional<std::string> m_unknownArgument;
     std::string m_serverProgram;
     std::string m_profileName;
     std::string m_helpFile;

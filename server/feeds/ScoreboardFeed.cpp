@@ -217,6 +217,7 @@ void CScoreboardFeed::OnTimer(uint32_t)
         GetStream()->EndJoin();
     }
     if (!IsRunActive()) {
+        m_raceQual->FlushOpening();
         m_info->IdleTick();
         return;
     }

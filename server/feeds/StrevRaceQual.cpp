@@ -80,6 +80,7 @@ void CStrevRaceQual::Reset()
     }
     m_sendNow.clear();
     m_refreshRequest = false;
+    m_openingDue = false;
 }
 
 void CStrevRaceQual::OnViewOpened(CTTView& view)
@@ -122,6 +123,7 @@ void CStrevRaceQual::OnViewUpdate(int code, CTTView& view)
         m_justOpened = false;
         m_race.updated = false;
         m_qualify.updated = false;
+        m_openingDue = true;
         ResendAll();
     }
 }
@@ -223,9 +225,16 @@ void CStrevRaceQual::SendNow(uint32_t competitorId, SSendNowEntry& entry)
     m_sendNow.erase(competitorId);
 }
 
+void CStrevRaceQual::FlushOpening()
+{
+    if (m_openingDue)
+        Flush();
+}
+
 void CStrevRaceQual::Flush()
 {
     RAVELO_CHECK_THREAD(m_thread);
+    m_openingDue = false;
     FlushPending(m_race, m_race.pending, false);
     FlushPending(m_qualify, m_qualify.pending, false);
     FlushPending(m_qualify, m_qualify.pendingSpeed, true);

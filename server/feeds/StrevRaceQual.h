@@ -34,7 +34,8 @@ public:
     ~CStrevRaceQual() override;
 
     // Nothing for -1. Opens the qualifying-order view, then the race-order
-    // view; a view with rows reports them at once.
+    // view; a view with rows reports them at once. The lines of the rows the
+    // two views first report go out with the next Flush or FlushOpening.
     void OpenRun(uint32_t runId);
     void CloseRun();
     // Forgets lines, pending rows, waiting lap records and both views.
@@ -43,6 +44,10 @@ public:
     // that waited a whole tick with the competitor's current lines, then
     // drops lines of positions the views no longer have.
     void Flush();
+    // The feed flushes only an active run on its ticks: a run that is not
+    // active (finished, not started) sends the lines of its opening rows
+    // through this, once, on the tick after both views reported them.
+    void FlushOpening();
     // Every stored line, "$H", "$G", "$SP", "$SR", each in ascending position.
     void ResendAll();
     // The lines of the positions the competitor holds in the two views:
@@ -105,6 +110,7 @@ private:
     SOrder m_qualify;
     std::map<uint32_t, SSendNowEntry> m_sendNow;
     bool m_justOpened = false;
+    bool m_openingDue = false;  // both views reported after the opening, not yet flushed
     bool m_refreshRequest = false;
     [[no_unique_address]] CThreadCheck m_thread;  // the data-feed module's
 };

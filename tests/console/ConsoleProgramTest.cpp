@@ -133,6 +133,30 @@ TEST_F(ConsoleProgramTest, ConsoleNamesChooseThePresetOrEndTheProgram)
     auto help = StartConsole("help", {"--help"});
     EXPECT_EQ(help->WaitExit(kProgramWait), 0);
     EXPECT_EQ(help->Out(), usage + "\n");
+    // An option is no host, and a word after the console name has no meaning: the usage and 2,
+    // before any link is tried. Qt's own options are still Qt's.
+    struct SRefused {
+        std::vector<std::string> arguments;
+        const char* argument;
+    };
+    const SRefused refused[] = {{{"--bogus"}, "--bogus"},
+                                {{"-x", "announcer"}, "-x"},
+                                {{"127.0.0.1", "announcer", "extra"}, "extra"},
+                                {{"127.0.0.1", "announcer", ""}, ""}};
+    for (const SRefused& c : refused) {
+        SCOPED_TRACE(c.arguments.front() + " ... " + c.argument);
+        auto console = StartConsole(std::string("refused-") + std::to_string(&c - refused), c.arguments);
+        EXPECT_EQ(console->WaitExit(kProgramWait), 2);
+        EXPECT_EQ(console->Out().find("Started the preset"), std::string::npos);
+        EXPECT_NE(console->Err().find("Unknown argument \"" + std::string(c.argument) + "\"; " + usage),
+                  std::string::npos)
+            << console->Err();
+        EXPECT_EQ(console->Err().find("Unable to make a connection"), std::string::npos) << console->Err();
+    }
+    auto qtOption = StartConsole("qt-option", {"-platform", "offscreen", "127.0.0.1", "announcer"});
+    ASSERT_TRUE(qtOption->WaitOut("Started the preset announcer")) << qtOption->Out() << qtOption->Err();
+    EXPECT_TRUE(qtOption->Signal(SIGTERM));
+    EXPECT_EQ(qtOption->WaitExit(kProgramWait), 0);
     // A host text that is no host is refused before any lookup.
     auto shell = StartConsole("bad-host", {"127.0.0.1;touch x", "announcer"});
     EXPECT_EQ(shell->WaitExit(kProgramWait), 0);

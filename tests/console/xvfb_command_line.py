@@ -2,8 +2,9 @@
 """RaveloConsole's command line as a user types it, on a virtual X display (run under xvfb-run).
 
 Before any server runs, a table of both programs' command lines: an unknown console name
-("timing") prints the usage with the known names on stderr and fails; RaveloConsole --help prints
-the same usage and succeeds; RaveloServer --help and --version print and succeed, and any other
+("timing") prints the usage with the known names on stderr and fails; an option such as --bogus and
+a word after the console name print it too and fail with 2; RaveloConsole --help prints the same
+usage and succeeds; RaveloServer --help and --version print and succeed, and any other
 argument prints its usage on stderr and fails with 2, none of them starting a server. Then, against
 a RaveloServer on a fresh folder, "simulation" shows the simulation console's frame, which SIGTERM
 ends with exit code 0. A screenshot of the simulation console goes to <build>/screenshots.
@@ -30,6 +31,9 @@ REFUSED = 'Unknown argument "%s"; ' + re.escape(SERVER_USAGE) + "\n"
 COMMAND_LINES = (
     ("RaveloConsole", ["127.0.0.1", "timing"], 2, "stderr", re.escape(USAGE)),
     ("RaveloConsole", ["--help"], 0, "stdout", re.escape(USAGE)),
+    ("RaveloConsole", ["--bogus"], 2, "stderr", 'Unknown argument "--bogus"; ' + re.escape(USAGE)),
+    ("RaveloConsole", ["127.0.0.1", "announcer", "extra"], 2, "stderr",
+     'Unknown argument "extra"; ' + re.escape(USAGE)),
     ("RaveloServer", ["--help"], 0, "stdout", re.escape(SERVER_USAGE) + "\n"),
     ("RaveloServer", ["-h"], 0, "stdout", re.escape(SERVER_USAGE) + "\n"),
     ("RaveloServer", ["--version"], 0, "stdout", r"RaveloServer \d+\.\d+\.\d+\n"),

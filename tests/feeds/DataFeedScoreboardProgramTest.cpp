@@ -317,8 +317,7 @@ TEST_F(DataFeedScoreboardProgramTest, SpeedLinesSwitchedOffAreNotResent)
 }
 
 // After the finish: a plain client that connects once the followed race has stopped reads the
-// race's standing, its "$G" lines, from the lines the feed kept while the race ran (the lines
-// are built only on the ticks of an active run).
+// race's standing, its "$G" lines, from the lines the feed kept while the race ran.
 TEST_F(DataFeedScoreboardProgramTest, AClientAfterTheFinishReadsTheStandingOfTheRaceTheFeedFollowed)
 {
     std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
@@ -372,6 +371,77 @@ std::string HeatHex(uint32_t id, const std::string& name, uint32_t flags)
     run.m_name = name;
     run.m_shortName = name;
     return FormHex(run);
+}
+
+// A console's pick of a run that is not active (the distribution page's run choice, message 532):
+// the feed opens the run's views then, and the board gets that run's positions at once, as the
+// live run's. The race finishes with four results of three laps; then a heat not started is
+// picked (one line per entry, no laps), then the finished race: each within 2 s of the pick's "$I".
+TEST_F(DataFeedScoreboardProgramTest, APickedRunThatIsNotActiveSendsItsPositionsAtOnce)
+{
+    std::unique_ptr<ChildProgram> server = StartServer("server", {{"TZ", "UTC0"}});
+    const uint16_t port = FreeTcpPorts(1);
+    ASSERT_TRUE(ApplyScoreboard(port, 0, 5));
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait));
+    StrevonClient client(port);
+
+    std::vector<CBaseCompetitor> field;
+    for (uint32_t i = 1; i <= 4; ++i)
+        field.push_back(Competitor(std::to_string(i), "R" + std::to_string(i), kSeven + i));
+    const uint32_t heat = kRaceRun + 1;
+    std::vector<std::string> setUp = RaceSetUp({}, field);
+    setUp.push_back(SendTo("A", kResultManager, RUN_ADD, HeatHex(heat, "Heat", CBaseRun::kDefaultFlags)));
+    setUp.push_back(Wait("A", RUN_ADD));
+    setUp.push_back(SendTo("A", kResultManager, RUN_SUBSCRIBE, U32Hex(heat)));
+    setUp.push_back(Wait("A", RUN_SUBSCRIBE));
+    setUp.push_back(SendTo("A", kResultManager, COMPETITOR_ADD, CompetitorsHex(heat, field)));
+    setUp.push_back(Wait("A", COMPETITOR_ADD));
+    setUp.push_back(SendTo("A", kResultManager, RUN_MODIFY, RaceRunHex(kRunning)));
+    setUp.push_back(Wait("A", RUN_MODIFY));
+    const std::vector<std::string> made = RunClient(setUp, "setup");
+    ASSERT_FALSE(made.empty());
+    ASSERT_EQ(made.back(), "DONE");
+    // Three laps each, number 4 ahead of 3 ahead of 2 ahead of 1.
+    const int64_t t0 = WholeSecondsNow() - 600 * kSecond;
+    std::vector<SRacePassing> passings = {{0, t0}};
+    for (int64_t lap = 0; lap <= 3; ++lap)
+        for (uint32_t i = 4; i >= 1; --i)
+            passings.push_back({kSeven + i, t0 + (lap * 60 + 5 - i) * kSecond});
+    ASSERT_TRUE(AddPassings(passings));
+    const std::vector<std::string> standing = {"$G,1,\"4\",3,", "$G,2,\"3\",3,", "$G,3,\"2\",3,", "$G,4,\"1\",3,"};
+    ASSERT_TRUE(client.WaitFor(0, standing)) << Texts(client.From(0));
+    ASSERT_TRUE(SetRunFlags(CBaseRun::kDefaultFlags | CBaseRun::kFlagHasResults));
+    ASSERT_TRUE(client.Settle());
+
+    // The lines of the pick from its "$I" on: the seconds the prefixes took, each within 2 s.
+    const auto pick = [&](uint32_t runId, const std::vector<std::string>& expected) {
+        const size_t before = client.Size();
+        EXPECT_TRUE(Run({SendTo("B", kFeeds, CDatafeedModule::kSubscribe), Wait("B", CDatafeedModule::kSubscribe),
+                         SendTo("B", kFeeds, CDatafeedModule::kSelectRun, U32Hex(runId)),
+                         SendTo("B", kFeeds, CDatafeedModule::kScoreboardSettings),
+                         Wait("B", CDatafeedModule::kScoreboardSettings)}));
+        std::vector<std::string> prefixes = expected;
+        prefixes.insert(prefixes.begin(), "$I,");
+        EXPECT_TRUE(client.WaitFor(before, prefixes, 5s)) << Texts(client.From(before));
+        ASSERT_TRUE(client.Settle());
+        const std::vector<SFeedLine> lines = client.From(before);
+        const auto init =
+            std::find_if(lines.begin(), lines.end(), [](const SFeedLine& l) { return Starts(l.text, "$I,"); });
+        ASSERT_NE(init, lines.end());
+        for (const std::string& prefix : expected) {
+            const auto line =
+                std::find_if(init, lines.end(), [&](const SFeedLine& l) { return Starts(l.text, prefix); });
+            ASSERT_NE(line, lines.end()) << prefix << " after the pick's $I\n" << Texts(lines);
+            std::cout << "run " << std::hex << runId << std::dec << ": " << prefix << " " << line->at - init->at
+                      << " s after the pick's $I\n";
+            EXPECT_LE(line->at - init->at, 2.0) << prefix << "\n" << Texts(lines);
+        }
+        EXPECT_EQ(client.Count(before, "$G,"), expected.size()) << Texts(lines);
+    };
+    pick(heat, {"$G,1,\"1\",,", "$G,2,\"2\",,", "$G,3,\"3\",,", "$G,4,\"4\",,"});
+    pick(kRaceRun, standing);
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
 }
 
 // What a steady client of a feed read in a window of time, beside a peer that (with churn) joins

@@ -1,7 +1,8 @@
 // The announcer's result list offscreen on a view of 40 result rows that the test feeds as the
 // server sends them: rows per page by the lines shown, the keys (a page back from the first goes
 // to the last whole page, and a list of one line stays put), automatic paging on the clock, the
-// header row full screen, the list names by run type and monitor, and the colours.
+// header row full screen, the first page with rows kept a whole page time, the list names by run
+// type and monitor, and the colours.
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,27 @@ TEST_F(AnnouncerListTest, PagesTurnAfterThePageTimeAndWrap)
     m_list.OnPageTimer();
     EXPECT_EQ(m_list.GetPageOffset(), 0);
     EXPECT_EQ(m_list.GetListName(), "announcers_atheline_columns");
+}
+
+// Rows that came while the list had no room for a page show once it has; that first page with
+// rows stays a whole page time from then, and a view opened again starts on its first page.
+TEST_F(AnnouncerListTest, TheFirstPageWithRowsStaysAWholePageTime)
+{
+    m_lines = 3;
+    ShowRace();
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+    m_now += 30000;
+    m_lines = 20;
+    m_list.UpdateItemCount();
+    EXPECT_EQ(m_list.GetItemCount(), 15);
+    m_list.OnPageTimer();
+    EXPECT_EQ(m_list.GetPageOffset(), 0);
+    m_now += 10001;
+    m_list.OnPageTimer();
+    EXPECT_EQ(m_list.GetPageOffset(), 15);
+    ShowRace();
+    EXPECT_EQ(m_list.GetPageOffset(), 0);
+    EXPECT_EQ(Cell(0, 0), "1");
 }
 
 TEST_F(AnnouncerListTest, ViewsAndListNamesByRunTypeAndMonitor)

@@ -95,6 +95,9 @@ void CAnnouncerListCtrl::Open(const std::string& view, int32_t id, const CParame
     m_bMakeRoomForPictures = AppProfile().GetProfileString("listctrl", listName + "_internal_names", "").empty();
     m_bFitColumns = m_bMakeRoomForPictures;
     m_openingWidths.clear();
+    // A new view starts on its first page: the leaders.
+    m_nPageStart = 0;
+    m_nPageOffset = 0;
     OpenViewWithParameters(view, 0, &opening, 0);
     for (const std::string& key : columns)
         ShowViewColumn(key);
@@ -218,6 +221,9 @@ void CAnnouncerListCtrl::UpdateItemCount()
     const int shown = std::min(PageStep(usable), rows);
     const int before = GetItemCount();
     const int count = std::max(0, shown + (m_bHeaderRow ? 1 : 0));
+    // A page that showed no rows was not seen: the first one with rows stays a whole page time.
+    if (shown > 0 && before - (m_bHeaderRow ? 1 : 0) <= 0)
+        m_lastSwitch = m_clock();
     if (count != before)
         SetItemCount(count);
     if ((before == 0) != (count == 0))
@@ -269,8 +275,13 @@ void CAnnouncerListCtrl::FitColumnsToWidth()
 void CAnnouncerListCtrl::resizeEvent(QResizeEvent* event)
 {
     CRMListCtrl::resizeEvent(event);
-    if (m_bFitColumns && GetOpenView() != nullptr)
+    if (GetOpenView() == nullptr)
+        return;
+    if (m_bFitColumns)
         FitColumnsToWidth();
+    // The rows a page holds follow the lines the list shows now: rows that came while it was
+    // hidden or small show as soon as it has room for them.
+    UpdateItemCount();
 }
 
 void CAnnouncerListCtrl::OnTimer(int id)

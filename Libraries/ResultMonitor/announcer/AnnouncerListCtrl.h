@@ -31,8 +31,8 @@ public:
     explicit CAnnouncerListCtrl(QWidget* parent = nullptr);
     ~CAnnouncerListCtrl() override;
 
-    // Each closes an open view first; the list name takes the prefix (and the monitor index where
-    // the name has one).
+    // Each closes an open view first and starts on the first page; the list name takes the prefix
+    // (and the monitor index where the name has one).
     void ShowResults(CBaseRun* run, const std::string& prefix, const CParameters& parameters);
     void ShowAtTheLine(CBaseRun* run, const std::string& prefix, const CParameters& parameters);
     void ShowAnnouncements(CBaseRun* run, const std::string& prefix, const CParameters& parameters);
@@ -45,7 +45,8 @@ public:
     void OnViewUpdate(int code, CTTView& view) override;
     void OnTimer(int id) override;
 
-    // The item count for the lines the list can show and the page offset.
+    // The item count for the lines the list can show and the page offset; also on every resize.
+    // The first rows a view shows start its page time.
     void UpdateItemCount();
     void OnPageTimer();
     // The operator's keys; false when the key is not the list's or no view is open.
