@@ -2,6 +2,7 @@
 // Ports for tests that run servers side by side: test ports in blocks claimed for one test process,
 // ports held so that a service finds them taken, and connections to the loopback.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -172,6 +173,35 @@ public:
         return 0;
     }
 
+    // A first port such that first + each of the offsets (ascending, the first 0) is free and handed
+    // out to no one else, all in one block; the ports between them stay unused. 0 when none could
+    // be had.
+    uint16_t TakeSpread(const std::vector<uint32_t>& offsets, int type)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pid != ::getpid())
+            Forget();
+        if (offsets.empty() || offsets.back() >= kTestPortBlock)
+            return 0;
+        const uint32_t span = offsets.back() + 1;
+        for (int blocks = 0; blocks < 4; ++blocks) {
+            while (m_next + span <= m_end) {
+                const uint32_t first = m_next;
+                const bool free = std::all_of(offsets.begin(), offsets.end(), [&](uint32_t offset) {
+                    return ScopedFd(BindOnAllAddresses(static_cast<uint16_t>(first + offset), type)).Valid();
+                });
+                ++m_next;
+                if (free) {
+                    m_next = first + span;
+                    return static_cast<uint16_t>(first);
+                }
+            }
+            if (!ClaimNextBlock())
+                return 0;
+        }
+        return 0;
+    }
+
     // Leaves the rest of the current block: one of its ports was taken by a program that is no test
     // (a bind failed), so the ports beside it may be too.
     void Skip()
@@ -247,7 +277,14 @@ inline uint32_t FreeKernelPortBase(uint32_t lowestProduct = 22)
 {
     constexpr uint32_t kProduct = 22;
     const uint32_t below = 4 * (kProduct - (lowestProduct < kProduct ? lowestProduct : kProduct));
-    const uint32_t port = FreeTcpPorts(static_cast<uint16_t>(below + 4));
+    // Only the other product's server port and this product's four are checked: a port of a block
+    // used a moment ago may still be held by a closed connection's wait.
+    std::vector<uint32_t> offsets;
+    if (below > 0)
+        offsets.push_back(0);
+    for (uint32_t k = 0; k < 4; ++k)
+        offsets.push_back(below + k);
+    const uint32_t port = TestPortBlocks::OfProcess().TakeSpread(offsets, SOCK_STREAM);
     return port > 4 * kProduct - below ? port - (4 * kProduct - below) : 0;
 }
 
