@@ -110,7 +110,11 @@ private:
     {
         // The server listens on base + 4 x 22 (base + 89 for a second server); the time service on
         // base + 22. The tests' camera server (product 9) listens on base + 4 x 9.
-        kernelPort = static_cast<uint16_t>(FreeKernelPortBase(9) + 88);
+        const uint32_t base = FreeKernelPortBase(9);
+        // Without a block of its own the server would take the default ports, another test's.
+        if (base == 0)
+            ADD_FAILURE() << "no block of test ports could be claimed";
+        kernelPort = static_cast<uint16_t>(base + 88);
         timePort = FreeTcpPorts(1);
         discoveryPort = FreePort(SOCK_DGRAM);
         overrides["RAVELO_KERNEL_PORT_BASE"] = std::to_string(kernelPort - 88);
