@@ -386,10 +386,10 @@ void CSystemSetupPage::CheckTimelineOrder() { ravelo::CheckTimelineOrder(Data(),
 
 int CSystemSetupPage::RunBackup(bool restore)
 {
-    CDataManagementDialog dialog(
+    // Not the page's child: a restore of the configuration outlives the page.
+    return CDataManagementDialog::Run(
         m_services.module, m_services.rmComm,
-        restore ? CDataManagementDialog::EMode::kRestore : CDataManagementDialog::EMode::kBackup, this);
-    return dialog.DoModal();
+        restore ? CDataManagementDialog::EMode::kRestore : CDataManagementDialog::EMode::kBackup, parentWidget());
 }
 
 void CSystemSetupPage::OnMenuCommand(int command)

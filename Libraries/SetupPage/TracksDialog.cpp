@@ -190,7 +190,9 @@ void CTracksDialog::OnAddFromFile()
 void CTracksDialog::OnEdit()
 {
     CTrack* track = m_list->GetSelectedTrack();
-    if (track == nullptr)
+    // The working copy of an earlier Edit is still on its way from the server: a second one would
+    // stay there, hidden, for good.
+    if (track == nullptr || m_source >= 0)
         return;
     if (IsActiveRunTrack(track)) {
         MessageBoxUTF8(SetupPageText("lgMsgGeneral_Change_Track_Configuration_Error").c_str(),
@@ -262,7 +264,7 @@ void CTracksDialog::OnDelete()
         return;
     // The question let the store replace or free the track meanwhile.
     track = dynamic_cast<CTrack*>(m_data->GetTrack(trackId));
-    if (track == nullptr)
+    if (track == nullptr || m_source >= 0)
         return;
     if (IsActiveRunTrack(track)) {
         MessageBoxUTF8(SetupPageText("lgMsgGeneral_Unable_to_Delete_Track").c_str(),

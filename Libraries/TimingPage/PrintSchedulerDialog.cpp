@@ -316,7 +316,8 @@ void CPrintSchedulerDialog::CheckLapTrigger(const std::vector<CRMLapViewRow*>& r
         const int n = m_lapsEdit != nullptr ? m_lapsEdit->value() : m_pSchedule->m_lapsInterval;
         if (m_pSchedule->m_printOnLaps != 0 && n > 0 && (lead - 1) % n == 0) {
             PrintLap(lead - 1, false);
-        } else if (m_pSchedule->m_printOnTime != 0 && m_pendingLap == lead - 1) {
+        } else if (m_pSchedule->m_printOnTime != 0 && m_pendingLap == lead - 1 && m_pRun != nullptr &&
+                   m_pRun->m_id == m_pendingRunId) {
             m_pendingLap = kNoLap;
             PrintLap(lead - 1, false);
         }
@@ -344,8 +345,11 @@ void CPrintSchedulerDialog::CheckTimeTrigger()
     m_lastInterval = interval;
     if (m_choice->currentIndex() == 0)
         PrintLap(m_lastLeadLap > 0 ? m_lastLeadLap - 1 : 0, false);
-    else
+    else if (m_pRun != nullptr) {
+        // Due in this run only: another run bound later has lead laps of its own.
         m_pendingLap = m_lastLeadLap;
+        m_pendingRunId = m_pRun->m_id;
+    }
 }
 
 void CPrintSchedulerDialog::PrintLap(int64_t lap, bool preview)

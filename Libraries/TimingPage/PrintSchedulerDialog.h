@@ -97,6 +97,7 @@ private:
     CTTView* m_pRunInfo = nullptr;      // not owned
     uint16_t m_lastLeadLap = 0;
     int64_t m_pendingLap = kNoLap;
+    uint32_t m_pendingRunId = 0;  // the run the pending lap is due in
     int m_elapsedColumn = -1;
     // The minutes interval last printed, so that many updates within it print once.
     int64_t m_lastInterval = -1;

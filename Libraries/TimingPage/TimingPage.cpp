@@ -16,6 +16,7 @@
 #include "Libraries/TimingPage/camera/CameraLanguageTexts.h"
 #include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "console/controls/ControlsLanguageTexts.h"
+#include "console/controls/ModalLoops.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLStatic.h"
@@ -380,9 +381,10 @@ void CTimingPage::SetLineupTask(bool on)
 
 void CTimingPage::RebuildHeader()
 {
-    // The old header, its dialog and components may be on the stack of a modal loop: rebuild
-    // once no modal dialog of the console runs (the page timer tries again).
-    if (m_modalDepth > 0 || !CZTLDialog::GetOpenModalDialogs().empty()) {
+    // The old header, its dialog and components may be on the stack of a modal loop (a question,
+    // a dialog, a menu, a printer or folder dialog): rebuild once none runs (the page timer tries
+    // again).
+    if (m_modalDepth > 0 || IsInModalLoop()) {
         m_rebuildPending = true;
         return;
     }

@@ -126,14 +126,17 @@ CMessage* CMain::HandleMessage(CMessage* msg)
         break;
     case CMain::kModuleId:
         if (msg->GetType() == kClosePages && m_rmComm) {
-            if (m_childWnd)
-                m_childWnd->RemoveAllPages();
-            // Made here, it comes as from the result manager the client follows, whose data
-            // messages alone the client takes.
-            CData* data = m_rmComm->GetData();
-            CMessage closed(8, 0, 0, 0);
-            closed.SetSource(data->GetFollowedModule(), data->GetModuleKernelId(), data->GetModuleComputerId());
-            m_rmComm->OnMessage(closed);
+            // The page that asked may hold the asking dialog on its stack: the pages go once its
+            // loop has returned, and till then they act on nothing.
+            if (!m_childWnd) {
+                OnPagesClosed();
+            } else {
+                m_childWnd->FreezePages();
+                AfterModalLoops(m_childWnd.get(), [this] {
+                    m_childWnd->RemoveAllPages();
+                    OnPagesClosed();
+                });
+            }
         } else if (msg->GetType() == 1 && CDialogLib::Instance() != nullptr) {
             CDialogLib::Instance()->ShowNotifications();
         }
@@ -142,6 +145,16 @@ CMessage* CMain::HandleMessage(CMessage* msg)
         break;
     }
     return nullptr;
+}
+
+void CMain::OnPagesClosed()
+{
+    // Made here, it comes as from the result manager the client follows, whose data messages
+    // alone the client takes.
+    CData* data = m_rmComm->GetData();
+    CMessage closed(8, 0, 0, 0);
+    closed.SetSource(data->GetFollowedModule(), data->GetModuleKernelId(), data->GetModuleComputerId());
+    m_rmComm->OnMessage(closed);
 }
 
 void CMain::OnModuleChanged(uint16_t moduleId, uint32_t kernelId, int64_t computerId, uint32_t active)

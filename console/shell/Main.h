@@ -33,8 +33,8 @@ public:
     static constexpr uint16_t kModuleId = 0x38;
     static constexpr uint32_t kF11 = 0x7A;
     static constexpr unsigned kToggleFullScreen = 1151;
-    // Sent to itself: every page closes, then the result-manager client's observers hear
-    // message 8 (OnDataEvent8).
+    // Sent to itself: every page closes once no modal loop runs, then the result-manager client's
+    // observers hear message 8 (OnDataEvent8).
     static constexpr uint16_t kClosePages = 2;
 
     CMain() = default;
@@ -86,6 +86,8 @@ protected:
 private:
     // A newer N6 server version (result 3) becomes a notification at the data manager.
     void OnN6ServerVersion(int32_t result, int32_t edition);
+    // The client's observers hear message 8: the pages are gone.
+    void OnPagesClosed();
 
     std::unique_ptr<CFrameLibraryChildWnd> m_childWnd;
     std::unique_ptr<CRMComm> m_rmComm;

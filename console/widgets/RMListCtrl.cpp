@@ -379,9 +379,8 @@ void CRMListCtrl::OnViewOpened(CTTView& view)
 
 void CRMListCtrl::OnViewChanging(int, CTTView& view)
 {
-    // While a refresh is pending the items still carry the selection of the rows before the
-    // skipped update: the keys remembered then stay the selection.
-    if (&view == m_pView && !m_bRefreshPending)
+    // Every update leaves the items' selection on the rows by key, a put-off one too.
+    if (&view == m_pView)
         RememberSelection();
 }
 
@@ -404,11 +403,12 @@ void CRMListCtrl::OnViewUpdate(int code, CTTView& view)
     }
     const uint64_t now = m_tick();
     if (now - m_lastRefresh < kRefreshSpacingMs) {
-        // The rows and the selection follow once the spacing has passed, even when no further
-        // update comes.
+        // The rows follow once the spacing has passed, even when no further update comes; the
+        // selection at once, or a command would act on whichever row took the selected place.
         if (!m_bRefreshPending)
             m_pending.start(static_cast<int>(kRefreshSpacingMs - (now - m_lastRefresh)));
         m_bRefreshPending = true;
+        RestoreSelection();
         return;
     }
     Refresh();

@@ -2,8 +2,8 @@
 // The list of a result-manager view: one report list bound to one open view (CTTView), in
 // virtual mode, so it copies no row. It defines the view's columns when their layout arrives
 // (with the column settings, shown columns and sort asked for before), follows every change of
-// the view (the item count at once, visible rows and selection at most once per 40 ms, the rest
-// by the refresh timer), keeps the selection by row key and sorts and filters through the view.
+// the view (the item count and the selection by row key at once, visible rows at most once per
+// 40 ms, the rest by the refresh timer) and sorts and filters through the view.
 // The base of every view-bound list of the console.
 //
 // Thread: the GUI thread only; the view's client runs there too, so observer calls, timer ticks

@@ -19,7 +19,7 @@
 //   running R | deleterun R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tpbound | tptimelines N | tpwait R|none | tppick R | tpevent E | tpnewrun | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | warmup R SECONDS | scqshown | scqbox finish|warmup | scqboxes F W | scqontrack NO |
-//   scqselect COUNT NO | scqflag warmup|green|finish|extra | scqshot NAME | tpdetails | tpmonitor task|f12 | tpincompatible | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
+//   scqselect COUNT NO [oval] | scqflag warmup|green|finish|extra | scqshot NAME | tpdetails | tpmonitor task|f12 | tpincompatible | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
 //   latency R N paint|relay |
@@ -324,6 +324,26 @@ private:
     CLapViewListCtrl* PassingList() const
     {
         return TimingPage()->GetHeader()->GetDialog()->GetFrame()->GetPassingView()->GetList();
+    }
+    // Inside the car menu's loop, another console sets "Enable Oval" to 1: the page's header, the
+    // menu's panel with it, stays until the loop has returned.
+    void WhileMenuOpen()
+    {
+        CTimingPage* page = TimingPage();
+        QPointer<CSingleCarQualifyingDialog> panel = Panel();
+        ScriptJournal("scqmenu open");
+        QEventLoop loop;
+        QTimer poll;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (m_services.rmComm->GetInt64Parameter("Enable Oval") == 1 || waited.elapsed() > 60000)
+                loop.quit();
+        });
+        poll.start(10);
+        loop.exec();
+        ScriptJournal(std::string("scqmenu changed pending ") + (page->IsRebuildPending() ? "1" : "0") +
+                      " same panel " + (!panel.isNull() && panel == Panel() ? "1" : "0"));
     }
     CSingleCarQualifyingDialog* Panel()
     {
@@ -1464,12 +1484,14 @@ private:
         } else if (a[0] == "scqselect") {
             // Once the panel lists the given number of cars after the warm-up flag, the car of the
             // number is chosen in the menu.
-            m_script.WaitFor([this, count = std::stoul(a[1]), number = a[2]] {
+            m_script.WaitFor([this, count = std::stoul(a[1]), number = a[2], oval = a.size() > 3] {
                 CSingleCarQualifyingDialog* panel = Panel();
                 if (panel->Candidates().size() < count)
                     return false;
                 auto saved = CDialogLib::PopupMenuHandler();
-                CDialogLib::PopupMenuHandler() = [number](CZTLMenu& menu) -> unsigned {
+                CDialogLib::PopupMenuHandler() = [this, number, oval](CZTLMenu& menu) -> unsigned {
+                    if (oval)
+                        WhileMenuOpen();
                     std::string items;
                     unsigned chosen = 0;
                     for (int i = 0; i < menu.GetMenuItemCount(); ++i) {

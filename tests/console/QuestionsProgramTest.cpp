@@ -17,6 +17,9 @@
 //
 // A shown race another console deletes leaves the timing page, and the run it starts later is shown.
 //
+// The single-car panel's car menu open while another console switches "Enable Oval": the page's
+// header waits for the menu's loop.
+//
 // And the console's end right after a change: the changes sent and SIGTERM at once; a fresh
 // console reads them back from the server.
 
@@ -260,6 +263,38 @@ TEST(ShownRunProgramTest, AShownRunDeletedElsewhereLeavesThePage)
     const std::string all = ReadWholeFile(Journal(env, "shown"));
     EXPECT_TRUE(Journalled(env, "shown", "timing bound 0")) << all;
     EXPECT_TRUE(Journalled(env, "shown", "timing shown Next")) << all;
+    EndProgram(server);
+}
+
+// The single-car panel's car menu is open on a qualifying run when another console switches "Enable
+// Oval": the timing page's header, the panel with it, stays until the menu's loop has returned;
+// the car picked then is the one qualifying at the server, as a fresh console reads back, and
+// the header is rebuilt afterwards.
+TEST(NestedLoopProgramTest, AHeaderRebuildWaitsForTheCarMenu)
+{
+    ServerEnvironment env;
+    auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
+    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+    auto console = StartConsole(env, "carmenu",
+                                "track Sim;timelines Sim;event Sim Sim;run Q Sim qualify;singlecar Q;finish Q 5;"
+                                "follow Q;competitors Q 2;running Q;tpwait Q;scqshown;warmup Q 10.0;green Q 20.0;"
+                                "passing Q 1 31.0;passing Q 2 40.0;passing Q 1 91.5;scqontrack 1;scqselect 2 2 oval;"
+                                "wait 1200;tpstate;shutdown");
+    ASSERT_TRUE(WaitUntil([&] { return Journalled(env, "carmenu", "scqmenu open"); }, kProgramWait))
+        << ReadWholeFile(Journal(env, "carmenu")) << console->Err();
+    auto other = StartConsole(env, "carmenu-oval", "tpoval 1;shutdown", true);
+    EXPECT_EQ(other->WaitExit(kProgramWait), 0) << other->Err();
+    EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
+    EXPECT_FALSE(HasMemoryReport(console->Err())) << console->Err();
+    const std::string all = ReadWholeFile(Journal(env, "carmenu"));
+    EXPECT_TRUE(Journalled(env, "carmenu", "scqmenu changed pending 1 same panel 1")) << all;
+    // Rebuilt by the page's timer (every 500 ms) once the loop had returned.
+    EXPECT_NE(all.find("builds 2 pending 0 shown Q"), std::string::npos) << all;
+    auto read = StartConsole(env, "carmenu-read", "laprows Q 5;shutdown");
+    EXPECT_EQ(read->WaitExit(kProgramWait), 0) << read->Err();
+    // Car 1 deleted, car 2 kept, as chosen in the menu.
+    EXPECT_TRUE(Journalled(env, "carmenu-read", "laprows Q k4d0i0 k4d0i0 k0d1i0 k0d0i0 k0d1i0"))
+        << ReadWholeFile(Journal(env, "carmenu-read"));
     EndProgram(server);
 }
 

@@ -192,10 +192,12 @@ TEST_F(RMListCtrlTest, UpdatesCoalesceToOneRefreshPer40MillisecondsAndEmptinessR
     EXPECT_EQ(list.GetFullRepaintCount(), repaints + 2);
 }
 
-// Re-sorts that come closer than 40 ms to the last refresh leave the items' states for a moment
-// on the old places; the keys remembered before them stay the selection, and the put-off refresh
-// (by the timer, or by itself once the spacing has passed) selects those rows again.
-TEST_F(RMListCtrlTest, ASelectionPutOffByCloseUpdatesFollowsItsRowsAfterwards)
+// Re-sorts that come closer than 40 ms to the last refresh put off the rows' redraw, not the
+// selection: it moves with its rows at once, so the selected row asked for meanwhile is the one
+// the operator selected (Dee, first now; Ann took the first selected place); the put-off refresh
+// (by the timer, or by itself once the spacing has passed) keeps those rows selected, and a
+// selection the operator changed meanwhile.
+TEST_F(RMListCtrlTest, ASelectionFollowsItsRowsThroughCloseUpdates)
 {
     for (bool byTimer : {true, false}) {
         SCOPED_TRACE(byTimer ? "refresh timer" : "put-off refresh");
@@ -212,16 +214,23 @@ TEST_F(RMListCtrlTest, ASelectionPutOffByCloseUpdatesFollowsItsRowsAfterwards)
 
         m_now += 10;
         Writer().ApplyChanged(view, {}, {Row(4, 1, "Dee"), Row(1, 2, "Ann"), Row(2, 3, "Bob"), Row(3, 4, "Cy")});
-        m_now += 5;
-        Writer().ApplyChanged(view, {}, {Row(3, 4, "Cy")});
         EXPECT_TRUE(list.IsRefreshPending());
+        EXPECT_EQ(SelectedKeys(list), (std::set<int>{2, 4}));
+        ASSERT_NE(list.GetSelectedRow(), nullptr);
+        EXPECT_EQ(list.GetSelectedRow()->GetId(), 4u);
+        // The operator adds Cy, now at the last place.
+        list.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
+        m_now += 5;
+        Writer().ApplyChanged(view, {}, {Row(3, 4, "Cy"), Row(2, 2, "Bob"), Row(1, 3, "Ann")});
+        EXPECT_TRUE(list.IsRefreshPending());
+        EXPECT_EQ(SelectedKeys(list), (std::set<int>{2, 3, 4}));
         if (byTimer)
             list.OnTimer(CRMListCtrl::kRefreshTimer);
         else
             EXPECT_TRUE(QTest::qWaitFor([&] { return !list.IsRefreshPending(); }, 2000));
         EXPECT_FALSE(list.IsRefreshPending());
-        EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Dee", "Ann", "Bob", "Cy"}));
-        EXPECT_EQ(SelectedKeys(list), (std::set<int>{2, 4}));
+        EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Dee", "Bob", "Ann", "Cy"}));
+        EXPECT_EQ(SelectedKeys(list), (std::set<int>{2, 3, 4}));
     }
 }
 

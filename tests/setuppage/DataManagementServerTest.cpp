@@ -2,6 +2,7 @@
 // 7za: a backup of the server's data and the site's folders, read back with 7za's own listing and
 // test; a restore of it that the data manager takes, read by a console of another computer; and
 // the legacy path through the code-page page.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -18,10 +19,12 @@
 
 #include <unistd.h>
 
+#include "Libraries/SetupPage/SystemSetupPage.h"
 #include "Libraries/SetupPage/settings/DataManagementDialog.h"
 #include "console/controls/Profile.h"
 #include "console/shell/FrameLibraryPage.h"
 #include "console/shell/PageFactories.h"
+#include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifyNotification.h"
 #include "framework/data/ModifyTrack.h"
 #include "platform/Folders.h"
@@ -278,45 +281,77 @@ TEST_F(DataManagementServerTest, ABackupRestoredOnAFreshServerBringsBackItsDatab
     EXPECT_EQ(m_shown, std::vector<std::string>{Restored(archive, {"the events, runs and competitors"})});
 }
 
-// A restore of the configuration in a console with its pages: the main module closes them first,
-// so what they write as they close is replaced by the backed-up configuration, and the pages
-// come back once the data manager has taken the restore, or once a failed restore has ended.
-TEST_F(DataManagementServerTest, AConfigurationRestoreWaitsForThePagesToCloseAndKeepsWhatItRestored)
+// A restore of the configuration from the setup page's File menu, in a console with its pages:
+// the wizard's loop lies on the setup page's stack, and the pages, that page among them, close
+// once it has returned, so what they write as they close is replaced by the backed-up
+// configuration; the wizard then goes on, and the pages come back once the data manager has
+// taken the restore, or once a failed restore has ended.
+TEST_F(DataManagementServerTest, AConfigurationRestoreFromTheSetupPageClosesThePagesAfterItsLoop)
 {
     RegisterPageFactory(EPageKind::kRegistration,
                         [](const SPageServices&) { return std::make_unique<ConfigWritingPage>(); });
+    // Where the page writes until the new site's folder is known.
+    ConfigWritingPage::File() = m_environment.root + "/page.ini";
     StartFreshSite(&MakeMainUnderTest, "main ready");
     MainUnderTest* main = MainUnderTest::Made();
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(SClientConsole::Count("page made"), 1);
-    const std::string config = DataFolder() + "Config/page.ini";
-    ConfigWritingPage::File() = config;
+    // Two events: the setup page opens no event wizard of its own meanwhile.
+    CData* data = main->GetRMComm()->GetData();
+    for (const char* name : {"Day 1", "Day 2"}) {
+        CModifyEvent* event = data->NewEvent(nullptr);
+        event->m_name = name;
+        event->m_trackId = CBaseEvent::kNone;
+        event->m_parentId = CBaseEvent::kNone;
+    }
+    data->Commit(0, 0);
+    const auto events = [data] {
+        int count = 0;
+        for (CBaseEvent* e = data->GetFirstEvent(); e != nullptr; e = data->GetNextEvent())
+            count += !e->IsDeleted() && e->GetName().starts_with("Day ") ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(m_writer->kernel.Host().RunUntil([&] { return events() == 2; }, kProgramWait));
+    ConfigWritingPage::File() = DataFolder() + "Config/page.ini";
+    const std::string config = ConfigWritingPage::File();
     const std::string archive = m_environment.root + "/outside/configured.qvk";
     Write(config, "page settings as backed up");
     ASSERT_EQ(RunWizard(D::EMode::kBackup, archive, main), IDOK) << ::testing::PrintToString(m_shown);
     Write(config, "page settings changed later");
 
-    D restore(main, main->GetRMComm(), D::EMode::kRestore);
-    EXPECT_EQ(RunModal<D>(restore,
-                          [&](D* d) {
-                              d->GetDlgItem<QCheckBox>(D::kConfigId)->setChecked(true);
-                              Browse(d, archive);
-                              Next(d);
-                              Next(d);
-                              // Nothing restored yet: the pages close first.
-                              EXPECT_TRUE(d->IsWaitingForPages());
-                              EXPECT_TRUE(d->IsRunning());
-                              EXPECT_EQ(SClientConsole::Count("page closed"), 0);
-                          }),
-              IDOK)
-        << ::testing::PrintToString(m_shown);
-    EXPECT_EQ(SClientConsole::Count("page closed"), 1);
-    // The data manager restarts its clients on the restore; the pages come back, and what they
-    // wrote before is gone under the restored configuration.
-    EXPECT_TRUE(m_writer->kernel.Host().RunUntil([] { return SClientConsole::Count("page made") == 2; }, kProgramWait));
-    EXPECT_EQ(SClientConsole::Count("page closed"), 1);
+    // The operator's restore: the File menu's command reaches the setup page, which runs the
+    // wizard. Done when the pages are back, the wizard gone and its message shown.
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, [this] { m_writer->kernel.Host().Drain(); });
+    pump.start(5);
+    const auto restoreFromSetupPage = [&](const std::string& path, int made, size_t shown) {
+        bool waited = false;
+        WhenOpen<D>([&](D* d) {
+            d->GetDlgItem<QCheckBox>(D::kConfigId)->setChecked(true);
+            Browse(d, path);
+            Next(d);
+            Next(d);
+            waited = d->IsWaitingForPages();
+            EXPECT_EQ(SClientConsole::Count("page closed"), made - 2);
+        });
+        main->GetChildWnd()->OnCommand(CSystemSetupPage::kRestoreBackup);
+        EXPECT_TRUE(waited);
+        // The window thread's own loop runs meanwhile: the waiting work and the wizard's timers.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                m_writer->kernel.Host().Drain();
+                const QWidgetList windows = QApplication::topLevelWidgets();
+                return SClientConsole::Count("page made") == made && m_shown.size() == shown &&
+                       std::none_of(windows.begin(), windows.end(),
+                                    [](QWidget* w) { return dynamic_cast<D*>(w) != nullptr; });
+            },
+            kProgramWait))
+            << ::testing::PrintToString(m_shown);
+        EXPECT_EQ(SClientConsole::Count("page closed"), made - 1);
+    };
+    restoreFromSetupPage(archive, 2, 1);
     EXPECT_EQ(Read(config), "page settings as backed up");
-    QCoreApplication::processEvents();
     EXPECT_EQ(m_shown,
               std::vector<std::string>{Restored(archive, {"the events, runs and competitors", "the configuration"})});
     m_shown.clear();
@@ -326,11 +361,9 @@ TEST_F(DataManagementServerTest, AConfigurationRestoreWaitsForThePagesToCloseAnd
     Write(broken, "no archive at all");
     // Proposed by the file dialog, as the last restore's file would be.
     AppProfile().WriteProfileString(D::kProfileSection, "LastRestoreBackupFile", broken);
-    EXPECT_EQ(RunWizard(D::EMode::kRestore, broken, main, true), IDCANCEL);
+    restoreFromSetupPage(broken, 3, 1);
     ASSERT_EQ(m_shown.size(), 1u);
     EXPECT_EQ(m_shown[0], "Ravelo: The backup file cannot be restored.");
-    EXPECT_EQ(SClientConsole::Count("page closed"), 2);
-    EXPECT_TRUE(m_writer->kernel.Host().RunUntil([] { return SClientConsole::Count("page made") == 3; }, kProgramWait));
     EXPECT_EQ(Read(config), "page settings written at closing");
     RegisterPageFactory(EPageKind::kRegistration, {});
 }

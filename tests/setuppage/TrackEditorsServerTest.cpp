@@ -2190,7 +2190,7 @@ protected:
     // The same on the track of the name; rename also renames the copy's first timeline "Renamed" in
     // the timeline editor; beforeClose runs just before the button.
     bool EditTrack(CTracksDialog* d, const std::string& name, bool dropOne, int button, std::vector<std::string>& rows,
-                   bool rename = false, std::function<void()> beforeClose = {})
+                   bool rename = false, std::function<void()> beforeClose = {}, int clicks = 1)
     {
         auto closed = std::make_shared<bool>(false);
         CTrackListCtrl* list = d->GetList();
@@ -2231,7 +2231,8 @@ protected:
             else
                 setup->OnCancel();
         });
-        QTest::mouseClick(d->GetDlgItem(CTracksDialog::kEdit), Qt::LeftButton);
+        for (int click = 0; click < clicks; ++click)
+            QTest::mouseClick(d->GetDlgItem(CTracksDialog::kEdit), Qt::LeftButton);
         // Done once the setup dialog has closed and the copy is written back or dropped.
         return QTest::qWaitFor([&] { return *closed && QApplication::activeModalWidget() == d; }, 10000);
     }
@@ -2313,6 +2314,29 @@ TEST_F(TrackManagerServerTest, ATrackIsEditedOnAWorkingCopyThatIsWrittenBackOrDr
     EXPECT_EQ(stored("timeline "), 2) << all;
     EXPECT_EQ(stored("timeline id=2563 "), 0) << all;
     EXPECT_EQ(stored("section uniqueid=4 "), 1) << all;
+}
+
+// Edit clicked again before the server has echoed the first working copy makes no second copy:
+// one setup dialog on the one copy, which Cancel drops; the server holds no working copy after.
+TEST_F(TrackManagerServerTest, ASecondEditBeforeTheCopyArrivesMakesNoSecondCopy)
+{
+    ASSERT_TRUE(Step("km 2", "track 2 Sim ctx 7 0"));
+    ASSERT_TRUE(
+        Until("lines A02:1:0:0.2 A01:1:1:0.1 A03:1:2:0.3", "timeline A03 TA03/A03 flags 1 order 2 distance 0.3"));
+    std::vector<std::string> rows;
+    EXPECT_EQ(Manage([&](CTracksDialog* d) {
+                  EXPECT_TRUE(EditTrack(d, "Sim", false, IDCANCEL, rows, false, {}, 2));
+                  d->OnOK();
+              }),
+              "manager closed 1");
+    ASSERT_TRUE(Until("mark", "held Sim flags 5 separation 20 timeout 0 layout  picture  timelines 3 sections 0"));
+    const std::vector<std::string> held = ReadBack();
+    const auto count = [&](const std::string& prefix) {
+        return std::count_if(held.begin(), held.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+    };
+    EXPECT_EQ(count("held Sim flags 5 "), 1) << ::testing::PrintToString(held);
+    EXPECT_EQ(count("held Sim flags 4 "), 0) << ::testing::PrintToString(held);
+    EXPECT_EQ(count("held Sim flags 0 "), 1) << ::testing::PrintToString(held);
 }
 
 TEST_F(TrackManagerServerTest, TheActiveRunsTrackIsNeitherEditedNorDeleted)

@@ -79,10 +79,10 @@ protected:
         });
     }
     // One lap row as module 5 sends it: a new row, or the whole lap view (ALL_ROWS).
-    void Rows(uint16_t type, const std::vector<std::pair<uint32_t, SRMLapRowFields>>& rows)
+    void Rows(uint16_t type, const std::vector<std::pair<uint32_t, SRMLapRowFields>>& rows, uint32_t runId = kRun)
     {
         Deliver(type, [&](CMessage& m) {
-            m.Write(kRun);
+            m.Write(runId);
             if (type != RM_LAPVIEW_NEW_ROW)
                 m.Write(static_cast<uint32_t>(rows.size()));
             for (const auto& [key, fields] : rows) {

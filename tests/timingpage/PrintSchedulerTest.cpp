@@ -55,14 +55,14 @@ protected:
         m_dialog->SetRun(&Run());
         Rows(RM_LAPVIEW_ALL_ROWS, {});
     }
-    void Lead(uint32_t key, uint16_t lead)
+    void Lead(uint32_t key, uint16_t lead, uint32_t runId = kRun)
     {
         SRMLapRowFields f;
         f.m_competitorId = 1;
         f.m_lead = lead;
         f.m_lapCount = lead;
         f.m_passingTime = key * kOneSecond;
-        Rows(RM_LAPVIEW_NEW_ROW, {{key, f}});
+        Rows(RM_LAPVIEW_NEW_ROW, {{key, f}}, runId);
     }
     void Elapsed(int64_t microseconds, bool first)
     {
@@ -118,6 +118,35 @@ TEST_F(PrintSchedulerTest, EveryThirtyMinutes)
         EXPECT_EQ(m_dialog->GetPrinted(), c.atNextLap);
         m_dialog->ClearRun();
     }
+}
+
+// "Next completed" due at 30:00 in lead lap 14 of one race belongs to it: another race bound
+// meanwhile prints nothing as its own leader begins lap 15; back on the first race, its lap 15
+// prints lap 14.
+TEST_F(PrintSchedulerTest, ANextCompletedPrintOutBelongsToItsRun)
+{
+    if (Comm().GetActiveRun() == nullptr)
+        GTEST_SKIP() << "the data set has no active run";
+    CBaseRun& other = *Comm().GetRun(kActiveRun);
+    other.m_type = CBaseRun::kTypeRace;
+    Open(false, 30);
+    m_dialog->findChild<QComboBox*>(QString::number(CPrintSchedulerDialog::kChoiceId))->setCurrentIndex(1);
+    Lead(1, 14);
+    Elapsed(29 * 60 * kOneSecond, true);
+    Elapsed(1800000000LL, false);
+    ASSERT_EQ(m_dialog->GetPendingLap(), 14);
+
+    m_dialog->SetRun(&other);
+    ASSERT_EQ(m_dialog->GetRun(), &other);
+    Rows(RM_LAPVIEW_ALL_ROWS, {}, kActiveRun);
+    Lead(1, 14, kActiveRun);
+    Lead(2, 15, kActiveRun);
+    EXPECT_EQ(m_dialog->GetPrinted(), std::vector<int64_t>{});
+
+    m_dialog->SetRun(&Run());
+    Rows(RM_LAPVIEW_ALL_ROWS, {});
+    Lead(2, 15);
+    EXPECT_EQ(m_dialog->GetPrinted(), std::vector<int64_t>{14});
 }
 
 // Close checks the shown schedule's interval: 3 laps or 1441 minutes are refused with the limits

@@ -329,6 +329,10 @@ void CDataManagementDialog::OnNext()
             m_comm->GetData()->IsFollowing()) {
             m_waitingForPages = true;
             m_module->SendMessage(new CMessage(CMain::kClosePages, CMain::kModuleId, 0, 0));
+            // The page that opened the wizard is among them, its loop on that page's stack: the
+            // pages close once the loop has returned, and the wizard opens again after them.
+            m_suspended = true;
+            CZTLDialog::done(IDCANCEL);
             return;
         }
         StartRestore();
@@ -341,7 +345,30 @@ void CDataManagementDialog::OnDataEvent8()
         return;
     m_waitingForPages = false;
     m_pagesClosed = true;
-    StartRestore();
+    if (!m_suspended) {
+        StartRestore();
+        return;
+    }
+    // Heard inside the pages' reset: the wizard's loop starts from the main loop.
+    QTimer::singleShot(0, this, [this] { Resume(); });
+}
+
+void CDataManagementDialog::Resume()
+{
+    m_suspended = false;
+    QTimer::singleShot(0, this, [this] { StartRestore(); });
+    DoModal();
+    deleteLater();
+}
+
+int CDataManagementDialog::Run(CBaseModule* module, CRMComm* comm, EMode mode, QWidget* parent)
+{
+    auto wizard = std::make_unique<CDataManagementDialog>(module, comm, mode, parent);
+    const int result = wizard->DoModal();
+    // A configuration restore goes on once the pages have closed: the wizard then ends itself.
+    if (wizard->m_suspended)
+        wizard.release();
+    return result;
 }
 
 void CDataManagementDialog::OnReset()
@@ -410,6 +437,11 @@ void CDataManagementDialog::Fail(const std::string& text, uint32_t icon)
     MessageBoxUTF8(text.c_str(), g_pPackage != nullptr ? g_pPackage->GetProductName().c_str() : "", MB_OK | icon);
     m_running = false;
     EndDialog(IDCANCEL);
+    // No loop of its own to end while the pages close.
+    if (m_suspended) {
+        m_suspended = false;
+        deleteLater();
+    }
 }
 
 void CDataManagementDialog::StartBackup()

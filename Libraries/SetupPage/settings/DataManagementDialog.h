@@ -50,6 +50,10 @@ public:
     static constexpr const char* kDefaultArchiver = "/usr/bin/7za";
 
     CDataManagementDialog(CBaseModule* module, CRMComm* comm, EMode mode, QWidget* parent = nullptr);
+    // Runs the wizard modally; the result of its first loop. A restore of the configuration ends
+    // that loop while the console's pages close, the caller's among them, and goes on in a loop
+    // of its own after them: the wizard then deletes itself when it ends (or with parent).
+    static int Run(CBaseModule* module, CRMComm* comm, EMode mode, QWidget* parent);
     ~CDataManagementDialog() override;
 
     bool OnInitDialog() override;
@@ -72,6 +76,8 @@ private:
     // The main module's message 8: the console's pages are closed.
     void OnDataEvent8() override;
     void OnReset() override;
+    // The wizard's loop again once the pages have closed, then its end.
+    void Resume();
 
     void ShowFirstPage();
     void ShowCodePage();
@@ -105,6 +111,7 @@ private:
     bool m_running = false;
     bool m_waitingForPages = false;
     bool m_pagesClosed = false;
+    bool m_suspended = false;    // out of its loop while the pages close
     bool m_restoreSent = false;  // message 5: the data manager restarts its clients
     std::string m_dataFolder;    // ends in '/'
     std::string m_staging;       // the data folder's "Data/RestoreBackup"
