@@ -13,6 +13,7 @@
 #include "sdk/api/HandleTable.h"
 #include "sdk/api/KORConnection.h"
 #include "sdk/api/KOREventDataObserver.h"
+#include "sdk/core/BaseSDK.h"
 #include "sdk/hardware/KORResendDataContainer.h"
 
 namespace quelto {
@@ -156,6 +157,33 @@ private:
     // Kept per handle: two SDK objects pumped on two threads never share them.
     kor_systemsetuppicture m_notifiedPicture{};
     kor_systemsetuppicture m_askedPicture{};
+};
+
+// What an export on a handle does first: it looks the handle up and opens the SDK object's call
+// scope for the call, so that a handle a callback of the call releases is deleted only once the
+// outermost call has returned.
+class CHandleCall {
+public:
+    explicit CHandleCall(CKORClientObserver* handle)
+        : m_handle(handle), m_scope(handle == nullptr ? nullptr : handle->Sdk())
+    {
+    }
+    explicit CHandleCall(kor_handle* handle) : CHandleCall(CKORClientObserver::FromHandle(handle)) {}
+    explicit CHandleCall(kor_eventdata_handle* eventData)
+        : CHandleCall(CKOREventDataObserver::FromHandle(eventData) == nullptr
+                          ? nullptr
+                          : CKOREventDataObserver::FromHandle(eventData)->GetOwner())
+    {
+    }
+    CHandleCall(const CHandleCall&) = delete;
+    CHandleCall& operator=(const CHandleCall&) = delete;
+
+    // Null for a handle that names no live appliance handle (or event data of one).
+    CKORClientObserver* Get() const { return m_handle; }
+
+private:
+    CKORClientObserver* m_handle;
+    CBaseSDK::CCallScope m_scope;
 };
 
 }  // namespace quelto
