@@ -63,20 +63,6 @@ uint32_t IdListStep(T* object, bool head)
     return head ? object->SequenceSegments().First() : object->SequenceSegments().Next();
 }
 
-// The open segment edit of a public record, with the track model's checks and texts (setup,
-// update right, handle found).
-quelto::CTMModifySegment* SegmentEdit(kor_handle* h, const kor_segment* record)
-{
-    CKORClientObserver& handle = *CKORClientObserver::FromHandle(h);
-    const auto* open = record == nullptr ? nullptr : CObjectFamily<quelto::SSegmentRow>::ModifyOf(h, record, true);
-    quelto::CTMModifySegment* edit = handle.TM().GetModifySegment(open);
-    // The setup and the right are asked first, each with its line; then the handle's.
-    if (edit == nullptr && open == nullptr && record != nullptr &&
-        handle.TM().IsAllowed(quelto::CTMComm::kSegments, quelto::CTMComm::kUpdate))
-        quelto::WriteSdkLog("[SDK] The segment modify handle is not found.\n");
-    return edit;
-}
-
 // The handle when its application manager is bound; null otherwise.
 CKORClientObserver* BoundHandle(kor_handle* h)
 {
@@ -358,15 +344,17 @@ ZEV_API void kor_segment_bitmask_create(kor_handle* h, const kor_segment* record
                                         uint32_t width, uint32_t height)
 {
     const quelto::CHandleCall call(h);
-    if (quelto::CTMModifySegment* segment =
-            CKORClientObserver::FromHandle(h) == nullptr ? nullptr : SegmentEdit(h, record))
+    if (quelto::CTMModifySegment* segment = CKORClientObserver::FromHandle(h) == nullptr
+                                                ? nullptr
+                                                : CObjectFamily<quelto::SSegmentRow>::EditOf(h, record))
         segment->CreateBitmask(x, y, width, height);
 }
 
 ZEV_API bool kor_segment_bitmask_set_bit(kor_handle* h, const kor_segment* record, uint32_t x, uint32_t y)
 {
     const quelto::CHandleCall call(h);
-    quelto::CTMModifySegment* segment = CKORClientObserver::FromHandle(h) == nullptr ? nullptr : SegmentEdit(h, record);
+    quelto::CTMModifySegment* segment =
+        CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CObjectFamily<quelto::SSegmentRow>::EditOf(h, record);
     return segment != nullptr && segment->SetBit(x, y);
 }
 
