@@ -25,13 +25,13 @@ constexpr int64_t kOpen = INT64_MAX;
 constexpr uint32_t kPassingRequest = 0x30032;
 
 // Setup 5 active and served; the hardware and beacon managers started on a bound handle.
-void ServeSetup(HandleRig& rig, uint32_t level = 10)
+void ServeSetup(HandleRig& rig, uint32_t level = 10,
+                const std::string& setups = R"([{"id": 5, "description": "Track"}])")
 {
     ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "config", "accounts": {"operator": {"password": "secret",
         "level": )" + std::to_string(level) +
                                       "}}}"));
-    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 5, "description": "Track"}],
-        "active": 5})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_setups", "setups": )" + setups + R"(, "active": 5})"));
     ASSERT_TRUE(rig.ConnectAndBind("operator"));
     for (const char* start : {R"({"cmd": "am_greet"})", R"({"cmd": "hm_start"})", R"({"cmd": "bm_start"})"})
         ASSERT_TRUE(rig.appliance.Command(start));
@@ -267,6 +267,46 @@ TEST(SdkEventData, BeaconStatusesAndLogsComeFromTheBeaconManager)
     const std::string log = SdkLines([&] { again = kor_beaconlog_request(events, 12); });
     EXPECT_FALSE(again);
     EXPECT_NE(log.find("[SDK] Beacon-log(s) already requested for trigger with ID: 12.\n"), std::string::npos);
+}
+
+// After a switch of the system setup every open handle's beacon streams follow the new setup: the
+// appliance is asked for its statuses and triggers, and what it pushes for it arrives.
+TEST(SdkEventData, BeaconStreamsFollowASwitchOfTheSystemSetup)
+{
+    HandleRig rig;
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "bm_stream", "kind": "status", "items": [
+        {"id": 1, "systemsetupid": 5, "createdtime": 150}, {"id": 2, "systemsetupid": 6, "createdtime": 160},
+        {"id": 3, "systemsetupid": 6, "createdtime": 170}]})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "bm_stream", "kind": "trigger", "items": [
+        {"id": 11, "systemsetupid": 5, "utctime": 150}, {"id": 12, "systemsetupid": 6, "utctime": 160}]})"));
+    ServeSetup(rig, 10, R"([{"id": 5}, {"id": 6}])");
+    ASSERT_TRUE(rig.Pump([&] { return rig.Handle().BM().GetSubscribedSetupId() == 5; }));
+    std::vector<kor_eventdata_handle*> handles;
+    for (int i = 0; i < 2; ++i) {
+        handles.push_back(kor_eventdata_handle_alloc_live_with_resend(rig.handle, 0, nullptr));
+        ASSERT_TRUE(kor_eventdata_subscribe(handles.back(), 10, 0, true));
+        ASSERT_TRUE(kor_eventdata_subscribe(handles.back(), 11, 0, true));
+    }
+    const auto counts = [&](uint32_t statuses, uint32_t triggers) {
+        return std::all_of(handles.begin(), handles.end(), [&](kor_eventdata_handle* e) {
+            return kor_eventdata_is_data_available(e, 10) && kor_eventdata_is_data_available(e, 11) &&
+                   kor_beacondownloadstatus_get_count(e) == statuses &&
+                   kor_beacondownloadtrigger_get_count(e) == triggers;
+        });
+    };
+    ASSERT_TRUE(rig.Pump([&] { return counts(1, 1); }));
+
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_switch", "id": 6})"));
+    ASSERT_TRUE(rig.Pump([&] { return rig.Handle().BM().GetSubscribedSetupId() == 6 && counts(2, 1); }));
+    for (kor_eventdata_handle* e : handles) {
+        EXPECT_EQ(kor_beacondownloadstatus_find(e, 1), nullptr);
+        EXPECT_NE(kor_beacondownloadstatus_find(e, 3), nullptr);
+    }
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "bm_stream", "kind": "status", "push": true, "items": [
+        {"id": 4, "systemsetupid": 6, "createdtime": 180}, {"id": 5, "systemsetupid": 5, "createdtime": 190}]})"));
+    ASSERT_TRUE(rig.Pump([&] { return counts(3, 1); }));
+    for (kor_eventdata_handle* e : handles)
+        EXPECT_NE(kor_beacondownloadstatus_find(e, 4), nullptr);
 }
 
 TEST(SdkEventData, HandlesAreReleasedOnlyFromTheirOwnApplianceHandle)
