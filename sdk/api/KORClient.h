@@ -24,7 +24,6 @@ class CKORClientObserver;
 class CKORClientDelegate {
 public:
     virtual ~CKORClientDelegate() = default;
-    virtual void OnDataBlocksChanged(uint32_t kind, const std::vector<CDataBlock*>& blocks) = 0;
     virtual void OnSystemSetupSwitched(uint32_t setupId) = 0;
     virtual bool IsApplicationManagerBound() const = 0;
     virtual uint32_t GetCurrentSystemSetupId() const = 0;
@@ -78,7 +77,8 @@ public:
     void NotifyConnectionState(int32_t state) override;
     void NotifyTimeSync(bool synced, int64_t clockOffset, uint32_t syncSource) override;
 
-    void OnDataBlocksChanged(uint32_t kind, const std::vector<CDataBlock*>& blocks) override;
+    // A chart image of the graphics manager, to the picture callback.
+    void OnChartImage(const CGMChartImage& image);
     void OnSystemSetupSwitched(uint32_t setupId) override;
     bool IsApplicationManagerBound() const override;
     uint32_t GetCurrentSystemSetupId() const override;
@@ -155,7 +155,6 @@ private:
     bool m_pictureSubscribed = false;
     std::array<void*, kKinds + 1> m_kindCallbacks{};
     // Kept per handle: two SDK objects pumped on two threads never share them.
-    kor_systemsetuppicture m_notifiedPicture{};
     kor_systemsetuppicture m_askedPicture{};
 };
 

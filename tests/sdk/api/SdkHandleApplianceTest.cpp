@@ -532,3 +532,59 @@ TEST(SdkHandleAppliance, TheTrackModelsUserDataAndJsonCallsNeedTheSetupAndTheRig
         }
     }
 }
+
+// The graphics manager's chart images reach the picture callback with their record and bytes.
+TEST(SdkHandleAppliance, ChartImagesReachThePictureCallbackWithTheirRecordAndBytes)
+{
+    struct SPicture {
+        kor_gfxchartimage image;
+        bool withData;
+        std::string bytes;
+    };
+    static std::vector<SPicture> heard;
+    heard.clear();
+    HandleRig rig;
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 4}], "active": 4})"));
+    ASSERT_TRUE(rig.ConnectAndBind("operator"));
+    kor_notify_systemsetuppicture(rig.handle, [](kor_handle* h, const kor_gfxchartimage* image, const uint8_t* data,
+                                                 uint32_t length, void* context) {
+        EXPECT_EQ(context, &HandleHeard::Of(context));
+        EXPECT_NE(h, nullptr);
+        heard.push_back({*image, data != nullptr, std::string(reinterpret_cast<const char*>(data), data ? length : 0)});
+    });
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_start"})"));
+    ASSERT_TRUE(rig.Pump([&] { return rig.Handle().GM().GetConnectionId() != quelto::CGMComm::kNone; }));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_chart", "id": 2752518, "request": 5, "time": 1234567890123,
+        "width": 96, "height": 64, "type": 3, "png": {"width": 96, "height": 64}})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_chart", "id": 2752516, "request": 6, "width": 1, "height": 2})"));
+    ASSERT_TRUE(rig.Pump([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard[0].image.timecreatedutc, 1234567890123);
+    EXPECT_EQ(heard[0].image.requestid, 5u);
+    EXPECT_EQ(heard[0].image.width, 96u);
+    EXPECT_EQ(heard[0].image.height, 64u);
+    EXPECT_EQ(heard[0].image.type, 3u);
+    TempFolder folder("picture");
+    const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/mirror_graphics.py";
+    std::string output;
+    ASSERT_EQ(RunCommand("python3 " + script + " png 96 64 " + folder.File("sent.png"), output), 0);
+    EXPECT_TRUE(heard[0].withData);
+    EXPECT_EQ(heard[0].bytes, FileBytes(folder.File("sent.png")));
+    // Without bytes: null and 0.
+    EXPECT_EQ(heard[1].image.requestid, 6u);
+    EXPECT_EQ(heard[1].image.height, 2u);
+    EXPECT_FALSE(heard[1].withData);
+
+    // Switched off, an image reaches nobody; switched on again, the next one arrives.
+    const auto callback = [](kor_handle*, const kor_gfxchartimage* image, const uint8_t*, uint32_t, void*) {
+        heard.push_back({*image, false, ""});
+    };
+    kor_notify_systemsetuppicture(rig.handle, nullptr);
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_chart", "request": 7, "width": 1, "height": 1})"));
+    // The module's stop behind it on the stream: handled, the image was too.
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_stop"})"));
+    ASSERT_TRUE(rig.Pump([&] { return rig.Handle().GM().GetConnectionId() == quelto::CGMComm::kNone; }));
+    kor_notify_systemsetuppicture(rig.handle, callback);
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_chart", "request": 8, "width": 1, "height": 1})"));
+    ASSERT_TRUE(rig.Pump([&] { return heard.size() == 3; }));
+    EXPECT_EQ(heard[2].image.requestid, 8u);
+}
