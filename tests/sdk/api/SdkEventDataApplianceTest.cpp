@@ -309,6 +309,71 @@ TEST(SdkEventData, BeaconStreamsFollowASwitchOfTheSystemSetup)
         EXPECT_NE(kor_beacondownloadstatus_find(e, 4), nullptr);
 }
 
+// The appliance handle released inside the clear (kind 4) that an event-data export causes: for
+// each kind with kept records, by the kind's unsubscribe and by the event-data handle's release;
+// it is deleted once the export has returned.
+struct SReleasing {
+    zev_sdk* sdk = nullptr;
+    int clears = 0;
+};
+SReleasing& Releasing()
+{
+    static SReleasing releasing;
+    return releasing;
+}
+template <class Record>
+void ReleaseOwnerInClear(kor_eventdata_handle* e, uint32_t kind, const Record**, uint32_t, void*)
+{
+    if (kind != 4)
+        return;
+    ++Releasing().clears;
+    kor_handle_dealloc(Releasing().sdk, kor_eventdata_get_appliance_handle(e));
+}
+
+TEST(SdkEventData, AnApplianceHandleReleasedInAClearOfItsEventDataGoesWhenTheCallReturns)
+{
+    struct SKind {
+        uint32_t kind;
+        void (*notify)(kor_eventdata_handle*);
+    };
+    const SKind kinds[] = {
+        {6, [](kor_eventdata_handle* e) { kor_notify_passing(e, ReleaseOwnerInClear<kor_passing>); }},
+        {10,
+         [](kor_eventdata_handle* e) {
+             kor_notify_beacondownloadstatus(e, ReleaseOwnerInClear<kor_beacondownloadstatus>);
+         }},
+        {11,
+         [](kor_eventdata_handle* e) {
+             kor_notify_beacondownloadtrigger(e, ReleaseOwnerInClear<kor_beacondownloadtrigger>);
+         }},
+    };
+    for (const SKind& k : kinds) {
+        for (const bool byRelease : {false, true}) {
+            SCOPED_TRACE(std::to_string(k.kind) + (byRelease ? " release" : " unsubscribe"));
+            HandleRig rig;
+            Releasing() = {rig.sdk};
+            ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "hm_events", "kind": "passing", "generate": 5})"));
+            ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "bm_stream", "kind": "status", "items": [
+                {"id": 1, "systemsetupid": 5, "createdtime": 150}]})"));
+            ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "bm_stream", "kind": "trigger", "items": [
+                {"id": 11, "systemsetupid": 5, "utctime": 150}]})"));
+            ServeSetup(rig);
+            ASSERT_TRUE(rig.Pump([&] { return rig.Handle().BM().GetSubscribedSetupId() == 5; }));
+            kor_eventdata_handle* events = kor_eventdata_handle_alloc_live_with_resend(rig.handle, 0, nullptr);
+            ASSERT_TRUE(kor_eventdata_subscribe(events, k.kind, 0, true));
+            ASSERT_TRUE(rig.Pump([&] { return kor_eventdata_is_data_available(events, k.kind); }));
+            k.notify(events);
+            if (byRelease)
+                EXPECT_TRUE(kor_eventdata_handle_dealloc(rig.handle, events));
+            else
+                kor_eventdata_unsubscribe(events, k.kind);
+            EXPECT_EQ(Releasing().clears, 1);
+            EXPECT_EQ(quelto::CKORClientObserver::FromHandle(rig.handle), nullptr);
+            EXPECT_EQ(CKOREventDataObserver::FromHandle(events), nullptr);
+        }
+    }
+}
+
 TEST(SdkEventData, HandlesAreReleasedOnlyFromTheirOwnApplianceHandle)
 {
     HandleRig rig;
