@@ -63,10 +63,6 @@ public:
     {
         CObjectFamily<SCompetitorRow>::Notify(m_handle, kind, list);
     }
-    void OnDataBlocksChanged(uint32_t kind, uint32_t, const std::vector<CDataBlock*>& blocks) override
-    {
-        m_handle.OnDataBlocksChanged(kind, blocks);
-    }
     void OnSystemSetupsChanged(uint32_t kind, uint32_t, const CCursorVector<CAMSystemSetup>& list) override
     {
         CObjectFamily<SSystemSetupRow>::Notify(m_handle, kind, list);
@@ -99,11 +95,15 @@ private:
     CKORClientObserver& m_handle;
 };
 
-// Registered on the graphics manager's client like the others (its base unregisters it); none of
-// its reports reaches the caller.
+// Registered on the graphics manager's client like the others (its base unregisters it): its
+// chart images reach the picture callback.
 class CKORClientObserver::CGMAdapter final : public CGMCommObserver {
 public:
-    explicit CGMAdapter(CGMComm& client) { client.AddObserver(this); }
+    CGMAdapter(CGMComm& client, CKORClientObserver& handle) : m_handle(handle) { client.AddObserver(this); }
+    void OnChartImage(uint32_t, const CGMChartImage& image) override { m_handle.OnChartImage(image); }
+
+private:
+    CKORClientObserver& m_handle;
 };
 
 // Registered on the OS manager's client like the others (its base unregisters it); none of its
@@ -224,7 +224,7 @@ CKORClientObserver::CKORClientObserver(uint32_t contextId, CKORClientConnection*
       m_amAdapter(std::make_unique<CAMAdapter>(AM(), *this)),
       m_bmAdapter(std::make_unique<CBMAdapter>(BM(), *this)),
       m_hmAdapter(std::make_unique<CHMAdapter>(HM(), *this)),
-      m_gmAdapter(std::make_unique<CGMAdapter>(GM())),
+      m_gmAdapter(std::make_unique<CGMAdapter>(GM(), *this)),
       m_mmAdapter(std::make_unique<CMMAdapter>(MM(), *this)),
       m_osAdapter(std::make_unique<COSAdapter>(OS())),
       m_tmAdapter(std::make_unique<CTMAdapter>(TM(), *this))
@@ -362,19 +362,12 @@ void CKORClientObserver::OnSystemSetupSwitched(uint32_t setupId)
         GetPictureBlock();
 }
 
-void CKORClientObserver::OnDataBlocksChanged(uint32_t kind, const std::vector<CDataBlock*>& blocks)
+void CKORClientObserver::OnChartImage(const CGMChartImage& image)
 {
-    if (pictureCallback == nullptr || kind != 1)
+    if (pictureCallback == nullptr)
         return;
-    const CAMSystemSetup* setup = PictureSetup();
-    if (setup == nullptr)
-        return;
-    for (const CDataBlock* block : blocks) {
-        if (std::strcmp(block->GetMD5(), setup->m_block.imagehash) != 0)
-            continue;
-        m_notifiedPicture = {setup->m_block.id, 2};
-        pictureCallback(GetHandle(), 1, &m_notifiedPicture, m_callerContext);
-    }
+    const kor_gfxchartimage record{image.timecreatedutc, image.requestid, image.width, image.height, image.type};
+    pictureCallback(GetHandle(), &record, image.GetData(), image.GetLength(), m_callerContext);
 }
 
 const CDataBlock* CKORClientObserver::GetPictureBlock()

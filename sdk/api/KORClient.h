@@ -13,6 +13,7 @@
 #include "sdk/api/HandleTable.h"
 #include "sdk/api/KORConnection.h"
 #include "sdk/api/KOREventDataObserver.h"
+#include "sdk/core/BaseSDK.h"
 #include "sdk/hardware/KORResendDataContainer.h"
 
 namespace quelto {
@@ -23,7 +24,6 @@ class CKORClientObserver;
 class CKORClientDelegate {
 public:
     virtual ~CKORClientDelegate() = default;
-    virtual void OnDataBlocksChanged(uint32_t kind, const std::vector<CDataBlock*>& blocks) = 0;
     virtual void OnSystemSetupSwitched(uint32_t setupId) = 0;
     virtual bool IsApplicationManagerBound() const = 0;
     virtual uint32_t GetCurrentSystemSetupId() const = 0;
@@ -77,7 +77,8 @@ public:
     void NotifyConnectionState(int32_t state) override;
     void NotifyTimeSync(bool synced, int64_t clockOffset, uint32_t syncSource) override;
 
-    void OnDataBlocksChanged(uint32_t kind, const std::vector<CDataBlock*>& blocks) override;
+    // A chart image of the graphics manager, to the picture callback.
+    void OnChartImage(const CGMChartImage& image);
     void OnSystemSetupSwitched(uint32_t setupId) override;
     bool IsApplicationManagerBound() const override;
     uint32_t GetCurrentSystemSetupId() const override;
@@ -154,8 +155,34 @@ private:
     bool m_pictureSubscribed = false;
     std::array<void*, kKinds + 1> m_kindCallbacks{};
     // Kept per handle: two SDK objects pumped on two threads never share them.
-    kor_systemsetuppicture m_notifiedPicture{};
     kor_systemsetuppicture m_askedPicture{};
+};
+
+// What an export on a handle does first: it looks the handle up and opens the SDK object's call
+// scope for the call, so that a handle a callback of the call releases is deleted only once the
+// outermost call has returned.
+class CHandleCall {
+public:
+    explicit CHandleCall(CKORClientObserver* handle)
+        : m_handle(handle), m_scope(handle == nullptr ? nullptr : handle->Sdk())
+    {
+    }
+    explicit CHandleCall(kor_handle* handle) : CHandleCall(CKORClientObserver::FromHandle(handle)) {}
+    explicit CHandleCall(kor_eventdata_handle* eventData)
+        : CHandleCall(CKOREventDataObserver::FromHandle(eventData) == nullptr
+                          ? nullptr
+                          : CKOREventDataObserver::FromHandle(eventData)->GetOwner())
+    {
+    }
+    CHandleCall(const CHandleCall&) = delete;
+    CHandleCall& operator=(const CHandleCall&) = delete;
+
+    // Null for a handle that names no live appliance handle (or event data of one).
+    CKORClientObserver* Get() const { return m_handle; }
+
+private:
+    CKORClientObserver* m_handle;
+    CBaseSDK::CCallScope m_scope;
 };
 
 }  // namespace quelto

@@ -63,20 +63,6 @@ uint32_t IdListStep(T* object, bool head)
     return head ? object->SequenceSegments().First() : object->SequenceSegments().Next();
 }
 
-// The open segment edit of a public record, with the track model's checks and texts (setup,
-// update right, handle found).
-quelto::CTMModifySegment* SegmentEdit(kor_handle* h, const kor_segment* record)
-{
-    CKORClientObserver& handle = *CKORClientObserver::FromHandle(h);
-    const auto* open = record == nullptr ? nullptr : CObjectFamily<quelto::SSegmentRow>::ModifyOf(h, record, true);
-    quelto::CTMModifySegment* edit = handle.TM().GetModifySegment(open);
-    // The setup and the right are asked first, each with its line; then the handle's.
-    if (edit == nullptr && open == nullptr && record != nullptr &&
-        handle.TM().IsAllowed(quelto::CTMComm::kSegments, quelto::CTMComm::kUpdate))
-        quelto::WriteSdkLog("[SDK] The segment modify handle is not found.\n");
-    return edit;
-}
-
 // The handle when its application manager is bound; null otherwise.
 CKORClientObserver* BoundHandle(kor_handle* h)
 {
@@ -103,16 +89,19 @@ extern "C" {
 
 ZEV_API bool kor_objectdata_subscribe(kor_handle* handle, uint32_t kind)
 {
+    const quelto::CHandleCall call(handle);
     return Guarded("kor_objectdata_subscribe", false, [&] { return Subscribe(handle, kind, true); });
 }
 
 ZEV_API bool kor_objectdata_unsubscribe(kor_handle* handle, uint32_t kind)
 {
+    const quelto::CHandleCall call(handle);
     return Guarded("kor_objectdata_unsubscribe", false, [&] { return Subscribe(handle, kind, false); });
 }
 
 ZEV_API bool kor_objectdata_is_allowed(kor_handle* handle, uint32_t kind, uint32_t access)
 {
+    const quelto::CHandleCall call(handle);
     const SKind* row = KindOf(kind);
     if (CKORClientObserver::FromHandle(handle) == nullptr || row == nullptr || access > 3)
         return false;
@@ -135,6 +124,7 @@ ZEV_API bool kor_objectdata_is_allowed(kor_handle* handle, uint32_t kind, uint32
 
 ZEV_API bool kor_objectdata_is_available(kor_handle* handle, uint32_t kind)
 {
+    const quelto::CHandleCall call(handle);
     const SKind* row = KindOf(kind);
     if (CKORClientObserver::FromHandle(handle) == nullptr || row == nullptr)
         return false;
@@ -156,30 +146,50 @@ ZEV_API bool kor_objectdata_is_available(kor_handle* handle, uint32_t kind)
 
 ZEV_API void kor_changes_commit(kor_handle* handle)
 {
+    const quelto::CHandleCall call(handle);
     if (CKORClientObserver::FromHandle(handle) != nullptr)
         Guarded("kor_changes_commit", [&] { CKORClientObserver::FromHandle(handle)->CommitChanges(0); });
 }
 
 ZEV_API void kor_changes_rollback(kor_handle* handle)
 {
+    const quelto::CHandleCall call(handle);
     if (CKORClientObserver::FromHandle(handle) != nullptr)
         Guarded("kor_changes_rollback", [&] { CKORClientObserver::FromHandle(handle)->RollbackChanges(); });
 }
 
 // A kind's family: every export calls the family template of its row.
-#define KOR_FAMILY_READ_BY(name, Row, count, Key)                                                                  \
-    ZEV_API void kor_notify_##name(kor_handle* h, kor_##name##_callback callback)                                  \
-    {                                                                                                              \
-        CObjectFamily<Row>::SetCallback(h, callback);                                                              \
-    }                                                                                                              \
-    ZEV_API const kor_##name* kor_##name##_get_head(kor_handle* h) { return CObjectFamily<Row>::Head(h); }         \
-    ZEV_API const kor_##name* kor_##name##_get_next(kor_handle* h) { return CObjectFamily<Row>::Next(h); }         \
-    ZEV_API const kor_##name* kor_##name##_find(kor_handle* h, Key id) { return CObjectFamily<Row>::Find(h, id); } \
-    ZEV_API uint32_t kor_##name##_##count(kor_handle* h) { return CObjectFamily<Row>::Count(h); }
+#define KOR_FAMILY_READ_BY(name, Row, count, Key)                                 \
+    ZEV_API void kor_notify_##name(kor_handle* h, kor_##name##_callback callback) \
+    {                                                                             \
+        const quelto::CHandleCall call(h);                                        \
+        CObjectFamily<Row>::SetCallback(h, callback);                             \
+    }                                                                             \
+    ZEV_API const kor_##name* kor_##name##_get_head(kor_handle* h)                \
+    {                                                                             \
+        const quelto::CHandleCall call(h);                                        \
+        return CObjectFamily<Row>::Head(h);                                       \
+    }                                                                             \
+    ZEV_API const kor_##name* kor_##name##_get_next(kor_handle* h)                \
+    {                                                                             \
+        const quelto::CHandleCall call(h);                                        \
+        return CObjectFamily<Row>::Next(h);                                       \
+    }                                                                             \
+    ZEV_API const kor_##name* kor_##name##_find(kor_handle* h, Key id)            \
+    {                                                                             \
+        const quelto::CHandleCall call(h);                                        \
+        return CObjectFamily<Row>::Find(h, id);                                   \
+    }                                                                             \
+    ZEV_API uint32_t kor_##name##_##count(kor_handle* h)                          \
+    {                                                                             \
+        const quelto::CHandleCall call(h);                                        \
+        return CObjectFamily<Row>::Count(h);                                      \
+    }
 #define KOR_FAMILY_READ(name, Row, count) KOR_FAMILY_READ_BY(name, Row, count, uint32_t)
 #define KOR_FAMILY_INSERT_BY(name, Row, Key)                                      \
     ZEV_API kor_##name* kor_##name##_insert(kor_handle* h, Key id)                \
     {                                                                             \
+        const quelto::CHandleCall call(h);                                        \
         return Guarded("kor_" #name "_insert", static_cast<kor_##name*>(nullptr), \
                        [&] { return CObjectFamily<Row>::Insert(h, id); });        \
     }
@@ -187,43 +197,51 @@ ZEV_API void kor_changes_rollback(kor_handle* handle)
 #define KOR_FAMILY_OWNED_INSERT(name, Row, Owner)                                           \
     ZEV_API kor_##name* kor_##name##_insert(kor_handle* h, const Owner* owner, uint32_t id) \
     {                                                                                       \
+        const quelto::CHandleCall call(h);                                                  \
         return Guarded("kor_" #name "_insert", static_cast<kor_##name*>(nullptr),           \
                        [&] { return CObjectFamily<Row>::InsertOwned(h, owner, id); });      \
     }
 #define KOR_FAMILY_CHANGE_BY(name, Row, Key)                                                              \
     ZEV_API kor_##name* kor_##name##_update(kor_handle* h, Key id)                                        \
     {                                                                                                     \
+        const quelto::CHandleCall call(h);                                                                \
         return Guarded("kor_" #name "_update", static_cast<kor_##name*>(nullptr),                         \
                        [&] { return CObjectFamily<Row>::Update(h, id); });                                \
     }                                                                                                     \
     ZEV_API bool kor_##name##_delete(kor_handle* h, Key id)                                               \
     {                                                                                                     \
+        const quelto::CHandleCall call(h);                                                                \
         return Guarded("kor_" #name "_delete", false, [&] { return CObjectFamily<Row>::Delete(h, id); }); \
     }
 #define KOR_FAMILY_EXTRAS(name, Row)                                                                                   \
     ZEV_API bool kor_##name##_add_userdata(kor_handle* h, const kor_##name* record, const char* key,                   \
                                            const char* value)                                                          \
     {                                                                                                                  \
+        const quelto::CHandleCall call(h);                                                                             \
         return Guarded("kor_" #name "_add_userdata", false,                                                            \
                        [&] { return CObjectFamily<Row>::AddUserData(h, record, key, value); });                        \
     }                                                                                                                  \
     ZEV_API bool kor_##name##_remove_userdata(kor_handle* h, const kor_##name* record, const char* key)                \
     {                                                                                                                  \
+        const quelto::CHandleCall call(h);                                                                             \
         return Guarded("kor_" #name "_remove_userdata", false,                                                         \
                        [&] { return CObjectFamily<Row>::RemoveUserData(h, record, key); });                            \
     }                                                                                                                  \
     ZEV_API bool kor_##name##_get_userdata(kor_handle* h, uint32_t id, const char* key, char* buffer, uint32_t length) \
     {                                                                                                                  \
+        const quelto::CHandleCall call(h);                                                                             \
         return Guarded("kor_" #name "_get_userdata", false,                                                            \
                        [&] { return CObjectFamily<Row>::GetUserData(h, id, key, buffer, length); });                   \
     }                                                                                                                  \
     ZEV_API bool kor_##name##_to_json(kor_handle* h, uint32_t id, char* buffer, uint32_t length)                       \
     {                                                                                                                  \
+        const quelto::CHandleCall call(h);                                                                             \
         return Guarded("kor_" #name "_to_json", false,                                                                 \
                        [&] { return CObjectFamily<Row>::ToJson(h, id, buffer, length); });                             \
     }                                                                                                                  \
     ZEV_API bool kor_##name##_from_json(kor_handle* h, const kor_##name* record, const char* text, uint32_t length)    \
     {                                                                                                                  \
+        const quelto::CHandleCall call(h);                                                                             \
         return Guarded("kor_" #name "_from_json", false,                                                               \
                        [&] { return CObjectFamily<Row>::FromJson(h, record, text, length); });                         \
     }
@@ -264,6 +282,7 @@ KOR_FAMILY_READ_BY(timezone, quelto::STimezoneRow, get_count, const char*)
 
 ZEV_API uint32_t kor_sector_sequencesegmentid_get_head(kor_handle* h, uint32_t id)
 {
+    const quelto::CHandleCall call(h);
     return IdListStep(
         CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id),
         true);
@@ -271,6 +290,7 @@ ZEV_API uint32_t kor_sector_sequencesegmentid_get_head(kor_handle* h, uint32_t i
 
 ZEV_API uint32_t kor_sector_sequencesegmentid_get_next(kor_handle* h, uint32_t id)
 {
+    const quelto::CHandleCall call(h);
     return IdListStep(
         CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CKORClientObserver::FromHandle(h)->TM().FindSector(id),
         false);
@@ -278,6 +298,7 @@ ZEV_API uint32_t kor_sector_sequencesegmentid_get_next(kor_handle* h, uint32_t i
 
 ZEV_API uint32_t kor_sequence_sequencesegmentid_get_head(kor_handle* h, uint32_t id)
 {
+    const quelto::CHandleCall call(h);
     return IdListStep(CKORClientObserver::FromHandle(h) == nullptr
                           ? nullptr
                           : CKORClientObserver::FromHandle(h)->TM().FindSequence(id),
@@ -286,6 +307,7 @@ ZEV_API uint32_t kor_sequence_sequencesegmentid_get_head(kor_handle* h, uint32_t
 
 ZEV_API uint32_t kor_sequence_sequencesegmentid_get_next(kor_handle* h, uint32_t id)
 {
+    const quelto::CHandleCall call(h);
     return IdListStep(CKORClientObserver::FromHandle(h) == nullptr
                           ? nullptr
                           : CKORClientObserver::FromHandle(h)->TM().FindSequence(id),
@@ -295,6 +317,7 @@ ZEV_API uint32_t kor_sequence_sequencesegmentid_get_next(kor_handle* h, uint32_t
 ZEV_API const kor_sequencesegment* kor_sequencesegment_get_at_point(kor_handle* h, const kor_tracksolution* solution,
                                                                     uint32_t x, uint32_t y)
 {
+    const quelto::CHandleCall call(h);
     if (CKORClientObserver::FromHandle(h) == nullptr || solution == nullptr)
         return nullptr;
     quelto::CTMSequenceSegment* part = CKORClientObserver::FromHandle(h)->SequenceSegmentAt(solution->id, x, y);
@@ -304,6 +327,7 @@ ZEV_API const kor_sequencesegment* kor_sequencesegment_get_at_point(kor_handle* 
 ZEV_API bool kor_sequencesegment_set_state_at_point(kor_handle* h, const kor_tracksolution* solution, uint32_t x,
                                                     uint32_t y, uint8_t state)
 {
+    const quelto::CHandleCall call(h);
     if (CKORClientObserver::FromHandle(h) == nullptr || solution == nullptr)
         return false;
     CKORClientObserver& handle = *CKORClientObserver::FromHandle(h);
@@ -319,19 +343,24 @@ ZEV_API bool kor_sequencesegment_set_state_at_point(kor_handle* h, const kor_tra
 ZEV_API void kor_segment_bitmask_create(kor_handle* h, const kor_segment* record, uint32_t x, uint32_t y,
                                         uint32_t width, uint32_t height)
 {
-    if (quelto::CTMModifySegment* segment =
-            CKORClientObserver::FromHandle(h) == nullptr ? nullptr : SegmentEdit(h, record))
+    const quelto::CHandleCall call(h);
+    if (quelto::CTMModifySegment* segment = CKORClientObserver::FromHandle(h) == nullptr
+                                                ? nullptr
+                                                : CObjectFamily<quelto::SSegmentRow>::EditOf(h, record))
         segment->CreateBitmask(x, y, width, height);
 }
 
 ZEV_API bool kor_segment_bitmask_set_bit(kor_handle* h, const kor_segment* record, uint32_t x, uint32_t y)
 {
-    quelto::CTMModifySegment* segment = CKORClientObserver::FromHandle(h) == nullptr ? nullptr : SegmentEdit(h, record);
+    const quelto::CHandleCall call(h);
+    quelto::CTMModifySegment* segment =
+        CKORClientObserver::FromHandle(h) == nullptr ? nullptr : CObjectFamily<quelto::SSegmentRow>::EditOf(h, record);
     return segment != nullptr && segment->SetBit(x, y);
 }
 
 ZEV_API bool kor_segment_bitmask_bit_is_set(kor_handle* h, uint32_t id, uint32_t x, uint32_t y)
 {
+    const quelto::CHandleCall call(h);
     if (CKORClientObserver::FromHandle(h) == nullptr)
         return false;
     const quelto::CTMSegment* segment = CKORClientObserver::FromHandle(h)->TM().FindSegment(id);
@@ -344,6 +373,7 @@ ZEV_API bool kor_segment_bitmask_bit_is_set(kor_handle* h, uint32_t id, uint32_t
 
 ZEV_API int64_t kor_sector_get_length(kor_handle* h, uint32_t id)
 {
+    const quelto::CHandleCall call(h);
     return CKORClientObserver::FromHandle(h) == nullptr ? 0 : CKORClientObserver::FromHandle(h)->GetSectorLength(id);
 }
 
@@ -352,6 +382,7 @@ ZEV_API int64_t kor_sector_get_length(kor_handle* h, uint32_t id)
 ZEV_API bool kor_device_connect(kor_handle* h, int64_t id, uint32_t loopId, uint32_t ioTerminalId,
                                 uint32_t rfBaseStationId)
 {
+    const quelto::CHandleCall call(h);
     return Guarded("kor_device_connect", false, [&] {
         CKORClientObserver* handle = DeviceCommandHandle(h);
         const quelto::CHMDevice* device = handle == nullptr ? nullptr : handle->HM().FindDevice(id);
@@ -368,6 +399,7 @@ ZEV_API bool kor_device_connect(kor_handle* h, int64_t id, uint32_t loopId, uint
 ZEV_API bool kor_device_connect_manual(kor_handle* h, const char* host, uint16_t port, uint32_t loopId,
                                        uint32_t ioTerminalId, uint32_t rfBaseStationId)
 {
+    const quelto::CHandleCall call(h);
     return Guarded("kor_device_connect_manual", false, [&] {
         CKORClientObserver* handle = DeviceCommandHandle(h);
         if (handle == nullptr)
@@ -379,42 +411,49 @@ ZEV_API bool kor_device_connect_manual(kor_handle* h, const char* host, uint16_t
 
 ZEV_API bool kor_device_disconnect(kor_handle* h, int64_t id)
 {
+    const quelto::CHandleCall call(h);
     CKORClientObserver* handle = DeviceCommandHandle(h);
     return handle != nullptr && handle->HM().DisconnectDevice(id);
 }
 
 ZEV_API bool kor_device_set_syncmethod(kor_handle* h, int64_t id, uint8_t method)
 {
+    const quelto::CHandleCall call(h);
     CKORClientObserver* handle = DeviceCommandHandle(h);
     return handle != nullptr && handle->HM().SetDeviceSyncMethod(id, method);
 }
 
 ZEV_API bool kor_device_set_autoreconnect(kor_handle* h, int64_t id, bool on)
 {
+    const quelto::CHandleCall call(h);
     CKORClientObserver* handle = DeviceCommandHandle(h);
     return handle != nullptr && handle->HM().SetDeviceAutoReconnect(id, on);
 }
 
 ZEV_API bool kor_device_set_master(kor_handle* h, int64_t id, bool on)
 {
+    const quelto::CHandleCall call(h);
     CKORClientObserver* handle = DeviceCommandHandle(h);
     return handle != nullptr && handle->HM().SetDeviceMaster(id, on);
 }
 
 ZEV_API bool kor_device_set_check_sync_pulse(kor_handle* h, int64_t id, bool on)
 {
+    const quelto::CHandleCall call(h);
     CKORClientObserver* handle = DeviceCommandHandle(h);
     return handle != nullptr && handle->HM().SetDeviceCheckSyncPulse(id, on);
 }
 
 ZEV_API bool kor_device_identify(kor_handle* h, int64_t id)
 {
+    const quelto::CHandleCall call(h);
     CKORClientObserver* handle = DeviceCommandHandle(h);
     return handle != nullptr && handle->HM().IdentifyDevice(id);
 }
 
 ZEV_API bool kor_device_connect_to_json(kor_handle* h, int64_t id, char* buffer, uint32_t length)
 {
+    const quelto::CHandleCall call(h);
     return Guarded("kor_device_connect_to_json", false, [&] {
         quelto::CHMDevice* device = CKORClientObserver::FromHandle(h) == nullptr
                                         ? nullptr
@@ -426,6 +465,7 @@ ZEV_API bool kor_device_connect_to_json(kor_handle* h, int64_t id, char* buffer,
 
 ZEV_API bool kor_device_connect_from_json(kor_handle* h, const char* text, uint32_t length)
 {
+    const quelto::CHandleCall call(h);
     return Guarded("kor_device_connect_from_json", false, [&] {
         CKORClientObserver* handle = DeviceCommandHandle(h);
         quelto::CHMDevice wanted(0, 0);
@@ -441,6 +481,7 @@ ZEV_API bool kor_device_connect_from_json(kor_handle* h, const char* text, uint3
 
 ZEV_API bool kor_ioterminal_output_set_state(kor_handle* h, uint32_t id, uint32_t output, uint32_t state)
 {
+    const quelto::CHandleCall call(h);
     CKORClientObserver* handle = BoundHandle(h);
     return handle != nullptr &&
            handle->HM().SetIOTerminalOutputState(id, static_cast<uint8_t>(output), static_cast<uint8_t>(state));
@@ -448,6 +489,7 @@ ZEV_API bool kor_ioterminal_output_set_state(kor_handle* h, uint32_t id, uint32_
 
 ZEV_API bool kor_ioterminal_analogoutput_set_dac(kor_handle* h, uint32_t id, uint32_t output, uint32_t dac)
 {
+    const quelto::CHandleCall call(h);
     CKORClientObserver* handle = BoundHandle(h);
     return handle != nullptr &&
            handle->HM().SetIOTerminalAnalogOutput(id, static_cast<uint8_t>(output), static_cast<uint8_t>(dac));
@@ -455,6 +497,7 @@ ZEV_API bool kor_ioterminal_analogoutput_set_dac(kor_handle* h, uint32_t id, uin
 
 ZEV_API const kor_competitor* kor_competitor_find_transponder_owner(kor_handle* h, uint32_t transponder)
 {
+    const quelto::CHandleCall call(h);
     const quelto::CAMCompetitor* owner =
         CKORClientObserver::FromHandle(h) == nullptr
             ? nullptr
@@ -464,6 +507,7 @@ ZEV_API const kor_competitor* kor_competitor_find_transponder_owner(kor_handle* 
 
 ZEV_API const kor_systemsetup* kor_systemsetup_in_use(kor_handle* h)
 {
+    const quelto::CHandleCall call(h);
     const quelto::CAMSystemSetup* setup = CKORClientObserver::FromHandle(h) == nullptr
                                               ? nullptr
                                               : CKORClientObserver::FromHandle(h)->AM().GetSystemSetupInUse();
@@ -472,12 +516,14 @@ ZEV_API const kor_systemsetup* kor_systemsetup_in_use(kor_handle* h)
 
 ZEV_API bool kor_beacondownload_cancel(kor_handle* h)
 {
+    const quelto::CHandleCall call(h);
     return CKORClientObserver::FromHandle(h) != nullptr &&
            CKORClientObserver::FromHandle(h)->BM().CancelBeaconDownload();
 }
 
 ZEV_API bool kor_beacondownload_manual(kor_handle* h, uint32_t value, int64_t value2)
 {
+    const quelto::CHandleCall call(h);
     return CKORClientObserver::FromHandle(h) != nullptr &&
            CKORClientObserver::FromHandle(h)->BM().StartManualBeaconDownload(value, value2);
 }

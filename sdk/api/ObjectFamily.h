@@ -79,9 +79,26 @@ struct CObjectFamily {
             WriteSdkLog("[SDK] The %s modify handle is not found.\n", table.GetTypeName());
         return static_cast<Handle*>(nullptr);
     }
+    // The open edit that the user-data and JSON calls name by its record. The track model's kinds
+    // ask for a subscribed setup and the update right first, each refusal with its line, and only
+    // then say that the record is no open edit.
+    static auto* EditOf(kor_handle* h, const Record* record)
+    {
+        if constexpr (requires { Row::GetModify(*Of(h), ModifyOf(h, record, true)); }) {
+            CKORClientObserver& handle = *Of(h);
+            auto* open = record == nullptr ? nullptr : ModifyOf(h, record, true);
+            auto* edit = Row::GetModify(handle, open);
+            if (edit == nullptr && open == nullptr && record != nullptr &&
+                handle.TM().IsAllowed(Row::kModuleKind, CTMComm::kUpdate))
+                WriteSdkLog("[SDK] The %s modify handle is not found.\n", Row::Table(handle).GetTypeName());
+            return edit;
+        } else {
+            return ModifyOf(h, record);
+        }
+    }
     static bool AddUserData(kor_handle* h, const Record* record, const char* key, const char* value)
     {
-        auto* modify = Of(h) == nullptr || key == nullptr || value == nullptr ? nullptr : ModifyOf(h, record);
+        auto* modify = Of(h) == nullptr || key == nullptr || value == nullptr ? nullptr : EditOf(h, record);
         if (modify == nullptr)
             return false;
         modify->GetObject().Extras().AddUserData(key, value);
@@ -89,7 +106,7 @@ struct CObjectFamily {
     }
     static bool RemoveUserData(kor_handle* h, const Record* record, const char* key)
     {
-        auto* modify = Of(h) == nullptr || key == nullptr ? nullptr : ModifyOf(h, record);
+        auto* modify = Of(h) == nullptr || key == nullptr ? nullptr : EditOf(h, record);
         return modify != nullptr && modify->GetObject().Extras().RemoveUserData(key);
     }
     static bool GetUserData(kor_handle* h, uint32_t id, const char* key, char* buffer, uint32_t length)
@@ -121,7 +138,7 @@ struct CObjectFamily {
     }
     static bool FromJson(kor_handle* h, const Record* record, const char* text, uint32_t length)
     {
-        auto* modify = Of(h) == nullptr ? nullptr : ModifyOf(h, record);
+        auto* modify = Of(h) == nullptr ? nullptr : EditOf(h, record);
         return modify != nullptr && ObjectFromJson(modify->GetObject(), text, length);
     }
 
@@ -244,18 +261,20 @@ struct STimezoneRow {
 };
 
 // A kind of the track model; owned kinds insert under a track solution.
-#define QUELTO_TM_ROW(Row, RecordType, ObjectType, kindNumber, TableName, Name, ...)                \
-    struct Row {                                                                                    \
-        using Record = RecordType;                                                                  \
-        using Object = ObjectType;                                                                  \
-        static constexpr uint32_t kKind = kindNumber;                                               \
-        static auto& Table(CKORClientObserver& h) { return h.TM().TableName(); }                    \
-        static auto* Insert(CKORClientObserver& h, __VA_ARGS__ uint32_t id)                         \
-        {                                                                                           \
-            return h.TM().Insert##Name(QUELTO_TM_OWNER_##Name id);                                  \
-        }                                                                                           \
-        static auto* Update(CKORClientObserver& h, uint32_t id) { return h.TM().Update##Name(id); } \
-        static bool Delete(CKORClientObserver& h, uint32_t id) { return h.TM().Delete##Name(id); }  \
+#define QUELTO_TM_ROW(Row, RecordType, ObjectType, kindNumber, TableName, Name, ...)                             \
+    struct Row {                                                                                                 \
+        using Record = RecordType;                                                                               \
+        using Object = ObjectType;                                                                               \
+        static constexpr uint32_t kKind = kindNumber;                                                            \
+        static constexpr uint32_t kModuleKind = CTMComm::k##TableName;                                           \
+        static auto& Table(CKORClientObserver& h) { return h.TM().TableName(); }                                 \
+        static auto* GetModify(CKORClientObserver& h, const auto* open) { return h.TM().GetModify##Name(open); } \
+        static auto* Insert(CKORClientObserver& h, __VA_ARGS__ uint32_t id)                                      \
+        {                                                                                                        \
+            return h.TM().Insert##Name(QUELTO_TM_OWNER_##Name id);                                               \
+        }                                                                                                        \
+        static auto* Update(CKORClientObserver& h, uint32_t id) { return h.TM().Update##Name(id); }              \
+        static bool Delete(CKORClientObserver& h, uint32_t id) { return h.TM().Delete##Name(id); }               \
     };
 #define QUELTO_TM_OWNER_Sector owner,
 #define QUELTO_TM_OWNER_Sequence owner,

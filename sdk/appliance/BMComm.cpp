@@ -129,11 +129,11 @@ void CBMComm::HandleModuleStarted(const CMessage& message)
     Disconnect(true);
     m_connectionId = message.GetSourceAddress();
     m_configs.SetRequestTarget(m_sink, m_connectionId, 0);
-    for (auto& [id, eventData] : m_eventData) {
+    ForEachEventData([&](CBMEventData& eventData) {
         // A start inside a handle's notification aborts here, as a clear would.
-        eventData->Clear(true);
-        eventData->SetConnection(m_connectionId);
-    }
+        eventData.Clear(true);
+        eventData.SetConnection(m_connectionId);
+    });
     Broadcast([](CBMCommObserver& o) { o.OnModuleStarted(); });
 }
 
@@ -150,8 +150,7 @@ void CBMComm::HandleSetupSubscribed(CMessage& message)
     Broadcast([&](CBMCommObserver& o) { o.OnSystemSetupSubscribed(setupId); });
     if (m_configs.IsWanted())
         m_configs.SubscribeData(true, true, setupId);
-    for (auto& [id, eventData] : m_eventData)
-        eventData->SwitchSystemSetup(setupId, true);
+    ForEachEventData([&](CBMEventData& eventData) { eventData.SwitchSystemSetup(setupId, true); });
     // The setup asked for while this reply was awaited.
     const uint32_t wanted = m_wantedSetupId;
     m_wantedSetupId = kUnsetId;
@@ -184,6 +183,9 @@ void CBMComm::SubscribeSystemSetup(uint32_t setupId)
     if (m_subscribedSetupId != kUnsetId) {
         m_configs.Clear(true);
         m_subscribedSetupId = kUnsetId;
+        // As the hardware manager's client does: the event data forget the old setup's
+        // subscriptions, and the new setup's reply subscribes what they want again.
+        ForEachEventData([](CBMEventData& eventData) { eventData.Clear(true); });
     }
     m_setupPending = true;
     auto message = NewRequest(kSubscribeSetup);

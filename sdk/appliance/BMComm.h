@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "sdk/appliance/BMEventData.h"
 #include "sdk/objects/ObserverTable.h"
@@ -91,6 +92,17 @@ private:
     bool RequireSetup() const;
     template <class F>
     void Broadcast(F&& call);
+    // By id, looked up again before each: a callback of one may release another.
+    template <class F>
+    void ForEachEventData(F&& f)
+    {
+        std::vector<uint32_t> ids;
+        for (const auto& entry : m_eventData)
+            ids.push_back(entry.first);
+        for (uint32_t id : ids)
+            if (CBMEventData* eventData = FindEventData(id))
+                f(*eventData);
+    }
 
     CMessageSink* m_sink;
     CObserverTable<CBMCommObserver, kObserverSlots> m_observers;

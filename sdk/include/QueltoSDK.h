@@ -710,7 +710,7 @@ ZEV_API char* zev_looptrigger_to_string(char* buf, uint32_t len, uint32_t id);
 /* One timing appliance: made on an SDK object, bound to the appliance's services once connected. */
 typedef struct kor_handle kor_handle;
 
-/* A system setup's picture: state 2 when its data arrived (the notification), 0 when asked for. */
+/* The current system setup's picture as kor_systemsetuppicture_get gives it (state 0). */
 typedef struct kor_systemsetuppicture {
     uint32_t systemsetupid; /* 0 */
     uint32_t state;         /* 4 */
@@ -725,9 +725,19 @@ typedef void (*kor_connectionstate_callback)(kor_handle* handle, uint32_t state,
 typedef void (*kor_timesync_callback)(kor_handle* handle, bool synced, void* context);
 /* The system setup the hardware manager now serves. */
 typedef void (*kor_systemsetup_switched_callback)(kor_handle* handle, uint32_t systemsetupid, void* context);
-/* kind is always 1; the record lives until the next notification of the handle. */
-typedef void (*kor_systemsetuppicture_callback)(kor_handle* handle, uint32_t kind,
-                                                const kor_systemsetuppicture* picture, void* context);
+/* A chart image of the graphics manager. */
+typedef struct kor_gfxchartimage {
+    int64_t timecreatedutc; /* 0, as the module sends it */
+    uint32_t requestid;     /* 8 */
+    uint16_t width;         /* 12 */
+    uint16_t height;        /* 14 */
+    uint8_t type;           /* 16 */
+} kor_gfxchartimage;
+
+/* A chart image arrived: its record and its bytes (null and 0 when it has none), all for the call
+   only. */
+typedef void (*kor_systemsetuppicture_callback)(kor_handle* handle, const kor_gfxchartimage* image, const uint8_t* data,
+                                                uint32_t length, void* context);
 
 /* A handle on the SDK object (null for a null object); context is handed back to its callbacks. */
 ZEV_API kor_handle* kor_handle_alloc(zev_sdk* sdk, void* context);

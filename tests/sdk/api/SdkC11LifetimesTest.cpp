@@ -29,7 +29,9 @@ TEST(SdkC11Lifetimes, HandlesReleasedInCallbacksStaleHandlesAndMisbehavingApplia
     ASSERT_TRUE(appliance.Started() && mute.Started() && closing.Started());
     const int64_t offset = ravelo::test::TestAppliance::RealClockOffsetUs();
     ASSERT_TRUE(appliance.Command(R"({"cmd": "config", "multiple": true, "time_offset_us": )" + std::to_string(offset) +
-                                  R"(, "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}]})"));
+                                  R"(, "on_bound": [{"cmd": "am_greet"}, {"cmd": "hm_start"}, {"cmd": "gm_start"},
+                                      {"cmd": "gm_chart", "request": 5, "width": 96, "height": 64,
+                                       "png": {"width": 96, "height": 64}}]})"));
     ASSERT_TRUE(appliance.Command(R"({"cmd": "hm_tables", "tables": {"loop": [{"id": 7, "systemsetupid": 4}]}})"));
     // Setup 4's picture is the block "pic", held by the appliance until asked for.
     ASSERT_TRUE(appliance.Command(

@@ -25,13 +25,13 @@ constexpr int64_t kOpen = INT64_MAX;
 constexpr uint32_t kPassingRequest = 0x30032;
 
 // Setup 5 active and served; the hardware and beacon managers started on a bound handle.
-void ServeSetup(HandleRig& rig, uint32_t level = 10)
+void ServeSetup(HandleRig& rig, uint32_t level = 10,
+                const std::string& setups = R"([{"id": 5, "description": "Track"}])")
 {
     ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "config", "accounts": {"operator": {"password": "secret",
         "level": )" + std::to_string(level) +
                                       "}}}"));
-    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 5, "description": "Track"}],
-        "active": 5})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_setups", "setups": )" + setups + R"(, "active": 5})"));
     ASSERT_TRUE(rig.ConnectAndBind("operator"));
     for (const char* start : {R"({"cmd": "am_greet"})", R"({"cmd": "hm_start"})", R"({"cmd": "bm_start"})"})
         ASSERT_TRUE(rig.appliance.Command(start));
@@ -267,6 +267,111 @@ TEST(SdkEventData, BeaconStatusesAndLogsComeFromTheBeaconManager)
     const std::string log = SdkLines([&] { again = kor_beaconlog_request(events, 12); });
     EXPECT_FALSE(again);
     EXPECT_NE(log.find("[SDK] Beacon-log(s) already requested for trigger with ID: 12.\n"), std::string::npos);
+}
+
+// After a switch of the system setup every open handle's beacon streams follow the new setup: the
+// appliance is asked for its statuses and triggers, and what it pushes for it arrives.
+TEST(SdkEventData, BeaconStreamsFollowASwitchOfTheSystemSetup)
+{
+    HandleRig rig;
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "bm_stream", "kind": "status", "items": [
+        {"id": 1, "systemsetupid": 5, "createdtime": 150}, {"id": 2, "systemsetupid": 6, "createdtime": 160},
+        {"id": 3, "systemsetupid": 6, "createdtime": 170}]})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "bm_stream", "kind": "trigger", "items": [
+        {"id": 11, "systemsetupid": 5, "utctime": 150}, {"id": 12, "systemsetupid": 6, "utctime": 160}]})"));
+    ServeSetup(rig, 10, R"([{"id": 5}, {"id": 6}])");
+    ASSERT_TRUE(rig.Pump([&] { return rig.Handle().BM().GetSubscribedSetupId() == 5; }));
+    std::vector<kor_eventdata_handle*> handles;
+    for (int i = 0; i < 2; ++i) {
+        handles.push_back(kor_eventdata_handle_alloc_live_with_resend(rig.handle, 0, nullptr));
+        ASSERT_TRUE(kor_eventdata_subscribe(handles.back(), 10, 0, true));
+        ASSERT_TRUE(kor_eventdata_subscribe(handles.back(), 11, 0, true));
+    }
+    const auto counts = [&](uint32_t statuses, uint32_t triggers) {
+        return std::all_of(handles.begin(), handles.end(), [&](kor_eventdata_handle* e) {
+            return kor_eventdata_is_data_available(e, 10) && kor_eventdata_is_data_available(e, 11) &&
+                   kor_beacondownloadstatus_get_count(e) == statuses &&
+                   kor_beacondownloadtrigger_get_count(e) == triggers;
+        });
+    };
+    ASSERT_TRUE(rig.Pump([&] { return counts(1, 1); }));
+
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_switch", "id": 6})"));
+    ASSERT_TRUE(rig.Pump([&] { return rig.Handle().BM().GetSubscribedSetupId() == 6 && counts(2, 1); }));
+    for (kor_eventdata_handle* e : handles) {
+        EXPECT_EQ(kor_beacondownloadstatus_find(e, 1), nullptr);
+        EXPECT_NE(kor_beacondownloadstatus_find(e, 3), nullptr);
+    }
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "bm_stream", "kind": "status", "push": true, "items": [
+        {"id": 4, "systemsetupid": 6, "createdtime": 180}, {"id": 5, "systemsetupid": 5, "createdtime": 190}]})"));
+    ASSERT_TRUE(rig.Pump([&] { return counts(3, 1); }));
+    for (kor_eventdata_handle* e : handles)
+        EXPECT_NE(kor_beacondownloadstatus_find(e, 4), nullptr);
+}
+
+// The appliance handle released inside the clear (kind 4) that an event-data export causes: for
+// each kind with kept records, by the kind's unsubscribe and by the event-data handle's release;
+// it is deleted once the export has returned.
+struct SReleasing {
+    zev_sdk* sdk = nullptr;
+    int clears = 0;
+};
+SReleasing& Releasing()
+{
+    static SReleasing releasing;
+    return releasing;
+}
+template <class Record>
+void ReleaseOwnerInClear(kor_eventdata_handle* e, uint32_t kind, const Record**, uint32_t, void*)
+{
+    if (kind != 4)
+        return;
+    ++Releasing().clears;
+    kor_handle_dealloc(Releasing().sdk, kor_eventdata_get_appliance_handle(e));
+}
+
+TEST(SdkEventData, AnApplianceHandleReleasedInAClearOfItsEventDataGoesWhenTheCallReturns)
+{
+    struct SKind {
+        uint32_t kind;
+        void (*notify)(kor_eventdata_handle*);
+    };
+    const SKind kinds[] = {
+        {6, [](kor_eventdata_handle* e) { kor_notify_passing(e, ReleaseOwnerInClear<kor_passing>); }},
+        {10,
+         [](kor_eventdata_handle* e) {
+             kor_notify_beacondownloadstatus(e, ReleaseOwnerInClear<kor_beacondownloadstatus>);
+         }},
+        {11,
+         [](kor_eventdata_handle* e) {
+             kor_notify_beacondownloadtrigger(e, ReleaseOwnerInClear<kor_beacondownloadtrigger>);
+         }},
+    };
+    for (const SKind& k : kinds) {
+        for (const bool byRelease : {false, true}) {
+            SCOPED_TRACE(std::to_string(k.kind) + (byRelease ? " release" : " unsubscribe"));
+            HandleRig rig;
+            Releasing() = {rig.sdk};
+            ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "hm_events", "kind": "passing", "generate": 5})"));
+            ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "bm_stream", "kind": "status", "items": [
+                {"id": 1, "systemsetupid": 5, "createdtime": 150}]})"));
+            ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "bm_stream", "kind": "trigger", "items": [
+                {"id": 11, "systemsetupid": 5, "utctime": 150}]})"));
+            ServeSetup(rig);
+            ASSERT_TRUE(rig.Pump([&] { return rig.Handle().BM().GetSubscribedSetupId() == 5; }));
+            kor_eventdata_handle* events = kor_eventdata_handle_alloc_live_with_resend(rig.handle, 0, nullptr);
+            ASSERT_TRUE(kor_eventdata_subscribe(events, k.kind, 0, true));
+            ASSERT_TRUE(rig.Pump([&] { return kor_eventdata_is_data_available(events, k.kind); }));
+            k.notify(events);
+            if (byRelease)
+                EXPECT_TRUE(kor_eventdata_handle_dealloc(rig.handle, events));
+            else
+                kor_eventdata_unsubscribe(events, k.kind);
+            EXPECT_EQ(Releasing().clears, 1);
+            EXPECT_EQ(quelto::CKORClientObserver::FromHandle(rig.handle), nullptr);
+            EXPECT_EQ(CKOREventDataObserver::FromHandle(events), nullptr);
+        }
+    }
 }
 
 TEST(SdkEventData, HandlesAreReleasedOnlyFromTheirOwnApplianceHandle)

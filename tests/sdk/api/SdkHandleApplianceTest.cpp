@@ -439,3 +439,152 @@ TEST(SdkHandleAppliance, TheTrackModelsKindsComeThroughTheHandle)
     EXPECT_EQ((*commit)["items"][0]["entryloopid"].asUInt(), 6u);
     ASSERT_TRUE(rig.Pump([&] { return kor_sequencesegment_count(rig.handle) == 11; }));
 }
+
+// The user-data and JSON calls of the track model's six kinds ask what their edits ask: a
+// subscribed setup, then the update right.
+TEST(SdkHandleAppliance, TheTrackModelsUserDataAndJsonCallsNeedTheSetupAndTheRight)
+{
+    struct SKind {
+        const char* name;
+        // Opens an insert of the kind; null when refused.
+        void* (*insert)(kor_handle*);
+        bool (*addUserData)(kor_handle*, const void*);
+        bool (*removeUserData)(kor_handle*, const void*);
+        bool (*fromJson)(kor_handle*, const void*);
+    };
+#define TRACK_KIND(name, text, open)                                                              \
+    SKind                                                                                         \
+    {                                                                                             \
+        text, [](kor_handle* h) -> void* { return open; },                                        \
+            [](kor_handle* h, const void* r) {                                                    \
+                return kor_##name##_add_userdata(h, static_cast<const kor_##name*>(r), "k", "v"); \
+            },                                                                                    \
+            [](kor_handle* h, const void* r) {                                                    \
+                return kor_##name##_remove_userdata(h, static_cast<const kor_##name*>(r), "k");   \
+            },                                                                                    \
+            [](kor_handle* h, const void* r) {                                                    \
+                return kor_##name##_from_json(h, static_cast<const kor_##name*>(r), "{}", 2);     \
+            }                                                                                     \
+    }
+    const SKind kinds[] = {
+        TRACK_KIND(sector, "sector", kor_sector_insert(h, kor_tracksolution_find(h, 1), 0xFFFFFFFF)),
+        TRACK_KIND(segment, "segment", kor_segment_insert(h, 0xFFFFFFFF)),
+        TRACK_KIND(sequence, "sequence", kor_sequence_insert(h, kor_tracksolution_find(h, 1), 0xFFFFFFFF)),
+        TRACK_KIND(sequencesegment, "sequence-segment",
+                   kor_sequencesegment_insert(h, kor_tracksolution_find(h, 1), 0xFFFFFFFF)),
+        TRACK_KIND(tracksolution, "track-solution", kor_tracksolution_insert(h, 0xFFFFFFFF)),
+        TRACK_KIND(tracksolutiongroup, "track-solution group", kor_tracksolutiongroup_insert(h, 0xFFFFFFFF)),
+    };
+#undef TRACK_KIND
+    const auto logOf = [](auto call) {
+        quelto::SetSdkLogToStderr(true);
+        testing::internal::CaptureStderr();
+        const bool answer = call();
+        const std::string log = testing::internal::GetCapturedStderr();
+        quelto::SetSdkLogToStderr(false);
+        return std::make_pair(answer, log);
+    };
+    // The rights an operator at level 50 has, then a level of 90 (read only) and a stopped module.
+    for (const uint32_t level : {50u, 90u}) {
+        SCOPED_TRACE(level);
+        HandleRig rig;
+        ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "config", "accounts": {"operator": {"password": "secret",
+            "level": )" + std::to_string(level) +
+                                          "}}}"));
+        ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "tm_track", "setup": 4})"));
+        ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 4}], "active": 4})"));
+        for (uint32_t kind = 10; kind <= 15; ++kind)
+            EXPECT_TRUE(kor_objectdata_subscribe(rig.handle, kind));
+        ASSERT_TRUE(rig.ConnectAndBind("operator"));
+        ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_greet"})"));
+        ASSERT_TRUE(rig.Pump([&] { return rig.Handle().AM().GetSubscribedSetupId() == 4; }));
+        ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "tm_start"})"));
+        ASSERT_TRUE(rig.Pump([&] { return kor_objectdata_is_available(rig.handle, 14); }));
+        if (level == 90) {
+            // No edit opens, and a record is refused for the right before it is looked up.
+            alignas(8) static const char notAnEdit[1024] = {};
+            for (const SKind& k : kinds) {
+                SCOPED_TRACE(k.name);
+                EXPECT_EQ(k.insert(rig.handle), nullptr);
+                const auto [added, log] = logOf([&] { return k.addUserData(rig.handle, notAnEdit); });
+                EXPECT_FALSE(added);
+                EXPECT_EQ(log, std::string("[SDK] The user is not allowed to update a ") + k.name + ".\n");
+            }
+            continue;
+        }
+        std::vector<void*> open;
+        for (const SKind& k : kinds) {
+            open.push_back(k.insert(rig.handle));
+            ASSERT_NE(open.back(), nullptr) << k.name;
+            EXPECT_TRUE(k.addUserData(rig.handle, open.back())) << k.name;
+            EXPECT_TRUE(k.fromJson(rig.handle, open.back())) << k.name;
+        }
+        ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "tm_stop"})"));
+        ASSERT_TRUE(rig.Pump([&] { return !kor_objectdata_is_available(rig.handle, 14); }));
+        for (size_t i = 0; i < open.size(); ++i) {
+            const SKind& k = kinds[i];
+            SCOPED_TRACE(k.name);
+            for (auto call : {k.addUserData, k.removeUserData, k.fromJson}) {
+                const auto [answer, log] = logOf([&] { return call(rig.handle, open[i]); });
+                EXPECT_FALSE(answer);
+                EXPECT_EQ(log, "[SDK] Not subscribed to a system-setup.\n");
+            }
+        }
+    }
+}
+
+// The graphics manager's chart images reach the picture callback with their record and bytes.
+TEST(SdkHandleAppliance, ChartImagesReachThePictureCallbackWithTheirRecordAndBytes)
+{
+    struct SPicture {
+        kor_gfxchartimage image;
+        bool withData;
+        std::string bytes;
+    };
+    static std::vector<SPicture> heard;
+    heard.clear();
+    HandleRig rig;
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_setups", "setups": [{"id": 4}], "active": 4})"));
+    ASSERT_TRUE(rig.ConnectAndBind("operator"));
+    kor_notify_systemsetuppicture(rig.handle, [](kor_handle* h, const kor_gfxchartimage* image, const uint8_t* data,
+                                                 uint32_t length, void* context) {
+        EXPECT_EQ(context, &HandleHeard::Of(context));
+        EXPECT_NE(h, nullptr);
+        heard.push_back({*image, data != nullptr, std::string(reinterpret_cast<const char*>(data), data ? length : 0)});
+    });
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_start"})"));
+    ASSERT_TRUE(rig.Pump([&] { return rig.Handle().GM().GetConnectionId() != quelto::CGMComm::kNone; }));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_chart", "id": 2752518, "request": 5, "time": 1234567890123,
+        "width": 96, "height": 64, "type": 3, "png": {"width": 96, "height": 64}})"));
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_chart", "id": 2752516, "request": 6, "width": 1, "height": 2})"));
+    ASSERT_TRUE(rig.Pump([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard[0].image.timecreatedutc, 1234567890123);
+    EXPECT_EQ(heard[0].image.requestid, 5u);
+    EXPECT_EQ(heard[0].image.width, 96u);
+    EXPECT_EQ(heard[0].image.height, 64u);
+    EXPECT_EQ(heard[0].image.type, 3u);
+    TempFolder folder("picture");
+    const std::string script = std::string(RAVELO_SOURCE_DIR) + "/tests/sdk/appliance/mirror_graphics.py";
+    std::string output;
+    ASSERT_EQ(RunCommand("python3 " + script + " png 96 64 " + folder.File("sent.png"), output), 0);
+    EXPECT_TRUE(heard[0].withData);
+    EXPECT_EQ(heard[0].bytes, FileBytes(folder.File("sent.png")));
+    // Without bytes: null and 0.
+    EXPECT_EQ(heard[1].image.requestid, 6u);
+    EXPECT_EQ(heard[1].image.height, 2u);
+    EXPECT_FALSE(heard[1].withData);
+
+    // Switched off, an image reaches nobody; switched on again, the next one arrives.
+    const auto callback = [](kor_handle*, const kor_gfxchartimage* image, const uint8_t*, uint32_t, void*) {
+        heard.push_back({*image, false, ""});
+    };
+    kor_notify_systemsetuppicture(rig.handle, nullptr);
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_chart", "request": 7, "width": 1, "height": 1})"));
+    // The module's stop behind it on the stream: handled, the image was too.
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_stop"})"));
+    ASSERT_TRUE(rig.Pump([&] { return rig.Handle().GM().GetConnectionId() == quelto::CGMComm::kNone; }));
+    kor_notify_systemsetuppicture(rig.handle, callback);
+    ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "gm_chart", "request": 8, "width": 1, "height": 1})"));
+    ASSERT_TRUE(rig.Pump([&] { return heard.size() == 3; }));
+    EXPECT_EQ(heard[2].image.requestid, 8u);
+}

@@ -301,6 +301,73 @@ TEST(SdkObjectKinds, ApplicationManagerKindsByGuidIdAndName)
     EXPECT_EQ(kor_timezone_find(rig.handle, "Mars/Base"), nullptr);
 }
 
+// The handle whose clear a kind's callback releases it in, and the clears that callback heard.
+struct SReleaseInClear {
+    zev_sdk* sdk = nullptr;
+    int clears = 0;
+    bool staleInside = false;
+};
+SReleaseInClear& Releasing()
+{
+    static SReleaseInClear releasing;
+    return releasing;
+}
+template <class Record>
+void ReleaseInClear(kor_handle* h, uint32_t kind, const Record**, uint32_t, void*)
+{
+    if (kind != 4)
+        return;
+    ++Releasing().clears;
+    kor_handle_dealloc(Releasing().sdk, h);
+    Releasing().staleInside = !kor_is_connected(h) && kor_loop_get_count(h) == 0;
+}
+
+// Every kind that an unsubscription clears, its callback releasing the handle inside that clear:
+// the handle is deleted only after kor_objectdata_unsubscribe has finished with it.
+TEST(SdkObjectKinds, AHandleReleasedInsideItsUnsubscribesClearGoesWhenTheCallReturns)
+{
+    struct SRow {
+        uint32_t kind;
+        void (*notify)(kor_handle*);
+    };
+    const SRow rows[] = {
+        {0, [](kor_handle* h) { kor_notify_device(h, ReleaseInClear<kor_device>); }},
+        {1, [](kor_handle* h) { kor_notify_ioterminal(h, ReleaseInClear<kor_ioterminal>); }},
+        {2, [](kor_handle* h) { kor_notify_loop(h, ReleaseInClear<kor_loop>); }},
+        {4, [](kor_handle* h) { kor_notify_rfbasestation(h, ReleaseInClear<kor_rfbasestation>); }},
+        {5, [](kor_handle* h) { kor_notify_rfbasestationgroup(h, ReleaseInClear<kor_rfbasestationgroup>); }},
+        {6, [](kor_handle* h) { kor_notify_rftransponder(h, ReleaseInClear<kor_rftransponder>); }},
+        {7, [](kor_handle* h) { kor_notify_transponder(h, ReleaseInClear<kor_transponder>); }},
+        {8, [](kor_handle* h) { kor_notify_transpondergroup(h, ReleaseInClear<kor_transpondergroup>); }},
+        {9, [](kor_handle* h) { kor_notify_beacondownloadconfig(h, ReleaseInClear<kor_beacondownloadconfig>); }},
+        {10, [](kor_handle* h) { kor_notify_sector(h, ReleaseInClear<kor_sector>); }},
+        {11, [](kor_handle* h) { kor_notify_segment(h, ReleaseInClear<kor_segment>); }},
+        {12, [](kor_handle* h) { kor_notify_sequence(h, ReleaseInClear<kor_sequence>); }},
+        {13, [](kor_handle* h) { kor_notify_sequencesegment(h, ReleaseInClear<kor_sequencesegment>); }},
+        {14, [](kor_handle* h) { kor_notify_tracksolution(h, ReleaseInClear<kor_tracksolution>); }},
+        {15, [](kor_handle* h) { kor_notify_tracksolutiongroup(h, ReleaseInClear<kor_tracksolutiongroup>); }},
+        {16, [](kor_handle* h) { kor_notify_competitor(h, ReleaseInClear<kor_competitor>); }},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.kind);
+        HandleRig rig;
+        Releasing() = {rig.sdk};
+        ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "tm_track", "setup": 4})"));
+        ServeSetupAndStart(rig, "operator");
+        ASSERT_TRUE(kor_objectdata_subscribe(rig.handle, row.kind));
+        ASSERT_TRUE(rig.Pump([&] { return kor_objectdata_is_available(rig.handle, row.kind); }));
+        row.notify(rig.handle);
+        kor_objectdata_unsubscribe(rig.handle, row.kind);
+        EXPECT_EQ(Releasing().clears, 1);
+        EXPECT_TRUE(Releasing().staleInside);
+        EXPECT_EQ(quelto::CKORClientObserver::FromHandle(rig.handle), nullptr);
+        // What is still queued for it reaches nobody.
+        ASSERT_TRUE(rig.appliance.Command(R"({"cmd": "am_greet"})"));
+        rig.Pump([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(Releasing().clears, 1);
+    }
+}
+
 // The rights of each module by user level: read with the module's precondition, insert and
 // update below 90, delete below 50; devices only read.
 TEST(SdkObjectKinds, RightsFollowTheUserLevelPerModule)

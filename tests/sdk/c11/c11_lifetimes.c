@@ -105,9 +105,9 @@ static void r_switched(kor_handle* h, uint32_t setup, void* c)
         check(kor_systemsetuppicture_get_data(h) == NULL, "the picture is not held before it is fetched");
     maybe_release(r, h, IN_SWITCHED, setup == active_setup);
 }
-static void r_picture(kor_handle* h, uint32_t kind, const kor_systemsetuppicture* picture, void* c)
+static void r_picture(kor_handle* h, const kor_gfxchartimage* image, const uint8_t* data, uint32_t length, void* c)
 {
-    maybe_release(c, h, IN_PICTURE, kind == 1 && picture != NULL && picture->systemsetupid == active_setup);
+    maybe_release(c, h, IN_PICTURE, image != NULL && image->width == 96 && data != NULL && length > 0);
 }
 static void r_loops(kor_handle* h, uint32_t kind, const kor_loop** l, uint32_t n, void* c)
 {
@@ -132,7 +132,7 @@ static void check_release_in_callbacks(void)
         const char* name;
     } rows[] = {
         {IN_CONNECT, "connect"},    {IN_STATE, "connection-state"},  {IN_REFUSED_STATE, "refused login's state"},
-        {IN_TIMESYNC, "time-sync"}, {IN_SWITCHED, "setup-switched"}, {IN_PICTURE, "setup-picture"},
+        {IN_TIMESYNC, "time-sync"}, {IN_SWITCHED, "setup-switched"}, {IN_PICTURE, "chart-image"},
         {IN_LOOPS, "loop"},         {IN_PASSINGS, "passing"},
     };
     size_t i;
