@@ -480,8 +480,32 @@ std::vector<CSocketPair::SBusyPeer> CSocketPair::GetBusyPeers(uint64_t moreThan)
 
 bool CSocketPair::IsStalled(int64_t stalledBeforeNs) const
 {
-    const int64_t taken = m_takenNs.load();
+    const int64_t taken = m_peerTookNs.load();
     return m_sendWaiting.load() && taken != 0 && taken < stalledBeforeNs;
+}
+
+void CSocketPair::NoteSocketTook(size_t n)
+{
+    m_takenNs.store(SteadyNs());
+    // A peer that had taken all it was sent is not behind: its clock starts with these bytes.
+    if (static_cast<int64_t>(m_socketTook.fetch_add(n)) <= m_peerTook.load())
+        m_peerTookNs.store(SteadyNs());
+    NotePeerProgress();
+}
+
+void CSocketPair::NotePeerProgress()
+{
+    const Expected<size_t> unsent = platform::UnsentBytes(m_socket.load());
+    if (!unsent) {
+        // Without the system's count the socket taking bytes is the peer's progress.
+        m_peerTookNs.store(m_takenNs.load());
+        return;
+    }
+    const int64_t took = static_cast<int64_t>(m_socketTook.load()) - static_cast<int64_t>(*unsent);
+    if (took > m_peerTook.load()) {
+        m_peerTook.store(took);
+        m_peerTookNs.store(SteadyNs());
+    }
 }
 
 void CSocketPair::SetCoalescer(Coalescer coalescer) { g_coalescer.store(coalescer); }
@@ -647,6 +671,7 @@ bool CSocketPair::Attach(SocketHandle s)
         ++g_linksByAddress[m_countedAddress];
     }
     m_running.store(true);
+    m_peerTookNs.store(SteadyNs());
     platform::SetKeepAlive(s, false);
     platform::SetLingerOff(s);
     platform::SetNoDelay(s, true);
@@ -780,7 +805,7 @@ void CSocketPair::WriteNow(std::unique_ptr<CMessage> msg, uint64_t counted)
     const SocketHandle s = m_socket.load();
     const Expected<size_t> sent = platform::SendGathered(s, pieces, msg->GetLength() > 0 ? 2 : 1);
     if (sent && *sent > 0)
-        m_takenNs.store(SteadyNs());
+        NoteSocketTook(*sent);
     if ((sent && *sent < frame) || (!sent && sent.error().code == EAGAIN)) {
         m_tail = std::move(msg);
         m_tailDone = sent ? *sent : 0;
@@ -1066,6 +1091,7 @@ void CSocketPair::ConnectThread()
         }
         if (opened && !m_closing.load()) {
             m_running.store(true);
+            m_peerTookNs.store(SteadyNs());
             Notify(LINK_OPENED);
             // Both before the receiver posts the peer's first message.
             Notify(CONNECTION_OPENED);
@@ -1171,7 +1197,7 @@ bool CSocketPair::SendPieces(std::vector<platform::SSendPiece>& pieces, std::str
     while (first < pieces.size()) {
         const Expected<size_t> sent = platform::SendGathered(s, pieces.data() + first, pieces.size() - first);
         if (sent && *sent > 0) {
-            m_takenNs.store(SteadyNs());
+            NoteSocketTook(*sent);
             size_t n = *sent;
             while (first < pieces.size() && n >= pieces[first].size)
                 n -= pieces[first++].size;
@@ -1212,12 +1238,18 @@ bool CSocketPair::WaitToSend(std::string& failure)
 bool CSocketPair::WaitForRoom(std::string& failure)
 {
     const SLinkTimings timings = GetTimings();
-    const auto start = Clock::now();
-    const auto giveUp = start + std::chrono::milliseconds(uint64_t{timings.tickMs} * timings.giveUpTicks);
-    const auto stalled = start + std::chrono::milliseconds(uint64_t{timings.tickMs} * timings.stalledSendTicks);
+    const int64_t giveUpNs = int64_t{timings.tickMs} * timings.giveUpTicks * 1'000'000;
+    const int64_t stalledNs = int64_t{timings.tickMs} * timings.stalledSendTicks * 1'000'000;
     for (;;) {
-        const Expected<WaitResult> w =
-            platform::WaitWritable(m_socket.load(), static_cast<int>(timings.tickMs), &m_sendWake);
+        // Both count from the peer's last progress, which may be before the socket stopped
+        // taking bytes; what the peer takes meanwhile starts them again.
+        NotePeerProgress();
+        const int64_t since = m_peerTookNs.load();
+        // Woken by the stalled-send time, not only by the tick.
+        const int64_t untilStalledMs = (since + stalledNs - SteadyNs()) / 1'000'000 + 1;
+        const int wait = static_cast<int>(untilStalledMs > 0 ? std::min<int64_t>(timings.tickMs, untilStalledMs)
+                                                             : int64_t{timings.tickMs});
+        const Expected<WaitResult> w = platform::WaitWritable(m_socket.load(), wait, &m_sendWake);
         if (w && *w == WaitResult::kReady)
             return true;
         if (!w || *w == WaitResult::kException) {
@@ -1236,13 +1268,15 @@ bool CSocketPair::WaitForRoom(std::string& failure)
         if (m_coalesceWanted.exchange(false))
             Coalesce();
         // Data waits and the peer takes none of it (timed out or woken: the socket took nothing).
-        if (Clock::now() >= giveUp) {
+        NotePeerProgress();
+        const int64_t silent = SteadyNs() - m_peerTookNs.load();
+        if (silent >= giveUpNs) {
             failure = "Peer takes no bytes";
             return false;
         }
         // More than its share of the budget waits on a peer that takes nothing.
         const SLinkLimits limits = Limits();
-        if (Clock::now() >= stalled && m_queuedBytes.load() > SendShare(limits)) {
+        if (silent >= stalledNs && m_queuedBytes.load() > SendShare(limits)) {
             failure = "Peer takes no bytes, more than its share waits";
             if (g_sending.load() > limits.sendBudget)
                 GiveUpSending("sendbudgetfull", "Send budget full and the queue over its share, link given up:");

@@ -60,8 +60,9 @@ struct SLinkTimings {
     uint32_t keepAliveTicks = 5;  // silent ticks between keep-alive requests
     uint32_t giveUpTicks = 30;    // silent ticks after which the peer is given up
     uint32_t handshakeMs = 5000;  // each hello and the password proof
-    // Ticks a link may take no byte while more than its share of the send
-    // budget waits for it.
+    // Ticks a link's peer may take no byte while more than its share of the
+    // send budget waits for it; the peer's taking is what the system no
+    // longer holds unsent for the link, so its own buffers do not lengthen it.
     uint32_t stalledSendTicks = 10;
 };
 
@@ -372,6 +373,9 @@ private:
     static void GiveUpLinksOverShare(const SLinkLimits& limits);
     // The peer has taken nothing for the stalled-send time while the send thread waits to write.
     bool IsStalled(int64_t stalledBeforeNs) const;
+    // Counts n bytes the socket took, and what the peer has taken of all (m_peerTook).
+    void NoteSocketTook(size_t n);
+    void NotePeerProgress();
     // The send thread merges what waits when it next looks (the coalescer's).
     void AskToCoalesce();
     // Send thread: what waits in the queue moves to m_waiting and the coalescer merges it; the
@@ -438,6 +442,13 @@ private:
     std::atomic<uint32_t> m_drainNotice{0};  // module << 16 | type
     // Steady-clock nanoseconds at which the peer last took bytes or the send thread took a batch.
     std::atomic<int64_t> m_takenNs{0};
+    // The peer's own progress: bytes the socket took in all, and, of those, what the system no
+    // longer holds unsent for the link when last looked at, with the steady time it last grew.
+    // The system's buffers take seconds of sends after the peer stopped reading: the stalled-send
+    // time counts from the peer's progress, not from the socket taking bytes.
+    std::atomic<uint64_t> m_socketTook{0};
+    std::atomic<int64_t> m_peerTook{0};
+    std::atomic<int64_t> m_peerTookNs{0};
     std::atomic<bool> m_sendGivenUp{false};
     // The send thread waits for the socket to take bytes.
     std::atomic<bool> m_sendWaiting{false};

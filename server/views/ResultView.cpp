@@ -1,7 +1,11 @@
 #include "server/views/ResultView.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseDataCommInterface.h"
@@ -204,12 +208,15 @@ void CResultView::UpdateRows(int action)
 
 void CResultView::RefillMovedRows()
 {
+    // A passing in best-lap order can move nearly every row: the lists are not searched per row.
+    std::unordered_set<const CBaseViewRow*> queued(m_changes.added.begin(), m_changes.added.end());
+    queued.insert(m_changes.changed.begin(), m_changes.changed.end());
     for (const auto& each : GetRows()) {
         auto* row = static_cast<CResultViewRow*>(each.get());
         if (row->GetResultRow() == nullptr || !row->IsOutOfStep())
             continue;
-        row->FillCells(m_data);
-        if (!Holds(m_changes.added, row) && !Holds(m_changes.changed, row))
+        row->RefillMoved(m_data);
+        if (queued.insert(row).second)
             m_changes.changed.push_back(row);
     }
 }
@@ -307,149 +314,297 @@ bool CResultViewRow::IsOutOfStep() const
     return m_row->GetPosition(m_listKind) != GetPosition() || m_row->GetPosition(r) != m_classPosition;
 }
 
-void CResultViewRow::FillCells(CBaseDataCommInterface& data)
+// What the cells of the row depend on beyond the result row's own data: its place, its
+// neighbours, the marker and the run's flag and state.
+struct CResultViewRow::SPlace : SFilledPlace {
+    int k = 0;
+    int r = 2;
+    uint16_t p = 0;
+    uint16_t classPosition = 0;
+    CResultRow* ahead = nullptr;
+    CResultRow* behind = nullptr;
+    CResultRow* leader = nullptr;
+    CResultTable::RowList* classList = nullptr;
+    std::string statusLabel;
+};
+
+CResultViewRow::SPlace CResultViewRow::Place() const
 {
-    Clear();
-    if (m_row == nullptr)
-        return;
+    SPlace place;
     CResultRow& row = *m_row;
     CResultTable& table = *row.GetTable();
     const CBaseCompetitor& competitor = CompetitorOf(row);
     const int k = m_listKind;
     const uint16_t p = row.GetPosition(k);
-    SetPosition(p);
-    SetValue(1);
     const int r = k == 0 || k == 2 ? 2 : 3;
-    const bool running = (table.m_flags & CBaseRun::kFlagActive) != 0;
+    place.k = k;
+    place.r = r;
+    place.p = p;
+    place.classPosition = row.GetPosition(r);
+    place.running = (table.m_flags & CBaseRun::kFlagActive) != 0;
 
     // Neighbours in the list kind.
-    CResultRow* ahead = nullptr;
-    CResultRow* behind = nullptr;
-    CResultRow* leader = nullptr;
-    CResultTable::RowList* classList = nullptr;
     if (k == 2 || k == 3) {
-        classList = table.GetClassResults(r, competitor.m_class);
+        place.classList = table.GetClassResults(r, competitor.m_class);
+        const CResultTable::RowList* classList = place.classList;
         if (classList != nullptr && !classList->empty()) {
             const size_t size = classList->size();
             if (p > 1 && p - 2u < size)
-                ahead = (*classList)[p - 2u];
+                place.ahead = (*classList)[p - 2u];
             if (p < size)
-                behind = (*classList)[p];
-            leader = classList->front();
+                place.behind = (*classList)[p];
+            place.leader = classList->front();
         }
     } else {
         if (p >= 2)
-            ahead = table.GetResultRowAt(k, p - 1);
-        behind = table.GetResultRowAt(k, p + 1);
-        leader = table.GetResultRowAt(1, 1);
+            place.ahead = table.GetResultRowAt(k, p - 1);
+        place.behind = table.GetResultRowAt(k, p + 1);
+        place.leader = table.GetResultRowAt(1, 1);
     }
 
     const CLapRow* flag = table.GetCurrentFlagRow();
-    const uint32_t flagType = flag != nullptr ? flag->GetFlagType() : 0;
-    const uint32_t flagLevel = flag != nullptr ? flag->GetSpecial() : 0;
-    const std::string statusLabel = CResultRow::GetStatusLabel(competitor.m_status, 1);
+    place.flagType = flag != nullptr ? flag->GetFlagType() : 0;
+    place.flagLevel = flag != nullptr ? flag->GetSpecial() : 0;
+    place.statusLabel = CResultRow::GetStatusLabel(competitor.m_status, 1);
     uint8_t marker = CResultRow::GetStatusMarker(competitor.m_status);
     if (marker == 0)
         marker = row.IsMarkerExpired() != 0 && !m_showMarkerAlways ? 0 : row.GetState(k);
-    const bool classified = row.IsClassified() != 0;
-    const bool inPit = row.IsInPitState(nullptr);
+    place.marker = marker;
+    place.classified = row.IsClassified() != 0;
+    place.inPit = row.IsInPitState(nullptr);
 
     uint8_t a = 15;
-    if (flagType != 0) {
-        uint8_t l = inPit ? row.GetRowMark() : CResultRow::kMarkNew;
+    if (place.flagType != 0) {
+        uint8_t l = place.inPit ? row.GetRowMark() : CResultRow::kMarkNew;
         if (r == 2) {
             if (!(marker == 1 || marker == 4 || l == CResultRow::kMarkPitIn || l == CResultRow::kMarkPitOut))
                 l = CResultRow::kMarkNormal;
         } else if (l != CResultRow::kMarkPitIn) {
-            l = classified ? CResultRow::kMarkNew : CResultRow::kMarkNormal;
+            l = place.classified ? CResultRow::kMarkNew : CResultRow::kMarkNormal;
         }
         a = row.GetLastLapMark() == CResultRow::kMarkRunBest ? CResultRow::kMarkRunBest : l;
     }
+    place.a = a;
+    place.lastLapMark = row.GetLastLapMark();
+    place.rowMark = row.GetRowMark();
+    return place;
+}
 
-    // 1. General.
+void CResultViewRow::FillCells(CBaseDataCommInterface& data)
+{
+    Clear();
+    m_filled = false;
+    if (m_row == nullptr)
+        return;
+    const SPlace place = Place();
+    for (size_t piece = 0; piece < kPieces; ++piece) {
+        WritePiece(static_cast<EPiece>(piece), place, data);
+        m_cuts[piece] = GetLength();
+    }
+    m_filled = true;
+    m_filledPlace = place;
+    m_runBestSections = RunBestSections();
+}
+
+std::vector<int64_t> CResultViewRow::RunBestSections() const
+{
+    std::vector<int64_t> times;
+    const CResultTable* table = m_view->GetResultTable();
+    const size_t sections = m_view->GetTrackSections().size();
+    for (size_t i = 0; table != nullptr && i < sections; ++i) {
+        const BaseSectionResult* best = table->GetBestSectionResult(static_cast<int>(i));
+        times.push_back(best != nullptr ? best->Time() : kNoTime);
+    }
+    return times;
+}
+
+void CResultViewRow::WritePiece(EPiece piece, const SPlace& place, CBaseDataCommInterface& data)
+{
+    CResultRow& row = *m_row;
+    CResultTable& table = *row.GetTable();
+    const CBaseCompetitor& competitor = CompetitorOf(row);
+    const int r = place.r;
+    const uint8_t marker = place.marker;
+    const uint8_t a = place.a;
+    const int64_t last = row.GetLastLapTime();
+    switch (piece) {
+    case kGeneral:
+        WriteGeneralCells(place);
+        break;
+    case kCompetitor:
+        FillCompetitorCells(data, competitor, true, place.running ? row.GetDriver() : 255, a, IsNamesInUppercase(), 0);
+        break;
+    case kLaptimes:
+        FillLaptimeCells(r == 2 ? a : (place.classified ? CResultRow::kMarkNew : CResultRow::kMarkNormal));
+        break;
+    case kLastLap:
+        if (last == kNoTime) {
+            std::string text;
+            uint8_t attribute = a;
+            if ((place.flagType != 0 || place.flagLevel != 0) && marker == 9) {
+                text = TranslateDataText("lgLabel_Retired");
+                attribute = CResultRow::kMarkNormal;
+            } else if (place.flagType == 0 && place.flagLevel == 0) {
+                text = competitor.m_gridComment;
+            }
+            WriteTimeCell(kNoTime, attribute, 3, text.c_str());
+        } else if (marker == 9) {
+            WriteTimeCell(last, CResultRow::kMarkNormal, 3, TranslateDataText("lgLabel_Retired").c_str());
+        } else if (place.inPit) {
+            WriteTimeCell(
+                last, row.GetRowMark(), 3,
+                TranslateDataText(marker == CResultRow::kStateAtPitOut ? "lgLabel_OUT" : "lgLabel_IN_PIT").c_str());
+        } else {
+            WriteTimeCell(last, row.GetLastLapMark(), kDefaultDecimals);
+        }
+        break;
+    case kLap: {
+        WriteDoubleCell(row.GetLastLapSpeed(), 0);
+        WriteIntegerCell(row.GetLaps(), CResultRow::kMarkNew, row.GetLaps() == 0 ? "" : nullptr);
+        WriteTimeCell(row.GetPreviousLapTime(), 0, kDefaultDecimals);
+        WriteTimeCell(row.GetLapTimeBeforePrevious(), 0, kDefaultDecimals);
+        WriteTimeCell(row.GetAverageLapTime(), 0, kDefaultDecimals);
+        WriteTimeCell(row.GetLapPace(), 0, kDefaultDecimals);
+        const int64_t total = row.GetTotalTime();
+        WriteTimeCell(total, 0, kDefaultDecimals);
+        // Distance and average speed.
+        WriteDoubleCell(row.GetDistance(), 0);
+        const CTrack* track = table.GetRunTrack();
+        double averageSpeed = 0.0;
+        if (total != kNoTime && total != 0 && track != nullptr)
+            averageSpeed = row.GetLaps() * track->GetLength() / (static_cast<double>(total) / 3.6e9);
+        WriteDoubleCell(averageSpeed, 0);
+        break;
+    }
+    case kDifferences:
+        WriteDifferenceCells(place);
+        break;
+    case kCrossing: {
+        WriteTimeCell(row.GetLastLineTime(), 0, kDefaultDecimals);
+        if (const CTimeline* timeline = row.GetLastTimeline())
+            WriteDWordCell(timeline->m_id, 0, timeline->GetName().c_str());
+        else
+            WriteDWordCell(0xFFFFFFFF, 0, "");
+        const CBasePassing* passing = row.GetLastPassing();
+        WriteTimeCell(passing != nullptr ? passing->m_timeOfDay : kNoTime, 0, kDefaultDecimals);
+        break;
+    }
+    case kBehind:
+        WriteBehindCells(place);
+        break;
+    case kOwn: {
+        // Against the personal best.
+        const uint8_t gapDecimals = m_view->GetCellDecimals(CBaseResultView::kDiffGapDecimals);
+        const int64_t best = row.GetBestLapTime();
+        const int64_t secondBest = row.GetSecondBestLapTime();
+        if (best == kNoTime || last == kNoTime)
+            WriteDiffCell(kNoTime, 0, gapDecimals);
+        else if (last != best || secondBest == kNoTime)
+            WriteDiffCell(last - best, 0, gapDecimals);
+        else
+            WriteDiffCell(best - secondBest, CResultRow::kMarkFaster, gapDecimals);
+        // Flags and counts.
+        WriteDWordCell(row.GetLastLapStatus(), 0);
+        WriteIntegerCell(row.GetLapsLed(), 0);
+        WriteIntegerCell(row.GetLapRowCount() >= 2 ? 1 : 0, 0);
+        WriteIntegerCell(row.GetManualPassings() != 0 || row.GetPhotocellPassings() != 0 ? 1 : 0, 0);
+        WriteDWordCell(row.IsFinished() ? 1 : 0, 0);
+        // Corrections. The entity's own flag is never set by an edit: a time or lap correction the
+        // row counts marks it too.
+        WriteDWordCell(competitor.m_hasCorrections != 0 || row.HasCorrections() != 0 ? 1u : 0u, 0);
+        WriteDiffCell(row.GetTotalTimeCorrection(), 0, kDefaultDecimals);
+        WriteDiffCell(row.GetBestLapCorrection(), 0, kDefaultDecimals);
+        WriteIntegerCell(row.GetLapCorrection(), 0, CountText(row.GetLapCorrection()).c_str());
+        WriteDoubleCell(competitor.m_correctionPoints, 0);
+        WriteIntegerCell(competitor.m_correctionPosition, 0, CountText(competitor.m_correctionPosition).c_str());
+        break;
+    }
+    case kPits:
+        FillPitCells();
+        break;
+    case kSections:
+        if (place.inPit && r == 2)
+            FillSectionCellsWithPitLaps(kOwnMark, kOwnMark);
+        else if (place.inPit && row.GetRowMark() == CResultRow::kMarkNormal)
+            FillBestSectionCells(0, 0);
+        else
+            FillSectionCells(kOwnMark, kOwnMark);
+        break;
+    case kLiveSections:
+        FillLiveSectionCells();
+        break;
+    case kBestSections:
+        FillBestSectionCells(0, 0);
+        break;
+    case kDrivers:
+        if (m_drivers)
+            FillDriverCells();
+        break;
+    case kFinish:
+    case kPieces:
+        // The finish correction.
+        WriteTimeCell(row.GetFinishCorrection(), 0, kDefaultDecimals);
+        break;
+    }
+}
+
+void CResultViewRow::WriteGeneralCells(const SPlace& place)
+{
+    const CResultRow& row = *m_row;
+    const CResultTable& table = *row.GetTable();
+    const CBaseCompetitor& competitor = CompetitorOf(row);
+    const int k = place.k;
+    const uint16_t p = place.p;
+    SetPosition(p);
+    SetValue(1);
     const int classNumber = table.FindClassNumber(competitor.m_class);
     int group = k == 2 || k == 3 ? classNumber : 0;
-    if (!running && (table.m_flags & CBaseRun::kFlagHasResults) != 0) {
+    if (!place.running && (table.m_flags & CBaseRun::kFlagHasResults) != 0) {
         group = 0;
-        if ((k == 2 || k == 3) && classList != nullptr && !classList->empty())
-            group = classList->front()->GetPosition(table.GetType() == CBaseRun::kTypeRace ? 0 : 1);
+        if ((k == 2 || k == 3) && place.classList != nullptr && !place.classList->empty())
+            group = place.classList->front()->GetPosition(table.GetType() == CBaseRun::kTypeRace ? 0 : 1);
     }
-    const uint16_t classPosition = row.GetPosition(r);
+    const uint16_t classPosition = place.classPosition;
     m_classPosition = classPosition;
-    std::string positionText = statusLabel;
-    std::string classPositionText = statusLabel;
-    if (statusLabel.empty() && classified) {
+    std::string positionText = place.statusLabel;
+    std::string classPositionText = place.statusLabel;
+    if (place.statusLabel.empty() && place.classified) {
         positionText = FormatText("%d", p);
         classPositionText = FormatText("%d", classPosition);
     }
     const uint8_t positionAttribute =
-        marker == CResultRow::kStateGained && running ? CResultRow::kMarkFaster : kPositionKept;
+        place.marker == CResultRow::kStateGained && place.running ? CResultRow::kMarkFaster : kPositionKept;
     WriteIntegerCell(static_cast<int32_t>((static_cast<uint32_t>(group) << 16) | p), positionAttribute,
                      positionText.c_str());
     WriteIntegerCell(static_cast<int32_t>((static_cast<uint32_t>(classNumber) << 16) | classPosition), 0,
                      classPositionText.c_str());
-    WriteIntegerCell(marker, 0);
+    WriteIntegerCell(place.marker, 0);
+}
 
-    // 2. Competitor, 3. lap times.
-    FillCompetitorCells(data, competitor, true, running ? row.GetDriver() : 255, a, IsNamesInUppercase(), 0);
-    FillLaptimeCells(r == 2 ? a : (classified ? CResultRow::kMarkNew : CResultRow::kMarkNormal));
-
-    // 4. Last lap.
-    const int64_t last = row.GetLastLapTime();
-    if (last == kNoTime) {
-        std::string text;
-        uint8_t attribute = a;
-        if ((flagType != 0 || flagLevel != 0) && marker == 9) {
-            text = TranslateDataText("lgLabel_Retired");
-            attribute = CResultRow::kMarkNormal;
-        } else if (flagType == 0 && flagLevel == 0) {
-            text = competitor.m_gridComment;
-        }
-        WriteTimeCell(kNoTime, attribute, 3, text.c_str());
-    } else if (marker == 9) {
-        WriteTimeCell(last, CResultRow::kMarkNormal, 3, TranslateDataText("lgLabel_Retired").c_str());
-    } else if (inPit) {
-        WriteTimeCell(
-            last, row.GetRowMark(), 3,
-            TranslateDataText(marker == CResultRow::kStateAtPitOut ? "lgLabel_OUT" : "lgLabel_IN_PIT").c_str());
-    } else {
-        WriteTimeCell(last, row.GetLastLapMark(), kDefaultDecimals);
-    }
-
-    // 5. Lap columns.
-    WriteDoubleCell(row.GetLastLapSpeed(), 0);
-    WriteIntegerCell(row.GetLaps(), CResultRow::kMarkNew, row.GetLaps() == 0 ? "" : nullptr);
-    WriteTimeCell(row.GetPreviousLapTime(), 0, kDefaultDecimals);
-    WriteTimeCell(row.GetLapTimeBeforePrevious(), 0, kDefaultDecimals);
-    WriteTimeCell(row.GetAverageLapTime(), 0, kDefaultDecimals);
-    WriteTimeCell(row.GetLapPace(), 0, kDefaultDecimals);
-    const int64_t total = row.GetTotalTime();
-    WriteTimeCell(total, 0, kDefaultDecimals);
-
-    // 6. Distance and average speed.
-    WriteDoubleCell(row.GetDistance(), 0);
-    const CTrack* track = table.GetRunTrack();
-    double averageSpeed = 0.0;
-    if (total != kNoTime && total != 0 && track != nullptr)
-        averageSpeed = row.GetLaps() * track->GetLength() / (static_cast<double>(total) / 3.6e9);
-    WriteDoubleCell(averageSpeed, 0);
-
-    // 7. Differences, compared on the last lap in race order.
-    const uint8_t base = r == 2 ? CResultRow::kMarkNormal : CResultRow::kMarkNew;
-    auto compare = [&](const CResultRow* other) -> uint8_t {
-        if (other == nullptr || r == 3)
-            return base;
-        const int64_t theirs = other->GetLastLapTime();
-        if (theirs < last)
-            return kSlower;
-        if (last < theirs)
-            return CResultRow::kMarkFaster;
+uint8_t CResultViewRow::Compare(const SPlace& place, const CResultRow* other) const
+{
+    const uint8_t base = place.r == 2 ? CResultRow::kMarkNormal : CResultRow::kMarkNew;
+    if (other == nullptr || place.r == 3)
         return base;
-    };
+    const int64_t last = m_row->GetLastLapTime();
+    const int64_t theirs = other->GetLastLapTime();
+    if (theirs < last)
+        return kSlower;
+    if (last < theirs)
+        return CResultRow::kMarkFaster;
+    return base;
+}
+
+void CResultViewRow::WriteDifferenceCells(const SPlace& place)
+{
+    const CResultRow& row = *m_row;
+    const int k = place.k;
+    const uint8_t base = place.r == 2 ? CResultRow::kMarkNormal : CResultRow::kMarkNew;
     const uint8_t gapDecimals = m_view->GetCellDecimals(CBaseResultView::kDiffGapDecimals);
     const char* diffText = nullptr;
     std::string statusText;
-    if (r == 2 && m_showDnf != 0) {
+    if (place.r == 2 && m_showDnf != 0) {
+        const uint8_t marker = place.marker;
         const char* key = marker == 8    ? "lgLabel_DNS"
                           : marker == 9  ? "lgLabel_DNF"
                           : marker == 10 ? "lgLabel_DQ"
@@ -459,67 +614,67 @@ void CResultViewRow::FillCells(CBaseDataCommInterface& data)
             diffText = statusText.c_str();
         }
     }
-    WriteDiffCell(row.GetGapToLeader(k), compare(leader), gapDecimals, diffText);
-    WriteDiffCell(row.GetGapToAhead(k), compare(ahead), gapDecimals);
+    WriteDiffCell(row.GetGapToLeader(k), Compare(place, place.leader), gapDecimals, diffText);
+    WriteDiffCell(row.GetGapToAhead(k), Compare(place, place.ahead), gapDecimals);
+    const int64_t last = row.GetLastLapTime();
     const int64_t previous = row.GetPreviousLapTime();
     const bool lastDiffKnown = row.GetBestLapTime() != kNoTime && previous != kNoTime && last != kNoTime;
     WriteDiffCell(lastDiffKnown ? last - previous : kNoTime, base, gapDecimals);
+}
 
-    // 8. Line crossing and last passing.
-    WriteTimeCell(row.GetLastLineTime(), 0, kDefaultDecimals);
-    if (const CTimeline* timeline = row.GetLastTimeline())
-        WriteDWordCell(timeline->m_id, 0, timeline->GetName().c_str());
-    else
-        WriteDWordCell(0xFFFFFFFF, 0, "");
-    const CBasePassing* passing = row.GetLastPassing();
-    WriteTimeCell(passing != nullptr ? passing->m_timeOfDay : kNoTime, 0, kDefaultDecimals);
-
-    // 9. Behind.
-    WriteDiffCell(row.GetGapToBehind(k), compare(behind), gapDecimals);
+void CResultViewRow::WriteBehindCells(const SPlace& place)
+{
+    const uint8_t gapDecimals = m_view->GetCellDecimals(CBaseResultView::kDiffGapDecimals);
+    const CResultRow* behind = place.behind;
+    WriteDiffCell(m_row->GetGapToBehind(place.k), Compare(place, behind), gapDecimals);
     WriteStringCell(
         behind != nullptr && behind->GetCompetitor() != nullptr ? behind->GetCompetitor()->m_number : std::string(), 0);
+}
 
-    // 10. Against the personal best.
-    const int64_t best = row.GetBestLapTime();
-    const int64_t secondBest = row.GetSecondBestLapTime();
-    if (best == kNoTime || last == kNoTime)
-        WriteDiffCell(kNoTime, 0, gapDecimals);
-    else if (last != best || secondBest == kNoTime)
-        WriteDiffCell(last - best, 0, gapDecimals);
-    else
-        WriteDiffCell(best - secondBest, CResultRow::kMarkFaster, gapDecimals);
-
-    // 11. Flags and counts.
-    WriteDWordCell(row.GetLastLapStatus(), 0);
-    WriteIntegerCell(row.GetLapsLed(), 0);
-    WriteIntegerCell(row.GetLapRowCount() >= 2 ? 1 : 0, 0);
-    WriteIntegerCell(row.GetManualPassings() != 0 || row.GetPhotocellPassings() != 0 ? 1 : 0, 0);
-    WriteDWordCell(row.IsFinished() ? 1 : 0, 0);
-
-    // 12. Corrections.
-    // The entity's own flag is never set by an edit: a time or lap correction the row counts marks it too.
-    WriteDWordCell(competitor.m_hasCorrections != 0 || row.HasCorrections() != 0 ? 1u : 0u, 0);
-    WriteDiffCell(row.GetTotalTimeCorrection(), 0, kDefaultDecimals);
-    WriteDiffCell(row.GetBestLapCorrection(), 0, kDefaultDecimals);
-    WriteIntegerCell(row.GetLapCorrection(), 0, CountText(row.GetLapCorrection()).c_str());
-    WriteDoubleCell(competitor.m_correctionPoints, 0);
-    WriteIntegerCell(competitor.m_correctionPosition, 0, CountText(competitor.m_correctionPosition).c_str());
-
-    // 13. Pit stops, 14. sections.
-    FillPitCells();
-    if (inPit && r == 2)
-        FillSectionCellsWithPitLaps(kOwnMark, kOwnMark);
-    else if (inPit && row.GetRowMark() == CResultRow::kMarkNormal)
-        FillBestSectionCells(0, 0);
-    else
-        FillSectionCells(kOwnMark, kOwnMark);
-
-    // 15. Live and best sections, drivers, the finish correction.
-    FillLiveSectionCells();
-    FillBestSectionCells(0, 0);
-    if (m_drivers)
-        FillDriverCells();
-    WriteTimeCell(row.GetFinishCorrection(), 0, kDefaultDecimals);
+void CResultViewRow::RefillMoved(CBaseDataCommInterface& data)
+{
+    if (m_row == nullptr || !m_filled) {
+        FillCells(data);
+        return;
+    }
+    const SPlace place = Place();
+    // The kept cells depend on the place only through these.
+    if (!(static_cast<const SFilledPlace&>(place) == m_filledPlace)) {
+        FillCells(data);
+        return;
+    }
+    // Made anew: what the place and the neighbours give, and the best sections when the run's
+    // bests changed; kept: what the result row's own data gives, which changes only with a
+    // notification of the table that fills the row whole (the running cells carry the clock they
+    // were filled at, from which a client runs them on).
+    const bool bestSections = place.inPit && place.r != 2 && m_row->GetRowMark() == CResultRow::kMarkNormal;
+    const bool runBestsKept = RunBestSections() == m_runBestSections;
+    auto kept = [&](EPiece piece) {
+        switch (piece) {
+        case kGeneral:
+        case kDifferences:
+        case kBehind:
+            return false;
+        case kSections:
+            return !bestSections || runBestsKept;
+        case kBestSections:
+            return runBestsKept;
+        default:
+            return true;
+        }
+    };
+    thread_local std::vector<uint8_t> old;
+    old.assign(std::as_const(*this).GetData(), std::as_const(*this).GetData() + GetLength());
+    const std::array<uint32_t, kPieces> cuts = m_cuts;
+    Clear();
+    for (size_t piece = 0; piece < kPieces; ++piece) {
+        const uint32_t from = piece == 0 ? 0 : cuts[piece - 1];
+        if (kept(static_cast<EPiece>(piece)))
+            WriteRaw(old.data() + from, cuts[piece] - from);
+        else
+            WritePiece(static_cast<EPiece>(piece), place, data);
+        m_cuts[piece] = GetLength();
+    }
 }
 
 }  // namespace ravelo

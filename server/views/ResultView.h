@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "server/views/BaseResultView.h"
 #include "server/views/RowChanges.h"
@@ -24,10 +26,61 @@ public:
     // The result row has moved since the cells were filled: its position or its place in its
     // class is no longer the one they show.
     bool IsOutOfStep() const;
+    // The row moved, its own data did not: only the cells of its place and neighbours are made
+    // anew (positions, marker, differences, the row behind, and the best sections when the run's
+    // bests changed); the others are kept as they are.
+    void RefillMoved(CBaseDataCommInterface& data);
 
 private:
+    // What the kept cells depend on beside the result row's own data, as the last fill saw it.
+    struct SFilledPlace {
+        bool running = false;
+        uint32_t flagType = 0;
+        uint32_t flagLevel = 0;
+        uint8_t marker = 0;
+        bool classified = false;
+        bool inPit = false;
+        uint8_t a = 15;
+        uint8_t lastLapMark = 0;
+        uint8_t rowMark = 0;
+        bool operator==(const SFilledPlace&) const = default;
+    };
+    struct SPlace;
+    // The row's cells in column order, in pieces that a moved row makes anew or keeps.
+    enum EPiece {
+        kGeneral,
+        kCompetitor,
+        kLaptimes,
+        kLastLap,
+        kLap,
+        kDifferences,
+        kCrossing,
+        kBehind,
+        kOwn,
+        kPits,
+        kSections,
+        kLiveSections,
+        kBestSections,
+        kDrivers,
+        kFinish,
+        kPieces
+    };
+
+    SPlace Place() const;
+    // The run's best time of each section, which the best sections are marked against.
+    std::vector<int64_t> RunBestSections() const;
+    void WritePiece(EPiece piece, const SPlace& place, CBaseDataCommInterface& data);
+    void WriteGeneralCells(const SPlace& place);
+    void WriteDifferenceCells(const SPlace& place);
+    void WriteBehindCells(const SPlace& place);
+    uint8_t Compare(const SPlace& place, const CResultRow* other) const;
+
     int m_listKind;
     uint16_t m_classPosition = 0;  // the place in its class the cells show
+    bool m_filled = false;
+    SFilledPlace m_filledPlace;
+    std::vector<int64_t> m_runBestSections;
+    std::array<uint32_t, kPieces> m_cuts{};  // where each piece ends
     int m_showDnf;
     bool m_drivers;
     bool m_showMarkerAlways;
@@ -38,8 +91,8 @@ private:
 // "ClassFilter" byte for byte). Each notification of the result table turns into row messages:
 // a rebuild (action 0) sends every row of the view as 0x8024; other changes send the new, changed
 // and removed rows, and with them every row the change moved (the table refreshes a row that was
-// passed only at its next timer step, though its position is new already), so that the rows a
-// client holds are numbered as one ranking. With "DoNotShowDoublePositions" a change that leaves
+// passed only at its next timer step, though its position is new already; only the cells its
+// place gives are made anew), so that the rows a client holds are numbered as one ranking. With "DoNotShowDoublePositions" a change that leaves
 // the positions out of step is held back, and the rows gathered go with the next one in step.
 // The title (info text 0, at most 511 bytes) is the table's classification caption with its
 // detail; grouped by class, info texts 2k and 2k+1 head class k with the title and the class text.

@@ -288,6 +288,78 @@ TEST_F(ResultViewTest, ARowPassedGoesWithTheRowThatPassedIt)
     }
 }
 
+// A burst of passings in which the best laps turn over, so that a passing moves nearly every row
+// of the best-lap order: each row a passing sends is byte for byte what a whole fill makes of it
+// at that moment (a moved row has only the cells of its place made anew), and after the burst the
+// client reads what a view opened afresh shows, in every order (the running cells' clock aside,
+// which is the moment of each row's fill).
+TEST_F(ResultViewTest, MovedRowsAreSentAsAWholeFillMakesThem)
+{
+    constexpr uint32_t kRunners = 24;
+    const std::pair<const char*, const char*> cases[] = {
+        {"race order", "0"}, {"best-lap order", "1"}, {"race order by class", "2"}, {"best-lap order by class", "3"}};
+    uint32_t key = 1;
+    for (const auto& [name, sortType] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<SEntrant> entrants;
+        for (uint32_t id = 1; id <= kRunners; ++id)
+            entrants.push_back({id, std::to_string(10 + id), id % 3 == 0 ? "Cup" : "GT"});
+        Entrants(entrants);
+        // Crossings 10 ms apart; each lap half a second faster than the one before, and the later a
+        // competitor crosses the faster: the best laps turn over, and from the third lap on the
+        // race order too.
+        auto at = [](uint32_t id, int64_t lap) {
+            return kStart + id * 10000 + lap * kMinute - lap * (lap + 1) / 2 * kSecond / 2 - lap * id * 5000;
+        };
+        auto crossing = [&](uint32_t id, int64_t lap) { return Make(id, kSF, at(id, lap)); };
+        std::vector<CBasePassing> before = {Flag(kStart, 1)};
+        for (int64_t lap = 0; lap <= 1; ++lap)
+            for (uint32_t id = 1; id <= kRunners; ++id)
+                before.push_back(crossing(id, lap));
+        const CParameters parameters = RunParams({{"SortType", sortType}});
+        std::unique_ptr<SViewCopy> copy = OpenRun("lgView_Results", parameters, before, key++);
+        auto& view = static_cast<CResultView&>(LastView());
+        size_t mostSent = 0;
+        // The burst in time order (a passing out of order would make the table recalculate).
+        std::vector<std::pair<int64_t, uint32_t>> burst;
+        for (int64_t lap = 2; lap <= 3; ++lap)
+            for (uint32_t id = 1; id <= kRunners; ++id)
+                burst.push_back({at(id, lap), id});
+        std::sort(burst.begin(), burst.end());
+        for (const auto& [time, id] : burst) {
+            Add({Make(id, kSF, time)});
+            const std::vector<uint32_t> sent = RowIds(kViewRowsChanged);
+            mostSent = std::max(mostSent, sent.size());
+            for (uint32_t rowId : sent) {
+                const auto* row = static_cast<const CResultViewRow*>(view.FindRow(rowId));
+                ASSERT_TRUE(row != nullptr && row->GetResultRow() != nullptr) << rowId;
+                CResultViewRow whole(view, *row->GetResultRow());
+                whole.FillCells(*m_manager.GetData());
+                EXPECT_EQ(BodyOf(*row), BodyOf(whole)) << "passing of " << id << ", row " << rowId;
+                EXPECT_EQ(row->GetPosition(), whole.GetPosition()) << rowId;
+            }
+            Follow(*copy);
+        }
+        // The best-lap orders move most rows on a passing, the race orders only the passed ones.
+        if (sortType[0] == '1') {
+            EXPECT_GT(mostSent, kRunners / 2);
+        }
+        Step();
+        Step();
+        Follow(*copy);
+        CParameters again = parameters;
+        again.SetString("Copy", "fresh");
+        std::unique_ptr<SViewCopy> fresh = Open("lgView_Results", again, key++);
+        ASSERT_EQ(copy->Rows(), fresh->Rows());
+        for (uint32_t id = 1; id <= kRunners; ++id) {
+            EXPECT_EQ(copy->copy.RowTexts(id), fresh->copy.RowTexts(id)) << id;
+        }
+        for (uint32_t open : {key - 2, key - 1})
+            Deliver(FromClient(kClientA, kViewClosed, [&](CMessage& m) { m.WriteText("lgView_Results").Write(open); }));
+        Clear();
+    }
+}
+
 // The title is the classification caption with its detail in brackets, at most 511 bytes and cut
 // on a character boundary.
 TEST_F(ResultViewTest, TitleIsCutOnACharacterBoundary)
