@@ -196,6 +196,26 @@ TEST_F(DecoderSettingsDialogTest, OkSendsOneDecoderCopyAndAfterANewAddressTheRes
                  c.m_input1HoldOff = 20;
              })};
          }},
+        {"stored values outside the spin ranges, no edit",
+         [](CDMDecoder& d) {
+             d.m_gateTime = 50;
+             d.m_squelch = 250;
+             d.m_input1HoldOff = 15;
+         },
+         [](auto& t) {
+             for (const auto& [id, shown] : {std::pair{16613, "50"}, std::pair{16612, "250"}, std::pair{16614, "15"}})
+                 EXPECT_EQ(t.template Item<QLineEdit>(t.m_dialog->GetTimingPage(), id)->text().toStdString(), shown);
+         },
+         IDYES, false, [](auto& t) { return std::vector<std::string>{t.Expected66()}; }},
+        {"one value typed beside stored values outside the ranges",
+         [](CDMDecoder& d) {
+             d.m_gateTime = 50;
+             d.m_squelch = 250;
+         },
+         [](auto& t) { t.Type(t.m_dialog->GetTimingPage(), 16614, "30"); }, IDYES, false,
+         [](auto& t) {
+             return std::vector<std::string>{t.Expected66([](CModifyDecoder& c) { c.m_input1HoldOff = 30; })};
+         }},
         {"inputs, triggers and wireless",
          {},
          [](auto& t) {
