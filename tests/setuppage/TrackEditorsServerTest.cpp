@@ -922,6 +922,30 @@ TEST_F(TrackEditorsServerTest, SectionsTakeTheirLengthFromTheTimelinesAndTheirTi
                        QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
                    }),
               "closed 1");
+    // A time-out a section cannot hold is refused at the field; the longest one is kept and shown.
+    m_shown.clear();
+    EXPECT_EQ(Edit("section dialog 2 edit",
+                   [this](CZTLDialog* d) {
+                       for (const char* refused : {"2147483648", "9999999999"}) {
+                           Type(d, D::kTimeout, refused);
+                           QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
+                           EXPECT_TRUE(d->isVisible()) << refused;
+                       }
+                       Type(d, D::kTimeout, "2147483647");
+                       QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
+                   }),
+              "closed 1");
+    EXPECT_EQ(m_shown,
+              std::vector<std::string>(2, "Section time-out: The time-out must be between 0 and 2147483647 seconds."));
+    ASSERT_TRUE(Until("mark", "section 2 Back straight/BS flags 5 A05-A01 length 1.1 timeout 2147483647000000"));
+    EXPECT_EQ(Edit("section dialog 2 edit",
+                   [](CZTLDialog* d) {
+                       EXPECT_EQ(Control<QLineEdit>(d, D::kTimeout)->text(), "2147483647");
+                       Type(d, D::kTimeout, "3000");
+                       QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
+                   }),
+              "closed 1");
+    ASSERT_TRUE(Until("mark", "section 2 Back straight/BS flags 5 A05-A01 length 1.1 timeout 3000000000"));
     const std::vector<std::string> held = ReadBack();
     EXPECT_TRUE(Has(held, "section 2 Back straight/BS flags 5 A05-A01 length 1.1 timeout 3000000000"))
         << ::testing::PrintToString(held);
