@@ -2,6 +2,8 @@
 // an operator does: what they show of the server's track (small units, time-outs, roles), what OK
 // writes, read back by a console that links afterwards, and the result manager's views dropped
 // when a section's time-and-speed choice changes.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -1643,6 +1645,18 @@ TEST_F(TrackWizardServerTest, ANewEventWithANewTrackReachesASecondConsoleAsTheAc
         auto* end = PageControl<QDateTimeEdit>(w, GP::kEnd);
         end->setDateTime(begin->dateTime().addDays(-2));
         EXPECT_EQ(begin->dateTime(), end->dateTime());
+        // Dates the store cannot hold are not taken: none before 1970 or after early 2106.
+        const QDateTime kept = begin->dateTime();
+        for (const QDate date : {QDate(1960, 6, 1), QDate(2110, 1, 1)}) {
+            SCOPED_TRACE(date.year());
+            for (QDateTimeEdit* field : {begin, end}) {
+                field->setDateTime(QDateTime(date, QTime(12, 0)));
+                EXPECT_GE(field->dateTime().toSecsSinceEpoch(), 0);
+                EXPECT_LE(field->dateTime().toSecsSinceEpoch(), int64_t{std::numeric_limits<uint32_t>::max()});
+            }
+        }
+        end->setDateTime(kept);
+        begin->setDateTime(kept);
         SaveScreenshot(*w, "event_wizard_details");
         Next(w);
 
