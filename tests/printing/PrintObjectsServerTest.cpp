@@ -58,6 +58,8 @@ constexpr int kCompetitors = 20;
 // The console module: the race set-up commands with 20 named competitors, and
 //   "positions <n>"     start positions 1..n for numbers 1..n (the others none), grid comments
 //                       and the run's grid header and footer
+//   "gridtexts"         "gridtexts <header>|<footer>" of the race as the client has them (they
+//                       come back from the server apart from the competitors' positions)
 //   "setting <k> <v>"   a system setting, through module 5
 //   "settings"          "settings <odd rows> <even rows> <alphanumeric>" as the client has them
 //   "flag <type> <s>"   the race director's flag of the type (1 green, 2 yellow) s seconds after
@@ -147,6 +149,12 @@ private:
                 if (const CTTViewCell* cell = m_results->GetCell(*row, "lgHeader_Laps"))
                     laps = std::max(laps, std::atoi(cell->GetText()));
             Note("results laps " + std::to_string(laps));
+        } else if (verb == "gridtexts" && Race() != nullptr) {
+            std::string header;
+            std::string footer;
+            Race()->GetParameter("StartingGridHeader", header);
+            Race()->GetParameter("StartingGridFooter", footer);
+            Note("gridtexts " + header + "|" + footer);
         } else if (verb == "settings") {
             std::string line;
             for (const char* key : {"OddRows", "EvenRows", "AlphaNumeric"})
@@ -349,6 +357,7 @@ TEST_F(PrintObjectsServerTest, AGridOf20PositionsWith8APagePrintsThreePagesWithT
     objects.append(Grid(1));
     WriteTemplate("Grid.pmt", objects);
     ASSERT_TRUE(Step("positions 20", "done positions 20"));
+    ASSERT_TRUE(Until("gridtexts", "gridtexts Gridheader|Gridfooter")) << JournalText();
     ASSERT_TRUE(Step("load Print\\A4\\Grid.pmt", "loaded 1")) << JournalText();
     ASSERT_TRUE(Step("bind", "done bind"));
     ASSERT_TRUE(Until("pages", "pages grid 3 chart -1 screens 3")) << JournalText();
