@@ -3846,7 +3846,7 @@ TEST_F(ConsolePagesProgramTest, ManualPassingsGoThroughTheApplianceWhileItsLinkA
 
 // The club transponder dialogs through the server. The editor adds two with Next and OK; the text
 // import takes the file's lines as a table of cases (each line's outcome below), also a CR LF file
-// with a trailing blank line without a message; the binary import (written by Python from the
+// with a byte-order mark and a trailing blank line without a message; the binary import (written by Python from the
 // record layout) skips what it may not take. An edit moves a translation to another transponder;
 // a transponder or short number of another translation is refused with its warning. Five selected
 // rows go as five deletions. The exports follow the extension rules, an empty store gives an empty
@@ -3855,7 +3855,7 @@ TEST_F(ConsolePagesProgramTest, TheClubTransponderDialogsImportEditAndDeleteThro
 {
     const std::string dir = m_env.root + "/tx";
     std::filesystem::create_directories(dir);
-    WriteWholeFile(dir + "/crlf.txt", "C2\t21000\r\nC3\t21001\r\n\r\n");
+    WriteWholeFile(dir + "/crlf.txt", std::string("\xEF\xBB\xBF") + "C2\t21000\r\nC3\t21001\r\n\r\n");
     const struct {
         const char* line;
         const char* outcome;  // what the line leaves in the store, or why it is refused
