@@ -303,7 +303,8 @@ TEST_F(SettingsDialogServerTest, WarningLevelsAreRefusedWholeAndStoredTypesAndCu
 }
 
 // The notifications dialog on the server's notifications: a click marks the selected ones seen,
-// the menu marks only seen ones unseen and deletes; each change reaches the server.
+// the menu (texts, pictures, Delete the default) marks only seen ones unseen and deletes; each
+// change reaches the server.
 TEST_F(SettingsDialogServerTest, NotificationsAreMarkedSeenUnseenAndDeleted)
 {
     CData* data = WriterComm()->GetData();
@@ -325,9 +326,17 @@ TEST_F(SettingsDialogServerTest, NotificationsAreMarkedSeenUnseenAndDeleted)
     unsigned choose = 0;
     CDialogLib::PopupMenuHandler() = [&](CZTLMenu& menu) {
         std::string items;
-        for (int i = 0; i < menu.GetMenuItemCount(); ++i)
-            items +=
-                menu.GetItem(i)->m_pszText.toStdString() + ((menu.GetItem(i)->m_nFlags & MF_GRAYED) ? "(grey) " : " ");
+        for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+            const CZTLMenuData& item = *menu.GetItem(i);
+            items += item.m_pszText.toStdString() + ((item.m_nFlags & MF_GRAYED) ? "(grey)" : "") +
+                     (menu.GetMenu()->defaultAction() == item.m_action ? "(default)" : "") +
+                     (item.m_action->icon().isNull() ? "" : "(icon)") + " ";
+        }
+        if (menu.GetMenuItemCount() == 2) {
+            menu.GetMenu()->popup(QPoint(0, 0));
+            SaveScreenshot(*menu.GetMenu(), "notifications_menu");
+            menu.GetMenu()->hide();
+        }
         menus.push_back(items);
         return choose;
     };
@@ -366,8 +375,8 @@ TEST_F(SettingsDialogServerTest, NotificationsAreMarkedSeenUnseenAndDeleted)
         IDCANCEL);
     CDialogLib::PopupMenuHandler() = nullptr;
     ASSERT_GE(menus.size(), 2u);
-    EXPECT_EQ(menus[0], "lgobsMenu_Delete(grey) ");
-    EXPECT_EQ(menus[1], "lgobsMenu_Delete lgobsMenu_MarkUnseen ");
+    EXPECT_EQ(menus[0], "Delete(grey)(default)(icon) ");
+    EXPECT_EQ(menus[1], "Delete(default)(icon) Mark as unseen(icon) ");
 }
 
 // The N6 page of the settings dialog the command library opens in the console's own main module,
