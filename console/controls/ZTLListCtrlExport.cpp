@@ -421,8 +421,7 @@ bool CZTLListCtrl::Print()
         for (size_t i = 0; i < texts.size(); ++i)
             line->AddCell(padded(texts[i], i), &body);
     }
-    printout.Print();
-    return true;
+    return printout.Print();
 }
 
 }  // namespace ravelo

@@ -1324,6 +1324,21 @@ TEST_F(ListCtrlTest, ListPrintsAllRowsOrTheSelectionThroughThePrintDialog)
     }
     AnswerWhenOpen<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(list.Print());
+
+    // A printer that cannot start the document: told, and no success.
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHandler([&boxes](const std::string& text, const std::string& caption, uint32_t) {
+        boxes.push_back(caption + ": " + text);
+        return IDOK;
+    });
+    AnswerWhenOpen<QPrintDialog>([&](QPrintDialog* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("filename"))
+            ->setText(QString::fromStdString(File("no such folder/print.pdf")));
+        dialog->accept();
+    });
+    EXPECT_FALSE(list.Print());
+    platform::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{": lgMsgWarning_StartDocError"});
 }
 
 // A list without header in a fixed size that holds its rows exactly: laying it out settles
