@@ -40,6 +40,15 @@ public:  // the case tables reach in
         SendDecoders({d});
         Clear();
     }
+    // The decoder on a new port of the host, as the decoder manager reports it.
+    void MoveDecoder(uint32_t port, const char* host)
+    {
+        Send(DM_PORT_LIST, PortListPayload({MakePort(kPort, "192.168.1.11"), MakePort(port, host)}));
+        CDMDecoder moved = *m_comm.GetDecoder(1);
+        moved.m_portId = port;
+        SendDecoders({moved});
+        Clear();
+    }
     void Open(CBaseTrack* track)
     {
         m_dialog = std::make_unique<CDecoderSettingsDialog>(&m_comm, *m_comm.GetDecoder(1), track, nullptr);
@@ -68,9 +77,9 @@ public:  // the case tables reach in
         copy.WriteSettings(b);
         return "66 " + Hex(b.GetData(), b.GetLength());
     }
-    std::string Expected34(const std::string& host)
+    std::string Expected34(const std::string& host, uint32_t port = kPort)
     {
-        CModifyPort copy(*m_comm.GetPort(kPort));
+        CModifyPort copy(*m_comm.GetPort(port));
         copy.m_host = host;
         CTTBuffer b(128);
         copy.WriteFullForm(b);
@@ -160,6 +169,18 @@ TEST_F(DecoderSettingsDialogTest, OkSendsOneDecoderCopyAndAfterANewAddressTheRes
          [](auto& t) {
              return std::vector<std::string>{t.Expected66([](CModifyDecoder& c) { c.m_ipAddress = htonl(0x0A000007); }),
                                              "69 " + U32(1), t.Expected34("10.0.0.7")};
+         }},
+        {"new address after the decoder moved to another port",
+         {},
+         [](auto& t) {
+             t.MoveDecoder(12, "192.168.1.12");
+             t.Type(t.m_dialog->GetNetworkPage(), 16573, "10.0.0.7");
+         },
+         IDYES,
+         true,
+         [](auto& t) {
+             return std::vector<std::string>{t.Expected66([](CModifyDecoder& c) { c.m_ipAddress = htonl(0x0A000007); }),
+                                             "69 " + U32(1), t.Expected34("10.0.0.7", 12)};
          }},
         {"new mask only",
          {},

@@ -428,6 +428,8 @@ void CDecoderSettingsDialog::OnOK()
         m_timelinePage->ApplyToDecoder(*copy);
         m_timingPage->ApplyToDecoder(*copy);
     }
+    // The port the decoder is on now: it may have moved while the dialog was open.
+    const uint32_t portId = copy->m_portId;
     m_networkPage->GetAddress(address, mask);
     if (addressEditable && (address != m_decoder.m_ipAddress || mask != m_decoder.m_subnetMask)) {
         copy->m_ipAddress = address;
@@ -437,7 +439,7 @@ void CDecoderSettingsDialog::OnOK()
     m_comm->Commit();
     if (m_networkPage->m_addressChanged) {
         m_comm->ResetDecoder(m_decoder.m_id);
-        if (CModifyPort* port = m_comm->ModifyPort(m_decoder.m_portId)) {
+        if (CModifyPort* port = m_comm->ModifyPort(portId)) {
             char text[32];
             const auto* bytes = reinterpret_cast<const uint8_t*>(&address);
             std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
