@@ -31,7 +31,11 @@ public:
     // Reads a track file into the core, which first loses its race. A missing file, an empty name
     // or one without "." leaves everything as it is (false); a file that ends early or whose
     // counts exceed its size leaves an empty track (false).
+    // Files over 1 MiB and tracks of more than kMaxTrackPoints points are refused too, with an
+    // empty track; the reason of a refusal is kept.
     bool LoadTrack(const std::string& name);
+    static constexpr int64_t kMaxTrackPoints = 100000;
+    const std::string& GetTrackError() const { return m_trackError; }
     // The track from a file already read; the race is lost first.
     void ApplyTrack(const STrackFile& file);
     // Empties the track and the race.
@@ -82,6 +86,7 @@ public:
     int32_t m_pitLoopCount = 0;
     int32_t m_showRaceInformation = 0;
     std::string m_trackFileName;
+    std::string m_trackError;
 
     // The layout.
     double m_scale = kInitialScale;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -6,14 +7,16 @@
 #include "Libraries/DecoderPage/Core.h"
 #include "Libraries/DecoderPage/TCompetitor.h"
 #include "Libraries/DecoderPage/TrackFile.h"
+#include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/FileHelpers.h"
 
 namespace ravelo {
 
 namespace {
 
-// Larger files are no track files; they are refused before anything is read.
-constexpr int64_t kMaxTrackFileSize = 16 * 1024 * 1024;
+// Larger files are no track files; they are refused before anything is read. A track's memory
+// follows its points, of up to 255 a 37-byte section: both are bounded.
+constexpr int64_t kMaxTrackFileSize = 1024 * 1024;
 
 Expected<std::vector<uint8_t>> ReadWholeFile(const std::string& name)
 {
@@ -96,14 +99,29 @@ bool CCore::LoadTrack(const std::string& name)
     if (name.empty() || name.find('.') == std::string::npos)
         return false;
     Expected<std::vector<uint8_t>> bytes = ReadWholeFile(name);
-    if (!bytes)
+    if (!bytes) {
+        m_trackError = bytes.error().code == EFBIG ? name + ": larger than a track file (1 MiB)" : bytes.error().text;
+        DebugPrint("Track file refused: %s\r\n", m_trackError.c_str());
         return false;
+    }
     m_trackFileName = name;
     Expected<STrackFile> file = ReadTrackFile(bytes->data(), bytes->size());
+    if (file) {
+        int64_t points = 0;
+        for (const auto* sections : {&file->m_mainSections, &file->m_pitSections})
+            for (const STrackFileSection& s : *sections)
+                points += s.m_steps;
+        if (points > kMaxTrackPoints)
+            file = Unexpected(std::to_string(points) + " track points, more than a track holds (" +
+                              std::to_string(kMaxTrackPoints) + ")");
+    }
     if (!file) {
+        m_trackError = name + ": " + file.error().text;
+        DebugPrint("Track file refused: %s\r\n", m_trackError.c_str());
         ClearTrack();
         return false;
     }
+    m_trackError.clear();
     ApplyTrack(*file);
     return true;
 }

@@ -104,6 +104,8 @@ public:
     virtual void SetBaseFont(const LOGFONTW& font) {}
     virtual void SetTextHook(const std::string& text) {}
     virtual int PageCount() { return 0; }
+    // Measures what PageCount depends on, so that pages are known before any is printed.
+    virtual void LayOut() {}
     virtual bool IsGenerated() const { return false; }
     virtual bool EditableInHeaderFooter() const { return false; }
     virtual void SetOrigin(uint32_t origin) { m_origin = origin; }

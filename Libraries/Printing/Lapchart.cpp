@@ -154,10 +154,10 @@ void CLapchart::DrawChart(CDC* dc, int page)
     const int top = m_bounds.y();
     const int bottom = RectBottom(m_bounds);
     const int hp = m_horizontalPages > 0 ? m_horizontalPages : 1;
-    if (m_nameWidth == 0) {
-        for (int i = m_firstRow + 2; i < names.GetCellCount(); ++i)
-            m_nameWidth = std::max(m_nameWidth, NameWidth(CellText(names, i)));
-        if (m_window != nullptr)
+    if (m_nameWidth == 0 || m_rowsPerPage == 0) {
+        const int pages = PageCount();
+        LayOut();
+        if (m_window != nullptr && PageCount() != pages)
             m_window->UpdateScreens();
     }
     const int fit = (RectRight(m_bounds) + cw - m_nameWidth - left) / cw;
@@ -223,6 +223,23 @@ void CLapchart::DrawChart(CDC* dc, int page)
         }
     }
     dc->SetTextColor(RGB(0, 0, 0));
+}
+
+void CLapchart::LayOut()
+{
+    if (m_view == nullptr || m_view->GetOrderedRows().empty())
+        return;
+    const CTTViewRow& names = *m_view->GetOrderedRows().front();
+    for (int i = 2; i < names.GetCellCount(); ++i)
+        m_nameWidth = std::max(m_nameWidth, NameWidth(CellText(names, i)));
+    // The rows the first page draws, as drawing stops them.
+    const int rh = RowHeight();
+    const int y0 = m_bounds.y() + 5;
+    const int bottom = RectBottom(m_bounds);
+    int fit = 0;
+    while (fit < names.GetCellCount() - 2 && y0 + (fit + 3) * rh < bottom - 1)
+        ++fit;
+    m_rowsPerPage = fit;
 }
 
 void CLapchart::ResizeByHandle(QPoint point, CDC* dc, int handle)

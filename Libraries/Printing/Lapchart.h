@@ -38,6 +38,7 @@ public:
     std::unique_ptr<CDrawObject> Clone() const override;
     void SetBaseFont(const LOGFONTW& font) override;
     int PageCount() override;
+    void LayOut() override;
     void OpenView(const std::string& viewName, const CParameters& parameters) override;
     void CloseView() override;
     QPoint GetButtonPosition(int commandId) override;

@@ -52,6 +52,9 @@ void CPrintDocument::Save(const std::string& name)
 void CPrintDocument::OnFile(uint32_t requestId, const std::vector<char>& content, bool ok, const std::string& text)
 {
     if (!ok) {
+        // Told before the box: its loop may end the document, which is not touched after it.
+        if (static_cast<int>(requestId) == m_requestId && m_callback != nullptr)
+            m_callback->OnDocumentFailed(this);
         platform::ShowMessageBox(nullptr, text, "", MB_OK);
         return;
     }

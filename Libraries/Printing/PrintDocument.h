@@ -22,6 +22,9 @@ public:
     virtual ~CPrintDocumentCallback() = default;
     // The document has arrived; the callback owns it from here.
     virtual void OnDocumentLoaded(CPrintDocument* document) {}
+    // The file module refused the document's own request; the callback may delete the document
+    // once this call has returned.
+    virtual void OnDocumentFailed(CPrintDocument* document) {}
 };
 
 class CPrintDocument : public CFileObserver {

@@ -181,8 +181,32 @@ std::string CPrintPreviewDialog::TemplatePath(const PrintJob& job)
 
 void CPrintPreviewDialog::PrintWithTemplate(const PrintJob& job, bool showPreview)
 {
-    if (isVisible())
+    // One workspace serves one job at a time, from the template's request to its output or the
+    // preview's closing; a job handed over meanwhile waits its turn.
+    if (m_busy || isVisible()) {
+        m_queue.emplace_back(job, showPreview);
         return;
+    }
+    StartJob(job, showPreview);
+}
+
+void CPrintPreviewDialog::EndJob()
+{
+    m_busy = false;
+    if (m_queue.empty())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_busy || isVisible() || m_queue.empty())
+            return;
+        auto [job, showPreview] = std::move(m_queue.front());
+        m_queue.pop_front();
+        StartJob(job, showPreview);
+    });
+}
+
+void CPrintPreviewDialog::StartJob(const PrintJob& job, bool showPreview)
+{
+    m_busy = true;
     CWorkspace* workspace = GetWorkspace();
     workspace->SetPrintJob(job);
     m_showPreview = showPreview ? 1 : 0;
@@ -226,6 +250,18 @@ void CPrintPreviewDialog::OnDocumentLoaded(CPrintDocument* document)
     m_designer->SetPrintoutEditing(GetDlgItem<CZTLButton>(kEditToggle)->IsLatched());
 }
 
+void CPrintPreviewDialog::OnDocumentFailed(CPrintDocument* document)
+{
+    // A template the server cannot give ends its job, else every later one would wait behind it.
+    QTimer::singleShot(0, this, [this, document] {
+        if (!m_loading || m_loading.get() != document)
+            return;
+        m_loading.reset();
+        GetWorkspace()->ClearTemplate();
+        EndJob();
+    });
+}
+
 void CPrintPreviewDialog::OnWaitTimer()
 {
     m_waitTimer.stop();
@@ -242,6 +278,7 @@ void CPrintPreviewDialog::OnWaitTimer()
     if (m_showPreview == 0) {
         Output();
         GetWorkspace()->ClearTemplate();
+        EndJob();
         return;
     }
     // Modal over the console's windows while it shows (disabling the main window would
@@ -279,6 +316,7 @@ void CPrintPreviewDialog::Finish()
     hide();
     setWindowModality(Qt::NonModal);
     GetWorkspace()->ClearTemplate();
+    EndJob();
 }
 
 void CPrintPreviewDialog::OnCancel()

@@ -6,8 +6,10 @@
 //
 // Threads: the window thread only.
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <QTimer>
 
@@ -62,8 +64,9 @@ public:
     bool OnInitDialog() override;
     void OnCancel() override;
     void OnDocumentLoaded(CPrintDocument* document) override;
+    void OnDocumentFailed(CPrintDocument* document) override;
 
-    // Ignored while the preview shows; otherwise the template is asked for.
+    // Queued behind the job being loaded, output or shown; otherwise the template is asked for.
     void PrintWithTemplate(const PrintJob& job, bool showPreview);
     // "Letter" for the paper codes 1 (Letter) and 5 (Legal), else "A4".
     static std::string PaperFolder(uint16_t paper);
@@ -78,6 +81,8 @@ public:
     bool IsWaiting() const { return m_waitTimer.isActive(); }
     // The number of outputs run (prints and PDFs).
     int GetOutputCount() const { return m_outputs; }
+    // Jobs handed over and not yet started.
+    int GetQueuedCount() const { return static_cast<int>(m_queue.size()); }
 
 protected:
     bool event(QEvent* event) override;
@@ -96,6 +101,9 @@ private:
     void SaveTemplateAs();
     void Finish();
     void LatchTool(int id);
+    void StartJob(const PrintJob& job, bool showPreview);
+    // The job is done with: the next queued one starts once the caller's stack has unwound.
+    void EndJob();
 
     CBaseModule* m_mainModule;
     CWFComm* m_fileClient;
@@ -114,6 +122,8 @@ private:
     // The document asked for; handed back through OnDocumentLoaded.
     std::unique_ptr<CPrintDocument> m_loading;
     QTimer m_waitTimer;
+    bool m_busy = false;
+    std::deque<std::pair<PrintJob, bool>> m_queue;
 };
 
 class CPrintPreview {

@@ -80,15 +80,30 @@ void RaveloPrintViewObserver::ConnectViews()
         AttachView(view);
         if (name == "lgView_Results" || name == "lgView_MergeResults")
             view->SetSortColumn("lgHeader_Pos", true);
-        m_allViews.push_back(view);
+        m_allViews.push_back(view->GetId());
         if (IsOneOf(name, {"lgView_Results", "lgView_MergeResults", "lgView_Announcements", "lgView_EventSchedule",
                            "lgView_Competitors"}))
-            m_tableViews.push_back(view);
+            m_tableViews.push_back(view->GetId());
         else if (IsOneOf(name, {"lgView_Runs", "lgView_Events", "lgView_Tracks", "lgView_RunInfo", "lgView_Merges"}))
-            m_variableViews.push_back(view);
+            m_variableViews.push_back(view->GetId());
         else
             DebugPrint("RaveloPrintViewObserver::ConnectViews: Unknown View cannot be placed in correct vector");
     }
+}
+
+std::vector<CTTView*> RaveloPrintViewObserver::Find(const std::vector<uint32_t>& ids) const
+{
+    std::vector<CTTView*> views;
+    for (uint32_t id : ids)
+        if (CTTView* view = m_rmComm->FindView(id))
+            views.push_back(view);
+    return views;
+}
+
+void RaveloPrintViewObserver::OnViewDeleted(CTTView& view)
+{
+    for (std::vector<uint32_t>* ids : {&m_tableViews, &m_variableViews, &m_allViews})
+        std::erase(*ids, view.GetId());
 }
 
 void RaveloPrintViewObserver::SetReadyCallback(ReadyCallback callback)
@@ -102,7 +117,8 @@ void RaveloPrintViewObserver::OnViewUpdate(int code, CTTView&)
 {
     if (code != 0)
         return;
-    if (std::any_of(m_allViews.begin(), m_allViews.end(), [](const CTTView* v) { return v->IsWaiting(); }))
+    const std::vector<CTTView*> views = GetAllViews();
+    if (std::any_of(views.begin(), views.end(), [](const CTTView* v) { return v->IsWaiting(); }))
         return;
     if (!m_armed || m_fired || !m_ready)
         return;

@@ -45,24 +45,28 @@ public:
     // Declares "LLStaticTable" and the table views (with tables), and defines the variables.
     void DefineData(CReportEngine& engine, int32_t job, bool withTables) const;
 
-    const std::vector<CTTView*>& GetTableViews() const { return m_tableViews; }
-    const std::vector<CTTView*>& GetVariableViews() const { return m_variableViews; }
-    const std::vector<CTTView*>& GetAllViews() const { return m_allViews; }
+    void OnViewDeleted(CTTView& view) override;
+    // The views still open, looked up by id: the client deletes views when the server closes
+    // them or the link is reset.
+    std::vector<CTTView*> GetTableViews() const { return Find(m_tableViews); }
+    std::vector<CTTView*> GetVariableViews() const { return Find(m_variableViews); }
+    std::vector<CTTView*> GetAllViews() const { return Find(m_allViews); }
     const std::vector<std::string>& GetViewNames() const { return m_viewNames; }
     int GetReportKind() const { return m_reportKind; }
     bool HasFired() const { return m_fired; }
 
 private:
     void ConnectViews();
+    std::vector<CTTView*> Find(const std::vector<uint32_t>& ids) const;
 
     CRMComm* m_rmComm;
     CBaseRun* m_run = nullptr;
     CBaseMerge* m_merge = nullptr;
     int m_reportKind = kOtherMerge;
     std::vector<std::string> m_viewNames;
-    std::vector<CTTView*> m_tableViews;
-    std::vector<CTTView*> m_variableViews;
-    std::vector<CTTView*> m_allViews;
+    std::vector<uint32_t> m_tableViews;
+    std::vector<uint32_t> m_variableViews;
+    std::vector<uint32_t> m_allViews;
     ReadyCallback m_ready;
     bool m_fired = false;
     bool m_armed = false;

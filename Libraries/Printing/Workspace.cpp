@@ -683,8 +683,17 @@ bool CWorkspace::Print(const std::string& printerName, const SPrinterSettings& s
     return Print(printer);
 }
 
+void CWorkspace::LayOutPages()
+{
+    for (const auto& object : m_objects)
+        object->LayOut();
+    // The template's own screens stay: only the pages the objects now ask for are added.
+    EnsureScreens();
+}
+
 bool CWorkspace::Print(QPrinter& printer)
 {
+    LayOutPages();
     const int copies = std::max(m_copies, 0);
     if (m_printingDialog) {
         m_printingDialog->show();
@@ -710,7 +719,7 @@ bool CWorkspace::Print(QPrinter& printer)
     CResultScreen* current = m_current;
     int started = 0;
     for (int copy = 0; copy < copies; ++copy) {
-        for (const auto& screen : m_screens) {
+        for (size_t index = 0; index < m_screens.size(); ++index) {
             if (started > 0 && !printer.newPage()) {
                 painter.end();
                 hide();
@@ -721,8 +730,8 @@ bool CWorkspace::Print(QPrinter& printer)
             ++started;
             if (m_printingDialog)
                 m_printingDialog->SetProgress(started);
-            m_current = screen.get();
-            screen->Draw(&dc);
+            m_current = m_screens[index].get();
+            m_current->Draw(&dc);
         }
     }
     m_current = current;
@@ -736,6 +745,7 @@ bool CWorkspace::Print(QPrinter& printer)
 
 bool CWorkspace::WritePdf(const std::string& path)
 {
+    LayOutPages();
     if (m_printingDialog) {
         m_printingDialog->show();
         m_printingDialog->SetProgressRange(GetScreenCount());
@@ -759,14 +769,14 @@ bool CWorkspace::WritePdf(const std::string& path)
         CUTF8DC dc(&painter);
         CResultScreen* current = m_current;
         int page = 0;
-        for (const auto& screen : m_screens) {
+        for (size_t index = 0; index < m_screens.size(); ++index) {
             if (page > 0 && !writer.newPage())
                 break;
             ++page;
             if (m_printingDialog)
                 m_printingDialog->SetProgress(page);
-            m_current = screen.get();
-            screen->Draw(&dc);
+            m_current = m_screens[index].get();
+            m_current->Draw(&dc);
         }
         m_current = current;
         const bool complete = page == GetScreenCount();

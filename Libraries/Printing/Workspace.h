@@ -107,6 +107,8 @@ public:
     PrintJob GetPrintJob() const { return m_printJob; }
     void SetPrintJob(const PrintJob& job) { m_printJob = job; }
     void DrawCurrentScreen(CDC* dc);
+    // Every object measured and the screens it needs made, before a print walks them.
+    void LayOutPages();
     // Every screen as a page, copies times, on the printer of the name; false after a failure
     // (reported in a message box). The second form prints on a printer the caller set up.
     bool Print(const std::string& printerName, const SPrinterSettings& settings);

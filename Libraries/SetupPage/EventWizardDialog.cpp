@@ -1,5 +1,7 @@
 #include "Libraries/SetupPage/EventWizardDialog.h"
 
+#include <limits>
+
 #include <QBoxLayout>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -179,6 +181,10 @@ bool CEventGeneralPage::OnInitDialog()
     const QDateTime now = QDateTime::currentDateTime();
     auto* begin = GetDlgItem<QDateTimeEdit>(kBegin);
     auto* end = GetDlgItem<QDateTimeEdit>(kEnd);
+    // An event's dates are stored as unsigned 32-bit seconds since 1970: the fields hold no other.
+    for (QDateTimeEdit* field : {begin, end})
+        field->setDateTimeRange(QDateTime::fromSecsSinceEpoch(0),
+                                QDateTime::fromSecsSinceEpoch(std::numeric_limits<uint32_t>::max()));
     begin->setDateTime(now);
     end->setDateTime(now);
     CData* data = m_item->GetData();

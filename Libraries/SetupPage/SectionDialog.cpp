@@ -181,6 +181,12 @@ void CSectionDialog::OnOK()
             return;
         }
     }
+    if (!IsTimeoutInRange(GetDlgItem<CUTF8Edit>(kTimeout)->GetWindowTextUTF8())) {
+        MessageBoxUTF8(SetupPageText("lgMsgGeneral_Timeout_Range", std::to_string(kMaximumTimeoutSeconds)).c_str(),
+                       SetupPageText("lgTitle_Section_Timeout").c_str(), MB_OK | MB_ICONINFORMATION);
+        GetDlgItem<QWidget>(kTimeout)->setFocus();
+        return;
+    }
     const uint8_t oldFlags = m_pSection != nullptr ? m_pSection->m_flags : 0;
     CModifySection* s = nullptr;
     if (m_pSection != nullptr) {

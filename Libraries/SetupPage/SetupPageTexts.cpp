@@ -70,6 +70,8 @@ constexpr LanguageText kTexts[] = {
     {"lgMsgGeneral_Entry_Timeline_Error", "You must select an entry timeline from the entry timeline box."},
     {"lgMsgGeneral_Exit_Timeline_Error", "You must select an exit timeline from the exit timeline box."},
     {"lgTitle_Timeline_Error", "Timeline Error"},
+    {"lgMsgGeneral_Timeout_Range", "The time-out must be between 0 and %s seconds."},
+    {"lgTitle_Section_Timeout", "Section time-out"},
     {"lgLabel_Short", "Short"},
     {"lgLabel_Entry", "Entry"},
     {"lgLabel_Exit", "Exit"},

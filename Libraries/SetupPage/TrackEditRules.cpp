@@ -103,6 +103,8 @@ std::optional<double> GetSectionLength(const CBaseTimeline& entry, const CBaseTi
     return d;
 }
 
+bool IsTimeoutInRange(const std::string& text) { return ReadWholeNumber(text) <= kMaximumTimeoutSeconds; }
+
 int64_t ParseTimeoutSeconds(const std::string& text)
 {
     const int64_t seconds = std::min<int64_t>(ReadWholeNumber(text), INT64_MAX / kMicrosecondsPerSecond);
@@ -113,7 +115,7 @@ std::string FormatTimeoutSeconds(int64_t microseconds)
 {
     if (microseconds == CBaseSection::kNoTime)
         return "0";
-    return std::to_string(static_cast<int>(microseconds / kMicrosecondsPerSecond));
+    return std::to_string(microseconds / kMicrosecondsPerSecond);
 }
 
 bool SectionChangeRebuildsViews(uint8_t oldFlags, uint8_t newFlags, bool workingCopy)

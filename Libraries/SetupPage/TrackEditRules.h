@@ -37,6 +37,10 @@ std::optional<uint8_t> GetNewSectionUniqueId(const std::vector<uint8_t>& usedIds
 std::optional<double> GetSectionLength(const CBaseTimeline& entry, const CBaseTimeline& exit, double trackLength);
 
 // Stop time-out: typed whole seconds to microseconds (0 is no time-out) and back ("0" for none).
+// The longest time-out a section takes, in seconds: what a signed 32-bit count holds.
+constexpr int64_t kMaximumTimeoutSeconds = 2147483647;
+// Whether the typed time-out is one a section can hold.
+bool IsTimeoutInRange(const std::string& text);
 int64_t ParseTimeoutSeconds(const std::string& text);
 std::string FormatTimeoutSeconds(int64_t microseconds);
 

@@ -65,6 +65,12 @@ bool CPassingBeep::Play()
         Log("Trying to play beep while not initialized");
         return false;
     }
+    if (m_deviceLost && !m_toldLost) {
+        Log("The sound device stopped playing: the passing beep is off until it plays again");
+        m_toldLost = true;
+    } else if (!m_deviceLost) {
+        m_toldLost = false;
+    }
     if (m_running)
         m_requests.Release();
     return true;
@@ -76,12 +82,23 @@ void CPassingBeep::Run()
     while (m_running) {
         if (!m_requests.WaitFor(std::chrono::milliseconds(kWaitMs)))
             continue;
-        if (!m_output->Start(m_samples))
+        // After a loss each request opens the device again.
+        if (m_output == nullptr && (m_output = m_factory ? m_factory() : nullptr) == nullptr)
             continue;
-        // A device that never reports the tone played is given up after the bounded wait.
-        while (m_running && !m_output->WaitPlayed(kToneMicroseconds, kWaitMs)) {
-        }
+        bool played = m_output->Start(m_samples);
+        int rounds = 0;
+        while (played && m_running && !m_output->WaitPlayed(kToneMicroseconds, kWaitMs))
+            played = ++rounds < kLostRounds;
         m_output->Stop();
+        if (!m_running)
+            break;
+        if (!played) {
+            // A device that refuses the tone or never reports it played is let go.
+            m_output.reset();
+            m_deviceLost = true;
+            continue;
+        }
+        m_deviceLost = false;
         std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
     }
     DebugPrint("#*#*Passing beep thread exited\r\n");

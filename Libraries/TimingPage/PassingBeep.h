@@ -27,6 +27,8 @@ class CPassingBeep {
 public:
     static constexpr uint32_t kMaximumRequests = 100000;
     static constexpr int kWaitMs = 200;
+    // Waits of kWaitMs without the tone reported played before the device counts as lost.
+    static constexpr int kLostRounds = 5;
     static constexpr int64_t kToneMicroseconds = 40000;
     static constexpr int kPauseMs = 45;
     static constexpr int kFrequency = 2000;
@@ -42,7 +44,9 @@ public:
 
     // True when the beep can be played; the set-up is done once.
     bool Initialize(CBaseModule* logWriter);
-    // Queues one beep; false (logged) before a successful set-up. Never blocks.
+    // Queues one beep; false (logged) before a successful set-up. Never blocks. Once the device
+    // stopped playing, each beep opens it again; the first play after the loss logs that the beep
+    // is off.
     bool Play();
     bool IsInitialized() const { return m_initialized; }
 
@@ -58,6 +62,10 @@ private:
     std::unique_ptr<platform::CSoundOutput> m_output;  // the worker's once it runs
     std::vector<int16_t> m_samples;
     std::atomic<bool> m_running{false};
+    // Set by the worker when the device stopped playing, cleared when it plays again; the GUI
+    // thread says so once per loss.
+    std::atomic<bool> m_deviceLost{false};
+    bool m_toldLost = false;
     platform::CSemaphore m_requests{0, kMaximumRequests};
     std::thread m_thread;
     bool m_initialized = false;

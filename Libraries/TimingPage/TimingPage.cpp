@@ -479,6 +479,7 @@ void CTimingPage::ClearResults()
         return;
     CModifyRun* change = m_pRMComm->ModifyRun(run);
     change->m_flags &= ~(kFlagRunning | CBaseRun::kFlagHasResults);
+    change->SetResultStatus(CBaseRun::kResultNone);
     if (run->m_finishMethod == CBaseRun::kFinishTime)
         change->m_raceDistance = CBaseRun::kNoDistance;
     if (CBaseCompetitorContainer* competitors = run->GetCompetitorContainer())

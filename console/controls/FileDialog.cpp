@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFileDialog>
+#include <QRegularExpression>
 
 #include "console/controls/UTF8Controls.h"
 #include "platform/MessageBox.h"
@@ -32,6 +33,32 @@ std::string QtPatterns(const std::string& patterns)
     return qt;
 }
 
+// Takes the chosen filter's extension as the default suffix at the moment of acceptance, which
+// Qt adds to a name without one before its question whether to replace the file.
+class CExtensionFileDialog : public QFileDialog {
+public:
+    CExtensionFileDialog(QWidget* parent, const QString& caption, bool filterExtension)
+        : QFileDialog(parent, caption), m_filterExtension(filterExtension)
+    {
+    }
+
+    void accept() override
+    {
+        if (m_filterExtension) {
+            // "name (*.csv)" gives "csv"; a filter of other patterns gives none.
+            const QString filter = selectedNameFilter();
+            const auto open = filter.lastIndexOf("(*.");
+            const auto close = filter.lastIndexOf(')');
+            const QString extension = open >= 0 && close > open ? filter.mid(open + 3, close - open - 3) : QString();
+            setDefaultSuffix(extension.contains(QRegularExpression("[^A-Za-z0-9]")) ? QString() : extension);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool m_filterExtension;
+};
+
 }  // namespace
 
 CFileDialog::CFileDialog(bool open, std::string fileName, unsigned flags, std::string filter, QWidget* parent)
@@ -58,7 +85,7 @@ CFileDialog::CFileDialog(bool open, std::string fileName, unsigned flags, std::s
 
 int CFileDialog::DoModal()
 {
-    QFileDialog dialog(m_parent, Utf8ToQString(m_strTitle));
+    CExtensionFileDialog dialog(m_parent, Utf8ToQString(m_strTitle), m_bFilterExtension && !m_open);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(m_open && (m_flags & OFN_FILEMUSTEXIST) != 0 ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -28,6 +28,9 @@ public:
 
     std::string m_strTitle;
     int m_nFilterIndex = 1;
+    // A save dialog adds the chosen filter's extension to a name typed without one, before it
+    // asks whether to replace an existing file.
+    bool m_bFilterExtension = false;
 
 private:
     bool m_open;

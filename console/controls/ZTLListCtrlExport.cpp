@@ -366,6 +366,7 @@ bool CZTLListCtrl::Export(std::string fileName, std::string dialogTitle, std::st
                        this);
     dialog.m_strTitle = dialogTitle;
     dialog.m_nFilterIndex = AppProfile().GetProfileInt(kExportSection, dialogTitle, 1);
+    dialog.m_bFilterExtension = true;
     if (dialog.DoModal() != IDOK)
         return false;
     std::string path = dialog.GetPathName();
@@ -382,7 +383,9 @@ bool CZTLListCtrl::Export(std::string fileName, std::string dialogTitle, std::st
         kind = 2;
         ending = ".txt";
     }
-    if (path.size() < ending.size() || path.find(ending) == std::string::npos)
+    std::string lower = path;
+    MakeLower(lower);
+    if (lower.find(ending) == std::string::npos)
         path += ending;
     AppProfile().WriteProfileInt(kExportSection, dialogTitle, kind);
     if (kind == 0)
@@ -421,8 +424,7 @@ bool CZTLListCtrl::Print()
         for (size_t i = 0; i < texts.size(); ++i)
             line->AddCell(padded(texts[i], i), &body);
     }
-    printout.Print();
-    return true;
+    return printout.Print();
 }
 
 }  // namespace ravelo

@@ -211,6 +211,8 @@ void CZTLMenu::Rebuild()
             action->setChecked((item->m_nFlags & MF_CHECKED) != 0);
         }
         action->setEnabled((item->m_nFlags & MF_GRAYED) == 0);
+        if ((item->m_nFlags & MF_DEFAULT) != 0)
+            m_menu->setDefaultAction(action);
         action->setProperty("commandId", item->m_nCommand);
         action->setProperty("radio", (item->m_nFlags & MFT_RADIOCHECK) != 0);
         item->m_action = action;

@@ -31,6 +31,8 @@ constexpr unsigned MF_OWNERDRAW = 0x100;
 constexpr unsigned MFT_RADIOCHECK = 0x200;
 constexpr unsigned MF_BYPOSITION = 0x400;
 constexpr unsigned MF_SEPARATOR = 0x800;
+// The menu's default item (one a menu).
+constexpr unsigned MF_DEFAULT = 0x1000;
 
 class CZTLMenu;
 

@@ -293,11 +293,15 @@ bool CZTLPrintout::Print()
         m_printer->setPageOrientation(QPageLayout::Landscape);
     m_printer->setDocName(Utf8ToQString(ProductName()));
     QPainter painter;
-    if (!painter.begin(m_printer.get()))
-        return false;
-    const QRect target(QPoint(0, 0), m_printer->pageRect(QPrinter::DevicePixel).size().toSize());
-    DrawPages(painter, target, [this] { m_printer->newPage(); });
-    return painter.end();
+    bool printed = painter.begin(m_printer.get());
+    if (printed) {
+        const QRect target(QPoint(0, 0), m_printer->pageRect(QPrinter::DevicePixel).size().toSize());
+        DrawPages(painter, target, [this] { m_printer->newPage(); });
+        printed = painter.end();
+    }
+    if (!printed)
+        platform::ShowMessageBox(nullptr, TranslateKey("lgMsgWarning_StartDocError"), "", MB_OK);
+    return printed;
 }
 
 bool CZTLPrintout::WritePdf(const std::string& path)

@@ -240,10 +240,10 @@ void CConnectServerDialog::OnConnected(const CKernelInfo& server)
     m_state = kConnected;
     auto* status = GetDlgItem<CZTLStatic>(kStatusId);
     if (g_pPackage != nullptr && static_cast<uint64_t>(server.GetComputerId()) == g_pPackage->GetComputerId()) {
+        // A computer name that does not resolve leaves the link's own address to show.
         const std::optional<uint32_t> address = ResolveHostWaiting(server.GetName());
-        if (!address)
-            return;
-        SetStatusText(TranslateWith("lgLabel_Connected_To_Local_Host", platform::DottedAddress(*address)));
+        SetStatusText(TranslateWith("lgLabel_Connected_To_Local_Host",
+                                    platform::DottedAddress(address.value_or(server.GetAddress()))));
     } else {
         SetStatusText(
             TranslateWith("lgLabel_Connected_to_Host", server.GetName(), platform::DottedAddress(server.GetAddress())));

@@ -175,6 +175,13 @@ bool CConsoleApp::InitInstance()
         m_exitCode = 2;
         return false;
     }
+    // A command line's preset has no local server to fall back on: without a host it would wait
+    // for nothing.
+    if (m_startMode == 1 && m_host.empty()) {
+        std::fprintf(stderr, "No server host; %s\n", ConsoleUsage(m_presets).c_str());
+        m_exitCode = 2;
+        return false;
+    }
     CMain::CommandSink() = [this](unsigned command) {
         if (command == kCmdToggleFullScreen)
             QTimer::singleShot(0, m_frame.get(), [this] { OnCommand(kCmdToggleFullScreen); });

@@ -47,7 +47,9 @@ bool ImportTxTranslations(const std::string& text, CRMComm& comm)
 {
     CTxTranslationImport import(comm);
     bool rejected = false;
-    for (size_t start = 0; start < text.size();) {
+    // Editors save UTF-8 with a byte-order mark: it is no part of the first name.
+    const size_t first = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    for (size_t start = first; start < text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();

@@ -672,8 +672,9 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageRebuildsOnOvalAndClearsTheStoppedRu
     auto console = StartConsole(
         "timing-clear",
         "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;running Race;"
-        "tpwait Race;announce Race Hello;announce Race Again;dirty Race 1;finishtime Race 10;stop Race;wait 600;"
-        "tpstate;tpoval 1;wait 700;tpstate;tpoval 1;wait 700;tpstate;tpshot TimingPage;answer no;tpclear;"
+        "tpwait Race;announce Race Hello;announce Race Again;dirty Race 1;finishtime Race 10;stop Race;marker Race "
+        "2;wait 600;"
+        "tpstate;tpoval 1;wait 700;tpstate;tpoval 1;wait 700;tpstate;tpshot TimingPage;cleared Race;answer no;tpclear;"
         "answer yes;tpoval 0 question;tpstate;wait 700;tpstate;shutdown",
         {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
@@ -692,12 +693,14 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageRebuildsOnOvalAndClearsTheStoppedRu
     EXPECT_TRUE(Has(lines, "during question pending 1 same header 1 rebuilt 0")) << all;
     EXPECT_EQ(Starting(lines, "box Confirm Clear Results: ").size(), 2u) << all;
     EXPECT_TRUE(Has(lines, "box Confirm Clear Results: Clear the results of Race?")) << all;
+    // The stopped run's start marker before the clearing: the result manager's mark of a stop.
+    EXPECT_EQ(Starting(lines, "cleared flags "), std::vector<std::string>{"4 distance 10 marker 2 announcements 2"});
 
     auto reader = StartConsole("timing-read", "follow Race;cleared Race;shutdown");
     EXPECT_EQ(reader->WaitExit(kProgramWait), 0) << reader->Err();
     const std::vector<std::string> read = JournalLines("timing-read");
     const std::string readAll = ReadWholeFile(Journal("timing-read"));
-    EXPECT_TRUE(Has(read, "cleared flags 0 distance 65535 announcements 0")) << readAll;
+    EXPECT_TRUE(Has(read, "cleared flags 0 distance 65535 marker 0 announcements 0")) << readAll;
     EXPECT_TRUE(Has(read, "cleared 1 points 0 status 0 corrections 0,0,0,0 start 3 position 1")) << readAll;
 }
 
@@ -3861,7 +3864,7 @@ TEST_F(ConsolePagesProgramTest, ManualPassingsGoThroughTheApplianceWhileItsLinkA
 
 // The club transponder dialogs through the server. The editor adds two with Next and OK; the text
 // import takes the file's lines as a table of cases (each line's outcome below), also a CR LF file
-// with a trailing blank line without a message; the binary import (written by Python from the
+// with a byte-order mark and a trailing blank line without a message; the binary import (written by Python from the
 // record layout) skips what it may not take. An edit moves a translation to another transponder;
 // a transponder or short number of another translation is refused with its warning. Five selected
 // rows go as five deletions. The exports follow the extension rules, an empty store gives an empty
@@ -3870,7 +3873,7 @@ TEST_F(ConsolePagesProgramTest, TheClubTransponderDialogsImportEditAndDeleteThro
 {
     const std::string dir = m_env.root + "/tx";
     std::filesystem::create_directories(dir);
-    WriteWholeFile(dir + "/crlf.txt", "C2\t21000\r\nC3\t21001\r\n\r\n");
+    WriteWholeFile(dir + "/crlf.txt", std::string("\xEF\xBB\xBF") + "C2\t21000\r\nC3\t21001\r\n\r\n");
     const struct {
         const char* line;
         const char* outcome;  // what the line leaves in the store, or why it is refused

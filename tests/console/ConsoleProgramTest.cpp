@@ -130,6 +130,10 @@ TEST_F(ConsoleProgramTest, ConsoleNamesChooseThePresetOrEndTheProgram)
         EXPECT_NE(console->Err().find("Unknown console \"" + std::string(name) + "\"; " + usage), std::string::npos)
             << name << ": " << console->Err();
     }
+    // An empty host is refused the same way, also with a known console name.
+    auto noHost = StartConsole("no-host", {"", "announcer"});
+    EXPECT_EQ(noHost->WaitExit(kProgramWait), 2);
+    EXPECT_NE(noHost->Err().find("No server host; " + usage), std::string::npos) << noHost->Err();
     auto help = StartConsole("help", {"--help"});
     EXPECT_EQ(help->WaitExit(kProgramWait), 0);
     EXPECT_EQ(help->Out(), usage + "\n");

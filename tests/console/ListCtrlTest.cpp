@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -973,6 +974,34 @@ TEST_F(ListCtrlTest, InteractiveExportFollowsTheExtensionRulesAndRemembersTheTyp
             << ReadWholeFile(File(c.written)).substr(0, 40);
     }
     EXPECT_EQ(AppProfile().GetProfileInt("ListCtrl", "Export results", -1), 2);
+
+    // A name typed without extension over an existing file of the filter's type is asked about
+    // before it is replaced; an upper-case extension is the type's own.
+    WriteWholeFile(File("season.csv"), "old");
+    const struct {
+        const char* typed;
+        const char* written;
+        int questions;
+    } replaced[] = {{"season", "season.csv", 1}, {"RESULTS.CSV", "RESULTS.CSV", 0}};
+    for (const auto& c : replaced) {
+        SCOPED_TRACE(c.typed);
+        int questions = 0;
+        AnswerWhenOpen<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->setDirectory(QString::fromStdString(m_environment.DataFolder()));
+            dialog->selectNameFilter("CSV files (*.csv)");
+            TypeFileName(*dialog, c.typed);
+            AnswerWhenOpen<QMessageBox>([&](QMessageBox* question) {
+                ++questions;
+                question->button(QMessageBox::Yes)->click();
+            });
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        ASSERT_TRUE(list.Export("Results: Heat 1", "Export results", "", "", "", ""));
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(ReadWholeFile(File(c.written)).rfind("\xEF\xBB\xBF\"No\"", 0), 0u);
+        EXPECT_FALSE(std::filesystem::exists(File(std::string(c.written) + ".csv")));
+    }
+
     AnswerWhenOpen<QFileDialog>([](QFileDialog* dialog) {
         EXPECT_EQ(dialog->selectedFiles().value(0).section('/', -1), "Results  Heat 1");
         dialog->reject();
@@ -1324,6 +1353,21 @@ TEST_F(ListCtrlTest, ListPrintsAllRowsOrTheSelectionThroughThePrintDialog)
     }
     AnswerWhenOpen<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(list.Print());
+
+    // A printer that cannot start the document: told, and no success.
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHandler([&boxes](const std::string& text, const std::string& caption, uint32_t) {
+        boxes.push_back(caption + ": " + text);
+        return IDOK;
+    });
+    AnswerWhenOpen<QPrintDialog>([&](QPrintDialog* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("filename"))
+            ->setText(QString::fromStdString(File("no such folder/print.pdf")));
+        dialog->accept();
+    });
+    EXPECT_FALSE(list.Print());
+    platform::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{": lgMsgWarning_StartDocError"});
 }
 
 // A list without header in a fixed size that holds its rows exactly: laying it out settles

@@ -16,7 +16,7 @@
 //   report R KIND [LAP] | reportparams | reportkeys | reportcaptions | reportselectall | reportctrla | reportcolours | reportshot NAME |
 //   rundate R SECONDS | logwait TEXT N | eventpicker | runpicker E|none [schedule] | pickerdump NAME | pickershot NAME |
 //   n6link NAME ADDRESS VERSION EDITION | notes | groupcompetitor E NO | tpassign NO [DRIVER] | tpassignclose | tpaskwhile restart|unassign drop|rebuild R [ROW] [paint] | askdrop yes|no | tpunrelated PENDING ACTION all|one [NUMBER] | tplineup N | trtransponder R NO VALUE |
-//   running R | deleterun R | stop R | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
+//   running R | deleterun R | stop R | marker R N (the start marker) | finishtime R LAPS | dirty R NO | announce R TEXT | cleared R |
 //   tpshown | tpbound | tptimelines N | tpwait R|none | tppick R | tpevent E | tpnewrun | tpclear | tpoval V [question] | tpstate | tpshot NAME |
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | warmup R SECONDS | scqshown | scqbox finish|warmup | scqboxes F W | scqontrack NO |
 //   scqselect COUNT NO [oval] | scqflag warmup|green|finish|extra | scqshot NAME | tpdetails | tpmonitor task|f12 | tpincompatible | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
@@ -666,6 +666,11 @@ private:
                 a[1],
                 [](CModifyRun& r) { r.m_flags = (r.m_flags & ~CBaseRun::kFlagActive) | CBaseRun::kFlagHasResults; },
                 [](const CBaseRun& r) { return !r.IsActive() && (r.m_flags & CBaseRun::kFlagHasResults) != 0; });
+        } else if (a[0] == "marker") {
+            const auto marker = static_cast<uint32_t>(std::stoul(a[2]));
+            ChangeRun(
+                a[1], [marker](CModifyRun& r) { r.SetResultStatus(marker); },
+                [marker](const CBaseRun& r) { return r.GetResultStatus() == marker; });
         } else if (a[0] == "finishtime") {
             const auto laps = static_cast<uint16_t>(std::stoi(a[2]));
             ChangeRun(
@@ -704,11 +709,12 @@ private:
             run->Commit(0, 0);
             m_script.WaitFor([run, before] { return run->GetAnnouncements()->GetCount() > before; });
         } else if (a[0] == "cleared") {
-            // What a second client reads back of the run: flags, distance, competitors, announcements.
+            // What a second client reads back of the run: flags, distance, start marker, competitors,
+            // announcements.
             auto* run = dynamic_cast<CRun*>(Run(a[1]));
             ScriptJournal("cleared flags " + std::to_string(run->m_flags & 0x6) + " distance " +
-                          std::to_string(run->m_raceDistance) + " announcements " +
-                          std::to_string(run->GetAnnouncements()->GetCount()));
+                          std::to_string(run->m_raceDistance) + " marker " + std::to_string(run->GetResultStatus()) +
+                          " announcements " + std::to_string(run->GetAnnouncements()->GetCount()));
             CCompetitorContainer* competitors = run->GetCompetitors();
             for (CBaseCompetitor* c = competitors->GetFirst(); c != nullptr; c = competitors->GetNext())
                 ScriptJournal(

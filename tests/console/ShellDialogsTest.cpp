@@ -156,6 +156,22 @@ TEST_F(ShellDialogsTest, ConnectBarListsOnlyServersOfThisProduct)
     SaveScreenshot(bar, "connect-bar");
 }
 
+// The local server linked while its computer name does not resolve: the bar shows the link's
+// address, and its button disconnects under the caption that says so.
+TEST_F(ShellDialogsTest, ConnectBarShowsTheLocalLinkWhenTheComputerNameDoesNotResolve)
+{
+    const int64_t own = static_cast<int64_t>(m_environment.Package().GetComputerId());
+    CConnectServerDialog bar(nullptr, nullptr);
+    bar.Create();
+    bar.show();
+    bar.OnConnected(Kernel(1, "no-such-computer.invalid", own, 22, 0));
+    EXPECT_EQ(bar.GetDlgItem<CZTLStatic>(241)->text().toStdString(), "Connected to the local server (127.0.0.3)");
+    EXPECT_TRUE(bar.GetDlgItem<CZTLStatic>(241)->isVisible());
+    EXPECT_FALSE(bar.GetDlgItem<CUTF8ComboBox>(265)->isVisible());
+    EXPECT_EQ(bar.GetDlgItem<CZTLButton>(251)->text().toStdString(), "Disconnect");
+    SaveScreenshot(bar, "connect-bar-local-unresolved");
+}
+
 TEST_F(ShellDialogsTest, ATileStartsAConsoleWithTheServerAndPresetAsTwoArguments)
 {
     const std::string folder = m_environment.DataFolder();

@@ -40,6 +40,15 @@ public:  // the case tables reach in
         SendDecoders({d});
         Clear();
     }
+    // The decoder on a new port of the host, as the decoder manager reports it.
+    void MoveDecoder(uint32_t port, const char* host)
+    {
+        Send(DM_PORT_LIST, PortListPayload({MakePort(kPort, "192.168.1.11"), MakePort(port, host)}));
+        CDMDecoder moved = *m_comm.GetDecoder(1);
+        moved.m_portId = port;
+        SendDecoders({moved});
+        Clear();
+    }
     void Open(CBaseTrack* track)
     {
         m_dialog = std::make_unique<CDecoderSettingsDialog>(&m_comm, *m_comm.GetDecoder(1), track, nullptr);
@@ -68,9 +77,9 @@ public:  // the case tables reach in
         copy.WriteSettings(b);
         return "66 " + Hex(b.GetData(), b.GetLength());
     }
-    std::string Expected34(const std::string& host)
+    std::string Expected34(const std::string& host, uint32_t port = kPort)
     {
-        CModifyPort copy(*m_comm.GetPort(kPort));
+        CModifyPort copy(*m_comm.GetPort(port));
         copy.m_host = host;
         CTTBuffer b(128);
         copy.WriteFullForm(b);
@@ -161,6 +170,18 @@ TEST_F(DecoderSettingsDialogTest, OkSendsOneDecoderCopyAndAfterANewAddressTheRes
              return std::vector<std::string>{t.Expected66([](CModifyDecoder& c) { c.m_ipAddress = htonl(0x0A000007); }),
                                              "69 " + U32(1), t.Expected34("10.0.0.7")};
          }},
+        {"new address after the decoder moved to another port",
+         {},
+         [](auto& t) {
+             t.MoveDecoder(12, "192.168.1.12");
+             t.Type(t.m_dialog->GetNetworkPage(), 16573, "10.0.0.7");
+         },
+         IDYES,
+         true,
+         [](auto& t) {
+             return std::vector<std::string>{t.Expected66([](CModifyDecoder& c) { c.m_ipAddress = htonl(0x0A000007); }),
+                                             "69 " + U32(1), t.Expected34("10.0.0.7", 12)};
+         }},
         {"new mask only",
          {},
          [](auto& t) { t.Type(t.m_dialog->GetNetworkPage(), 16575, "255.255.0.0"); },
@@ -195,6 +216,26 @@ TEST_F(DecoderSettingsDialogTest, OkSendsOneDecoderCopyAndAfterANewAddressTheRes
                  c.m_squelch = 200;
                  c.m_input1HoldOff = 20;
              })};
+         }},
+        {"stored values outside the spin ranges, no edit",
+         [](CDMDecoder& d) {
+             d.m_gateTime = 50;
+             d.m_squelch = 250;
+             d.m_input1HoldOff = 15;
+         },
+         [](auto& t) {
+             for (const auto& [id, shown] : {std::pair{16613, "50"}, std::pair{16612, "250"}, std::pair{16614, "15"}})
+                 EXPECT_EQ(t.template Item<QLineEdit>(t.m_dialog->GetTimingPage(), id)->text().toStdString(), shown);
+         },
+         IDYES, false, [](auto& t) { return std::vector<std::string>{t.Expected66()}; }},
+        {"one value typed beside stored values outside the ranges",
+         [](CDMDecoder& d) {
+             d.m_gateTime = 50;
+             d.m_squelch = 250;
+         },
+         [](auto& t) { t.Type(t.m_dialog->GetTimingPage(), 16614, "30"); }, IDYES, false,
+         [](auto& t) {
+             return std::vector<std::string>{t.Expected66([](CModifyDecoder& c) { c.m_input1HoldOff = 30; })};
          }},
         {"inputs, triggers and wireless",
          {},

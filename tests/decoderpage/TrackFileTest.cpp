@@ -128,6 +128,48 @@ TEST(TrackFile, ShortOrOverstatedFilesAreRefusedAndLeaveNoTrack)
     }
 }
 
+// A track's memory follows its points: a track of as many points as one holds loads, one point
+// more or a file of 10,000 full sections is refused with the reason, as is a file over 1 MiB.
+TEST(TrackFile, TracksBeyondWhatATrackHoldsAreRefusedWithTheReason)
+{
+    TempFolder folder("ttt");
+    const auto sections = [](int full, int rest) {
+        std::string json = R"({"start_width": [10, 20], "pit_branch": 1, "main": [)";
+        for (int k = 0; k < full; ++k)
+            json += R"({"steps": 255},)";
+        return json + R"({"steps": )" + std::to_string(rest) + R"(}], "pit": [{"steps": 12}]})";
+    };
+    // 392 full sections, 28 and the pit's 12 steps: 100,000 points.
+    const int64_t limit = CCore::kMaxTrackPoints;
+    ASSERT_EQ(392 * 255 + 28 + 12, limit);
+    const struct {
+        const char* name;
+        std::string file;
+        const char* reason;  // empty: loaded
+    } cases[] = {
+        {"as many points as a track holds", WriteTrack(folder, "limit", sections(392, 28)), ""},
+        {"one point more", WriteTrack(folder, "over", sections(392, 29)), "100001 track points, more than"},
+        {"10,000 full sections", WriteTrack(folder, "huge", sections(10000, 1)), "2550013 track points, more than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCore core;
+        ASSERT_TRUE(core.LoadTrack(kTracks + "oval.ttt"));
+        EXPECT_EQ(core.LoadTrack(c.file), std::string(c.reason).empty());
+        EXPECT_NE(core.GetTrackError().find(c.reason), std::string::npos) << core.GetTrackError();
+        EXPECT_EQ(static_cast<int64_t>(core.m_mainPoints.size() + core.m_pitPoints.size()),
+                  std::string(c.reason).empty() ? limit : 0);
+    }
+    const std::string large = folder.Path() + "/large.ttt";
+    std::string bytes = ReadWholeFile(cases[0].file);
+    bytes.resize(1024 * 1024 + 1);
+    WriteWholeFile(large, bytes);
+    CCore core;
+    ASSERT_TRUE(core.LoadTrack(kTracks + "oval.ttt"));
+    EXPECT_FALSE(core.LoadTrack(large));
+    EXPECT_NE(core.GetTrackError().find("larger than a track file (1 MiB)"), std::string::npos) << core.GetTrackError();
+}
+
 TEST(TrackFile, UnreadableNamesKeepTheTrack)
 {
     TempFolder folder("ttt");

@@ -400,6 +400,17 @@ TEST_F(PrintEndToEndTest, ARaceOf200IsPrintedAsPdfInTheResultsOrderOnA4Pages)
             return s.find("The printer was not found.") != std::string::npos;
         });
     })) << JournalText();
+
+    // A template the server does not have, handed over together with one it has: the refusal is
+    // shown and the second job is still written.
+    std::filesystem::remove(landscape);
+    const size_t before = shown.size();
+    AnswerPdf(out.Path() + "/landscape");
+    ASSERT_TRUE(Step("job NoSuchTemplate.pmt", "done job NoSuchTemplate.pmt"));
+    ASSERT_TRUE(Step("job RaceLandscape.pmt", "done job RaceLandscape.pmt"));
+    ASSERT_TRUE(Pump([&] { return std::filesystem::exists(landscape); })) << JournalText();
+    EXPECT_EQ(PageSizeOf(PdfInfo(landscape)), "842 x 595");
+    EXPECT_EQ(shown.size(), before + 1);
 }
 
 // The driver-id reports are offered for a race only while the event's transponders are used as

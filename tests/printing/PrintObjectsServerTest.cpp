@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -58,6 +59,8 @@ constexpr int kCompetitors = 20;
 // The console module: the race set-up commands with 20 named competitors, and
 //   "positions <n>"     start positions 1..n for numbers 1..n (the others none), grid comments
 //                       and the run's grid header and footer
+//   "gridtexts"         "gridtexts <header>|<footer>" of the race as the client has them (they
+//                       come back from the server apart from the competitors' positions)
 //   "setting <k> <v>"   a system setting, through module 5
 //   "settings"          "settings <odd rows> <even rows> <alphanumeric>" as the client has them
 //   "flag <type> <s>"   the race director's flag of the type (1 green, 2 yellow) s seconds after
@@ -67,6 +70,7 @@ constexpr int kCompetitors = 20;
 //   "bind"              the template's objects open the race
 //   "pages"             "pages grid <n> chart <n> screens <n> laps <rows> flagged <laps>"
 //   "fit <columns>"     the lap chart sized for that many lap columns beside its names
+//   "rows <n>"          the lap chart made just high enough for n competitor rows
 //   "pdf <path>"        the PDF of every screen (notes "pdf <ok>")
 //   "print <path>"      the same printed on the PDF printer, as the print dialog prints
 //   "save"              the template saved again from the designer
@@ -147,6 +151,12 @@ private:
                 if (const CTTViewCell* cell = m_results->GetCell(*row, "lgHeader_Laps"))
                     laps = std::max(laps, std::atoi(cell->GetText()));
             Note("results laps " + std::to_string(laps));
+        } else if (verb == "gridtexts" && Race() != nullptr) {
+            std::string header;
+            std::string footer;
+            Race()->GetParameter("StartingGridHeader", header);
+            Race()->GetParameter("StartingGridFooter", footer);
+            Note("gridtexts " + header + "|" + footer);
         } else if (verb == "settings") {
             std::string line;
             for (const char* key : {"OddRows", "EvenRows", "AlphaNumeric"})
@@ -188,6 +198,12 @@ private:
             const int width =
                 (std::stoi(argument) + 3) * chart->m_columnWidth - chart->m_columnWidth + chart->m_nameWidth - 8;
             chart->SetRect(chart->GetX(), chart->GetY(), width, chart->GetHeight());
+            m_window->UpdateScreens();
+        } else if (verb == "rows") {
+            CLapchart* chart = First<CLapchart>();
+            // A row drawn ends above the bounds' bottom less one; the bounds lie 4 units out.
+            const int height = (std::stoi(argument) + 2) * chart->m_rowHeight + 5;
+            chart->SetRect(chart->GetX(), chart->GetY(), chart->GetWidth(), height);
             m_window->UpdateScreens();
         } else if (verb == "pdf") {
             Note("pdf " + std::to_string(m_workspace->WritePdf(argument) ? 1 : 0));
@@ -349,6 +365,7 @@ TEST_F(PrintObjectsServerTest, AGridOf20PositionsWith8APagePrintsThreePagesWithT
     objects.append(Grid(1));
     WriteTemplate("Grid.pmt", objects);
     ASSERT_TRUE(Step("positions 20", "done positions 20"));
+    ASSERT_TRUE(Until("gridtexts", "gridtexts Gridheader|Gridfooter")) << JournalText();
     ASSERT_TRUE(Step("load Print\\A4\\Grid.pmt", "loaded 1")) << JournalText();
     ASSERT_TRUE(Step("bind", "done bind"));
     ASSERT_TRUE(Until("pages", "pages grid 3 chart -1 screens 3")) << JournalText();
@@ -567,6 +584,79 @@ INSTANTIATE_TEST_SUITE_P(Templates, PrintedLapChartTest,
                          ::testing::Values(SLapChartTemplate{"Own", true, "pdf"},
                                            SLapChartTemplate{"Installed", false, "pdf"},
                                            SLapChartTemplate{"InstalledPrinted", false, "print"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Lap charts printed straight after binding, as "Print" and "Save as PDF" do without a preview:
+// every lap and every competitor lands on a page, each once, however many pages that takes.
+struct SLongLapChart {
+    const char* name;
+    int competitors;
+    int laps;
+    int rows;  // competitor rows the chart is made high enough for; 0: as the template has it
+    const char* output;
+};
+
+void PrintTo(const SLongLapChart& t, std::ostream* out) { *out << t.name; }
+
+class LongLapChartTest : public PrintObjectsServerTest, public ::testing::WithParamInterface<SLongLapChart> {};
+
+TEST_P(LongLapChartTest, PrintsEveryLapAndEveryCompetitorOnAsManyPagesAsItTakes)
+{
+    const SLongLapChart& t = GetParam();
+    ASSERT_TRUE(std::filesystem::exists(print + "Lapchart.pmt")) << "no default template installed";
+    ASSERT_TRUE(Step("green", "done green"));
+    std::vector<std::pair<uint32_t, int64_t>> crossings;
+    for (int lap = 0; lap <= t.laps; ++lap)
+        for (int k = 1; k <= t.competitors; ++k)
+            crossings.emplace_back(kFirstTransponder - 1 + static_cast<uint32_t>(k),
+                                   kGreenFlagTime + 2'000'000ll + lap * 60'000'000ll + k * 100'000);
+    ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(crossings)));
+    ASSERT_TRUE(Until("results", "results laps " + std::to_string(t.laps))) << JournalText();
+    ASSERT_TRUE(Step("load Print\\A4\\Lapchart.pmt", "loaded 1")) << JournalText();
+    ASSERT_TRUE(Step("bind", "done bind"));
+    ASSERT_TRUE(Until("pages", " laps " + std::to_string(t.laps + 2))) << JournalText();
+    if (t.rows > 0) {
+        ASSERT_TRUE(Step("rows " + std::to_string(t.rows), "done rows " + std::to_string(t.rows)));
+    }
+    const std::string pdf = Pdf(std::string(t.name) + ".pdf");
+    ASSERT_TRUE(Step(std::string(t.output) + " " + pdf, "pdf 1")) << JournalText();
+
+    const int pages = PagesOf(PdfInfo(pdf));
+    std::map<int, int> laps;
+    std::map<int, int> names;
+    const std::regex name("(^|\\s)([0-9]+) Driver ([0-9]+) \\(([0-9]+)\\)");
+    for (int page = 1; page <= pages; ++page) {
+        for (const SPdfWord& word : LapNumbers(pdf, page))
+            ++laps[std::stoi(word.text)];
+        const std::string text = PageText(pdf, page);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it)
+            ++names[std::stoi((*it)[3].str())];
+    }
+    // The laps go across, the competitors down: each lap is shown once per row of pages.
+    const int rowsOfPages = t.rows > 0 ? (t.competitors + t.rows - 1) / t.rows : 1;
+    std::map<int, int> expectedLaps;
+    for (int lap = 1; lap <= t.laps; ++lap)
+        expectedLaps[lap] = rowsOfPages;
+    EXPECT_EQ(laps, expectedLaps);
+    std::map<int, int> expectedNames;
+    for (int k = 1; k <= t.competitors; ++k)
+        expectedNames[k] = pages / rowsOfPages;
+    EXPECT_EQ(names, expectedNames) << PageText(pdf, pages);
+    if (t.laps == 58 && std::string(t.output) == "pdf") {
+        std::string output;
+        const std::string png = ScreenshotFolder() + "/printing_lap_chart_58_laps_page2";
+        EXPECT_EQ(RunCommand("pdftoppm -png -r 60 -f 2 -l 2 -singlefile '" + pdf + "' '" + png + "' 2>&1", output), 0)
+            << output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongLapChartTest,
+                         ::testing::Values(SLongLapChart{"Laps26", 10, 26, 0, "pdf"},
+                                           SLongLapChart{"Laps29Printed", 10, 29, 0, "print"},
+                                           SLongLapChart{"Laps52Printed", 10, 52, 0, "print"},
+                                           SLongLapChart{"Laps58", 10, 58, 0, "pdf"},
+                                           SLongLapChart{"Competitors20In7Rows", 20, 5, 7, "pdf"},
+                                           SLongLapChart{"Competitors20In7RowsPrinted", 20, 5, 7, "print"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrintObjectsServerTest, ACraftedPictureNameWritesOnlyIntoPicturesAndOnlyWhenSavedFromTheDesigner)

@@ -1,6 +1,6 @@
 // The print preview's job rules: the template's folder from the paper code, the copies kept
 // below 100, no view binding for a filtered job, the wait for linked templates ended after 100
-// rounds, a job ignored while the preview shows, output at once into a PDF, paging and zoom.
+// rounds, jobs queued behind one another, output at once into a PDF, paging and zoom.
 
 #include <filesystem>
 #include <optional>
@@ -192,17 +192,20 @@ TEST(PrintPreviewTest, AHeaderThatNeverArrivesEndsTheWaitAfter100RoundsAndTheSho
     EXPECT_FALSE(edited->GetListControl()->isVisible());
     EXPECT_EQ(edited->GetColumns().size(), 3u) << "a list without a view copies nothing back";
 
-    // A second job while it shows is ignored.
+    // A second job while it shows waits for the preview to close.
     PrintJob other = JobOf(1);
     other.templateName = "Other.pmt";
     preview.dialog.PrintWithTemplate(other, true);
     EXPECT_EQ(preview.dialog.GetRequestedName(), "Print\\A4\\Race.pmt");
+    EXPECT_EQ(preview.dialog.GetQueuedCount(), 1);
 
     preview.dialog.OnCommand(IDCANCEL);
     EXPECT_FALSE(preview.dialog.isVisible());
     EXPECT_FALSE(preview.dialog.GetDesigner()->IsPrintoutEditing());
     // Opening a table's list marked the template changed: closing asks once.
     EXPECT_EQ(preview.shown, (std::vector<std::string>{": The template has been changed. Save the changes?"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.dialog.GetQueuedCount() == 0; }, 5000));
+    EXPECT_EQ(preview.dialog.GetRequestedName(), "Print\\Letter\\Other.pmt");
 }
 
 TEST(PrintPreviewTest, AJobWithoutPreviewIsWrittenAsPdfOrPrintedOnceItsDataIsThere)
@@ -265,6 +268,55 @@ TEST(PrintPreviewTest, AJobWithoutPreviewIsWrittenAsPdfOrPrintedOnceItsDataIsThe
         EXPECT_TRUE(preview.dialog.GetWorkspace()->GetObjects().empty());
         EXPECT_TRUE(preview.shown.empty());
     }
+    AppProfile().SetPath(profile);
+}
+
+// Two jobs handed over at once, before the first one's template has arrived: each is written in
+// turn, with its own template into its own file.
+TEST(PrintPreviewTest, JobsHandedOverTogetherAreWrittenInTurnEachWithItsOwnTemplateAndFile)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils missing";
+    TemplateBench bench;
+    const std::string profile = AppProfile().GetPath();
+    AppProfile().SetPath(bench.Path("Config/Ravelo.ini"));
+    Preview preview(bench);
+    const struct {
+        const char* templateName;
+        const char* file;
+        const char* title;
+    } jobs[] = {{"Race.pmt", "first", "First results"}, {"Other.pmt", "second", "Second results"}};
+    for (const auto& j : jobs) {
+        PrintJob job = JobOf();
+        job.templateName = j.templateName;
+        job.saveAsPdf = 1;
+        job.pdfFileName = j.file;
+        preview.dialog.PrintWithTemplate(job, false);
+    }
+    EXPECT_EQ(preview.dialog.GetRequestedName(), "Print\\A4\\Race.pmt");
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(jobs[k].file);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return preview.dialog.GetRequestedName() == std::string("Print\\A4\\") + jobs[k].templateName; },
+            5000));
+        const std::string path = bench.Path(jobs[k].file);
+        WhenOpen<QFileDialog>([&](QFileDialog* dialog) { ChooseFile(dialog, path); });
+        preview.Arrive(Variant(bench,
+                               "t['objects'] = [o for o in t['objects'] if o['kind'] != 'table']; "
+                               "t['objects'][0]['text'] = '" +
+                                   std::string(jobs[k].title) + "'"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview.dialog.GetOutputCount() == k + 1; }, 5000));
+    }
+    for (const auto& j : jobs) {
+        SCOPED_TRACE(j.file);
+        const std::string path = bench.Path(std::string(j.file) + ".pdf");
+        ASSERT_TRUE(std::filesystem::exists(path));
+        const std::string text = PageText(path, 1);
+        EXPECT_NE(text.find(j.title), std::string::npos) << text;
+        EXPECT_EQ(text.find(j.title == jobs[0].title ? jobs[1].title : jobs[0].title), std::string::npos) << text;
+    }
+    EXPECT_EQ(preview.dialog.GetQueuedCount(), 0);
+    EXPECT_TRUE(preview.shown.empty()) << preview.shown.front();
     AppProfile().SetPath(profile);
 }
 

@@ -158,6 +158,13 @@ private:
                 ++m_fired;
                 Note("ready " + std::to_string(m_observers) + "." + std::to_string(m_fired));
             });
+        } else if (verb == "closeresults") {
+            // As the server's closing of a view does.
+            for (CTTView* view : m_observer->GetAllViews())
+                if (view->GetName() == "lgView_Results")
+                    m_comm->DeleteView(view->GetId());
+        } else if (verb == "reset") {
+            m_comm->ResetAfterDataLoss();
         } else if (verb == "provide") {
             Note(Provided());
         }
@@ -423,6 +430,15 @@ TEST_F(PrintTemplateServerTest, TheReportObserverFiresOnceAfterArmingAndOffersTh
     ASSERT_TRUE(Step("complete", "complete fired 0"));
     ASSERT_TRUE(Step("arm", "done arm"));
     EXPECT_FALSE(console->kernel.WaitFor("ready 2.1", 1s));
+
+    // Views the client deletes are let go: one the server closes, then all at a lost link's reset.
+    ASSERT_TRUE(Step("closeresults", "done closeresults"));
+    ASSERT_TRUE(Step("provide",
+                     "provided kind 1 tables LLStaticTable,EventSchedule,Announcements,Competitors, "
+                     "variables 2 no merge"))
+        << JournalText();
+    ASSERT_TRUE(Step("reset", "done reset"));
+    ASSERT_TRUE(Step("provide", "provided kind 1 tables LLStaticTable, variables 0 no merge")) << JournalText();
 }
 
 // A race merge of the race: the observer on the merge reports the merge's kind and offers its

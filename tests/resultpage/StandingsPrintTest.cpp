@@ -1,7 +1,7 @@
 // The printed standings saved as PDF, read back with poppler-utils: two championships in one job
 // in the order added, the page numbers, a dropped result struck through (seen in the pixels), the
 // event legend in two halves, the footer rows; the round columns of each layout code and the
-// drop column in the tables the job lays out.
+// drop column in the tables the job lays out; a failed print told.
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPrintDialog>
 
 #include "Libraries/ResultPage/dialogs/StandingsPrintJob.h"
+#include "platform/MessageBox.h"
 #include "tests/resultpage/ChampionshipSeason.h"
 #include "tests/resultpage/EnglishTexts.h"
 #include "tests/support/Command.h"
@@ -212,6 +214,28 @@ TEST_F(StandingsPrintTest, LayoutCodesChooseTheRoundColumnsAndTheDropColumnWiden
     EXPECT_EQ(tables[6], "12[10:|400:]14[10:|400:three]");
     EXPECT_EQ(tables[7], "20[50:]");
     EXPECT_EQ(tables[4], "20[]");
+}
+
+// A printer that cannot start the document: the operator is told.
+TEST_F(StandingsPrintTest, APrintThatFailsIsTold)
+{
+    CChampionship spring = Printed("Spring Cup", {{20, 20}}, 0);
+    CStandingsPrintJob job;
+    job.SetClient(nullptr);
+    job.AddChampionship(&spring);
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHandler([&boxes](const std::string& text, const std::string&, uint32_t) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    test::WhenOpen<QPrintDialog>([&](QPrintDialog* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("filename"))
+            ->setText(QString::fromStdString(m_folder.Path() + "/no such folder/standings.pdf"));
+        dialog->accept();
+    });
+    job.Run();
+    platform::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{"lgMsgWarning_StartDocError"});
 }
 
 }  // namespace

@@ -127,10 +127,9 @@ TEST_F(SettingsDialogServerTest, AFreshSiteShowsTheDefaultsAndOkSendsOnlyWhatCha
                     }),
         IDOK);
     // Every parameter the pages store differed from the fresh site's (never set), but the
-    // temperature unit (already Celsius), the transponder usage (none chosen) and the warning
-    // levels, which a fresh site starts with.
-    const std::vector<std::string> expected = {"AlKamelCameraHostURLKey",
-                                               "AlphaNumeric",
+    // temperature unit (already Celsius), the transponder usage (none chosen), the warning
+    // levels, which a fresh site starts with, and the camera address, whose example is not stored.
+    const std::vector<std::string> expected = {"AlphaNumeric",
                                                "Ascending",
                                                "Enable Oval",
                                                "Enable Sandbagging",
@@ -182,8 +181,7 @@ TEST_F(SettingsDialogServerTest, AFreshSiteShowsTheDefaultsAndOkSendsOnlyWhatCha
                   "set_dnf_on_stop=1", "dnf_move_to_bottom=1", "set_best_in_pit=0", "Ascending=1", "PoleLeft=1",
                   "OddRows=2", "EvenRows=2", "AlphaNumeric=0", "Enable Oval=0", "Lineup Method=-1", "Lineup Scheme=-1",
                   "Enable Sandbagging=0", "Sandbagging Time=0", "hit_normal=12", "strenght_critical=30",
-                  "FinishLynxHostKey=lynx.local", "FinishLynxTCPPort=700",
-                  std::string("AlKamelCameraHostURLKey=") + CameraIntegrationPage::kAlKamelPlaceholder}));
+                  "FinishLynxHostKey=lynx.local", "FinishLynxTCPPort=700", "AlKamelCameraHostURLKey="}));
 
     // What the server keeps, read by the independent checker of its files.
     StopServer();
@@ -232,6 +230,29 @@ TEST_F(SettingsDialogServerTest, WarningLevelsAreRefusedWholeAndStoredTypesAndCu
         ASSERT_FALSE(m_shown.empty()) << r.error;
         EXPECT_EQ(m_shown.back(), std::string("Warning levels: ") + r.error);
     }
+    // A FinishLynx port outside 1 to 65535 is refused on its page; 65535 is stored.
+    for (const char* port : {"0", "65536", "84824", "65535"}) {
+        SCOPED_TRACE(port);
+        m_shown.clear();
+        const bool valid = std::string(port) == "65535";
+        G dialog(WriterComm(), nullptr, nullptr);
+        EXPECT_EQ(RunModal<G>(dialog,
+                              [&](G* d) {
+                                  Type(Open(d, 9), CameraIntegrationPage::kLynxPortId, port);
+                                  Open(d, 0);
+                                  QTest::mouseClick(d->GetDlgItem<QWidget>(IDOK), Qt::LeftButton);
+                                  if (valid)
+                                      return;
+                                  EXPECT_EQ(d->GetShownKey(), 9);
+                                  d->OnCancel();
+                              }),
+                  valid ? IDOK : IDCANCEL);
+        EXPECT_EQ(m_shown,
+                  valid ? std::vector<std::string>{}
+                        : std::vector<std::string>{"FinishLynx camera: The TCP port must be between 1 and 65535."});
+    }
+    EXPECT_EQ(ReadBack({"param FinishLynxTCPPort"}), std::vector<std::string>{"FinishLynxTCPPort=65535"});
+
     // Pages before the levels page saved, as the dialog saves in key order; no level was written.
     EXPECT_TRUE(Heard(first, "update_position_on_intermediates"));
     for (const std::string& key : HeardSince(first))
@@ -282,7 +303,8 @@ TEST_F(SettingsDialogServerTest, WarningLevelsAreRefusedWholeAndStoredTypesAndCu
 }
 
 // The notifications dialog on the server's notifications: a click marks the selected ones seen,
-// the menu marks only seen ones unseen and deletes; each change reaches the server.
+// the menu (texts, pictures, Delete the default) marks only seen ones unseen and deletes; each
+// change reaches the server.
 TEST_F(SettingsDialogServerTest, NotificationsAreMarkedSeenUnseenAndDeleted)
 {
     CData* data = WriterComm()->GetData();
@@ -304,9 +326,17 @@ TEST_F(SettingsDialogServerTest, NotificationsAreMarkedSeenUnseenAndDeleted)
     unsigned choose = 0;
     CDialogLib::PopupMenuHandler() = [&](CZTLMenu& menu) {
         std::string items;
-        for (int i = 0; i < menu.GetMenuItemCount(); ++i)
-            items +=
-                menu.GetItem(i)->m_pszText.toStdString() + ((menu.GetItem(i)->m_nFlags & MF_GRAYED) ? "(grey) " : " ");
+        for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+            const CZTLMenuData& item = *menu.GetItem(i);
+            items += item.m_pszText.toStdString() + ((item.m_nFlags & MF_GRAYED) ? "(grey)" : "") +
+                     (menu.GetMenu()->defaultAction() == item.m_action ? "(default)" : "") +
+                     (item.m_action->icon().isNull() ? "" : "(icon)") + " ";
+        }
+        if (menu.GetMenuItemCount() == 2) {
+            menu.GetMenu()->popup(QPoint(0, 0));
+            SaveScreenshot(*menu.GetMenu(), "notifications_menu");
+            menu.GetMenu()->hide();
+        }
         menus.push_back(items);
         return choose;
     };
@@ -345,8 +375,8 @@ TEST_F(SettingsDialogServerTest, NotificationsAreMarkedSeenUnseenAndDeleted)
         IDCANCEL);
     CDialogLib::PopupMenuHandler() = nullptr;
     ASSERT_GE(menus.size(), 2u);
-    EXPECT_EQ(menus[0], "lgobsMenu_Delete(grey) ");
-    EXPECT_EQ(menus[1], "lgobsMenu_Delete lgobsMenu_MarkUnseen ");
+    EXPECT_EQ(menus[0], "Delete(grey)(default)(icon) ");
+    EXPECT_EQ(menus[1], "Delete(default)(icon) Mark as unseen(icon) ");
 }
 
 // The N6 page of the settings dialog the command library opens in the console's own main module,

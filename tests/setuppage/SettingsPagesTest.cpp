@@ -117,8 +117,25 @@ TEST_F(SettingsPagesTest, IOEventsAreReadOnlyWithoutTheN6LinkAndSentAsTenValues)
     EXPECT_TRUE(page.OnApply());
     EXPECT_EQ(Types(), std::vector<uint16_t>{});
 
-    // Linked: editable, and OK sends the record as ten u32 in order.
+    // Linked again: OK without a change sends nothing; a changed channel keeps terminal 7.
     Connection(1);
+    Clear();
+    EXPECT_TRUE(page.OnApply());
+    EXPECT_EQ(Types(), std::vector<uint16_t>{});
+    page.GetChannelList(0)->setCurrentIndex(2);
+    EXPECT_TRUE(page.OnApply());
+    ASSERT_EQ(Payloads().size(), 1u);
+    EXPECT_TRUE(Payloads()[0].starts_with("0700000001000000")) << Payloads()[0];
+    {
+        // OK before the server has answered sends nothing.
+        P early(&m_comm);
+        ASSERT_TRUE(early.Create());
+        Clear();
+        EXPECT_TRUE(early.OnApply());
+        EXPECT_EQ(Types(), std::vector<uint16_t>{});
+    }
+
+    // Linked: editable, and OK sends the record as ten u32 in order.
     Settings(5, 1, {2, 3, 4, 5, 0, 1, 2, 3});
     EXPECT_TRUE(terminals->isEnabled());
     EXPECT_EQ(Selected(terminals), "Flag box B");

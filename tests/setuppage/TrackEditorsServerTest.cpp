@@ -2,6 +2,8 @@
 // an operator does: what they show of the server's track (small units, time-outs, roles), what OK
 // writes, read back by a console that links afterwards, and the result manager's views dropped
 // when a section's time-and-speed choice changes.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -922,6 +924,30 @@ TEST_F(TrackEditorsServerTest, SectionsTakeTheirLengthFromTheTimelinesAndTheirTi
                        QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
                    }),
               "closed 1");
+    // A time-out a section cannot hold is refused at the field; the longest one is kept and shown.
+    m_shown.clear();
+    EXPECT_EQ(Edit("section dialog 2 edit",
+                   [this](CZTLDialog* d) {
+                       for (const char* refused : {"2147483648", "9999999999"}) {
+                           Type(d, D::kTimeout, refused);
+                           QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
+                           EXPECT_TRUE(d->isVisible()) << refused;
+                       }
+                       Type(d, D::kTimeout, "2147483647");
+                       QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
+                   }),
+              "closed 1");
+    EXPECT_EQ(m_shown,
+              std::vector<std::string>(2, "Section time-out: The time-out must be between 0 and 2147483647 seconds."));
+    ASSERT_TRUE(Until("mark", "section 2 Back straight/BS flags 5 A05-A01 length 1.1 timeout 2147483647000000"));
+    EXPECT_EQ(Edit("section dialog 2 edit",
+                   [](CZTLDialog* d) {
+                       EXPECT_EQ(Control<QLineEdit>(d, D::kTimeout)->text(), "2147483647");
+                       Type(d, D::kTimeout, "3000");
+                       QTest::mouseClick(Control<QWidget>(d, IDOK), Qt::LeftButton);
+                   }),
+              "closed 1");
+    ASSERT_TRUE(Until("mark", "section 2 Back straight/BS flags 5 A05-A01 length 1.1 timeout 3000000000"));
     const std::vector<std::string> held = ReadBack();
     EXPECT_TRUE(Has(held, "section 2 Back straight/BS flags 5 A05-A01 length 1.1 timeout 3000000000"))
         << ::testing::PrintToString(held);
@@ -1619,6 +1645,18 @@ TEST_F(TrackWizardServerTest, ANewEventWithANewTrackReachesASecondConsoleAsTheAc
         auto* end = PageControl<QDateTimeEdit>(w, GP::kEnd);
         end->setDateTime(begin->dateTime().addDays(-2));
         EXPECT_EQ(begin->dateTime(), end->dateTime());
+        // Dates the store cannot hold are not taken: none before 1970 or after early 2106.
+        const QDateTime kept = begin->dateTime();
+        for (const QDate date : {QDate(1960, 6, 1), QDate(2110, 1, 1)}) {
+            SCOPED_TRACE(date.year());
+            for (QDateTimeEdit* field : {begin, end}) {
+                field->setDateTime(QDateTime(date, QTime(12, 0)));
+                EXPECT_GE(field->dateTime().toSecsSinceEpoch(), 0);
+                EXPECT_LE(field->dateTime().toSecsSinceEpoch(), int64_t{std::numeric_limits<uint32_t>::max()});
+            }
+        }
+        end->setDateTime(kept);
+        begin->setDateTime(kept);
         SaveScreenshot(*w, "event_wizard_details");
         Next(w);
 

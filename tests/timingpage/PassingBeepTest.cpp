@@ -1,6 +1,7 @@
 // The passing beep into the WAV sink, measured by a Python reader of the file: one burst of
 // 40 ms at 2 kHz per play, about 85 ms apart; a play in the pause follows it; destruction within
-// the bounded waits also when the device is lost; no device, no beep.
+// the bounded waits also when the device is lost; a lost device opened again, its loss told once;
+// no device, no beep.
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,44 @@ TEST_F(PassingBeepTest, DestructionEndsWithinTheBoundedWait)
         beep.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - before, 260ms);
     }
+}
+
+// The device stops reporting while a beep plays: it is let go, the next play says once that the
+// beep is off, and each play opens the device again; once it is back the beeps are heard again.
+TEST_F(PassingBeepTest, ALostDeviceIsOpenedAgainAndTheBeepOffIsToldOnce)
+{
+    EnvironmentGuard output(platform::kEnvSoundOutput, Wav());
+    std::atomic<int> starts{0};
+    std::atomic<int> opened{0};
+    std::atomic<bool> back{false};
+    CPassingBeep beep([&]() -> std::unique_ptr<platform::CSoundOutput> {
+        // The first device is lost; none until it is back, then the WAV sink.
+        if (opened++ == 0)
+            return std::make_unique<CLostOutput>(&starts);
+        return back ? platform::OpenSoundOutput() : nullptr;
+    });
+    ASSERT_TRUE(beep.Initialize(&m_module));
+    ASSERT_TRUE(beep.Play());
+    const std::string off = "the passing beep is off";
+    // Told on the first play after the loss.
+    ASSERT_TRUE(WaitUntil([&] { return beep.Play() && m_sent.HasLogText(off); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return opened >= 2; }, 5s)) << "a play opens the device again";
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(beep.Play());
+    int told = 0;
+    for (const CLogItem& item : m_sent.LogItems())
+        told += item.GetMessage().find(off) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(starts, 1);
+
+    back = true;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            beep.Play();
+            return !Bursts().empty();
+        },
+        10s));
+    EXPECT_NEAR(Bursts().front().lengthMs, 40.0, 1.0);
 }
 
 // Without a device and sink nothing plays, the set-up says why and a play says it was not set up.

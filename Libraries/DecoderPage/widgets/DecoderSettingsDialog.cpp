@@ -259,17 +259,18 @@ void CDecoderTimingPage::ApplyToDecoder(CModifyDecoder& copy)
 {
     if (!IsApplianceMode()) {
         // A typed value is held to its spin button's range: the hardware takes nothing beyond it.
-        int64_t values[std::size(kTimingValues)];
-        bool changed = false;
+        // A value left as it was stays, even outside the range.
         for (size_t i = 0; i < std::size(kTimingValues); ++i) {
             const STimingValue& v = kTimingValues[i];
-            values[i] = std::clamp<int64_t>(GetDlgItem<CUTF8Edit>(v.edit)->GetInt64(), v.low, v.high);
-            changed = changed || values[i] != TimingValue(m_decoder, static_cast<int>(i));
-        }
-        if (changed) {
-            copy.m_squelch = static_cast<uint16_t>(values[0]);
-            for (int i = 1; i < 4; ++i)
-                *TimingField(copy, i) = static_cast<uint32_t>(values[i]);
+            const int index = static_cast<int>(i);
+            const int64_t typed = GetDlgItem<CUTF8Edit>(v.edit)->GetInt64();
+            if (typed == TimingValue(m_decoder, index))
+                continue;
+            const int64_t value = std::clamp<int64_t>(typed, v.low, v.high);
+            if (index == 0)
+                copy.m_squelch = static_cast<uint16_t>(value);
+            else
+                *TimingField(copy, index) = static_cast<uint32_t>(value);
         }
     }
     uint32_t inputs[3];
@@ -427,6 +428,8 @@ void CDecoderSettingsDialog::OnOK()
         m_timelinePage->ApplyToDecoder(*copy);
         m_timingPage->ApplyToDecoder(*copy);
     }
+    // The port the decoder is on now: it may have moved while the dialog was open.
+    const uint32_t portId = copy->m_portId;
     m_networkPage->GetAddress(address, mask);
     if (addressEditable && (address != m_decoder.m_ipAddress || mask != m_decoder.m_subnetMask)) {
         copy->m_ipAddress = address;
@@ -436,7 +439,7 @@ void CDecoderSettingsDialog::OnOK()
     m_comm->Commit();
     if (m_networkPage->m_addressChanged) {
         m_comm->ResetDecoder(m_decoder.m_id);
-        if (CModifyPort* port = m_comm->ModifyPort(m_decoder.m_portId)) {
+        if (CModifyPort* port = m_comm->ModifyPort(portId)) {
             char text[32];
             const auto* bytes = reinterpret_cast<const uint8_t*>(&address);
             std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);

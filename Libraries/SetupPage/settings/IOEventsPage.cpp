@@ -109,6 +109,7 @@ void IOEventsPage::Enable(bool connected, uint32_t terminalId)
 
 void IOEventsPage::OnIOEventSettings(uint32_t terminalId, uint32_t enabled, const std::array<uint32_t, 8>& functions)
 {
+    m_read = SRead{terminalId, enabled, functions};
     SelectByData(GetDlgItem<QComboBox>(kTerminalId), TerminalData(terminalId));
     for (int c = 0; c < kChannels && c < static_cast<int>(m_channels.size()); ++c)
         SelectByData(m_channels[static_cast<size_t>(c)], functions[static_cast<size_t>(c)]);
@@ -153,19 +154,25 @@ void IOEventsPage::OnIOTerminalRemoved(CDMIOTerminal* terminal)
 
 bool IOEventsPage::OnApply()
 {
-    if (!Connected())
+    if (!Connected() || !m_read)
         return true;
     auto* terminals = GetDlgItem<QComboBox>(kTerminalId);
     const int selected = terminals->currentIndex();
-    const qlonglong terminal = selected >= 0 ? terminals->itemData(selected).toLongLong() : -1;
+    qlonglong terminal = selected >= 0 ? terminals->itemData(selected).toLongLong() : -1;
+    // The first item named after a terminal the client does not list stands for that terminal.
+    if (selected == 0 && terminals->itemText(0).toStdString() != SettingsText("lgLabel_Not_Used"))
+        terminal = m_read->terminal;
     std::array<uint32_t, 8> functions{};
     for (int c = 0; c < kChannels; ++c) {
         const QComboBox* list = m_channels[static_cast<size_t>(c)];
         functions[static_cast<size_t>(c)] =
             list->currentIndex() >= 0 ? static_cast<uint32_t>(list->currentData().toLongLong()) : 0;
     }
-    m_comm->SetIOEventSettings(static_cast<uint32_t>(terminal), GetDlgItem<QCheckBox>(kRestrictId)->isChecked() ? 1 : 0,
-                               functions);
+    const uint32_t enabled = GetDlgItem<QCheckBox>(kRestrictId)->isChecked() ? 1 : 0;
+    if (static_cast<uint32_t>(terminal) == m_read->terminal && enabled == m_read->enabled &&
+        functions == m_read->functions)
+        return true;
+    m_comm->SetIOEventSettings(static_cast<uint32_t>(terminal), enabled, functions);
     return true;
 }
 

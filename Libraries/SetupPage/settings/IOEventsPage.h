@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Libraries/SetupPage/settings/SettingsPage.h"
@@ -49,6 +50,13 @@ private:
 
     CDMComm* m_comm;
     std::vector<QComboBox*> m_channels;  // children of the page
+    // The settings as the server last sent them; nothing is sent before they came.
+    struct SRead {
+        uint32_t terminal;
+        uint32_t enabled;
+        std::array<uint32_t, 8> functions;
+    };
+    std::optional<SRead> m_read;
 };
 
 }  // namespace ravelo

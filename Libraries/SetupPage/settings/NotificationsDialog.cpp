@@ -11,6 +11,7 @@
 #include "Libraries/SetupPage/settings/SettingsPage.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLMenu.h"
+#include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMNotificationListCtrl.h"
 #include "framework/data/BaseNotification.h"
@@ -20,6 +21,9 @@
 namespace ravelo {
 
 namespace {
+
+// The menu pictures: 1 mark unseen, 2 delete.
+constexpr unsigned kMenuPictures = 11120;
 
 void BuildNotifications(CZTLDialog& d)
 {
@@ -120,10 +124,11 @@ void CNotificationsDialog::BuildMenu(CZTLMenu& menu)
             anySeen = anySeen || (n != nullptr && n->IsSeen());
         }
     }
+    static const QImage icons = LoadResourceImage(EResourceKind::kBitmap, kMenuPictures);
     const unsigned flags = selected ? MF_STRING : MF_GRAYED;
-    menu.AppendItem(flags, kDeleteCommand, "lgobsMenu_Delete");
+    menu.AppendImageItem(flags | MF_DEFAULT, kDeleteCommand, SettingsText("lgobsMenu_Delete").c_str(), &icons, 2);
     if (anySeen)
-        menu.AppendItem(flags, kMarkUnseenCommand, "lgobsMenu_MarkUnseen");
+        menu.AppendImageItem(flags, kMarkUnseenCommand, SettingsText("lgobsMenu_MarkUnseen").c_str(), &icons, 1);
 }
 
 void CNotificationsDialog::OnCommand(unsigned command)

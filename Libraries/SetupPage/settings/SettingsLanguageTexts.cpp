@@ -91,6 +91,7 @@ constexpr LanguageText kTexts[] = {
     {"lgobsLabel_FinishLynx_Camera", "FinishLynx camera"},
     {"lgLabel_Host", "Host"},
     {"lgLabel_Select_Tcp_Port", "TCP port"},
+    {"lgobsMessageError_Tcp_Port_Range", "The TCP port must be between 1 and 65535."},
     {"lgobsLabel_TestConnection", "Test connection"},
     {"lgobsLabel_Connecting", "Connecting..."},
     {"lgobsLabel_Connection_OK", "Connection OK"},

@@ -167,10 +167,27 @@ bool CameraIntegrationPage::OnApply()
 {
     if (m_comm == nullptr)
         return true;
-    m_comm->SetParameter("AlKamelCameraHostURLKey", GetDlgItem<QLineEdit>(kAlKamelId)->text().toStdString());
+    // A port the connection cannot take is refused, not stored to be cut to 16 bits later.
+    const QString port = GetDlgItem<QLineEdit>(kLynxPortId)->text().trimmed();
+    if (!port.isEmpty() && LynxPort() == 0) {
+        MessageBoxUTF8(SettingsText("lgobsMessageError_Tcp_Port_Range").c_str(),
+                       SettingsText("lgobsLabel_FinishLynx_Camera").c_str(), MB_OK | MB_ICONERROR);
+        GetDlgItem<QWidget>(kLynxPortId)->setFocus();
+        return false;
+    }
+    // The example shown for an unset address is not an address.
+    const std::string url = GetDlgItem<QLineEdit>(kAlKamelId)->text().toStdString();
+    m_comm->SetParameter("AlKamelCameraHostURLKey", url == kAlKamelPlaceholder ? std::string() : url);
     m_comm->SetParameter("FinishLynxHostKey", GetDlgItem<QLineEdit>(kLynxHostId)->text().toStdString());
     m_comm->SetParameter("FinishLynxTCPPort", GetDlgItem<QLineEdit>(kLynxPortId)->text().toStdString());
     return true;
+}
+
+uint16_t CameraIntegrationPage::LynxPort() const
+{
+    bool parsed = false;
+    const unsigned port = GetDlgItem<QLineEdit>(kLynxPortId)->text().trimmed().toUInt(&parsed);
+    return parsed && port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : 0;
 }
 
 void CameraIntegrationPage::OnTestConnection()
@@ -179,10 +196,8 @@ void CameraIntegrationPage::OnTestConnection()
         return;
     GetDlgItem<CUTF8Static>(kStatusId)->SetWindowTextUTF8(SettingsText("lgobsLabel_Connecting").c_str());
     const std::string host = GetDlgItem<QLineEdit>(kLynxHostId)->text().trimmed().toStdString();
-    bool parsed = false;
-    const unsigned port = GetDlgItem<QLineEdit>(kLynxPortId)->text().trimmed().toUInt(&parsed);
     GetDlgItem<QPushButton>(kTestId)->setEnabled(false);
-    m_test = std::make_unique<CTcpConnectionTest>(host, static_cast<uint16_t>(parsed ? port : 0));
+    m_test = std::make_unique<CTcpConnectionTest>(host, LynxPort());
     m_poll.start();
 }
 

@@ -61,6 +61,8 @@ public:
     bool IsTesting() const { return m_test != nullptr; }
 
 private:
+    // The port of the field, 0 when it is not one of 1 to 65535.
+    uint16_t LynxPort() const;
     void PollTest();
 
     CRMComm* m_comm;
