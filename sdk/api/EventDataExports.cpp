@@ -38,6 +38,7 @@ kor_eventdata_handle* Alloc(const char* name, kor_handle* handle, int64_t begin,
 template <typename Result, typename Body>
 Result WithEventData(kor_eventdata_handle* handle, const char* name, Result neutral, Body&& body)
 {
+    const quelto::CHandleCall call(handle);
     CKOREventDataObserver* eventData = EventData(handle);
     if (eventData == nullptr)
         return neutral;
@@ -225,6 +226,7 @@ struct CEventFamily {
     static auto With(kor_eventdata_handle* handle, Body&& body)
         -> decltype(body(Row::Table(*static_cast<CKOREventDataObserver*>(nullptr))))
     {
+        const quelto::CHandleCall call(handle);
         CKOREventDataObserver* eventData = EventData(handle);
         if (eventData == nullptr)
             return {};
@@ -290,6 +292,7 @@ auto PublicOf(Object* object) -> const decltype(object->m_block)*
 
 void Register(kor_eventdata_handle* handle, uint32_t kind, void* callback)
 {
+    const quelto::CHandleCall call(handle);
     if (CKOREventDataObserver* eventData = EventData(handle))
         eventData->SetCallback(kind, callback);
 }
@@ -299,6 +302,7 @@ template <class Open>
 auto Edit(kor_eventdata_handle* handle, const char* name, Open&& open)
     -> decltype(open(*static_cast<quelto::CHMEventData*>(nullptr)))
 {
+    const quelto::CHandleCall call(handle);
     CKOREventDataObserver* eventData = EventData(handle);
     quelto::CHMEventData* hm = eventData == nullptr ? nullptr : eventData->HMEventData();
     if (hm == nullptr)
@@ -318,364 +322,296 @@ extern "C" {
 
 ZEV_API void kor_notify_canmessage(kor_eventdata_handle* e, kor_eventdata_canmessage_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 0, reinterpret_cast<void*>(c));
 }
 ZEV_API void kor_notify_devicestatus(kor_eventdata_handle* e, kor_eventdata_devicestatus_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 1, reinterpret_cast<void*>(c));
 }
 ZEV_API void kor_notify_ioevent(kor_eventdata_handle* e, kor_eventdata_ioevent_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 2, reinterpret_cast<void*>(c));
 }
 ZEV_API void kor_notify_iostatus(kor_eventdata_handle* e, kor_eventdata_iostatus_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 3, reinterpret_cast<void*>(c));
 }
 ZEV_API void kor_notify_loopstatus(kor_eventdata_handle* e, kor_eventdata_loopstatus_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 4, reinterpret_cast<void*>(c));
 }
 ZEV_API void kor_notify_looptrigger(kor_eventdata_handle* e, kor_eventdata_looptrigger_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 5, reinterpret_cast<void*>(c));
 }
 ZEV_API void kor_notify_passing(kor_eventdata_handle* e, kor_eventdata_passing_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 6, reinterpret_cast<void*>(c));
 }
 ZEV_API void kor_notify_rftranspondergpsinfo(kor_eventdata_handle* e, kor_eventdata_rftranspondergpsinfo_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 7, reinterpret_cast<void*>(c));
 }
 ZEV_API void kor_notify_transponderstatus(kor_eventdata_handle* e, kor_eventdata_transponderstatus_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 8, reinterpret_cast<void*>(c));
 }
 ZEV_API void kor_notify_driverinfo(kor_eventdata_handle* e, kor_eventdata_driverinfo_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 13, reinterpret_cast<void*>(c));
 }
 ZEV_API void kor_notify_manualevent(kor_eventdata_handle* e, kor_eventdata_manualevent_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 14, reinterpret_cast<void*>(c));
 }
 ZEV_API void kor_notify_passingtrigger(kor_eventdata_handle* e, kor_eventdata_passingtrigger_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 15, reinterpret_cast<void*>(c));
 }
 ZEV_API void kor_notify_transponderactivity(kor_eventdata_handle* e, kor_eventdata_transponderactivity_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 16, reinterpret_cast<void*>(c));
 }
 ZEV_API void kor_notify_rftransponderspeedinfo(kor_eventdata_handle* e, kor_eventdata_rftransponderspeedinfo_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 17, reinterpret_cast<void*>(c));
 }
 
 using Passings = CEventFamily<SPassingRow>;
 ZEV_API const kor_passing* kor_passing_get_head(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return Passings::Head(e);
 }
 ZEV_API const kor_passing* kor_passing_get_tail(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return Passings::Tail(e);
 }
 ZEV_API const kor_passing* kor_passing_get_next(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return Passings::Next(e);
 }
 ZEV_API const kor_passing* kor_passing_get_previous(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return Passings::Previous(e);
 }
 ZEV_API const kor_passing* kor_passing_find(kor_eventdata_handle* e, uint32_t id)
 {
-    const quelto::CHandleCall call(e);
     return Passings::Find(e, id);
 }
 ZEV_API uint32_t kor_passing_get_count(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return Passings::Count(e);
 }
 
 using PassingTriggers = CEventFamily<SPassingTriggerRow>;
 ZEV_API const kor_passingtrigger* kor_passingtrigger_get_head(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return PassingTriggers::Head(e);
 }
 ZEV_API const kor_passingtrigger* kor_passingtrigger_get_tail(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return PassingTriggers::Tail(e);
 }
 ZEV_API const kor_passingtrigger* kor_passingtrigger_get_next(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return PassingTriggers::Next(e);
 }
 ZEV_API const kor_passingtrigger* kor_passingtrigger_get_previous(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return PassingTriggers::Previous(e);
 }
 ZEV_API const kor_passingtrigger* kor_passingtrigger_find(kor_eventdata_handle* e, uint32_t id)
 {
-    const quelto::CHandleCall call(e);
     return PassingTriggers::Find(e, id);
 }
 ZEV_API uint32_t kor_passingtrigger_get_count(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return PassingTriggers::Count(e);
 }
 
 using ManualEvents = CEventFamily<SManualEventRow>;
 ZEV_API const kor_manualevent* kor_manualevent_get_head(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return ManualEvents::Head(e);
 }
 ZEV_API const kor_manualevent* kor_manualevent_get_tail(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return ManualEvents::Tail(e);
 }
 ZEV_API const kor_manualevent* kor_manualevent_get_next(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return ManualEvents::Next(e);
 }
 ZEV_API const kor_manualevent* kor_manualevent_get_previous(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return ManualEvents::Previous(e);
 }
 ZEV_API const kor_manualevent* kor_manualevent_find(kor_eventdata_handle* e, uint32_t id)
 {
-    const quelto::CHandleCall call(e);
     return ManualEvents::Find(e, id);
 }
 ZEV_API uint32_t kor_manualevent_get_count(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return ManualEvents::Count(e);
 }
 
 using IOEvents = CEventFamily<SIOEventRow>;
 ZEV_API const kor_ioevent* kor_ioevent_get_head(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return IOEvents::Head(e);
 }
 ZEV_API const kor_ioevent* kor_ioevent_get_next(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return IOEvents::Next(e);
 }
 ZEV_API const kor_ioevent* kor_ioevent_find(kor_eventdata_handle* e, uint32_t id)
 {
-    const quelto::CHandleCall call(e);
     return IOEvents::Find(e, id);
 }
 ZEV_API uint32_t kor_ioevent_get_count(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return IOEvents::Count(e);
 }
 
 using DriverInfos = CEventFamily<SDriverInfoRow>;
 ZEV_API const kor_driverinfo* kor_driverinfo_get_head(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return DriverInfos::Head(e);
 }
 ZEV_API const kor_driverinfo* kor_driverinfo_get_next(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return DriverInfos::Next(e);
 }
 ZEV_API const kor_driverinfo* kor_driverinfo_find(kor_eventdata_handle* e, uint32_t id)
 {
-    const quelto::CHandleCall call(e);
     return DriverInfos::Find(e, id);
 }
 ZEV_API uint32_t kor_driverinfo_get_count(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return DriverInfos::Count(e);
 }
 
 using Activities = CEventFamily<STransponderActivityRow>;
 ZEV_API const kor_transponderactivity* kor_transponderactivity_get_head(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return Activities::Head(e);
 }
 ZEV_API const kor_transponderactivity* kor_transponderactivity_get_next(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return Activities::Next(e);
 }
 ZEV_API const kor_transponderactivity* kor_transponderactivity_get_at(kor_eventdata_handle* e, uint32_t index)
 {
-    const quelto::CHandleCall call(e);
     return Activities::At(e, index);
 }
 ZEV_API const kor_transponderactivity* kor_transponderactivity_find(kor_eventdata_handle* e, uint32_t id)
 {
-    const quelto::CHandleCall call(e);
     return Activities::Find(e, id);
 }
 ZEV_API uint32_t kor_transponderactivity_count(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return Activities::Count(e);
 }
 
 ZEV_API void kor_notify_beacondownloadstatus(kor_eventdata_handle* e, kor_eventdata_beacondownloadstatus_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 10, reinterpret_cast<void*>(c));
 }
 ZEV_API void kor_notify_beacondownloadtrigger(kor_eventdata_handle* e, kor_eventdata_beacondownloadtrigger_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, 11, reinterpret_cast<void*>(c));
 }
 
 using BeaconStatuses = CEventFamily<SBeaconStatusRow>;
 ZEV_API const kor_beacondownloadstatus* kor_beacondownloadstatus_get_head(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return BeaconStatuses::Head(e);
 }
 ZEV_API const kor_beacondownloadstatus* kor_beacondownloadstatus_get_next(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return BeaconStatuses::Next(e);
 }
 ZEV_API const kor_beacondownloadstatus* kor_beacondownloadstatus_find(kor_eventdata_handle* e, uint32_t id)
 {
-    const quelto::CHandleCall call(e);
     return BeaconStatuses::Find(e, id);
 }
 ZEV_API uint32_t kor_beacondownloadstatus_get_count(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return BeaconStatuses::Count(e);
 }
 
 using BeaconTriggers = CEventFamily<SBeaconTriggerRow>;
 ZEV_API const kor_beacondownloadtrigger* kor_beacondownloadtrigger_get_head(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return BeaconTriggers::Head(e);
 }
 ZEV_API const kor_beacondownloadtrigger* kor_beacondownloadtrigger_get_next(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return BeaconTriggers::Next(e);
 }
 ZEV_API const kor_beacondownloadtrigger* kor_beacondownloadtrigger_find(kor_eventdata_handle* e, uint32_t id)
 {
-    const quelto::CHandleCall call(e);
     return BeaconTriggers::Find(e, id);
 }
 ZEV_API uint32_t kor_beacondownloadtrigger_get_count(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return BeaconTriggers::Count(e);
 }
 
 ZEV_API const kor_devicestatus* kor_devicestatus_current_find(kor_eventdata_handle* e, int64_t deviceid)
 {
-    const quelto::CHandleCall call(e);
     return CEventFamily<SDeviceStatusRow>::Current(e, deviceid);
 }
 ZEV_API const kor_iostatus* kor_iostatus_current_find(kor_eventdata_handle* e, uint32_t ioterminalid)
 {
-    const quelto::CHandleCall call(e);
     return CEventFamily<SIOStatusRow>::Current(e, ioterminalid);
 }
 ZEV_API const kor_loopstatus* kor_loopstatus_current_find(kor_eventdata_handle* e, uint32_t loopid)
 {
-    const quelto::CHandleCall call(e);
     return CEventFamily<SLoopStatusRow>::Current(e, loopid);
 }
 ZEV_API const kor_transponderstatus* kor_transponderstatus_current_find(kor_eventdata_handle* e, uint32_t transponderid)
 {
-    const quelto::CHandleCall call(e);
     return CEventFamily<STransponderStatusRow>::Current(e, transponderid);
 }
 ZEV_API const kor_driverinfo* kor_driverinfo_current_get_head(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return DriverInfos::CurrentHead(e);
 }
 ZEV_API const kor_driverinfo* kor_driverinfo_current_get_next(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return DriverInfos::CurrentNext(e);
 }
 ZEV_API const kor_driverinfo* kor_driverinfo_current_find(kor_eventdata_handle* e, uint32_t transponderid)
 {
-    const quelto::CHandleCall call(e);
     return DriverInfos::Current(e, transponderid);
 }
 ZEV_API const kor_looptrigger* kor_looptrigger_current_get_head(kor_eventdata_handle* e, uint32_t loopid)
 {
-    const quelto::CHandleCall call(e);
     return CEventFamily<SLoopTriggerRow>::CurrentHead(e, loopid);
 }
 ZEV_API const kor_looptrigger* kor_looptrigger_current_find(kor_eventdata_handle* e, uint32_t loopid)
 {
-    const quelto::CHandleCall call(e);
     return kor_looptrigger_current_get_head(e, loopid);
 }
 ZEV_API const kor_looptrigger* kor_looptrigger_current_get_next(kor_eventdata_handle* e, uint32_t loopid)
 {
-    const quelto::CHandleCall call(e);
     return CEventFamily<SLoopTriggerRow>::CurrentNext(e, loopid);
 }
 
 ZEV_API void kor_notify_beaconlog(kor_eventdata_handle* e, kor_eventdata_beaconlog_callback c)
 {
-    const quelto::CHandleCall call(e);
     Register(e, CKOREventDataObserver::kBeaconLogSlot, reinterpret_cast<void*>(c));
 }
 
 ZEV_API bool kor_beaconlog_request(kor_eventdata_handle* e, uint32_t triggerid)
 {
-    const quelto::CHandleCall call(e);
     return WithEventData(e, "kor_beaconlog_request", false,
                          [&](CKOREventDataObserver& h) { return h.BMEventData()->RequestBeaconLogs(triggerid); });
 }
 
 ZEV_API const kor_beaconlog* kor_beaconlog_get_head(kor_eventdata_handle* e, uint32_t triggerid)
 {
-    const quelto::CHandleCall call(e);
     return WithEventData(
         e, "kor_beaconlog_get_head", static_cast<const kor_beaconlog*>(nullptr),
         [&](CKOREventDataObserver& h) { return PublicOf(h.BMEventData()->Logs().GetFirstLog(triggerid)); });
@@ -683,7 +619,6 @@ ZEV_API const kor_beaconlog* kor_beaconlog_get_head(kor_eventdata_handle* e, uin
 
 ZEV_API const kor_beaconlog* kor_beaconlog_get_next(kor_eventdata_handle* e, uint32_t triggerid)
 {
-    const quelto::CHandleCall call(e);
     return WithEventData(
         e, "kor_beaconlog_get_next", static_cast<const kor_beaconlog*>(nullptr),
         [&](CKOREventDataObserver& h) { return PublicOf(h.BMEventData()->Logs().GetNextLog(triggerid)); });
@@ -691,14 +626,12 @@ ZEV_API const kor_beaconlog* kor_beaconlog_get_next(kor_eventdata_handle* e, uin
 
 ZEV_API uint32_t kor_beaconlog_count(kor_eventdata_handle* e, uint32_t triggerid)
 {
-    const quelto::CHandleCall call(e);
     return WithEventData(e, "kor_beaconlog_count", 0u,
                          [&](CKOREventDataObserver& h) { return h.BMEventData()->Logs().GetLogCount(triggerid); });
 }
 
 ZEV_API const kor_beaconlog* kor_beaconlog_find(kor_eventdata_handle* e, uint32_t triggerid, uint32_t logid)
 {
-    const quelto::CHandleCall call(e);
     return WithEventData(
         e, "kor_beaconlog_find", static_cast<const kor_beaconlog*>(nullptr),
         [&](CKOREventDataObserver& h) { return PublicOf(h.BMEventData()->Logs().FindLog(triggerid, logid)); });
@@ -708,7 +641,6 @@ ZEV_API const kor_beaconlog* kor_beaconlog_find(kor_eventdata_handle* e, uint32_
 // own cursor carries the walk.
 ZEV_API const kor_beacondata* kor_beaconlog_data_get_head(kor_eventdata_handle* e, uint32_t triggerid, uint32_t logid)
 {
-    const quelto::CHandleCall call(e);
     return WithEventData(e, "kor_beaconlog_data_get_head", static_cast<const kor_beacondata*>(nullptr),
                          [&](CKOREventDataObserver& h) {
                              quelto::CBMBeaconLog* log = h.BMEventData()->Logs().FindLog(triggerid, logid);
@@ -718,7 +650,6 @@ ZEV_API const kor_beacondata* kor_beaconlog_data_get_head(kor_eventdata_handle* 
 
 ZEV_API const kor_beacondata* kor_beaconlog_data_get_next(kor_eventdata_handle* e, uint32_t triggerid, uint32_t logid)
 {
-    const quelto::CHandleCall call(e);
     return WithEventData(e, "kor_beaconlog_data_get_next", static_cast<const kor_beacondata*>(nullptr),
                          [&](CKOREventDataObserver& h) {
                              quelto::CBMBeaconLog* log = h.BMEventData()->Logs().FindLog(triggerid, logid);
@@ -728,13 +659,11 @@ ZEV_API const kor_beacondata* kor_beaconlog_data_get_next(kor_eventdata_handle* 
 
 ZEV_API kor_canmessage* kor_canmessage_insert(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return Edit(e, "kor_canmessage_insert", [](quelto::CHMEventData& hm) { return Block(hm.InsertCANMessage()); });
 }
 
 ZEV_API kor_manualevent* kor_manualevent_insert(kor_eventdata_handle* e)
 {
-    const quelto::CHandleCall call(e);
     return Edit(e, "kor_manualevent_insert", [&](quelto::CHMEventData& hm) {
         kor_manualevent* event = Block(hm.InsertManualEvent());
         if (event != nullptr) {
@@ -748,19 +677,16 @@ ZEV_API kor_manualevent* kor_manualevent_insert(kor_eventdata_handle* e)
 
 ZEV_API kor_manualevent* kor_manualevent_update(kor_eventdata_handle* e, uint32_t id)
 {
-    const quelto::CHandleCall call(e);
     return Edit(e, "kor_manualevent_update", [&](quelto::CHMEventData& hm) { return Block(hm.UpdateManualEvent(id)); });
 }
 
 ZEV_API kor_passing* kor_passing_update(kor_eventdata_handle* e, uint32_t id)
 {
-    const quelto::CHandleCall call(e);
     return Edit(e, "kor_passing_update", [&](quelto::CHMEventData& hm) { return Block(hm.UpdatePassing(id)); });
 }
 
 ZEV_API kor_transponderactivity* kor_transponderactivity_update(kor_eventdata_handle* e, uint32_t id)
 {
-    const quelto::CHandleCall call(e);
     return Edit(e, "kor_transponderactivity_update", [&](quelto::CHMEventData& hm) -> kor_transponderactivity* {
         quelto::CModifyTransponderActivity* modify = hm.UpdateTransponderActivity(id);
         return modify == nullptr ? nullptr : modify->m_data;
