@@ -72,7 +72,7 @@ void CTimelineOrder::BuildFromTimelines(const std::vector<const CBaseTimeline*>&
 }
 
 void CTimelineOrder::BuildFromLists(const std::vector<const CBaseTimeline*>& trackTimelines,
-                                           const std::vector<const CBaseTimeline*>& pitTimelines)
+                                    const std::vector<const CBaseTimeline*>& pitTimelines)
 {
     trackEntries.clear();
     pitEntries.clear();
