@@ -471,7 +471,7 @@ std::string NotedPositions(SClientConsole& console)
 }
 
 // The simulator's race (g_fed) fed into a race set up with sections and checked timelines: its
-// first half, then (with restart) the server stopped and started again, then its second half.
+// first half, then (with restart) the server killed and started again, then its second half.
 SFedRace RunFedRace(bool restart)
 {
     SFedRace race;
@@ -487,6 +487,7 @@ SFedRace RunFedRace(bool restart)
     auto console = std::make_unique<SClientConsole>(kSetupModule, &MakeSetup);
     EXPECT_TRUE(SetUpRace(*console, environment, {{"sections", "done sections"}, {"order", "track 2 Sim ctx 13 0"}}))
         << JournalText();
+    const auto setUp = std::filesystem::file_time_type::clock::now();
     console->Command("green");
     EXPECT_TRUE(console->kernel.WaitFor("done green")) << JournalText();
     const size_t half = g_fed.size() / 2;
@@ -501,13 +502,17 @@ SFedRace RunFedRace(bool restart)
     fed(0, half);
     race.positionsBefore = NotedPositions(*console);
     if (restart) {
-        const auto saved = [&](const char* list, const char* name) {
-            return ReadWholeFile(environment.DataFolder() + "Data/" + list).find(name) != std::string::npos;
-        };
-        EXPECT_TRUE(WaitUntil([&] { return saved("Tracks.data", "Sim") && saved("Runs.data", "Race"); }, kProgramWait));
+        // The run was started last in the set-up: once its list is written again, the whole
+        // set-up is on disk.
+        const std::string runs = environment.DataFolder() + "Data/Runs.data";
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                std::error_code ignored;
+                return std::filesystem::last_write_time(runs, ignored) > setUp;
+            },
+            kProgramWait));
         console.reset();
-        // Stopped as a machine's shutdown stops it; a kill loses what the last save missed.
-        EXPECT_TRUE(server->Signal(SIGTERM));
+        EXPECT_TRUE(server->Signal(SIGKILL));
         server->WaitExit(kProgramWait);
         server =
             std::make_unique<ChildProgram>(environment, ServerProgram(), "server2", std::vector<std::string>{}, saving);
@@ -554,9 +559,9 @@ SFedRace RunFedRace(bool restart)
 }
 
 // A race of the simulator on a track with sections whose timelines a console has checked: the
-// server stopped in the middle of it and started again has the timelines' lap positions it had,
+// server killed in the middle of it and started again has the timelines' lap positions it had,
 // and the race goes on to the positions, gaps and section times of the same race without a restart.
-TEST(TrackSimServer, ARaceGoesOnAsBeforeAfterTheServerIsRestartedMidRace)
+TEST(TrackSimServer, ARaceGoesOnAsBeforeAfterTheServerIsKilledMidRace)
 {
     const ServerEnvironment offline;
     ChildProgram simulator(offline, TRACK_SIM_HOST, "simulator",
