@@ -6,6 +6,7 @@
 #include "framework/data/DataMessages.h"
 #include "framework/data/FieldIo.h"
 #include "framework/data/ListIo.h"
+#include "framework/data/TimelineOrder.h"
 #include "framework/kernel/Message.h"
 #include "server/DMFieldList.h"
 #include "server/DMOwner.h"
@@ -212,6 +213,22 @@ void CDMTrack::RenumberTimelines(bool broadcast)
         if (broadcast)
             BroadcastChild(TIMELINE_MODIFY, *timelines[i]);
     }
+}
+
+void CDMTrack::OrderLapSequence()
+{
+    const std::vector<CBaseTimeline*> timelines = Children(m_timelinesById);
+    CTimelineOrder order;
+    order.BuildFromTimelines({timelines.begin(), timelines.end()});
+    if (order.Check() != ReorderStatus::Ok)
+        return;
+    order.Reorder();
+    for (const TimelineOrderEntry& e : order.sequence)
+        if (CBaseTimeline* timeline = m_timelinesById.Lookup(e.id)) {
+            timeline->m_order = e.order;
+            timeline->m_overallOrder = e.sequencePosition;
+        }
+    m_intermediatePositions = 1;
 }
 
 void CDMTrack::RenumberSections(bool broadcast)
@@ -424,6 +441,7 @@ bool CDMTrack::Read(CTTBuffer& buffer, uint32_t version, const CDMFieldList* tra
             insertTimeline))
         return false;
     RenumberTimelines(false);
+    OrderLapSequence();
     const auto insertSection = [this](CDMSection* section) { InsertSection(section); };
     if (!ReadTrackChildren<CDMSection>(
             buffer, [&](CDMSection& section) { return section.ReadRecord(buffer, version); }, insertSection))
@@ -461,8 +479,8 @@ void CDMTrack::Write(CTTBuffer& buffer) const
         .WriteText(std::string())
         .WriteText(m_pictureFile)
         .WriteText(m_layoutFile)
-        // The timeline records hold no lap positions, so the order mark is not kept either: after
-        // a start the consoles' order check finds it 0 and writes orders and positions again.
+        // The timeline records hold no lap positions, so the order mark is not kept either: the
+        // load gives both again.
         .Write(static_cast<uint32_t>(0));
     listio::WriteTexts(buffer, m_fieldValues);
     const std::vector<CBaseTimeline*> timelines = Children(m_timelinesById);

@@ -112,6 +112,10 @@ public:
     void RenumberTimelines(bool broadcast);
     // Broadcasts 39 for every section whose order changed when broadcast is set.
     void RenumberSections(bool broadcast);
+    // At load: the stored timelines hold no lap positions, so the timeline check gives them (and
+    // the order mark) again, as the consoles' check gave them before; a track that fails the
+    // check keeps them unknown for the consoles' check to report.
+    void OrderLapSequence();
 
     // The full data set's children: u32 count and each child's buffer form, in id order.
     void WriteTimelines(CTTBuffer& buffer) const;

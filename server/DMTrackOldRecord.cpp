@@ -126,6 +126,7 @@ bool CDMTrack::ReadOldRecord(CTTBuffer& buffer, uint32_t version, const CDMField
     m_layoutFile = kDefaultLayoutFile;
     m_pictureFile = kDefaultPictureFile;
     RenumberTimelines(false);
+    OrderLapSequence();
     RenumberSections(false);
     ++m_id;
     ConvertToUtf8(version);

@@ -151,6 +151,12 @@ void CKORConnection::OnServerClose(uint32_t reason, uint32_t, const std::string&
     m_errorText = text;
 }
 
+void CKORConnection::OnFailure(uint32_t error, const std::string& text)
+{
+    m_errorNumber = error;
+    m_errorText = text;
+}
+
 void CKORConnection::OnModuleStopped(uint32_t contextId, uint16_t module)
 {
     if (module == kSMModule) {

@@ -70,6 +70,7 @@ protected:
     void OnClockSync(int64_t roundTrip) override;
     void OnLeapSeconds() override;
     void OnServerClose(uint32_t reason, uint32_t value, const std::string& text) override;
+    void OnFailure(uint32_t error, const std::string& text) override;
     void OnModuleStopped(uint32_t contextId, uint16_t module) override;
     void OnConnectionMessage(CMessage* message) override;
     void OnContextMessage(uint32_t contextId, CMessage* message) override;

@@ -1,7 +1,10 @@
 #include "sdk/core/EDSStreamClient.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include <netinet/in.h>
 
@@ -28,7 +31,7 @@ CMessage* CEDSStreamClient::NewEvent(uint32_t n) const
 
 void CEDSStreamClient::Post(CMessage* event) { m_socket->PostToOwner(event); }
 
-void CEDSStreamClient::SetState(int32_t state, bool post)
+void CEDSStreamClient::SetState(int32_t state, bool post, uint32_t error, const std::string& why)
 {
     if (state != m_state)
         m_stateSince = MonotonicMicroseconds();
@@ -37,8 +40,21 @@ void CEDSStreamClient::SetState(int32_t state, bool post)
         return;
     CMessage* event = NewEvent(STREAM_EVENT_STATE);
     event->Write(static_cast<uint32_t>(state));
+    if (error != 0)
+        event->Write(error).Write(why);
     Post(event);
 }
+
+namespace {
+
+// The socket's own error where it has one, else the given one; its text after the given text.
+std::pair<uint32_t, std::string> SocketFailure(const CZTLSocketInterface& socket, int fallback, const char* what)
+{
+    const int error = socket.GetLastError() > 0 ? socket.GetLastError() : fallback;
+    return {static_cast<uint32_t>(error), std::string(what) + ": " + std::strerror(error)};
+}
+
+}  // namespace
 
 void CEDSStreamClient::OnTryOpen(CZTLSocketInterface&) { SetState(STREAM_STATE_CONNECTING, true); }
 
@@ -60,7 +76,12 @@ void CEDSStreamClient::OnFailed(CZTLSocketInterface& socket)
         return;
     }
     if (m_state == STREAM_STATE_INITIAL || m_state == STREAM_STATE_CONNECTING) {
-        SetState(STREAM_STATE_CONNECT_FAILED, true);
+        // A failed name look-up leaves the resolver's (negative) code.
+        const auto [error, why] =
+            socket.GetLastError() < 0
+                ? std::pair<uint32_t, std::string>(EHOSTUNREACH, "The appliance's host name was not found")
+                : SocketFailure(socket, ECONNREFUSED, "The connection to the appliance failed");
+        SetState(STREAM_STATE_CONNECT_FAILED, true, error, why);
         SetState(STREAM_STATE_INITIAL, false);
     }
     Reset();
@@ -74,22 +95,35 @@ void CEDSStreamClient::OnClosed(CZTLSocketInterface& socket)
         return;
     }
     switch (m_state) {
-    case STREAM_STATE_CONNECTING:
-        SetState(STREAM_STATE_CONNECT_FAILED, true);
+    case STREAM_STATE_CONNECTING: {
+        const auto [error, why] =
+            SocketFailure(socket, ECONNRESET, "The appliance closed the connection before its hello");
+        SetState(STREAM_STATE_CONNECT_FAILED, true, error, why);
         break;
+    }
     case STREAM_STATE_STREAMING:
     case STREAM_STATE_STALLED:
-    case STREAM_STATE_LOST:
-        SetState(STREAM_STATE_LOST, true);
+    case STREAM_STATE_LOST: {
+        if (!m_lostWhy.empty()) {
+            SetState(STREAM_STATE_LOST, true, ETIMEDOUT, m_lostWhy);
+            m_lostWhy.clear();
+            break;
+        }
+        const auto [error, why] = SocketFailure(socket, ECONNRESET, "The connection to the appliance was lost");
+        SetState(STREAM_STATE_LOST, true, error, why);
         break;
+    }
     case STREAM_STATE_DISCONNECT_FORCED:
     case STREAM_STATE_CLOSED_BY_SERVER:
         SetState(STREAM_STATE_INITIAL, true);
         break;
-    case STREAM_STATE_AUTHENTICATING:
-        SetState(STREAM_STATE_AUTHENTICATION_FAILED, true);
+    case STREAM_STATE_AUTHENTICATING: {
+        const auto [error, why] =
+            SocketFailure(socket, ECONNRESET, "The appliance closed the connection during the login");
+        SetState(STREAM_STATE_AUTHENTICATION_FAILED, true, error, why);
         SetState(STREAM_STATE_INITIAL, false);
         break;
+    }
     default:
         break;
     }
@@ -259,10 +293,10 @@ void CEDSStreamClient::AbortQuietly()
     m_socket->Abort();
 }
 
-void CEDSStreamClient::EndAttempt(const char* why)
+void CEDSStreamClient::EndAttempt(const char* why, uint32_t error)
 {
     WriteSdkLog("[SDK] %s, connection aborted [%u].\n", why, m_socket->GetSocketId());
-    SetState(STREAM_STATE_CONNECT_FAILED, true);
+    SetState(STREAM_STATE_CONNECT_FAILED, true, error, why);
     SetState(STREAM_STATE_INITIAL, false);
     AbortQuietly();
 }
@@ -273,14 +307,15 @@ void CEDSStreamClient::Tick(int64_t now, uint64_t queuedBytes)
         return;
     const SStreamTimeouts limits = GetStreamTimeouts();
     if (m_state == STREAM_STATE_CONNECTING && now - m_stateSince >= limits.hello)
-        return EndAttempt("No hello from the appliance in time");
+        return EndAttempt("No hello from the appliance in time", ETIMEDOUT);
     if (m_state == STREAM_STATE_AUTHENTICATING && now - m_stateSince >= limits.login)
-        return EndAttempt("No answer to the login in time");
+        return EndAttempt("No answer to the login in time", ETIMEDOUT);
     if ((m_state == STREAM_STATE_STREAMING || m_state == STREAM_STATE_STALLED) &&
         now - m_lastReceived >= limits.silence) {
         // Closed like a lost stream: state 7, and the stream layer connects again.
         WriteSdkLog("[SDK] Nothing received for %lld ms, connection aborted [%u].\n",
                     static_cast<long long>((now - m_lastReceived) / 1000), m_socket->GetSocketId());
+        m_lostWhy = "Nothing received from the appliance for " + std::to_string((now - m_lastReceived) / 1000) + " ms";
         m_socket->Abort();
         return;
     }

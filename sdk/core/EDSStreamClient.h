@@ -41,7 +41,8 @@ public:
     void Reset();
 
     int32_t GetState() const { return m_state; }
-    void SetState(int32_t state, bool post);
+    // A failure state carries the error number and what happened (0 and empty for the others).
+    void SetState(int32_t state, bool post, uint32_t error = 0, const std::string& why = {});
     // Request 21's body (bind flag, context id, client block) as the service-bind message.
     void SendBind(CMessage& request);
     // Request 28: the application message under its wrapper; takes it.
@@ -84,7 +85,7 @@ private:
     void OnValueList(CMessage& message);
     bool OldAppliance() const;
     // Reports the attempt failed (2, then a silent 0) and aborts the socket.
-    void EndAttempt(const char* why);
+    void EndAttempt(const char* why, uint32_t error);
     // Aborts the socket; the close that follows changes no state.
     void AbortQuietly();
 
@@ -115,6 +116,8 @@ private:
     bool m_extraHelloLogged = false;
     // Set once this client ended its socket itself: the close that follows is not a state change.
     bool m_aborted = false;
+    // Why this client ended a stream it lost, for the state that follows.
+    std::string m_lostWhy;
     // Reassembly: the message in progress, whether its header is being read, where the next bytes
     // go and how many are missing.
     std::unique_ptr<CMessage> m_inProgress;

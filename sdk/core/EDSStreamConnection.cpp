@@ -251,8 +251,13 @@ void CEDSStreamConnection::OnStateEvent(CMessage& message)
 {
     uint32_t state = 0;
     message.Read(state);
+    uint32_t error = 0;
+    std::string why;
+    message.Read(error).Read(why);
     m_state = static_cast<int32_t>(state);
     WriteSdkLog("[SDK] connection-state: %s\n", StateText(m_state));
+    if (!message.IsReadFailed() && error != 0)
+        OnFailure(error, why);
     bool streaming = m_streaming;
     if (m_state == STREAM_STATE_STREAMING)
         streaming = true;

@@ -98,6 +98,9 @@ protected:
     virtual void OnApplianceDescription(const std::string& versionText, CSMAvailableAppliance& appliance) {}
     virtual void OnConnectionInfo(CEDSConnectionInfo& info) {}
     virtual void OnServerClose(uint32_t reason, uint32_t value, const std::string& text) {}
+    // A failure state (connect failed, authentication failed, lost): its error number and what
+    // happened; before OnStateChanged.
+    virtual void OnFailure(uint32_t error, const std::string& text) {}
     virtual void OnModuleStopped(uint32_t contextId, uint16_t module) = 0;
     // The handlers own the messages.
     virtual void OnConnectionMessage(CMessage* message) = 0;

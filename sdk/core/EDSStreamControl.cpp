@@ -1,5 +1,6 @@
 // The control protocol of module 0x25 on the client's side: hello, login, description, clock,
 // leap seconds, status and the appliance's reports.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,7 +183,7 @@ void CEDSStreamClient::OnHello(CMessage& message)
     if (!message.AtEnd())
         message.Read(flag);
     if (message.IsReadFailed())
-        return EndAttempt("Malformed hello");
+        return EndAttempt("Malformed hello", EPROTO);
     m_sessionId = message.GetSessionId();
     m_applianceName = std::move(name);
     m_applianceMac = mac;
@@ -201,7 +202,7 @@ void CEDSStreamClient::OnLoginResult(CMessage& message)
     message.Read(result).Read(unused);
     if (result != 1) {
         // The attempt ends here, so that the next connect or disconnect finds no socket in the way.
-        SetState(STREAM_STATE_AUTHENTICATION_FAILED, true);
+        SetState(STREAM_STATE_AUTHENTICATION_FAILED, true, EACCES, "The appliance refused the login");
         SetState(STREAM_STATE_INITIAL, false);
         AbortQuietly();
         return;

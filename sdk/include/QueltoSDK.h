@@ -750,7 +750,9 @@ ZEV_API void kor_disconnect(kor_handle* handle);
 ZEV_API bool kor_is_connected(kor_handle* handle);
 ZEV_API bool kor_is_authenticated(kor_handle* handle);
 ZEV_API uint32_t kor_get_connectionstate(kor_handle* handle);
-/* The last close reason the appliance sent (0 and "" when none; cleared at login). */
+/* Why the connection last failed: the close reason the appliance sent, or for a failure state
+   (connect failed, authentication failed, auto-reconnect) the system error number (ECONNREFUSED,
+   ETIMEDOUT, ECONNRESET, EACCES, EPROTO) and what happened. 0 and "" when none; cleared at login. */
 ZEV_API uint32_t kor_get_connection_error_number(kor_handle* handle);
 ZEV_API const char* kor_get_connection_error_string(kor_handle* handle);
 ZEV_API const char* kor_get_hostname(kor_handle* handle);

@@ -581,6 +581,15 @@ void CKORConnector::SubscribeEventData()
         kor_eventdata_subscribe(m_eventData, s.kind, s.interval, s.flag);
 }
 
+void CKORConnector::OpenLiveData(int64_t backUs)
+{
+    if (m_eventData != nullptr)
+        kor_eventdata_handle_dealloc(m_kor, m_eventData);
+    m_liveFromUtc = kor_time_get_utc(m_kor);
+    m_eventData = kor_eventdata_handle_alloc_live_with_resend(m_kor, m_liveFromUtc - backUs, this);
+    SubscribeEventData();
+}
+
 void CKORConnector::OnConnect(bool connected)
 {
     m_connected = connected ? 1 : 0;
@@ -595,15 +604,13 @@ void CKORConnector::OnConnect(bool connected)
             m_forwardedMac = m_applianceMac;
         }
         m_firstSyncPending = 1;
-        if (m_eventData != nullptr)
-            kor_eventdata_handle_dealloc(m_kor, m_eventData);
-        m_eventData = kor_eventdata_handle_alloc_live_with_resend(m_kor, kor_time_get_utc(m_kor) - kResendDayUs, this);
-        SubscribeEventData();
+        OpenLiveData(kResendDayUs);
         StoreConnectionSettings();
     } else {
         if (m_eventData != nullptr)
             kor_eventdata_handle_dealloc(m_kor, m_eventData);
         m_eventData = nullptr;
+        m_liveFromUtc = kNoStream;
         m_applianceVersion = 0xFFFFFFFF;
         m_applianceMac = 0xFFFFFFFF;
         ForgetHistoricalPassings();
@@ -1117,12 +1124,8 @@ void CKORConnector::RestartLiveData(CTTBuffer& request)
         auto& configured = m_configuredDecoders[id];
         const bool isNew = configured == nullptr;
         configured = std::make_unique<CSDKDecoder>(decoder);
-        if (isNew && m_eventData != nullptr) {
-            kor_eventdata_handle_dealloc(m_kor, m_eventData);
-            m_eventData =
-                kor_eventdata_handle_alloc_live_with_resend(m_kor, kor_time_get_utc(m_kor) - kRestartBackUs, this);
-            SubscribeEventData();
-        }
+        if (isNew && m_eventData != nullptr)
+            OpenLiveData(kRestartBackUs);
     } else {
         decoder.SetConnected(0);
         m_configuredDecoders.erase(id);
@@ -1165,22 +1168,20 @@ void CKORConnector::ReportDrops()
 
 void CKORConnector::OnPassings(uint32_t kind, const kor_passing** passings, uint32_t count)
 {
-    if (kind == 0) {
-        for (uint32_t i = 0; i < count; ++i)
-            StoreHistoricalPassing(*passings[i]);
-        CountHistoricalPassings();
+    if (kind != 0 && kind != 1)
         return;
-    }
-    if (kind != 1)
-        return;
-    bool stored = false;
+    bool stored = kind == 0;
     for (uint32_t i = 0; i < count; ++i) {
         const kor_passing& item = *passings[i];
-        if ((item.flags & CSDKPassing::kFlagResent) != 0) {
+        // The history of a stream also holds what the appliance made while the stream was being
+        // asked for; that was made live and goes on as live.
+        if ((kind == 0 || (item.flags & CSDKPassing::kFlagResent) != 0) && item.utctime < m_liveFromUtc) {
             StoreHistoricalPassing(item);
             stored = true;
             continue;
         }
+        if (WasForwarded(m_forwardedPassings, item.id))
+            continue;
         CSDKDecoder* decoder = DecoderForEvent(item.loopid);
         if (decoder == nullptr)
             continue;
@@ -1403,7 +1404,9 @@ void CKORConnector::OnIOEvents(uint32_t kind, const kor_ioevent** events, uint32
     bool stored = false;
     for (uint32_t i = 0; i < count; ++i) {
         const kor_ioevent& event = *events[i];
-        const bool resent = kind == 0 || (event.flags & CSDKPassing::kFlagResent) != 0;
+        // As for passings: what the appliance made from the stream's request on is live.
+        const bool resent =
+            (kind == 0 || (event.flags & CSDKPassing::kFlagResent) != 0) && event.utctime < m_liveFromUtc;
         std::unique_ptr<CSDKPassing> passing = MakeIOPassing(event, resent);
         if (resent) {
             if (passing != nullptr && !WasForwarded(m_forwardedIOPassings, event.id)) {
@@ -1412,6 +1415,8 @@ void CKORConnector::OnIOEvents(uint32_t kind, const kor_ioevent** events, uint32
             }
             continue;
         }
+        if (WasForwarded(m_forwardedIOPassings, event.id))
+            continue;
         if (passing == nullptr) {
             HandleFlagInput(event);
             continue;

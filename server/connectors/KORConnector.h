@@ -177,6 +177,8 @@ public:
 
 private:
     void SubscribeEventData();
+    // A new live event-data handle whose history begins backUs before the appliance's time now.
+    void OpenLiveData(int64_t backUs);
     void BuildAllDecoders();
     CSDKDecoder* GetOrCreateDecoderForDevice(const kor_device& device);
     CSDKDecoder* GetOrCreateDecoderForLoop(const kor_loop& loop);
@@ -255,6 +257,11 @@ private:
     // Resent passings and I/O passings held until an operator restores them, by appliance id.
     std::map<uint32_t, std::unique_ptr<CSDKPassing>> m_historicalPassings;
     std::map<uint32_t, std::unique_ptr<CSDKPassing>> m_historicalIOPassings;
+    // The appliance's time at which the live handle was asked for: what the appliance made from
+    // then on is live, also when it comes in the handle's history; what it made before that and
+    // never sent live was made while no stream was up, and waits for the operator.
+    static constexpr int64_t kNoStream = INT64_MAX;
+    int64_t m_liveFromUtc = kNoStream;
     // The appliance ids of the passings and I/O events that went out as 80, and the appliance
     // (its MAC) they belong to: every reconnect resends the whole window, and what the data
     // manager has already stored must not be offered for restoring a second time.

@@ -33,10 +33,12 @@
 #include "framework/data/ModifyEvent.h"
 #include "framework/data/ModifyPassing.h"
 #include "framework/data/ModifyRun.h"
+#include "framework/data/ModifySection.h"
 #include "framework/data/ModifyTimeline.h"
 #include "framework/data/ModifyTrack.h"
 #include "framework/data/Run.h"
 #include "framework/data/Subjects.h"
+#include "framework/data/TimelineOrder.h"
 #include "framework/data/Track.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/RMData.h"
@@ -137,6 +139,15 @@ private:
 // "start next" (11: "Next" becomes the active run), "report" (notes "report timelines <count>
 // ranges <begin>-<end> ..." of the track and the race), "ranges <run>" (notes "ranges <run>
 // <begin>-<end> ..."); any other is noted as "done <command>".
+// The passings "feed <from> <to>" commits: time, transponder, loop, timeline code.
+struct SFedPassing {
+    int64_t time = 0;
+    uint32_t transponder = 0;
+    uint32_t loop = 0;
+    uint32_t code = 0;
+};
+std::vector<SFedPassing> g_fed;
+
 class SetupModule : public RaceSetupModule {
 private:
     void Run(const std::string& line) override
@@ -163,6 +174,56 @@ private:
             Note("report timelines " + std::to_string(Track()->GetTimelineCount()) + " ranges" + Ranges(*Race()));
         } else if (line.starts_with("ranges ") && RunNamed(line.substr(7)) != nullptr) {
             Note(line + Ranges(*RunNamed(line.substr(7))));
+        } else if (line == "sections" && Track() != nullptr) {
+            // A section from each of the simulator's timelines to the next, the last back to the line.
+            for (size_t i = 0; i < std::size(kTimelineCodes); ++i) {
+                CModifySection* section = Track()->NewSection();
+                section->m_uniqueId = static_cast<uint8_t>(i + 1);
+                section->m_name = "S" + std::to_string(i + 1);
+                section->m_entryTimelineId = kTimelineCodes[i];
+                section->m_exitTimelineId = kTimelineCodes[(i + 1) % std::size(kTimelineCodes)];
+            }
+            Track()->Commit(12, 0);
+            Note("done sections");
+        } else if (line == "order" && Track() != nullptr) {
+            // The consoles' timeline check, written back as their setup page does.
+            std::vector<const CBaseTimeline*> timelines;
+            for (const CBaseTimeline* t = Track()->GetFirstTimeline(); t != nullptr; t = Track()->GetNextTimeline())
+                timelines.push_back(t);
+            CTimelineOrder order;
+            order.BuildFromTimelines(timelines);
+            if (order.Check() == ReorderStatus::Ok) {
+                order.Reorder();
+                for (const TimelineOrderEntry& e : order.sequence) {
+                    CModifyTimeline* copy = Track()->ModifyTimeline(Track()->FindTimeline(e.id));
+                    copy->m_order = e.order;
+                    copy->m_overallOrder = e.sequencePosition;
+                }
+                Track()->CommitTimelines(0, 0);
+                data.ModifyTrack(Track())->m_intermediatePositions = 1;
+                data.Commit(13, 0);
+            }
+        } else if (line == "positions" && Track() != nullptr) {
+            std::string positions = "positions mark " + std::to_string(Track()->m_intermediatePositions);
+            for (const CBaseTimeline* t = Track()->GetFirstTimeline(); t != nullptr; t = Track()->GetNextTimeline())
+                positions += " " + std::to_string(t->m_id) + ":" + std::to_string(t->m_order) + "/" +
+                             std::to_string(t->m_overallOrder);
+            Note(positions);
+        } else if (line.starts_with("feed ")) {
+            std::istringstream range(line.substr(5));
+            size_t from = 0;
+            size_t to = 0;
+            range >> from >> to;
+            for (size_t i = from; i < to && i < g_fed.size(); ++i) {
+                CModifyPassing* passing = m_comm->NewPassing();
+                passing->SetTime(g_fed[i].time);
+                passing->m_transponder = g_fed[i].transponder;
+                passing->m_decoderId = g_fed[i].loop;
+                passing->m_timelineId = g_fed[i].code;
+                passing->m_passingBits = 2;
+                m_comm->CommitPassings(14, 0);
+            }
+            Note("done " + line);
         } else {
             Note("done " + line);
         }
@@ -383,6 +444,152 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
     EXPECT_EQ(unknown.WaitExit(60s), 1) << unknown.Out();
     EXPECT_NE(unknown.Err().find("no run Nope"), std::string::npos) << unknown.Err();
     EXPECT_TRUE(server.Running());
+}
+
+// What a console and RaveloTrackSim's results printer read of a fed race.
+struct SFedRace {
+    std::string positionsBefore;  // the track's timelines before the race's second half
+    std::string positionsAfter;   // and after it
+    std::string results;          // the results view's columns and rows after the race
+};
+
+// The console's last "positions" note, once it has made one.
+std::string NotedPositions(SClientConsole& console)
+{
+    TheJournal().Clear();
+    console.Command("positions");
+    std::string noted;
+    console.kernel.Host().RunUntil(
+        [&] {
+            for (const std::string& entry : TheJournal().Entries())
+                if (entry.starts_with("positions "))
+                    noted = entry;
+            return !noted.empty();
+        },
+        kProgramWait);
+    return noted;
+}
+
+// The simulator's race (g_fed) fed into a race set up with sections and checked timelines: its
+// first half, then (with restart) the server killed and started again, then its second half.
+SFedRace RunFedRace(bool restart)
+{
+    SFedRace race;
+    ServerEnvironment environment;
+    // The lists saved at every tick of the data manager, as a race day's set-up is long before
+    // the race.
+    std::map<std::string, std::string> saving = kServerComputer;
+    saving.insert({{"RAVELO_DATA_TIMER_MS", "100"}, {"RAVELO_DATA_SAVE_MS", "0"}});
+    auto server =
+        std::make_unique<ChildProgram>(environment, ServerProgram(), "server", std::vector<std::string>{}, saving);
+    EXPECT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
+    TheJournal().Clear();
+    auto console = std::make_unique<SClientConsole>(kSetupModule, &MakeSetup);
+    EXPECT_TRUE(SetUpRace(*console, environment, {{"sections", "done sections"}, {"order", "track 2 Sim ctx 13 0"}}))
+        << JournalText();
+    const auto setUp = std::filesystem::file_time_type::clock::now();
+    console->Command("green");
+    EXPECT_TRUE(console->kernel.WaitFor("done green")) << JournalText();
+    const size_t half = g_fed.size() / 2;
+    const auto fed = [&](size_t from, size_t to) {
+        const std::string command = "feed " + std::to_string(from) + " " + std::to_string(to);
+        console->Command(command);
+        EXPECT_TRUE(console->kernel.WaitFor("done " + command));
+        // A 4-byte header, then one 60-byte record per passing, the green flag first.
+        EXPECT_TRUE(WaitUntil([&] { return PassingFileSize(environment) == 4 + 60 * (1 + to); }, kProgramWait))
+            << PassingFileSize(environment);
+    };
+    fed(0, half);
+    race.positionsBefore = NotedPositions(*console);
+    if (restart) {
+        // The run was started last in the set-up: once its list is written again, the whole
+        // set-up is on disk.
+        const std::string runs = environment.DataFolder() + "Data/Runs.data";
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                std::error_code ignored;
+                return std::filesystem::last_write_time(runs, ignored) > setUp;
+            },
+            kProgramWait));
+        console.reset();
+        EXPECT_TRUE(server->Signal(SIGKILL));
+        server->WaitExit(kProgramWait);
+        server =
+            std::make_unique<ChildProgram>(environment, ServerProgram(), "server2", std::vector<std::string>{}, saving);
+        EXPECT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
+        TheJournal().Clear();
+        console = std::make_unique<SClientConsole>(kSetupModule, &MakeSetup);
+        console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+        EXPECT_TRUE(console->kernel.WaitFor("track 0 - ctx 0 0", kProgramWait)) << JournalText();
+        // The operator starts the race's timing again.
+        console->Command("start");
+        EXPECT_TRUE(console->kernel.WaitFor("run 2 Race active 1 ctx 5 0")) << JournalText();
+    }
+    race.positionsAfter = NotedPositions(*console);
+    fed(half, g_fed.size());
+    ChildProgram results(environment, TRACK_SIM_HOST, "results",
+                         {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--results", "Race"},
+                         kHostComputer);
+    EXPECT_EQ(results.WaitExit(60s), 0) << results.Out() << results.Err();
+    // The live section columns show when a competitor is due by this computer's clock: left out.
+    // So is the gap to the car behind: for the car ahead of a lapped one the uninterrupted race
+    // keeps the live value (5.8 s) where the restarted server's recalculation leaves it empty.
+    std::istringstream lines(results.Out());
+    std::vector<bool> kept;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream tabbed(line);
+        std::vector<std::string> fields;
+        for (std::string field; std::getline(tabbed, field, '\t');)
+            fields.push_back(field);
+        if (fields.empty() || (fields[0] != "columns" && fields[0] != "row"))
+            continue;
+        if (fields[0] == "columns") {
+            kept.clear();
+            for (const std::string& key : fields)
+                kept.push_back(!key.starts_with("lgobsHeader_Live_") && key != "lgHeader_GapBehind");
+        }
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (i >= kept.size() || kept[i])
+                race.results += fields[i] + (i + 1 < fields.size() ? "\t" : "\n");
+    }
+    console.reset();
+    server->Signal(SIGTERM);
+    EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
+    return race;
+}
+
+// A race of the simulator on a track with sections whose timelines a console has checked: the
+// server killed in the middle of it and started again has the timelines' lap positions it had,
+// and the race goes on to the positions, gaps and section times of the same race without a restart.
+TEST(TrackSimServer, ARaceGoesOnAsBeforeAfterTheServerIsKilledMidRace)
+{
+    const ServerEnvironment offline;
+    ChildProgram simulator(offline, TRACK_SIM_HOST, "simulator",
+                           {"--fake-clock", "--seed", "7", "--competitors", "10", "--laps", "4"}, kHostComputer);
+    ASSERT_EQ(simulator.WaitExit(60s), 0) << simulator.Err();
+    g_fed.clear();
+    std::istringstream lines(simulator.Out());
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string word;
+        std::string code;
+        SFedPassing p;
+        if (words >> word >> p.time >> p.transponder >> p.loop >> code && word == "passing") {
+            p.code = static_cast<uint32_t>(std::stoul(code, nullptr, 16));
+            g_fed.push_back(p);
+        }
+    }
+    ASSERT_GT(g_fed.size(), 100u) << simulator.Out();
+
+    const SFedRace straight = RunFedRace(false);
+    ASSERT_FALSE(HasFailure());
+    const SFedRace restarted = RunFedRace(true);
+    EXPECT_NE(straight.positionsBefore.find(" 257:0/0 "), std::string::npos) << straight.positionsBefore;
+    EXPECT_EQ(straight.positionsAfter, straight.positionsBefore);
+    EXPECT_EQ(restarted.positionsBefore, straight.positionsBefore);
+    EXPECT_EQ(restarted.positionsAfter, straight.positionsBefore);
+    EXPECT_NE(straight.results.find("lgHeader_Sec"), std::string::npos) << straight.results;
+    EXPECT_EQ(restarted.results, straight.results);
 }
 
 // Competitor number: its finish-line crossings (start/finish and pit start/finish) less one,

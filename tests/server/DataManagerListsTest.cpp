@@ -665,7 +665,11 @@ TEST_F(DataManagerListsTest, EverythingReadsBackEqualAfterARestart)
     const std::string id = U32(track.m_id);
     CBaseTimeline line = Timeline(0x101, 0, CBaseTimeline::kFlagLapCounter);
     line.m_distanceFromSf = 1234.5;
+    // As the consoles' order check leaves them: the lap position and the track's order mark are
+    // not stored, the load computes them again.
+    line.m_overallOrder = 0;
     Send(TIMELINE_ADD, id + FormOf(line));
+    track.m_intermediatePositions = 1;
     CBaseSection lap = Section(1, 0x101, 0x101, 0, CBaseSection::kFlagBestLap);
     lap.m_length = 3141.25;
     Send(SECTION_ADD, id + FormOf(lap));

@@ -1,7 +1,8 @@
 // The test appliance through the real RaveloServer (module 3 over QueltoSDK) into a console of this
 // process with a race of three. The appliance is cut off for ten seconds while it goes on timing,
-// then comes back and resends its memory: the console's restore dialog offers exactly the passings
-// the data manager lacks, and restoring them all gives every appliance passing once in
+// then comes back and resends its memory, timing a lap while it answers module 3's new stream:
+// that lap reaches the race by itself, the console's restore dialog offers exactly the passings
+// made while the appliance was away, and restoring them all gives every appliance passing once in
 // "Passings.data" and the standings the appliance's passings give. The timing page's monitor
 // windows read module 3: transponders the appliance finds incompatible with its sport are listed
 // during the run, and a console's manual passing request is no passing to count.
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -45,10 +47,9 @@ namespace {
 constexpr int kCompetitors = 3;
 constexpr int64_t kSecond = 1'000'000;
 constexpr int64_t kLapUs = 60 * kSecond;
-// Laps 0 to 3 live, 4 to 6 while the appliance is away, 7 live again.
+// Laps 0 to 3 live, then up to three while the appliance is away.
 constexpr int kLiveLaps = 4;
-constexpr int kAwayLaps = 3;
-constexpr int kLaps = kLiveLaps + kAwayLaps + 1;
+constexpr int kLaps = kLiveLaps + 3;
 
 class OutageModule : public SetupConsoleModule {
 public:
@@ -194,8 +195,20 @@ protected:
     std::vector<SCrossing> m_crossings;
 };
 
-TEST_F(ApplianceConsoleServerTest, PassingsMadeWhileTheApplianceWasAwayAreRestoredOnceIntoTheStandings)
+// How the appliance comes back: the laps it timed while it was away, and the lap it times while
+// module 3 asks for its stream again (after the reconnect, before the stream's history is answered).
+struct SComeBack {
+    const char* name;
+    int awayLaps;
+};
+
+void PrintTo(const SComeBack& c, std::ostream* os) { *os << c.name; }
+
+class ApplianceComeBackTest : public ApplianceConsoleServerTest, public ::testing::WithParamInterface<SComeBack> {};
+
+TEST_P(ApplianceComeBackTest, WhatTheApplianceMadeWhileAwayIsRestoredOnceAndWhatItMadeMeanwhileGoesOnLive)
 {
+    const int awayLaps = GetParam().awayLaps;
     CDMComm& dm = *Module()->DM();
     ConnectLine();
     ASSERT_FALSE(HasFatalFailure());
@@ -206,7 +219,8 @@ TEST_F(ApplianceConsoleServerTest, PassingsMadeWhileTheApplianceWasAwayAreRestor
     CRestoreDialog dialog(Module(), Module()->DM(), Module()->RM(), Module()->Direct());
     dialog.Create();
     ASSERT_TRUE(Live(0, kLiveLaps));
-    ASSERT_TRUE(Pump([&] { return RacePassings() == Expected(0, kLiveLaps * kCompetitors); })) << Held();
+    const size_t live = kLiveLaps * kCompetitors;
+    ASSERT_TRUE(Pump([&] { return RacePassings() == Expected(0, live); })) << Held();
     // As the console's main module does once subscribed: the data manager's passings in the
     // direct store, which the dialog checks against.
     QElapsedTimer asked;
@@ -219,54 +233,90 @@ TEST_F(ApplianceConsoleServerTest, PassingsMadeWhileTheApplianceWasAwayAreRestor
         for (CBasePassing* p = Module()->Direct()->GetFirstPassing(); p != nullptr;
              p = Module()->Direct()->GetNextPassing())
             held += p->GetTransponder() >= kFirstTransponder ? 1 : 0;
-        return held == kLiveLaps * kCompetitors;
+        return held == live;
     }));
 
     // Away for ten seconds; the appliance goes on timing meanwhile (its memory holds what it sent
     // and what it made since).
     ASSERT_TRUE(m_appliance.Command(R"({"cmd": "down"})"));
-    const size_t away = (kLiveLaps + kAwayLaps) * kCompetitors;
+    const size_t away = live + static_cast<size_t>(awayLaps * kCompetitors);
+    m_crossings.resize(away);
     ASSERT_TRUE(m_appliance.Command(R"({"cmd": "hm_events", "kind": "passing", "items": )" + Items(0, away) + "}"));
     QElapsedTimer outage;
     outage.start();
     ASSERT_TRUE(Pump([&] { return ConnectionState() != 5; })) << "the link never dropped";
     Pump([&] { return outage.elapsed() >= 10000; }, 11000);
     EXPECT_NE(ConnectionState(), 5u);
+    // Back, the appliance takes its time over the history of the stream module 3 asks for, and
+    // times a lap meanwhile: those crossings are only in that history.
+    ASSERT_TRUE(m_appliance.Command(R"({"cmd": "hm_hold", "kinds": ["passing"]})"));
     ASSERT_TRUE(m_appliance.Command(R"({"cmd": "up"})"));
-    ASSERT_TRUE(Pump([&] { return ConnectionState() == 5; }, 60000)) << "state " << ConnectionState();
-    // Back, the appliance resends its memory of the day: module 3 holds what it never forwarded
-    // and tells every client; then the race goes on live.
-    const int awayCount = kAwayLaps * kCompetitors;
+    ASSERT_TRUE(Pump(
+        [&] {
+            return m_appliance
+                .WaitEvent(
+                    [](const Json::Value& v, const std::string&) {
+                        return v["event"].asString() == "hm_request" && v["held"].asBool();
+                    },
+                    std::chrono::milliseconds(20))
+                .has_value();
+        },
+        60000))
+        << "state " << ConnectionState();
+    // A second ahead of this computer's clock, which the server's view of the appliance's follows
+    // to within a little.
+    const int64_t meanwhile =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count() /
+            kSecond * kSecond +
+        kSecond;
+    uint32_t id = m_crossings.back().id + 100;
+    for (int lap = 0; lap < 2; ++lap)
+        for (int c = 1; c <= kCompetitors; ++c)
+            m_crossings.push_back(
+                {++id, kFirstTransponder - 1 + static_cast<uint32_t>(c), meanwhile + lap * 10 * kSecond + c * kSecond});
+    const size_t made = away + kCompetitors;
+    ASSERT_TRUE(m_appliance.Command(R"({"cmd": "hm_events", "kind": "passing", "items": )" + Items(0, made) + "}"));
+    ASSERT_TRUE(m_appliance.Command(R"({"cmd": "hm_answer"})"));
+
+    // The lap timed meanwhile reaches the race by itself; module 3 holds what the appliance
+    // made while it was away and never sent, and tells every client. Then a lap live again.
+    const auto inRace = [&](size_t through) {
+        auto held = Expected(0, live);
+        for (const auto& p : Expected(away, through))
+            held.insert(p);
+        return held;
+    };
+    ASSERT_TRUE(Pump([&] { return RacePassings() == inRace(made); }, 30000))
+        << Held() << "\ncandidates " << dm.GetRestoreCandidates().GetCount();
+    const int awayCount = awayLaps * kCompetitors;
     ASSERT_TRUE(Pump([&] { return dm.GetRestoreCandidates().GetCount() == awayCount; }, 30000))
         << dm.GetRestoreCandidates().GetCount() << " candidates";
-    ASSERT_TRUE(Live(kLiveLaps + kAwayLaps, kLaps));
-    ASSERT_TRUE(Pump([&] {
-        return RacePassings() == [&] {
-            auto held = Expected(0, kLiveLaps * kCompetitors);
-            for (const auto& p : Expected(away, m_crossings.size()))
-                held.insert(p);
-            return held;
-        }();
-    })) << Held()
-        << "\ncandidates " << dm.GetRestoreCandidates().GetCount();
-
-    // The dialog popped up by itself a moment after the list came, and offers exactly the
-    // crossings of the outage: the data manager holds the others.
-    ASSERT_TRUE(Pump([&] { return dialog.isVisible(); }, 30000))
-        << dm.GetRestoreCandidates().GetCount() << " candidates";
-    std::multiset<std::pair<uint32_t, int64_t>> offered;
-    for (const CBasePassing* p : dialog.GetRows())
-        offered.insert({p->GetTransponder(), p->m_timeOfDay});
-    EXPECT_EQ(offered, Expected(kLiveLaps * kCompetitors, away));
+    ASSERT_TRUE(m_appliance.Command(R"({"cmd": "hm_live", "kind": "passing", "batch": 3, "items": )" +
+                                    Items(made, m_crossings.size()) + "}"));
+    ASSERT_TRUE(Pump([&] { return RacePassings() == inRace(m_crossings.size()); })) << Held();
     EXPECT_EQ(dm.GetRestoreCandidates().GetCount(), awayCount);
-    SaveScreenshot(dialog, "restore_after_outage");
 
-    // Restoring them all: every crossing once in the race, the held list empty everywhere.
-    dialog.SelectAllRows(true);
-    dialog.OnOK();
-    ASSERT_TRUE(Pump([&] { return RacePassings() == Expected(0, m_crossings.size()); }))
-        << RacePassings().size() << " of " << m_crossings.size();
-    EXPECT_TRUE(Pump([&] { return dm.GetRestoreCandidates().GetCount() == 0 && dialog.GetRows().empty(); }));
+    if (awayCount == 0) {
+        EXPECT_FALSE(dialog.isVisible()) << "a restore dialog with nothing to restore";
+    } else {
+        // The dialog popped up by itself a moment after the list came, and offers exactly the
+        // crossings of the outage: the data manager holds the others.
+        ASSERT_TRUE(Pump([&] { return dialog.isVisible(); }, 30000))
+            << dm.GetRestoreCandidates().GetCount() << " candidates";
+        std::multiset<std::pair<uint32_t, int64_t>> offered;
+        for (const CBasePassing* p : dialog.GetRows())
+            offered.insert({p->GetTransponder(), p->m_timeOfDay});
+        EXPECT_EQ(offered, Expected(live, away));
+        SaveScreenshot(dialog, "restore_after_outage");
+
+        // Restoring them all: every crossing once in the race, the held list empty everywhere.
+        dialog.SelectAllRows(true);
+        dialog.OnOK();
+        ASSERT_TRUE(Pump([&] { return RacePassings() == Expected(0, m_crossings.size()); }))
+            << RacePassings().size() << " of " << m_crossings.size();
+        EXPECT_TRUE(Pump([&] { return dm.GetRestoreCandidates().GetCount() == 0 && dialog.GetRows().empty(); }));
+    }
 
     // The standings: every competitor's laps (the first crossing after the green flag starts
     // the first lap) and race time (from the green flag) from the appliance's crossings.
@@ -307,12 +357,17 @@ TEST_F(ApplianceConsoleServerTest, PassingsMadeWhileTheApplianceWasAwayAreRestor
     EXPECT_NE(dump.find("ok Passings.data: " + std::to_string(m_crossings.size() + 1) + " passings"), std::string::npos)
         << dump.substr(0, 3000);
     for (const SCrossing& c : m_crossings) {
-        const std::string id = " decoderpassingid=" + std::to_string(c.id) + " ";
-        const size_t first = dump.find(id);
+        const std::string passingId = " decoderpassingid=" + std::to_string(c.id) + " ";
+        const size_t first = dump.find(passingId);
         EXPECT_NE(first, std::string::npos) << c.id;
-        EXPECT_EQ(dump.find(id, first + 1), std::string::npos) << c.id << " twice";
+        EXPECT_EQ(dump.find(passingId, first + 1), std::string::npos) << c.id << " twice";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, ApplianceComeBackTest,
+                         ::testing::Values(SComeBack{"NothingTimedWhileAway", 0},
+                                           SComeBack{"ThreeLapsTimedWhileAway", 3}),
+                         [](const ::testing::TestParamInfo<SComeBack>& info) { return info.param.name; });
 
 // The incompatible transponders window and the passing counter of a timing page, on the
 // console's client of module 3, during the running race.

@@ -1,7 +1,7 @@
 // The order check on a track of the real RaveloServer: a console builds the checker from its
 // store and writes the orders, lap positions and the track's order mark back; a console that links
-// later reads them, and after a restart the data folder's track file still holds the orders, but
-// neither lap positions nor the mark, so that the consoles' next check writes them again.
+// later reads them, and after a restart the server, whose track file holds the orders but neither
+// lap positions nor the mark, has computed both again at load.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,6 +147,14 @@ std::vector<std::string> ReportOf(uint16_t kernelPort)
 TEST(TimelineOrderServerTest, OrdersLapPositionsAndTheMarkReachTheServer)
 {
     ServerEnvironment environment;
+    // Walked by order; PitIn and PitOut take their places between T2 and T3, the pit lap
+    // counter shares the track lap counter's position.
+    const std::vector<std::string> live = {
+        "timeline 257 order 0 position 0",  "timeline 2561 order 1 position 1",
+        "timeline 2562 order 2 position 2", "timeline 2563 order 3 position 5",
+        "timeline 1281 order 4 position 3", "timeline 1025 order 5 position 0",
+        "timeline 1537 order 6 position 4", "mark 1",
+    };
     {
         ChildProgram server(environment, ServerProgram(), "server");
         ASSERT_TRUE(server.Started());
@@ -159,29 +167,15 @@ TEST(TimelineOrderServerTest, OrdersLapPositionsAndTheMarkReachTheServer)
             // The mark comes back with the track's change, behind the timelines' changes.
             ASSERT_TRUE(console.kernel.WaitFor("track 2 Sim ctx 0 0"));
         }
-        // Walked by order; PitIn and PitOut take their places between T2 and T3, the pit lap
-        // counter shares the track lap counter's position.
-        const std::vector<std::string> live = {
-            "timeline 257 order 0 position 0",  "timeline 2561 order 1 position 1",
-            "timeline 2562 order 2 position 2", "timeline 2563 order 3 position 5",
-            "timeline 1281 order 4 position 3", "timeline 1025 order 5 position 0",
-            "timeline 1537 order 6 position 4", "mark 1",
-        };
         EXPECT_EQ(ReportOf(environment.kernelPort), live);
         ASSERT_TRUE(server.Signal(SIGTERM));
         ASSERT_EQ(server.WaitExit(kProgramWait), 0) << server.Err();
     }
     // The track file keeps the orders; its timeline records have no lap position and its record
-    // no mark, so the next check computes them again.
+    // no mark, so the server's load computes them again: a restarted server has them as they were.
     ChildProgram server(environment, ServerProgram(), "server2");
     ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
-    const std::vector<std::string> kept = {
-        "timeline 257 order 0 position 255",  "timeline 2561 order 1 position 255",
-        "timeline 2562 order 2 position 255", "timeline 2563 order 3 position 255",
-        "timeline 1281 order 4 position 255", "timeline 1025 order 5 position 255",
-        "timeline 1537 order 6 position 255", "mark 0",
-    };
-    EXPECT_EQ(ReportOf(environment.kernelPort), kept);
+    EXPECT_EQ(ReportOf(environment.kernelPort), live);
 }
 
 TEST(TimelineOrderServerTest, AFailingCheckMarksTheTrackNotOrdered)

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +18,7 @@
 #include "sdk/api/QueltoClientSDK.h"
 #include "sdk/core/Clocks.h"
 #include "sdk/core/SdkLog.h"
+#include "sdk/core/StreamTimeouts.h"
 #include "tests/sdk/support/HandleRig.h"
 #include "tests/sdk/support/PumpSdk.h"
 #include "tests/sdk/support/ScriptJson.h"
@@ -111,6 +113,40 @@ TEST(SdkHandleAppliance, ConnectingReportsStatesAndTheServedSystemSetup)
     kor_disconnect(rig.handle);
     ASSERT_TRUE(rig.Pump([&] { return rig.heard.connects.size() == 2; }));
     EXPECT_EQ(rig.heard.connects.back(), 0);
+}
+
+// An attempt that fails leaves the connection's error number and a text that says what happened.
+TEST(SdkHandleAppliance, AFailedConnectSaysWhatHappened)
+{
+    const quelto::SStreamTimeouts before = quelto::GetStreamTimeouts();
+    quelto::SStreamTimeouts limits = before;
+    limits.hello = 3000000;
+    quelto::SetStreamTimeouts(limits);
+    struct SCase {
+        const char* name;
+        const char* command;  // for the appliance
+        uint32_t state;       // the attempt's last state
+        uint32_t error;
+        const char* text;
+    };
+    const SCase cases[] = {
+        {"nothing listens", R"({"cmd": "down"})", 2, ECONNREFUSED,
+         "The connection to the appliance failed: Connection refused"},
+        {"no hello", R"({"cmd": "config", "ignore": [2424842]})", 2, ETIMEDOUT, "No hello from the appliance in time"},
+        {"login refused", R"({"cmd": "config", "accounts": {}})", 4, EACCES, "The appliance refused the login"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandleRig rig;
+        ASSERT_TRUE(rig.appliance.Started());
+        ASSERT_TRUE(rig.appliance.Command(c.command));
+        ASSERT_TRUE(kor_connect(rig.handle, rig.Address().c_str(), "operator", "secret", 1));
+        ASSERT_TRUE(rig.Pump([&] { return !rig.heard.states.empty() && rig.heard.states.back() == c.state; }));
+        EXPECT_EQ(kor_get_connection_error_number(rig.handle), c.error);
+        EXPECT_STREQ(kor_get_connection_error_string(rig.handle), c.text);
+        kor_disconnect(rig.handle);
+    }
+    quelto::SetStreamTimeouts(before);
 }
 
 TEST(SdkHandleAppliance, TheMirrorManagerFollowsTheHandlesSetupAndChartImagesArriveWhole)

@@ -24,6 +24,9 @@ to end, narrowed by the parameters "transponderid" and "lastpassingid" / "lastio
 activity and CAN commits are applied and echoed like the configuration ones. Each request emits
 "hm_request" (id, parameters, history count, begin, end, limit).
 
+    hm_hold      kinds: the history answers of later requests of these kinds wait (their streams are
+                 open meanwhile), as an appliance's do while it reads its memory
+    hm_answer    sends the waiting answers with the history stored by then, and holds no more
     hm_events    kind, items, or generate n (ids 1..n, utctime = id, transponder id % 7 + 1)
     hm_live      kind, items or generate n (first id), batch: sends the items as added batches
                  to the open stream, emitting "hm_live_sent" (count, send time in ns) per batch;
@@ -105,6 +108,8 @@ class HardwareManager:
         self.streams = {}  # base id -> the open request (context, request id, version, setup)
         self.generated = set()  # kinds made by hm_tables' generate, whose full loads are kept packed
         self.packed = {}  # (kind name, version, setup) -> a kept full load's body
+        self.held = set()  # kind names whose history answers wait for hm_answer
+        self.waiting = []  # the requests whose answers wait
 
     def bound(self, context):
         self.context = context
@@ -165,6 +170,18 @@ class HardwareManager:
             return
         self.streams[message_id] = {"context": fields["context"], "request": fields["request"],
                                     "version": fields["version"], "setup": setup, "name": name}
+        if name in self.held and begin != INT64_MAX:
+            self.appliance.emit_event(event="hm_request", id=message_id, parameters=texts, held=True,
+                                     begin=begin, end=end, limit=limit)
+            self.waiting.append((fields, body, texts))
+            return
+        await self.answer_request(fields, body, texts)
+
+    async def answer_request(self, fields, body, texts):
+        """The request's full load: the stored events its window and parameters select."""
+        message_id = fields["id"]
+        setup, begin, end, limit, _on = struct.unpack_from("<IqqIB", body, 0)
+        name = EVENT_KINDS[CURRENT.get(message_id, message_id)]
         items = []
         if begin != INT64_MAX:
             for item in self.events.get(name, []):
@@ -262,6 +279,13 @@ class HardwareManager:
             version = self.asked.get(base, self.version)
             await self.send(base + command["op"], batch_body(kind, version, command["items"]), version,
                             command.get("request", 0))
+        elif name == "hm_hold":
+            self.held = set(command["kinds"])
+        elif name == "hm_answer":
+            self.held = set()
+            waiting, self.waiting = self.waiting, []
+            for fields, body, texts in waiting:
+                await self.answer_request(fields, body, texts)
         elif name == "hm_events":
             self.events[command["kind"]] = generated(command)
         elif name == "hm_live":

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "sdk/core/Clocks.h"
 #include "sdk/core/StreamTimeouts.h"
@@ -36,14 +37,65 @@ TEST_F(SdkStreamTimeout, EachStepEndsInItsTime)
         int64_t atLeastUs;  // from the connect request to the last state
         int64_t atMostUs;   // below the steps' time where they do not wait for one
         size_t logins;      // login frames the appliance received
+        uint32_t error;     // what the last state carries
+        const char* why;    // (its beginning)
     };
     const Case cases[] = {
-        {"hello never answered", R"({"cmd":"config","ignore":[2424842]})", false, {1, 2}, 3000000, 6000000, 0},
-        {"login never answered", R"({"cmd":"config","ignore":[2424843]})", false, {1, 3, 2}, 3000000, 6000000, 1},
-        {"malformed hello", R"({"cmd":"config","hello_body":"0500"})", false, {1, 2}, 0, 2500000, 0},
-        {"fifty hellos", R"({"cmd":"config","hellos":50})", false, {1, 3, 5}, 0, 2500000, 1},
-        {"refused login", R"({"cmd":"config","accounts":{}})", false, {1, 3, 4}, 0, 2500000, 1},
-        {"silent stream", R"({"cmd":"config"})", true, {1, 3, 5, 7}, 3000000, 6000000, 1},
+        {"hello never answered",
+         R"({"cmd":"config","ignore":[2424842]})",
+         false,
+         {1, 2},
+         3000000,
+         6000000,
+         0,
+         ETIMEDOUT,
+         "No hello from the appliance in time"},
+        {"login never answered",
+         R"({"cmd":"config","ignore":[2424843]})",
+         false,
+         {1, 3, 2},
+         3000000,
+         6000000,
+         1,
+         ETIMEDOUT,
+         "No answer to the login in time"},
+        {"malformed hello",
+         R"({"cmd":"config","hello_body":"0500"})",
+         false,
+         {1, 2},
+         0,
+         2500000,
+         0,
+         EPROTO,
+         "Malformed hello"},
+        {"fifty hellos", R"({"cmd":"config","hellos":50})", false, {1, 3, 5}, 0, 2500000, 1, 0, ""},
+        {"refused login",
+         R"({"cmd":"config","accounts":{}})",
+         false,
+         {1, 3, 4},
+         0,
+         2500000,
+         1,
+         EACCES,
+         "The appliance refused the login"},
+        {"silent stream",
+         R"({"cmd":"config"})",
+         true,
+         {1, 3, 5, 7},
+         3000000,
+         6000000,
+         1,
+         ETIMEDOUT,
+         "Nothing received from the appliance for "},
+        {"closed at the login",
+         R"({"cmd":"config","close_on":[2424843]})",
+         false,
+         {1, 3, 4},
+         0,
+         2500000,
+         1,
+         ECONNRESET,
+         "The appliance closed the connection during the login"},
     };
     uint32_t id = 1;
     for (const Case& c : cases) {
@@ -67,6 +119,10 @@ TEST_F(SdkStreamTimeout, EachStepEndsInItsTime)
         m_events.Drain(std::chrono::milliseconds(300));
         const auto all = m_events.States();
         EXPECT_EQ(std::vector<uint32_t>(all.begin() + static_cast<long>(before), all.end()), c.states);
+        const auto [error, why] = m_events.LastFailure();
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(why.starts_with(c.why)) << why;
+        EXPECT_EQ(why.empty(), c.error == 0) << why;
         EXPECT_GE(took, c.atLeastUs);
         EXPECT_LE(took, c.atMostUs);
         // Every attempt that ended left the appliance with a closed connection.

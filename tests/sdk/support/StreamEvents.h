@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <netinet/in.h>
@@ -83,6 +84,24 @@ public:
     const std::vector<SStreamEvent>& Seen() const { return m_seen; }
     // Takes up after the last event seen.
     void Skip() { m_next = m_seen.size(); }
+
+    // The error number and text the last state posted carries (0 and empty for none).
+    std::pair<uint32_t, std::string> LastFailure() const
+    {
+        for (auto e = m_seen.rbegin(); e != m_seen.rend(); ++e) {
+            if (e->n != quelto::STREAM_EVENT_STATE)
+                continue;
+            quelto::CMessage& m = *e->message;
+            m.Rewind();
+            uint32_t state = 0;
+            uint32_t error = 0;
+            std::string text;
+            m.Read(state).Read(error).Read(text);
+            m.Rewind();
+            return {error, text};
+        }
+        return {};
+    }
 
     static uint32_t StateOf(quelto::CMessage& m)
     {
