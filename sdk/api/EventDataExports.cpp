@@ -378,30 +378,12 @@ ZEV_API void kor_notify_rftransponderspeedinfo(kor_eventdata_handle* e, kor_even
 }
 
 using Passings = CEventFamily<SPassingRow>;
-ZEV_API const kor_passing* kor_passing_get_head(kor_eventdata_handle* e)
-{
-    return Passings::Head(e);
-}
-ZEV_API const kor_passing* kor_passing_get_tail(kor_eventdata_handle* e)
-{
-    return Passings::Tail(e);
-}
-ZEV_API const kor_passing* kor_passing_get_next(kor_eventdata_handle* e)
-{
-    return Passings::Next(e);
-}
-ZEV_API const kor_passing* kor_passing_get_previous(kor_eventdata_handle* e)
-{
-    return Passings::Previous(e);
-}
-ZEV_API const kor_passing* kor_passing_find(kor_eventdata_handle* e, uint32_t id)
-{
-    return Passings::Find(e, id);
-}
-ZEV_API uint32_t kor_passing_get_count(kor_eventdata_handle* e)
-{
-    return Passings::Count(e);
-}
+ZEV_API const kor_passing* kor_passing_get_head(kor_eventdata_handle* e) { return Passings::Head(e); }
+ZEV_API const kor_passing* kor_passing_get_tail(kor_eventdata_handle* e) { return Passings::Tail(e); }
+ZEV_API const kor_passing* kor_passing_get_next(kor_eventdata_handle* e) { return Passings::Next(e); }
+ZEV_API const kor_passing* kor_passing_get_previous(kor_eventdata_handle* e) { return Passings::Previous(e); }
+ZEV_API const kor_passing* kor_passing_find(kor_eventdata_handle* e, uint32_t id) { return Passings::Find(e, id); }
+ZEV_API uint32_t kor_passing_get_count(kor_eventdata_handle* e) { return Passings::Count(e); }
 
 using PassingTriggers = CEventFamily<SPassingTriggerRow>;
 ZEV_API const kor_passingtrigger* kor_passingtrigger_get_head(kor_eventdata_handle* e)
@@ -424,24 +406,12 @@ ZEV_API const kor_passingtrigger* kor_passingtrigger_find(kor_eventdata_handle* 
 {
     return PassingTriggers::Find(e, id);
 }
-ZEV_API uint32_t kor_passingtrigger_get_count(kor_eventdata_handle* e)
-{
-    return PassingTriggers::Count(e);
-}
+ZEV_API uint32_t kor_passingtrigger_get_count(kor_eventdata_handle* e) { return PassingTriggers::Count(e); }
 
 using ManualEvents = CEventFamily<SManualEventRow>;
-ZEV_API const kor_manualevent* kor_manualevent_get_head(kor_eventdata_handle* e)
-{
-    return ManualEvents::Head(e);
-}
-ZEV_API const kor_manualevent* kor_manualevent_get_tail(kor_eventdata_handle* e)
-{
-    return ManualEvents::Tail(e);
-}
-ZEV_API const kor_manualevent* kor_manualevent_get_next(kor_eventdata_handle* e)
-{
-    return ManualEvents::Next(e);
-}
+ZEV_API const kor_manualevent* kor_manualevent_get_head(kor_eventdata_handle* e) { return ManualEvents::Head(e); }
+ZEV_API const kor_manualevent* kor_manualevent_get_tail(kor_eventdata_handle* e) { return ManualEvents::Tail(e); }
+ZEV_API const kor_manualevent* kor_manualevent_get_next(kor_eventdata_handle* e) { return ManualEvents::Next(e); }
 ZEV_API const kor_manualevent* kor_manualevent_get_previous(kor_eventdata_handle* e)
 {
     return ManualEvents::Previous(e);
@@ -450,46 +420,22 @@ ZEV_API const kor_manualevent* kor_manualevent_find(kor_eventdata_handle* e, uin
 {
     return ManualEvents::Find(e, id);
 }
-ZEV_API uint32_t kor_manualevent_get_count(kor_eventdata_handle* e)
-{
-    return ManualEvents::Count(e);
-}
+ZEV_API uint32_t kor_manualevent_get_count(kor_eventdata_handle* e) { return ManualEvents::Count(e); }
 
 using IOEvents = CEventFamily<SIOEventRow>;
-ZEV_API const kor_ioevent* kor_ioevent_get_head(kor_eventdata_handle* e)
-{
-    return IOEvents::Head(e);
-}
-ZEV_API const kor_ioevent* kor_ioevent_get_next(kor_eventdata_handle* e)
-{
-    return IOEvents::Next(e);
-}
-ZEV_API const kor_ioevent* kor_ioevent_find(kor_eventdata_handle* e, uint32_t id)
-{
-    return IOEvents::Find(e, id);
-}
-ZEV_API uint32_t kor_ioevent_get_count(kor_eventdata_handle* e)
-{
-    return IOEvents::Count(e);
-}
+ZEV_API const kor_ioevent* kor_ioevent_get_head(kor_eventdata_handle* e) { return IOEvents::Head(e); }
+ZEV_API const kor_ioevent* kor_ioevent_get_next(kor_eventdata_handle* e) { return IOEvents::Next(e); }
+ZEV_API const kor_ioevent* kor_ioevent_find(kor_eventdata_handle* e, uint32_t id) { return IOEvents::Find(e, id); }
+ZEV_API uint32_t kor_ioevent_get_count(kor_eventdata_handle* e) { return IOEvents::Count(e); }
 
 using DriverInfos = CEventFamily<SDriverInfoRow>;
-ZEV_API const kor_driverinfo* kor_driverinfo_get_head(kor_eventdata_handle* e)
-{
-    return DriverInfos::Head(e);
-}
-ZEV_API const kor_driverinfo* kor_driverinfo_get_next(kor_eventdata_handle* e)
-{
-    return DriverInfos::Next(e);
-}
+ZEV_API const kor_driverinfo* kor_driverinfo_get_head(kor_eventdata_handle* e) { return DriverInfos::Head(e); }
+ZEV_API const kor_driverinfo* kor_driverinfo_get_next(kor_eventdata_handle* e) { return DriverInfos::Next(e); }
 ZEV_API const kor_driverinfo* kor_driverinfo_find(kor_eventdata_handle* e, uint32_t id)
 {
     return DriverInfos::Find(e, id);
 }
-ZEV_API uint32_t kor_driverinfo_get_count(kor_eventdata_handle* e)
-{
-    return DriverInfos::Count(e);
-}
+ZEV_API uint32_t kor_driverinfo_get_count(kor_eventdata_handle* e) { return DriverInfos::Count(e); }
 
 using Activities = CEventFamily<STransponderActivityRow>;
 ZEV_API const kor_transponderactivity* kor_transponderactivity_get_head(kor_eventdata_handle* e)
@@ -508,10 +454,7 @@ ZEV_API const kor_transponderactivity* kor_transponderactivity_find(kor_eventdat
 {
     return Activities::Find(e, id);
 }
-ZEV_API uint32_t kor_transponderactivity_count(kor_eventdata_handle* e)
-{
-    return Activities::Count(e);
-}
+ZEV_API uint32_t kor_transponderactivity_count(kor_eventdata_handle* e) { return Activities::Count(e); }
 
 ZEV_API void kor_notify_beacondownloadstatus(kor_eventdata_handle* e, kor_eventdata_beacondownloadstatus_callback c)
 {
@@ -535,10 +478,7 @@ ZEV_API const kor_beacondownloadstatus* kor_beacondownloadstatus_find(kor_eventd
 {
     return BeaconStatuses::Find(e, id);
 }
-ZEV_API uint32_t kor_beacondownloadstatus_get_count(kor_eventdata_handle* e)
-{
-    return BeaconStatuses::Count(e);
-}
+ZEV_API uint32_t kor_beacondownloadstatus_get_count(kor_eventdata_handle* e) { return BeaconStatuses::Count(e); }
 
 using BeaconTriggers = CEventFamily<SBeaconTriggerRow>;
 ZEV_API const kor_beacondownloadtrigger* kor_beacondownloadtrigger_get_head(kor_eventdata_handle* e)
@@ -553,10 +493,7 @@ ZEV_API const kor_beacondownloadtrigger* kor_beacondownloadtrigger_find(kor_even
 {
     return BeaconTriggers::Find(e, id);
 }
-ZEV_API uint32_t kor_beacondownloadtrigger_get_count(kor_eventdata_handle* e)
-{
-    return BeaconTriggers::Count(e);
-}
+ZEV_API uint32_t kor_beacondownloadtrigger_get_count(kor_eventdata_handle* e) { return BeaconTriggers::Count(e); }
 
 ZEV_API const kor_devicestatus* kor_devicestatus_current_find(kor_eventdata_handle* e, int64_t deviceid)
 {
