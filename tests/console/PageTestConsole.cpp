@@ -2569,7 +2569,8 @@ public:
                         break;
                     }
                 auto* frame = static_cast<CCameraFrameDialog*>(m_photos->GetFrameDialog()->GetDialog());
-                if (m_photos->GetShownPassing() == nullptr || frame->GetViewer()->GetImages().empty())
+                if (m_photos->GetShownPassing() == nullptr || frame->GetViewer()->GetImages().empty() ||
+                    frame->GetViewer()->GetImages().size() < frame->GetViewer()->GetFramesListed())
                     return false;
                 ScriptJournal("camera photo of " + m_photos->GetShownPassing()->GetCompetitorNumber() + " frames " +
                               std::to_string(frame->GetViewer()->GetImages().size()));
@@ -2599,7 +2600,8 @@ public:
                                   ? static_cast<CCameraFrameDialog*>(photos->GetFrameDialog()->GetDialog())
                                   : nullptr;
                 if (!photos->isVisible() || photos->GetShownPassing() == nullptr || frame == nullptr ||
-                    frame->GetViewer()->GetImages().empty())
+                    frame->GetViewer()->GetImages().empty() ||
+                    frame->GetViewer()->GetImages().size() < frame->GetViewer()->GetFramesListed())
                     return false;
                 ScriptJournal("camera details photo of " + photos->GetShownPassing()->GetCompetitorNumber() +
                               " frames " + std::to_string(frame->GetViewer()->GetImages().size()));

@@ -119,6 +119,7 @@ void CFrameViewerCtrl::SetOption(int bit, bool on)
 void CFrameViewerCtrl::ClearAll(bool keepSize)
 {
     m_images.clear();
+    m_framesListed = 0;
     m_marks.clear();
     m_markIds.clear();
     m_selected = m_passing;
@@ -202,6 +203,7 @@ void CFrameViewerCtrl::OnFrames(uint64_t request, const CameraFrames& frames)
         viewport()->update();
         return;
     }
+    m_framesListed = frames.size();
     for (const auto& frame : frames)
         m_comm->RequestFrameImages(m_framesRequest, frame->m_frameNumber, 1);
 }

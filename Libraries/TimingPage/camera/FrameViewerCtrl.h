@@ -124,6 +124,8 @@ public:
     int GetStripHeight() const { return m_stripHeight; }
     int GetDecimals() const { return m_decimals; }
     const std::vector<std::unique_ptr<CFrameImage>>& GetImages() const { return m_images; }
+    // How many frames the last frame list named: their images come one by one.
+    size_t GetFramesListed() const { return m_framesListed; }
     const std::vector<std::unique_ptr<CFrameImageEvent>>& GetMarks() const { return m_marks; }
     const STimeReference& GetTimeReference() const { return m_reference; }
     // The first strip column whose line reaches the time, or -1.
@@ -194,6 +196,7 @@ private:
     int m_stripWidth = 0;
     int m_stripHeight = 0;
     uint64_t m_framesRequest = 0;
+    size_t m_framesListed = 0;
     uint64_t m_marksRequest = 0;
     uint32_t m_wantedCamera = 0;
     uint32_t m_wantedBase = 0;
