@@ -17,28 +17,21 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
-#include "Libraries/SetupPage/SetupPageTexts.h"
 #include "Libraries/Wizards/ExportCompetitorDialog.h"
 #include "Libraries/Wizards/ImportCompetitorDialog.h"
 #include "Libraries/Wizards/ImportCompetitorFormatPage.h"
 #include "Libraries/Wizards/ImportHVTBDialog.h"
 #include "Libraries/Wizards/ImportTemplate.h"
-#include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "bench/ConsoleDataFeed.h"
-#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMTreeCtrl.h"
-#include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/DataMessages.h"
-#include "framework/kernel/Languages.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DMMessages.h"
-#include "framework/views/FrameworkLanguageTables.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/RMMessages.h"
 #include "platform/MessageBox.h"
@@ -51,6 +44,7 @@
 #include "tests/support/WaitUntil.h"
 #include "tests/views/ClientConsole.h"
 #include "tests/views/DecoderClientModule.h"
+#include "tests/wizards/OffscreenWizard.h"
 #include "tests/wizards/SentCompetitors.h"
 
 namespace ravelo::test {
@@ -58,22 +52,6 @@ namespace {
 
 constexpr uint32_t kTarget = 0x40000000;
 constexpr uint32_t kSource = 0x40000001;
-
-void UseTexts()
-{
-    static CLanguages* languages = [] {
-        RegisterLanguageTable(WizardsLanguageTable());
-        RegisterLanguageTable(SetupPageLanguageTable());
-        RegisterLanguageTable(RegistrationLanguageTable());
-        RegisterLanguageTable(ControlsLanguageTable());
-        RegisterLanguageTable(WidgetsLanguageTable());
-        RegisterFrameworkLanguageTables();
-        auto* made = new CLanguages();
-        made->Init("/nonexistent/");
-        return made;
-    }();
-    g_pLanguages = languages;
-}
 
 // A list whose rows stand for competitors by key, as the registration page's list does.
 class KeyedList : public CZTLListCtrl {
@@ -95,7 +73,7 @@ protected:
     CompetitorWizardsTest()
     {
         QtTestApp();
-        UseTexts();
+        UseWizardTexts();
         m_sent.Bind(m_module, 0x38, 77, kTestComputer);
         m_comm = std::make_unique<CRMComm>(&m_module, 1);
         bench::LoadFullSet(*m_comm, 2);
@@ -142,23 +120,9 @@ protected:
         std::sort(lines.begin(), lines.end());
         return lines;
     }
-    static void Open(CZTLWizardDialog& wizard)
-    {
-        // Its result says whether the focus was set, not whether it was made.
-        (void)wizard.Create();
-        wizard.show();
-        QCoreApplication::processEvents();
-    }
-    static void Next(CZTLWizardDialog& wizard)
-    {
-        wizard.GetDlgItem<QPushButton>(CZTLWizardDialog::ID_NEXT)->click();
-        QCoreApplication::processEvents();
-    }
-    static void Shot(CZTLWizardDialog& wizard, const std::string& name)
-    {
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(SaveScreenshot(wizard, name).empty()) << name;
-    }
+    static void Open(CZTLWizardDialog& wizard) { OpenWizard(wizard); }
+    static void Next(CZTLWizardDialog& wizard) { PressNext(wizard); }
+    static void Shot(CZTLWizardDialog& wizard, const std::string& name) { WizardShot(wizard, name); }
 
     TestEnvironment m_env;
     OwnerModule m_module;
