@@ -9,10 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "Libraries/Wizards/MergeDefinition.h"
 #include "Libraries/Wizards/MergeDialog.h"
+#include "Libraries/Wizards/MergeSelectItemPage.h"
 #include "bench/ConsoleDataFeed.h"
 #include "console/widgets/RMTreeCtrl.h"
 #include "framework/data/BaseEvent.h"
@@ -122,6 +127,48 @@ TEST_F(MergeWizardsTest, TheQuickWizardTakesEveryTickedRun)
         std::sort(sources.begin(), sources.end());
         EXPECT_EQ(sources, c.sources) << c.name;
     }
+}
+
+// Under one filter for all, a run added after the filter was set takes it: the page shows it for
+// the new run, and the committed merge carries it on every source.
+TEST_F(MergeWizardsTest, ARunAddedUnderTheSharedFilterTakesIt)
+{
+    CMergeDialog wizard;
+    wizard.SetComm(m_comm.get());
+    wizard.SetEventId(Event(4));
+    OpenWizard(wizard);
+    PressNext(wizard);
+    auto* page = wizard.GetCurrentPage();
+    ASSERT_NE(dynamic_cast<CMergeSelectItemPage*>(page), nullptr);
+    auto* tree = page->GetDlgItem<CRMTreeCtrl>(CMergeSelectItemPage::kTreeId);
+    auto* list = page->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kListId);
+    auto* filter = page->GetDlgItem<QComboBox>(CMergeSelectItemPage::kFilterId);
+    ASSERT_TRUE(page->GetDlgItem<QAbstractButton>(CMergeSelectItemPage::kSameId)->isChecked());
+    const auto add = [&](uint32_t run) {
+        tree->setCurrentItem(tree->FindItem(run));
+        page->GetDlgItem<QPushButton>(CMergeSelectItemPage::kAddId)->click();
+        const int rows = list->topLevelItemCount();
+        return QTest::qWaitFor([&] { return list->currentItem() == list->topLevelItem(rows - 1); });
+    };
+    ASSERT_TRUE(add(Heat(4)));
+    const int position = filter->findData(CMergeSelectedItem::kFilterPosition);
+    filter->setCurrentIndex(position);
+    Q_EMIT filter->activated(position);
+    page->GetDlgItem<QLineEdit>(CMergeSelectItemPage::kMinId)->setText("2");
+    page->GetDlgItem<QLineEdit>(CMergeSelectItemPage::kMaxId)->setText("10");
+    ASSERT_TRUE(add(Heat(9)));
+    EXPECT_EQ(filter->currentData().toInt(), CMergeSelectedItem::kFilterPosition);
+    EXPECT_EQ(page->GetDlgItem<QLineEdit>(CMergeSelectItemPage::kMinId)->text().toStdString(), "2");
+    EXPECT_EQ(page->GetDlgItem<QLineEdit>(CMergeSelectItemPage::kMaxId)->text().toStdString(), "10");
+    EXPECT_EQ(list->topLevelItem(1)->text(1).toStdString(), "Position");
+    EXPECT_TRUE(NextEnabled(wizard));
+    WizardShot(wizard, "merge_full_added_under_shared_filter");
+    // Selection, requirement, finish: each offers Next once the frame has asked it.
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_TRUE(NextEnabled(wizard)) << page;
+        PressNext(wizard);
+    }
+    EXPECT_EQ(SentMerges(), (std::vector<std::vector<std::string>>{{"Heat 4 2:2-10", "Heat 9 2:2-10"}}));
 }
 
 }  // namespace
