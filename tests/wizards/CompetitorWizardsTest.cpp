@@ -194,6 +194,32 @@ TEST_F(CompetitorWizardsTest, ImportFromAFileThroughEveryPage)
     wizard.close();
 }
 
+// A file whose two rows carry one registration no competitor holds: the wizard adds one competitor,
+// the later row's, and its result page counts the second row as a change.
+TEST_F(CompetitorWizardsTest, TwoRowsOfOneNewRegistrationAddOneCompetitor)
+{
+    const std::string path = m_folder.Path() + "/twice.csv";
+    WriteWholeFile(path, "No;LastName;CarRegistration\r\n4;Early;NEW-4\r\n5;Late;NEW-4\r\n");
+    CImportCompetitorDialog wizard(nullptr, nullptr, m_comm.get(), nullptr, kTarget);
+    Open(wizard);
+    Hold(kTarget, {"1"});
+    wizard.GetGeneralPage()->GetDlgItem<QRadioButton>(CImportCompetitorGeneralPage::kUnicodeId)->setChecked(true);
+    Next(wizard);
+    wizard.GetFilePage()->SetPath(path);
+    Next(wizard);
+    // Every field named by the header: the column page is passed over.
+    ASSERT_EQ(wizard.GetCurrentPage(), wizard.GetCreatePage());
+    EXPECT_EQ(wizard.GetImport().m_hasHeader, 1);
+    Next(wizard);
+    ASSERT_EQ(wizard.GetCurrentPage(), wizard.GetFinishPage());
+    EXPECT_EQ(Sent(), std::vector<std::string>{"+5 Late"});
+    EXPECT_EQ(
+        wizard.GetFinishPage()->GetDlgItem<CUTF8Static>(CImportCompetitorFinishPage::kAddedId)->text().toStdString(),
+        "1 competitors added, 1 changed.");
+    Shot(wizard, "import_competitor_finish_one_registration");
+    wizard.close();
+}
+
 // Copying from another run: the file page is passed over, the page moves on by itself once the
 // run's competitors are in, and the column page is passed over as the map is complete.
 TEST_F(CompetitorWizardsTest, CopyFromARunMovesOnWhenItsCompetitorsArrive)
