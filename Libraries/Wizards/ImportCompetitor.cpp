@@ -588,6 +588,9 @@ bool CImportCompetitor::CreateCompetitors()
     static const std::string kTransponders[] = {"Transponder1", "Transponder2", "Transponder3",
                                                 "Transponder4", "Transponder5", "Transponder6"};
     static const std::string kDrivers[] = {"Driver1", "Driver2", "Driver3", "Driver4", "Driver5", "Driver6"};
+    // The competitors this run adds, by registration: pending until the commit, so the client's
+    // search does not see them, and a later row of the same registration is the same competitor.
+    std::map<std::string, CModifyCompetitor*> added;
     for (size_t r = first; r < m_rows.size(); ++r) {
         ImportRow& row = *m_rows[r];
         if (row.import == 0)
@@ -624,6 +627,9 @@ bool CImportCompetitor::CreateCompetitors()
                       : GenerateRegistration(number, className, crcTable);
         }
         CModifyCompetitor* change = found != nullptr ? m_pComm->ModifyCompetitor(m_targetOwner, found->m_id) : nullptr;
+        if (found == nullptr)
+            if (const auto made = added.find(car); made != added.end())
+                change = made->second;
         if (change != nullptr) {
             ++m_updatedCount;
         } else {
@@ -631,6 +637,7 @@ bool CImportCompetitor::CreateCompetitors()
             if (change == nullptr)
                 continue;
             ++m_createdCount;
+            added.emplace(car, change);
         }
         change->ClearTransponders();
         change->m_drivers.clear();

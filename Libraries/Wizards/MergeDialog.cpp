@@ -93,16 +93,14 @@ bool IsSource(const QTreeWidgetItem* item)
            (CRMTreeCtrl::GetItemData(item) & CRMComm::kEventBit) == 0;
 }
 
-// The ticked runs and merges below the tree's top-level items, in tree order.
-std::vector<uint32_t> TickedSources(const CRMTreeCtrl& tree)
+// Every ticked run and merge of the tree, in tree order: the event's own ones stand at the top
+// level, beside its groups.
+std::vector<uint32_t> TickedSources(CRMTreeCtrl& tree)
 {
     std::vector<uint32_t> ids;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        for (int c = 0; c < tree.topLevelItem(i)->childCount(); ++c) {
-            const QTreeWidgetItem* child = tree.topLevelItem(i)->child(c);
-            if (child->checkState(0) == Qt::Checked && IsSource(child))
-                ids.push_back(CRMTreeCtrl::GetItemData(child));
-        }
+    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it)
+        if ((*it)->checkState(0) == Qt::Checked && IsSource(*it) && !tree.IsClassGroup(*it))
+            ids.push_back(CRMTreeCtrl::GetItemData(*it));
     return ids;
 }
 

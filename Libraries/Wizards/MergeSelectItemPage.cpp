@@ -300,6 +300,7 @@ void CMergeSelectItemPage::OnAddItem()
     const auto* tree = GetDlgItem<CRMTreeCtrl>(kTreeId);
     if (m_pRMComm == nullptr)
         return;
+    const int before = m_definition.GetItemCount();
     if (const uint32_t run = tree->GetSelectedRunId(); run != CRMTreeCtrl::kNone) {
         m_definition.AddItem(run);
     } else if (const uint32_t merge = tree->GetSelectedMergeId(); merge != CRMTreeCtrl::kNone) {
@@ -310,6 +311,19 @@ void CMergeSelectItemPage::OnAddItem()
                 m_definition.AddItem(r->m_id);
     } else {
         return;
+    }
+    // Under one filter for all, what comes in takes the filter the others carry: the calculation
+    // reads each item's own filter only.
+    if (GetDlgItem<QCheckBox>(kSameId)->isChecked() && before > 0) {
+        const CMergeSelectedItem& shared = *m_definition.GetItemAt(0);
+        for (int i = before; i < m_definition.GetItemCount(); ++i) {
+            CMergeSelectedItem& added = *m_definition.GetItemAt(i);
+            added.m_filter = shared.m_filter;
+            added.m_min = shared.m_min;
+            added.m_max = shared.m_max;
+            added.m_field = shared.m_field;
+            added.m_values = shared.m_values;
+        }
     }
     m_definition.SetBestX(m_definition.GetItemCount());
     FillList();

@@ -17,28 +17,21 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "Libraries/RegistrationPage/RegistrationLanguageTexts.h"
-#include "Libraries/SetupPage/SetupPageTexts.h"
 #include "Libraries/Wizards/ExportCompetitorDialog.h"
 #include "Libraries/Wizards/ImportCompetitorDialog.h"
 #include "Libraries/Wizards/ImportCompetitorFormatPage.h"
 #include "Libraries/Wizards/ImportHVTBDialog.h"
 #include "Libraries/Wizards/ImportTemplate.h"
-#include "Libraries/Wizards/WizardsLanguageTexts.h"
 #include "bench/ConsoleDataFeed.h"
-#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/shell/DialogLib.h"
 #include "console/widgets/RMTreeCtrl.h"
-#include "console/widgets/WidgetsLanguageTexts.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/DataMessages.h"
-#include "framework/kernel/Languages.h"
 #include "framework/kernel/TTBuffer.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DMMessages.h"
-#include "framework/views/FrameworkLanguageTables.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/RMMessages.h"
 #include "platform/MessageBox.h"
@@ -51,6 +44,7 @@
 #include "tests/support/WaitUntil.h"
 #include "tests/views/ClientConsole.h"
 #include "tests/views/DecoderClientModule.h"
+#include "tests/wizards/OffscreenWizard.h"
 #include "tests/wizards/SentCompetitors.h"
 
 namespace ravelo::test {
@@ -58,22 +52,6 @@ namespace {
 
 constexpr uint32_t kTarget = 0x40000000;
 constexpr uint32_t kSource = 0x40000001;
-
-void UseTexts()
-{
-    static CLanguages* languages = [] {
-        RegisterLanguageTable(WizardsLanguageTable());
-        RegisterLanguageTable(SetupPageLanguageTable());
-        RegisterLanguageTable(RegistrationLanguageTable());
-        RegisterLanguageTable(ControlsLanguageTable());
-        RegisterLanguageTable(WidgetsLanguageTable());
-        RegisterFrameworkLanguageTables();
-        auto* made = new CLanguages();
-        made->Init("/nonexistent/");
-        return made;
-    }();
-    g_pLanguages = languages;
-}
 
 // A list whose rows stand for competitors by key, as the registration page's list does.
 class KeyedList : public CZTLListCtrl {
@@ -95,7 +73,7 @@ protected:
     CompetitorWizardsTest()
     {
         QtTestApp();
-        UseTexts();
+        UseWizardTexts();
         m_sent.Bind(m_module, 0x38, 77, kTestComputer);
         m_comm = std::make_unique<CRMComm>(&m_module, 1);
         bench::LoadFullSet(*m_comm, 2);
@@ -142,23 +120,9 @@ protected:
         std::sort(lines.begin(), lines.end());
         return lines;
     }
-    static void Open(CZTLWizardDialog& wizard)
-    {
-        // Its result says whether the focus was set, not whether it was made.
-        (void)wizard.Create();
-        wizard.show();
-        QCoreApplication::processEvents();
-    }
-    static void Next(CZTLWizardDialog& wizard)
-    {
-        wizard.GetDlgItem<QPushButton>(CZTLWizardDialog::ID_NEXT)->click();
-        QCoreApplication::processEvents();
-    }
-    static void Shot(CZTLWizardDialog& wizard, const std::string& name)
-    {
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(SaveScreenshot(wizard, name).empty()) << name;
-    }
+    static void Open(CZTLWizardDialog& wizard) { OpenWizard(wizard); }
+    static void Next(CZTLWizardDialog& wizard) { PressNext(wizard); }
+    static void Shot(CZTLWizardDialog& wizard, const std::string& name) { WizardShot(wizard, name); }
 
     TestEnvironment m_env;
     OwnerModule m_module;
@@ -227,6 +191,32 @@ TEST_F(CompetitorWizardsTest, ImportFromAFileThroughEveryPage)
         "2 competitors added, 0 changed.");
     Shot(wizard, "import_competitor_finish");
     EXPECT_FALSE(wizard.GetDlgItem<QPushButton>(CZTLWizardDialog::ID_BACK)->isEnabled());
+    wizard.close();
+}
+
+// A file whose two rows carry one registration no competitor holds: the wizard adds one competitor,
+// the later row's, and its result page counts the second row as a change.
+TEST_F(CompetitorWizardsTest, TwoRowsOfOneNewRegistrationAddOneCompetitor)
+{
+    const std::string path = m_folder.Path() + "/twice.csv";
+    WriteWholeFile(path, "No;LastName;CarRegistration\r\n4;Early;NEW-4\r\n5;Late;NEW-4\r\n");
+    CImportCompetitorDialog wizard(nullptr, nullptr, m_comm.get(), nullptr, kTarget);
+    Open(wizard);
+    Hold(kTarget, {"1"});
+    wizard.GetGeneralPage()->GetDlgItem<QRadioButton>(CImportCompetitorGeneralPage::kUnicodeId)->setChecked(true);
+    Next(wizard);
+    wizard.GetFilePage()->SetPath(path);
+    Next(wizard);
+    // Every field named by the header: the column page is passed over.
+    ASSERT_EQ(wizard.GetCurrentPage(), wizard.GetCreatePage());
+    EXPECT_EQ(wizard.GetImport().m_hasHeader, 1);
+    Next(wizard);
+    ASSERT_EQ(wizard.GetCurrentPage(), wizard.GetFinishPage());
+    EXPECT_EQ(Sent(), std::vector<std::string>{"+5 Late"});
+    EXPECT_EQ(
+        wizard.GetFinishPage()->GetDlgItem<CUTF8Static>(CImportCompetitorFinishPage::kAddedId)->text().toStdString(),
+        "1 competitors added, 1 changed.");
+    Shot(wizard, "import_competitor_finish_one_registration");
     wizard.close();
 }
 

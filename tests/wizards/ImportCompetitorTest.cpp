@@ -357,6 +357,41 @@ TEST_F(ImportCreationTest, RowsMatchByRegistrationThenClassAndNumber)
     EXPECT_EQ(m_import.Rows()[6]->registration, "");
 }
 
+// Two rows of one file with a registration no competitor holds make one competitor: the first adds
+// it, the later one finds it and changes it as it changes a stored one; another new registration
+// still adds its own.
+TEST_F(ImportCreationTest, RowsOfOneNewRegistrationMakeOneCompetitor)
+{
+    Hold({{1, "11", "MX1", "R-11", ""}});
+    m_import.m_source = CImportCompetitor::kSourceUnicodeFile;
+    ASSERT_TRUE(
+        m_import.ReadCompetitorText("No;Class;FirstName;LastName;CarRegistration;Transponder1\n"
+                                    "7;MX1;Ann;One;NEW-1;4007\n"
+                                    "8;MX2;Ben;Two; NEW-1 ;\n"
+                                    "9;MX1;Cy;Three;NEW-2;4009\n"));
+    ASSERT_TRUE(m_import.CreateCompetitors());
+    EXPECT_EQ(m_import.m_createdCount, 2);
+    EXPECT_EQ(m_import.m_updatedCount, 1);
+    const std::vector<SSentCompetitor> sent = Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    std::map<std::string, CBaseCompetitor> byRegistration;
+    for (const SSentCompetitor& s : sent) {
+        EXPECT_EQ(s.how, '+') << s.competitor.m_registration;
+        byRegistration.emplace(s.competitor.m_registration, s.competitor);
+    }
+    ASSERT_EQ(byRegistration.count("NEW-1"), 1u);
+    const CBaseCompetitor& ben = byRegistration.at("NEW-1");
+    EXPECT_EQ(ben.m_number, "8");
+    EXPECT_EQ(ben.m_class, "MX2");
+    EXPECT_EQ(ben.m_firstName, "Ben");
+    EXPECT_EQ(ben.m_transponders, std::vector<uint32_t>{});
+    EXPECT_EQ(ben.m_driverRegistration, "DNEW-1");
+    ASSERT_EQ(byRegistration.count("NEW-2"), 1u);
+    EXPECT_EQ(byRegistration.at("NEW-2").m_firstName, "Cy");
+    EXPECT_EQ(m_import.Rows()[1]->registration, "NEW-1");
+    EXPECT_EQ(m_import.Rows()[2]->registration, "NEW-1");
+}
+
 // A header alone goes through and adds nobody; an empty column map is refused.
 TEST_F(ImportCreationTest, HeaderOnlyAddsNobodyAndAnEmptyMapRefuses)
 {
