@@ -28,6 +28,9 @@
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/DataManagerFixture.h"
 #include "tests/server/RecordHex.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Xmllint.h"
 
 namespace ravelo::test {
 namespace {
@@ -286,6 +289,15 @@ TEST_F(EpisodeViewsProgramTest, EpisodesOfARaceFedByAPassingClient)
     ASSERT_GT(debugLaps.view.GetColumnCount(), 9 + 6);
     EXPECT_EQ(debugLaps.view.GetColumn(9)->GetKey(), "Start/Finish     (257)");
     EXPECT_EQ(debugLaps.view.GetColumn(10)->GetKey(), "Split 1     (2561)");
+    // Its keys are no XML names ("No.", "Start/Finish     (257)"): its XML export reads back all the same.
+    if (HaveXmllint()) {
+        TempFolder folder;
+        const std::string path = folder.Path() + "/debug_laps.xml";
+        WriteWholeFile(path, debugLaps.view.ToXml());
+        std::string messages;
+        EXPECT_TRUE(XmllintAccepts(path, messages)) << messages;
+        EXPECT_NE(ReadWholeFile(path).find(" Start_Finish______257_=\""), std::string::npos) << ReadWholeFile(path);
+    }
     // 7's and 12's three ended laps each, then 15's two.
     CClientViewCopy freshDebugLaps;
     FollowView(lines, "B", kFreshDebugLaps, freshDebugLaps);
