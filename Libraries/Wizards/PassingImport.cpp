@@ -232,7 +232,6 @@ CPassingImport::ECommit CPassingImport::Commit()
         CModifyPassing* passing = run->NewPassing();
         passing->m_bits = CBasePassing::kKindFlag;
         passing->m_calculatedBits = calculated;
-        passing->m_timelineId = kTimelineStartFinish;
         passing->SetTime(time);
     };
     flag(kGreenFlag, m_windowStart);
