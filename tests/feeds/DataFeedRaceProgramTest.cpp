@@ -154,10 +154,16 @@ TEST_F(DataFeedRaceProgramTest, EveryFeedCarriesTheCompetitorsLapsAndPositionsOf
             kProgramWait))
             << feed << ::testing::PrintToString(Shown(*checker, "C"));
         // The name not in UTF-8 is repaired: "?" where Windows-1252 lacks the character, U+FFFD in UTF-8.
+        // The entrants come from the competitors' own view, whose report may follow the results'.
         const std::string name = isMultiloop ? "M?ller" : "M\\xEF\\xBF\\xBDller";
-        const std::vector<std::string> entrants = Shown(*checker, "E");
-        EXPECT_TRUE(std::any_of(entrants.begin(), entrants.end(),
-                                [&](const std::string& e) { return e.find("|" + name + "|") != std::string::npos; }))
+        std::vector<std::string> entrants;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                entrants = Shown(*checker, "E");
+                return std::any_of(entrants.begin(), entrants.end(),
+                                   [&](const std::string& e) { return e.find("|" + name + "|") != std::string::npos; });
+            },
+            kProgramWait))
             << feed << ::testing::PrintToString(entrants);
         checker->Send("quiet 0.5");
         checker->WaitLine("", 40s);
