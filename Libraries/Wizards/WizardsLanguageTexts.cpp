@@ -278,7 +278,6 @@ constexpr LanguageText kWizardsTexts[] = {
     {"lgLabel_Import_Competitor_Finish_Page", "Import finished"},
     {"lgLabel_Import_Competitor_Finish_Page_Special", "The competitors were imported."},
     {"lgLabel_Added_Competitors", "Added competitors"},
-    {"lgLabel_Competitors:", "Competitors:"},
     {"lgLabel_Competitors_Added_Modified", "%d competitors added, %d changed."},
     {"lgLabel_Select_Competitor_File", "Select the pairing file"},
     {"lgLabel_Start_At", "Start at"},
