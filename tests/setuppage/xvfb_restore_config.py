@@ -13,22 +13,15 @@ usage: xvfb_restore_config.py <program folder> <screenshot folder>"""
 import os
 import subprocess
 import sys
-import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 from xvfb_programs import read, screenshot, wait_for  # noqa: E402
-from xvfb_smoke import click, xdotool  # noqa: E402
+from xvfb_smoke import click, wait_new_window, wait_windows_gone, windows_of, xdotool  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
 
 MARK = "restored from the backup"
-
-
-def top_window(pid):
-    """The newest visible window of the process (the last one xdotool lists)."""
-    found = xdotool("search", "--onlyvisible", "--pid", pid).split()
-    return found[-1] if found else None
 
 
 def main():
@@ -55,36 +48,46 @@ def main():
         root = state["root"]
         out = root + "/pad.out"
         # "File", then its first entry, "Restore a backup".
+        before = windows_of(pid)
         click(35, 8)
-        time.sleep(1.0)
+        if not wait_new_window(pid, before):
+            failures.append("the File menu did not open")
+            return
         screenshot(shots, "xvfb-restore-file-menu")
+        with_menu = windows_of(pid)
         xdotool("key", "Down", "Return")
-        time.sleep(2.0)
-        wizard = top_window(pid)
-        if wizard is None or wizard == frame[0]:
+        if not wait_new_window(pid, with_menu):
             failures.append("the File menu opened no restore wizard")
             return
+        wizards = windows_of(pid) - with_menu
+        wizard = max(wizards, key=int)
         screenshot(shots, "xvfb-restore-wizard")
         shape = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", wizard).split())
         x, y, width, height = (int(shape[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
         # Browse, at the file name's right; the file dialog proposes the last restore.
+        shown_before = windows_of(pid)
         click(x + width - 52, y + 105)
-        time.sleep(2.0)
+        if not wait_new_window(pid, shown_before):
+            failures.append("Browse opened no file dialog")
+            return
         screenshot(shots, "xvfb-restore-file-dialog")
+        dialogs = windows_of(pid) - shown_before
         xdotool("key", "Return")
-        time.sleep(1.5)
-        # "Restore configuration", the third box.
+        if not wait_windows_gone(pid, dialogs):
+            failures.append("the file dialog stayed")
+            return
+        # "Restore configuration", the third box; then Next twice, left of Cancel at the bottom:
+        # the confirmation, then the restore (the clicks reach the wizard in their order).
         click(x + 19, y + 184)
-        time.sleep(0.5)
         screenshot(shots, "xvfb-restore-ticked")
-        # Next twice, left of Cancel at the bottom: the confirmation, then the restore.
         click(x + width - 147, y + height - 20)
-        time.sleep(1.0)
         screenshot(shots, "xvfb-restore-confirm")
         click(x + width - 147, y + height - 20)
         if not wait_for(out, "has been restored", 60):
             failures.append("no restore was reported")
-        time.sleep(3.0)
+        # The wizard ends itself once the pages are back.
+        if not wait_windows_gone(pid, wizards, 60):
+            failures.append("the restore wizard stayed")
         screenshot(shots, "xvfb-restore-done")
         try:
             os.kill(pid, 0)
