@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QPointer>
 #include <QSslSocket>
 
 #include "Libraries/Online/HttpTransport.h"
@@ -57,6 +60,77 @@ QByteArray AcceptLanguage()
 
 }  // namespace
 
+// Connections a reply left open, kept for the next request to the same address as Qt's transport
+// kept them. One the server closes goes at once.
+class CIdleConnections : public QObject {
+public:
+    explicit CIdleConnections(QObject* parent) : QObject(parent) {}
+
+    void Put(const QString& key, QSslSocket* socket)
+    {
+        std::vector<QPointer<QSslSocket>>& idle = m_idle[key];
+        if (idle.size() >= kPerAddress) {
+            socket->disconnectFromHost();
+            socket->setParent(nullptr);
+            socket->deleteLater();
+            return;
+        }
+        socket->setParent(this);
+        const QPointer<QSslSocket> held(socket);
+        connect(socket, &QSslSocket::disconnected, this, [this, key, socket] { Drop(key, socket); });
+        connect(socket, &QSslSocket::readyRead, this, [this, key, socket] { Drop(key, socket); });
+        idle.push_back(held);
+    }
+    // An open connection to the address, or null.
+    QSslSocket* Take(const QString& key, bool tls)
+    {
+        const auto found = m_idle.find(key);
+        if (found == m_idle.end())
+            return nullptr;
+        std::vector<QPointer<QSslSocket>>& idle = found->second;
+        while (!idle.empty()) {
+            QPointer<QSslSocket> socket = idle.back();
+            idle.pop_back();
+            if (socket == nullptr)
+                continue;
+            socket->disconnect(this);
+            // The CA file may have changed since the connection was verified.
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0 &&
+                (!tls || socket->sslConfiguration().caCertificates() == HttpSslConfiguration().caCertificates()))
+                return socket;
+            socket->abort();
+            socket->deleteLater();
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kPerAddress = 6;
+
+    // Closed by the server, or sending unasked: not reused.
+    void Drop(const QString& key, QSslSocket* socket)
+    {
+        std::vector<QPointer<QSslSocket>>& idle = m_idle[key];
+        idle.erase(std::remove(idle.begin(), idle.end(), socket), idle.end());
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+
+    std::map<QString, std::vector<QPointer<QSslSocket>>> m_idle;
+};
+
+namespace {
+
+CIdleConnections& IdleConnections()
+{
+    // A child of the application, as the cookie jar.
+    static CIdleConnections* pool = new CIdleConnections(QCoreApplication::instance());
+    return *pool;
+}
+
+}  // namespace
+
 // The body of one reply: its framing undone (length, chunks or the connection's end), then its
 // content coding.
 class CHttpBodyReader {
@@ -87,6 +161,8 @@ public:
     EState Feed(const char* data, size_t size, QByteArray& out)
     {
         size_t at = 0;
+        if (m_state == kDone && size > 0)
+            m_surplus = true;
         while (at < size && m_state == kMore) {
             if (m_framing == kUntilClose) {
                 Decode(data + at, size - at, out);
@@ -106,6 +182,7 @@ public:
                 ChunkByte(data[at++]);
             }
         }
+        m_surplus = m_surplus || (m_state == kDone && at < size);
         return m_state;
     }
     // The connection ended.
@@ -122,6 +199,10 @@ public:
         return m_state;
     }
     EState State() const { return m_state; }
+    // Bytes came past the body's end.
+    bool Surplus() const { return m_surplus; }
+    // The body's end was its own, not the connection's.
+    bool Framed() const { return m_framing != kUntilClose && m_state == kDone; }
     const std::string& Problem() const { return m_problem; }
 
 private:
@@ -217,6 +298,7 @@ private:
     uint64_t m_left;
     std::string m_line;
     size_t m_trailerBytes = 0;
+    bool m_surplus = false;
     std::string m_problem;
     bool m_inflating = false;
     bool m_inflateOk = false;
@@ -236,12 +318,37 @@ CHttpExchange::CHttpExchange(QUrl url, QByteArray method, Headers headers, std::
 
 CHttpExchange::~CHttpExchange() = default;
 
+QString CHttpExchange::PoolKey() const
+{
+    const bool tls = m_url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    return (tls ? QLatin1String("https://") : QLatin1String("http://")) + m_url.host().toLower() + QLatin1Char(':') +
+           QString::number(m_url.port(tls ? 443 : 80));
+}
+
 void CHttpExchange::Start()
 {
-    m_socket = new QSslSocket(this);
-    m_socket->setReadBufferSize(kReadBufferBytes);
+    // Queued: the transfer's first step is reported before the connection starts.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_finished)
+                Connect(true);
+        },
+        Qt::QueuedConnection);
+}
+
+void CHttpExchange::Connect(bool reuse)
+{
     const bool tls = m_url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     const quint16 port = static_cast<quint16>(m_url.port(tls ? 443 : 80));
+    m_socket = reuse ? IdleConnections().Take(PoolKey(), tls) : nullptr;
+    m_reused = m_socket != nullptr;
+    if (m_socket == nullptr) {
+        m_socket = new QSslSocket(this);
+        m_socket->setReadBufferSize(kReadBufferBytes);
+    } else {
+        m_socket->setParent(this);
+    }
     connect(m_socket, tls ? &QSslSocket::encrypted : &QSslSocket::connected, this, [this] { OnConnected(); });
     connect(m_socket, &QSslSocket::bytesWritten, this, [this](qint64 written) {
         m_toWrite -= written;
@@ -255,26 +362,38 @@ void CHttpExchange::Start()
     connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error == QAbstractSocket::RemoteHostClosedError)
             OnDisconnected();
-        else
+        else if (!Retried())
             Fail(m_socket->errorString().toStdString());
     });
     connect(m_socket, &QSslSocket::disconnected, this, [this] { OnDisconnected(); });
-    // Queued: the transfer's first step is reported before the connection starts.
-    QMetaObject::invokeMethod(
-        this,
-        [this, tls, port] {
-            if (m_finished)
-                return;
-            if (auto handler = m_handlers.connecting)
-                handler();
-            if (tls) {
-                m_socket->setSslConfiguration(HttpSslConfiguration());
-                m_socket->connectToHostEncrypted(m_url.host(), port);
-            } else {
-                m_socket->connectToHost(m_url.host(), port);
-            }
-        },
-        Qt::QueuedConnection);
+    if (m_reused) {
+        OnConnected();
+        return;
+    }
+    if (auto handler = m_handlers.connecting)
+        handler();
+    if (m_finished)
+        return;
+    if (tls) {
+        m_socket->setSslConfiguration(HttpSslConfiguration());
+        m_socket->connectToHostEncrypted(m_url.host(), port);
+    } else {
+        m_socket->connectToHost(m_url.host(), port);
+    }
+}
+
+bool CHttpExchange::Retried()
+{
+    // A kept connection the server closed meanwhile: the request goes again on a new one.
+    if (!m_reused || m_finished || m_received)
+        return false;
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_socket->deleteLater();
+    m_socket = nullptr;
+    m_sent = false;
+    Connect(false);
+    return true;
 }
 
 void CHttpExchange::OnConnected()
@@ -369,6 +488,7 @@ bool CHttpExchange::ReadHead()
         if (code < 200 && code != 101)
             continue;
         m_status = code;
+        m_http11 = status.startsWith("HTTP/1.1 ");
         break;
     }
     const QByteArray coding = Header("Content-Encoding").trimmed().toLower();
@@ -441,13 +561,17 @@ void CHttpExchange::OnReadyRead()
 {
     if (m_finished || m_socket == nullptr)
         return;
-    m_input += m_socket->readAll();
+    const QByteArray read = m_socket->readAll();
+    m_received = m_received || !read.isEmpty();
+    m_input += read;
     if (m_reader == nullptr && !ReadHead())
         return;
     const qsizetype before = m_decoded.size();
     CHttpBodyReader::EState state = m_reader->State();
     if (!m_input.isEmpty())
         state = m_reader->Feed(m_input.constData(), static_cast<size_t>(m_input.size()), m_decoded);
+    // Bytes past the reply's end: the connection is not kept.
+    m_surplus = m_surplus || (state == CHttpBodyReader::kDone && m_reader->Surplus());
     m_input.clear();
     if (state == CHttpBodyReader::kBroken)
         return Fail(m_reader->Problem());
@@ -464,7 +588,7 @@ void CHttpExchange::OnDisconnected()
         return;
     // What came before the end is read first.
     OnReadyRead();
-    if (m_finished)
+    if (m_finished || Retried())
         return;
     if (m_reader == nullptr)
         return Fail("The connection ended before the reply's headers");
@@ -495,7 +619,15 @@ void CHttpExchange::Finish()
         return;
     m_finished = true;
     m_socket->disconnect(this);
-    m_socket->disconnectFromHost();
+    const bool keep = m_reader != nullptr && m_reader->Framed() && !m_surplus && m_toWrite <= 0 && m_http11 &&
+                      !Header("Connection").toLower().contains("close") &&
+                      m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0;
+    if (keep) {
+        IdleConnections().Put(PoolKey(), m_socket);
+        m_socket = nullptr;
+    } else {
+        m_socket->disconnectFromHost();
+    }
     if (auto handler = m_handlers.finished)
         handler();
 }

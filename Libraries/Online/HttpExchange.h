@@ -1,6 +1,8 @@
 #pragma once
-// One HTTP/1.1 request and its reply over its own TCP or TLS connection: the console's transport
-// (HttpTransport.h gives the TLS settings and the cookie jar). The reply's framing is read
+// One HTTP/1.1 request and its reply over a TCP or TLS connection: the console's transport
+// (HttpTransport.h gives the TLS settings and the cookie jar). A connection whose reply ended by
+// its own framing is kept for the next request to the same address; one the server closed before
+// answering is replaced once. The reply's framing is read
 // strictly: a Content-Length body shorter than announced, a chunked body with a malformed
 // chunk-size line or chunk end, or one the connection ends inside, is a failure, never a reply
 // that ended early. A body without either ends with the connection. Gzip and deflate bodies are
@@ -66,6 +68,11 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
+    // Opens the connection, or takes a kept one to the same address.
+    void Connect(bool reuse);
+    // A kept connection closed before any reply byte: true when the request went again.
+    bool Retried();
+    QString PoolKey() const;
     void OnConnected();
     void OnBytesWritten();
     void OnReadyRead();
@@ -84,6 +91,10 @@ private:
     QSslSocket* m_socket = nullptr;
     qint64 m_toWrite = 0;
     bool m_sent = false;
+    bool m_reused = false;
+    bool m_received = false;
+    bool m_surplus = false;
+    bool m_http11 = false;
     bool m_finished = false;
     QByteArray m_input;
     int m_status = 0;

@@ -423,6 +423,32 @@ TEST_F(HttpClient, AReplyWhoseFramingDidNotFinishIsAFailure)
     EXPECT_STREQ(request.GetReply(), "hello gzip");
 }
 
+// A connection whose reply ended by its framing serves the next request to the same address; one
+// that the server closes instead of answering is replaced once, the request sent again on a new
+// connection.
+TEST_F(HttpClient, AKeptConnectionServesTheNextRequestAndOneClosedUnansweredIsReplaced)
+{
+    for (const char* server : {"good", "http"}) {
+        SCOPED_TRACE(server);
+        m_mark = m_service.Mark();
+        CHttpForm form;
+        form.AddField("v", "1");
+        CHttpRequest request;
+        RecordingStatus first;
+        ASSERT_TRUE(Transfer(request, first, m_service.Base(server) + "/echo", nullptr, 0));
+        EXPECT_EQ(first.m_events.back(), "complete 1");
+        RecordingStatus second;
+        ASSERT_TRUE(Transfer(request, second, m_service.Base(server) + "/drop-kept", &form, 1));
+        EXPECT_EQ(second.m_events.back(), "complete 1");
+        EXPECT_STREQ(request.GetReply(), "fresh");
+        ASSERT_EQ(Seen().size(), 3u) << "the second request did not go on the kept connection";
+        for (size_t i : {1u, 2u}) {
+            EXPECT_EQ(Seen()[i].m_path, "/drop-kept");
+            EXPECT_EQ(Seen()[i].m_body, "v=1");
+        }
+    }
+}
+
 TEST_F(HttpClient, RefusesAnAddressItCannotFetch)
 {
     for (const char* url : {"file:///etc/passwd", "no url", "ftp://127.0.0.1/x"}) {

@@ -27,7 +27,8 @@ Cookie header it got), /redirect (302 to /echo, or the query's "code"), /to-http
 answers 200 "OK". Replies that misbehave, each sized by its query's "bytes" and paced by its "ms":
 /endless (no length, bytes without end), /announced (announces "bytes", then sends without end),
 /sized (exactly "bytes" bytes, announced), /trickle (announces 1000, sends one byte every "ms"),
-/silent (announces 10, then sends nothing), /gzip ("hello gzip" compressed, with its
+/silent (announces 10, then sends nothing), /drop-kept (on a connection that served a request
+before, closes it without an answer; else 200 "fresh"), /gzip ("hello gzip" compressed, with its
 Content-Encoding).
 """
 import gzip
@@ -162,6 +163,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return False
 
     def handle_any(self):
+        # Requests this connection served before this one.
+        served = getattr(self, "served", 0)
+        self.served = served + 1
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length) if length else b""
         path = self.path.split("?", 1)[0]
@@ -214,6 +218,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(302, "", headers=[("Location", "http://127.0.0.1:%d/echo" % ports["http"])])
         if path == "/to-https":
             return self.answer(302, "", headers=[("Location", "https://127.0.0.1:%d/echo" % ports["good"])])
+        if path == "/drop-kept":
+            if served:
+                self.close_connection = True
+                return
+            return self.answer(200, "fresh")
         if path == "/gzip":
             return self.answer(200, gzip.compress(b"hello gzip"), headers=[("Content-Encoding", "gzip")])
         if path == "/html":
