@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <optional>
 
 #include "Libraries/Online/HttpConnStatus.h"
+#include "Libraries/Online/HttpExchange.h"
 #include "Libraries/Online/HttpRequest.h"
-#include "Libraries/Online/HttpTransport.h"
 #include "framework/kernel/DebugPrint.h"
 
 namespace ravelo {
@@ -16,8 +14,6 @@ namespace ravelo {
 namespace {
 
 constexpr int kMaxRedirects = 20;
-// What the transport itself buffers of a reply before it waits for it to be read.
-constexpr qint64 kReadBufferBytes = 1 << 20;
 
 uint32_t Clamped(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX)); }
 
@@ -76,17 +72,10 @@ bool CBindStatusCallback::Start(const QUrl& url)
 void CBindStatusCallback::StartReply(const QUrl& url)
 {
     m_scheme = url.scheme().toLower();
-    QNetworkRequest request(url);
-    if (!m_userAgent.isEmpty())
-        request.setRawHeader("User-Agent", m_userAgent);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    if (m_scheme == QLatin1String("https"))
-        request.setSslConfiguration(HttpSslConfiguration());
-    QNetworkAccessManager& transport = HttpTransport();
+    CHttpExchange::Headers headers;
     const bool withBody = m_verb == kPost && !m_body.isEmpty();
     if (withBody) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, m_contentType);
+        headers.emplace_back("Content-Type", m_contentType);
         size_t start = 0;
         while (start < m_extraHeaders.size()) {
             size_t end = m_extraHeaders.find_first_of("\r\n", start);
@@ -94,32 +83,30 @@ void CBindStatusCallback::StartReply(const QUrl& url)
                 end = m_extraHeaders.size();
             const size_t colon = m_extraHeaders.find(':', start);
             if (colon != std::string::npos && colon < end)
-                request.setRawHeader(Trimmed(m_extraHeaders, start, colon), Trimmed(m_extraHeaders, colon + 1, end));
+                headers.emplace_back(Trimmed(m_extraHeaders, start, colon), Trimmed(m_extraHeaders, colon + 1, end));
             start = end + 1;
         }
-        m_reply = transport.post(request, m_body);
-    } else if (m_verb == kPost) {
-        m_reply = transport.sendCustomRequest(request, "POST");
-    } else {
-        m_reply = transport.get(request);
     }
+    if (!m_userAgent.isEmpty())
+        headers.emplace_back("User-Agent", m_userAgent);
+    CHttpExchange::SHandlers handlers;
+    handlers.connecting = [this] { Notify(CHttpConnStatus::kConnecting); };
+    handlers.requestSent = [this] { Notify(CHttpConnStatus::kSendingRequest); };
+    // A body on its way is progress too: a slow upload is not idle.
+    handlers.uploadProgress = [this] { Moved(); };
+    handlers.metaData = [this] { OnMetaData(); };
+    handlers.readyRead = [this] { OnReadyRead(); };
+    handlers.sslErrors = [this](const QList<QSslError>& errors) { OnSslErrors(errors); };
+    handlers.finished = [this] { OnFinished(); };
+    auto* reply = new CHttpExchange(url, m_verb == kPost ? "POST" : "GET", std::move(headers),
+                                    withBody ? std::optional<QByteArray>(m_body) : std::nullopt, std::move(handlers));
+    // Its handlers reach this object: it never outlives it.
+    reply->setParent(this);
+    m_reply = reply;
     m_gotData = false;
-    QNetworkReply* reply = m_reply;
-    reply->setReadBufferSize(kReadBufferBytes);
     m_reading.stop();
     Moved();
-    connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] { Notify(CHttpConnStatus::kConnecting); });
-    connect(reply, &QNetworkReply::requestSent, this, [this] { Notify(CHttpConnStatus::kSendingRequest); });
-    // A body on its way is progress too: a slow upload is not idle.
-    connect(reply, &QNetworkReply::uploadProgress, this, [this] { Moved(); });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] { OnMetaData(); });
-    connect(reply, &QNetworkReply::readyRead, this, [this] { OnReadyRead(); });
-    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) { OnSslErrors(errors); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        if (reply == m_reply)
-            OnFinished();
-    });
-    // The transport looks the host up before its first signal; the start stands for that step.
+    // The look-up of the host stands before the connection's first step.
     QMetaObject::invokeMethod(
         this,
         [this, reply] {
@@ -127,6 +114,7 @@ void CBindStatusCallback::StartReply(const QUrl& url)
                 Notify(CHttpConnStatus::kFindingResource);
         },
         Qt::QueuedConnection);
+    reply->Start();
 }
 
 void CBindStatusCallback::Notify(int32_t code)
@@ -136,10 +124,8 @@ void CBindStatusCallback::Notify(int32_t code)
     if (m_status == nullptr)
         return;
     qint64 expected = 0;
-    if (m_reply != nullptr) {
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        expected = length.isValid() ? length.toLongLong() : 0;
-    }
+    if (m_reply != nullptr)
+        expected = static_cast<qint64>(std::min<uint64_t>(m_reply->ContentLength().value_or(0), INT64_MAX));
     m_status->OnStatus(code);
     m_status->OnProgress(Clamped(m_bytesRead), Clamped(static_cast<uint64_t>(std::max<qint64>(expected, 0))));
 }
@@ -157,11 +143,11 @@ void CBindStatusCallback::Cut(const std::string& reason)
     m_cut = true;
     m_idle.stop();
     m_reading.stop();
-    DebugPrint("HTTP: %s: %s\n", m_reply->url().toDisplayString().toStdString().c_str(), reason.c_str());
+    DebugPrint("HTTP: %s: %s\n", m_reply->Url().toDisplayString().toStdString().c_str(), reason.c_str());
     if (m_owner != nullptr)
         m_owner->SetLimitFailure(reason);
-    // The transport ends the reply at once, and its end (OnFinished) ends the transfer.
-    m_reply->abort();
+    // The exchange ends at once, and its end (OnFinished) ends the transfer.
+    m_reply->Abort();
 }
 
 void CBindStatusCallback::OnMetaData()
@@ -171,23 +157,23 @@ void CBindStatusCallback::OnMetaData()
     Moved();
     if (!m_reading.isActive())
         m_reading.start(static_cast<int>(std::min<uint32_t>(m_limits.readMs, INT32_MAX)));
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toULongLong() > m_limits.replyBytes) {
-        Cut("The reply announces " + std::to_string(length.toULongLong()) + " bytes, more than the " +
+    const std::optional<uint64_t> length = m_reply->ContentLength();
+    if (length.has_value() && *length > m_limits.replyBytes) {
+        Cut("The reply announces " + std::to_string(*length) + " bytes, more than the " +
             std::to_string(m_limits.replyBytes) + " it may have");
         return;
     }
     if (m_owner == nullptr)
         return;
     for (const char* name : {"Content-Type", "Content-Disposition", "X-Prefered-Filename"})
-        m_owner->SetHeader(name, m_reply->rawHeader(name).toStdString());
+        m_owner->SetHeader(name, m_reply->Header(name).toStdString());
 }
 
 void CBindStatusCallback::OnReadyRead()
 {
     if (m_reply == nullptr || m_cut)
         return;
-    const QByteArray chunk = m_reply->readAll();
+    const QByteArray chunk = m_reply->ReadAll();
     if (chunk.isEmpty())
         return;
     Moved();
@@ -235,25 +221,36 @@ void CBindStatusCallback::OnSslErrors(const QList<QSslError>& errors)
 
 void CBindStatusCallback::OnFinished()
 {
-    QNetworkReply* reply = m_reply;
+    CHttpExchange* reply = m_reply;
     OnReadyRead();
-    const int http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    const int http = reply->Status();
+    const QByteArray location = reply->Header("Location");
+    const bool redirect = http == 301 || http == 302 || http == 303 || http == 305 || http == 307 || http == 308;
     if (m_owner != nullptr)
         m_owner->SetHttpStatus(http);
-    if (http >= 300 && http < 400 && location.isValid() && !m_securityFailed && !m_cut) {
-        const QUrl from = reply->url();
-        const QUrl target = from.resolved(location.toUrl());
-        m_reply = nullptr;
-        reply->deleteLater();
+    if (reply->Failed() && !m_cut)
+        DebugPrint("HTTP: %s: %s\n", reply->Url().toDisplayString().toStdString().c_str(), reply->Error().c_str());
+    if (redirect && !location.isEmpty() && !reply->Failed() && !m_securityFailed && !m_cut) {
+        const QUrl from = reply->Url();
+        QUrl written(QString::fromUtf8(location));
+        if (!written.isValid())
+            written = QUrl(QString::fromLatin1(location));
+        const QUrl target = from.resolved(written);
+        LetGo(reply);
         if (!FollowRedirect(from, target, http))
             Stop(false);
         return;
     }
-    const bool success = !m_cut && reply->error() == QNetworkReply::NoError && http >= 200 && http < 300;
-    m_reply = nullptr;
-    reply->deleteLater();
+    const bool success = !m_cut && !reply->Failed() && http >= 200 && http < 300;
+    LetGo(reply);
     Stop(success);
+}
+
+void CBindStatusCallback::LetGo(CHttpExchange* reply)
+{
+    m_reply = nullptr;
+    reply->Silence();
+    reply->deleteLater();
 }
 
 bool CBindStatusCallback::FollowRedirect(const QUrl& from, const QUrl& target, int http)
@@ -309,7 +306,7 @@ void CBindStatusCallback::Detach()
     m_status = nullptr;
     m_owner = nullptr;
     if (m_reply != nullptr)
-        m_reply->abort();
+        m_reply->Abort();
 }
 
 }  // namespace ravelo

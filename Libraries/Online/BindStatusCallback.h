@@ -1,13 +1,14 @@
 #pragma once
-// The callback of one transfer of a CHttpRequest: the adapter over the QNetworkReply that carries
-// it. It reports the course to the status object (1 at the start, 2 connecting, 11 request sent,
-// 3 redirected, 4 first data, 5 further data, then 100 or 101 and OnDownloadComplete) and appends
-// the reply's bytes to its owner.
+// The callback of one transfer of a CHttpRequest: the adapter over the exchange that carries it
+// (HttpExchange.h). It reports the course to the status object (1 at the start, 2 connecting,
+// 11 request sent, 3 redirected, 4 first data, 5 further data, then 100 or 101 and
+// OnDownloadComplete) and appends the reply's bytes to its owner.
 //
-// Redirects are followed here: a POST is repeated as a GET without body; https to http fails the
-// transfer (the cookies of the session would travel in clear), http to https goes on. Certificate
-// problems are reported as their WinINet codes and end the transfer. A reply outside 2xx ends with
-// 101 and failure, its text readable.
+// Redirects are followed here: a POST is repeated as a GET without body (after 307 or 308 as
+// itself, with its body); https to http fails the transfer (the cookies of the session would
+// travel in clear), http to https goes on. Certificate problems are reported as their WinINet
+// codes and end the transfer. A reply outside 2xx ends with 101 and failure, its text readable,
+// as does a reply whose framing did not finish.
 //
 // The owner's limits (SHttpLimits) bound each transfer: a reply longer than its limit, or one
 // that announces more, no byte for the idle time, or a reply not over within its read time ends
@@ -28,11 +29,10 @@
 
 #include "Libraries/Online/HttpRequest.h"
 
-class QNetworkReply;
-
 namespace ravelo {
 
 class CHttpConnStatus;
+class CHttpExchange;
 class CHttpRequest;
 
 class CBindStatusCallback : public QObject {
@@ -71,6 +71,8 @@ private:
     void OnReadyRead();
     void OnSslErrors(const QList<QSslError>& errors);
     void OnFinished();
+    // The ended exchange goes (later: its signal may still run).
+    void LetGo(CHttpExchange* reply);
     bool FollowRedirect(const QUrl& from, const QUrl& target, int http);
     void Stop(bool success);
     // Ends the running reply as failed for the reason given.
@@ -86,7 +88,7 @@ private:
     std::string m_extraHeaders;
     QByteArray m_contentType = "application/x-www-form-urlencoded";
     QByteArray m_userAgent;
-    QNetworkReply* m_reply = nullptr;
+    CHttpExchange* m_reply = nullptr;
     QString m_scheme;  // of the URL being fetched
     bool m_running = false;
     bool m_redirected = false;

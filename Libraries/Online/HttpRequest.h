@@ -4,8 +4,8 @@
 // transfer is reported to a CHttpConnStatus.
 //
 // GUI thread only: Send is called on the thread that runs the Qt event loop, and every
-// notification arrives there. Transfers go through the process's one transport
-// (HttpTransport.h), so the cookies of one service reach its later requests.
+// notification arrives there. Transfers share the process's cookie jar (HttpTransport.h), so the
+// cookies of one service reach its later requests.
 
 #include <cstdint>
 #include <map>

@@ -3,7 +3,6 @@
 #include <string>
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QSslCertificate>
 
@@ -12,16 +11,11 @@
 
 namespace ravelo {
 
-QNetworkAccessManager& HttpTransport()
+QNetworkCookieJar& HttpCookieJar()
 {
     // A child of the application, so that it goes with it; the application outlives every request.
-    static QNetworkAccessManager* manager = [] {
-        auto* made = new QNetworkAccessManager(QCoreApplication::instance());
-        made->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        made->setCookieJar(new QNetworkCookieJar(made));
-        return made;
-    }();
-    return *manager;
+    static QNetworkCookieJar* jar = new QNetworkCookieJar(QCoreApplication::instance());
+    return *jar;
 }
 
 QSslConfiguration HttpSslConfiguration()

@@ -1,6 +1,6 @@
 // The console's HTTP client against the Python stand-in of the online services: the form's
 // encoding, the choice of method, the headers, redirects, cookies, HTTP errors, certificate
-// problems and a request destroyed while its transfer runs.
+// problems, the reply's framing and a request destroyed while its transfer runs.
 
 #include <cstring>
 #include <fstream>
@@ -360,6 +360,92 @@ TEST_F(HttpClient, ARepliesLimitsEndItAsAFailureWithTheReasonAndABoundedPeak)
         }
         EXPECT_LE(test::PeakResidentMiB(::getpid()) - before, test::Allowance(static_cast<int64_t>(kLimit >> 20)));
         EXPECT_EQ(request.GetRefCount(), 0);
+    }
+}
+
+// A reply counts only when its framing finished: a chunked body with a broken chunk-size line or
+// chunk end, one the connection ends inside, or a body shorter than its Content-Length fails,
+// over TLS and over plain HTTP alike; well-framed bodies of each kind arrive whole.
+TEST_F(HttpClient, AReplyWhoseFramingDidNotFinishIsAFailure)
+{
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+    const std::string chunked = head + "Transfer-Encoding: chunked\r\n\r\n";
+    struct SCase {
+        const char* label;
+        std::string reply;
+        const char* text;  // null: a failure
+    };
+    const SCase cases[] = {
+        {"chunks, an extension and a trailer", chunked + "5;name=v\r\nhello\r\n6\r\n world\r\n0\r\nX-T: 1\r\n\r\n",
+         "hello world"},
+        {"upper-case size", chunked + "A \r\n0123456789\r\n0\r\n\r\n", "0123456789"},
+        {"Content-Length", head + "Content-Length: 5\r\n\r\nhello", "hello"},
+        {"until the connection ends", head + "\r\nhello world", "hello world"},
+        {"\"zz\" as the size", chunked + "5\r\nhello\r\nzz\r\nworld\r\n0\r\n\r\n", nullptr},
+        {"\"zz\" as the first size", chunked + "zz\r\nhello\r\n0\r\n\r\n", nullptr},
+        {"no CRLF after the size", chunked + "5hello\r\n0\r\n\r\n", nullptr},
+        {"a bare LF after the size", chunked + "5\nhello\r\n0\r\n\r\n", nullptr},
+        {"no CRLF after the data", chunked + "5\r\nhelloX0\r\n\r\n", nullptr},
+        {"a size past the data", chunked + "ff\r\nhello\r\n0\r\n\r\n", nullptr},
+        {"closed inside a chunk", chunked + "a\r\nhello", nullptr},
+        {"closed before the last chunk", chunked + "5\r\nhello\r\n", nullptr},
+        {"closed inside the trailers", chunked + "5\r\nhello\r\n0\r\nX-T: 1\r\n", nullptr},
+        {"shorter than its Content-Length", head + "Content-Length: 10\r\n\r\nhello", nullptr},
+        {"a Content-Length not a number", head + "Content-Length: 5x\r\n\r\nhello", nullptr},
+    };
+    for (const char* server : {"good", "http"}) {
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(std::string(server) + ": " + c.label);
+            ASSERT_TRUE(m_service.Raw("/framed", c.reply));
+            CHttpRequest request;
+            RecordingStatus status;
+            ASSERT_TRUE(Transfer(request, status, m_service.Base(server) + "/framed", nullptr, 0));
+            const std::vector<std::string>& e = status.m_events;
+            EXPECT_EQ(status.m_completions, 1);
+            if (c.text != nullptr) {
+                EXPECT_EQ(e[e.size() - 2], "status 100");
+                EXPECT_EQ(e.back(), "complete 1");
+                ASSERT_NE(request.GetReply(), nullptr);
+                EXPECT_STREQ(request.GetReply(), c.text);
+            } else {
+                EXPECT_EQ(e[e.size() - 2], "status 101");
+                EXPECT_EQ(e.back(), "complete 0");
+            }
+        }
+    }
+    // A compressed body is inflated, as the request says it takes one.
+    CHttpRequest request;
+    RecordingStatus status;
+    ASSERT_TRUE(Transfer(request, status, m_service.Base() + "/gzip", nullptr, 0));
+    EXPECT_EQ(status.m_events.back(), "complete 1");
+    EXPECT_EQ(Last().Header("Accept-Encoding"), "gzip, deflate");
+    ASSERT_NE(request.GetReply(), nullptr);
+    EXPECT_STREQ(request.GetReply(), "hello gzip");
+}
+
+// A connection whose reply ended by its framing serves the next request to the same address; one
+// that the server closes instead of answering is replaced once, the request sent again on a new
+// connection.
+TEST_F(HttpClient, AKeptConnectionServesTheNextRequestAndOneClosedUnansweredIsReplaced)
+{
+    for (const char* server : {"good", "http"}) {
+        SCOPED_TRACE(server);
+        m_mark = m_service.Mark();
+        CHttpForm form;
+        form.AddField("v", "1");
+        CHttpRequest request;
+        RecordingStatus first;
+        ASSERT_TRUE(Transfer(request, first, m_service.Base(server) + "/echo", nullptr, 0));
+        EXPECT_EQ(first.m_events.back(), "complete 1");
+        RecordingStatus second;
+        ASSERT_TRUE(Transfer(request, second, m_service.Base(server) + "/drop-kept", &form, 1));
+        EXPECT_EQ(second.m_events.back(), "complete 1");
+        EXPECT_STREQ(request.GetReply(), "fresh");
+        ASSERT_EQ(Seen().size(), 3u) << "the second request did not go on the kept connection";
+        for (size_t i : {1u, 2u}) {
+            EXPECT_EQ(Seen()[i].m_path, "/drop-kept");
+            EXPECT_EQ(Seen()[i].m_body, "v=1");
+        }
     }
 }
 

@@ -168,6 +168,23 @@ public:
         return Command("reply " + path + " " + std::to_string(status) + " " + contentType + " " +
                        Json::writeString(writer, Json::Value(body)));
     }
+    // The path's whole reply as bytes (status line and headers included); the connection closes
+    // after it.
+    bool Raw(const std::string& path, const std::string& bytes)
+    {
+        Json::StreamWriterBuilder writer;
+        writer["indentation"] = "";
+        std::string latin;  // each byte one character, so that any byte survives the JSON text
+        for (const unsigned char c : bytes) {
+            if (c < 0x80) {
+                latin += static_cast<char>(c);
+            } else {
+                latin += static_cast<char>(0xC0 | (c >> 6));
+                latin += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return Command("raw " + path + " " + Json::writeString(writer, Json::Value(latin)));
+    }
     // A reply queued behind the path's earlier ones: each answers once, the last one stays.
     bool Then(const std::string& path, int status, const std::string& contentType, const std::string& body)
     {

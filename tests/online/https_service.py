@@ -13,6 +13,8 @@ Commands on stdin, one per line:
   reply <path> <status> <content-type> <json string body>   reply of a path (query left out)
   then <path> <status> <content-type> <json string body>    a reply queued behind the path's
                            earlier ones; each answers once, the last one stays
+  raw <path> <json string>  the path's reply is these bytes (each character one byte, as Latin-1),
+                           status line and headers included, and then the connection closes
   stall <path> <count>     the next count requests of the path wait for "release" (or 60 s)
   release                  lets every waiting request answer
   clear                    forgets the scripted replies and stalls
@@ -25,8 +27,11 @@ Cookie header it got), /redirect (302 to /echo, or the query's "code"), /to-http
 answers 200 "OK". Replies that misbehave, each sized by its query's "bytes" and paced by its "ms":
 /endless (no length, bytes without end), /announced (announces "bytes", then sends without end),
 /sized (exactly "bytes" bytes, announced), /trickle (announces 1000, sends one byte every "ms"),
-/silent (announces 10, then sends nothing).
+/silent (announces 10, then sends nothing), /drop-kept (on a connection that served a request
+before, closes it without an answer; else 200 "fresh"), /gzip ("hello gzip" compressed, with its
+Content-Encoding).
 """
+import gzip
 import http.server
 import json
 import os
@@ -40,6 +45,7 @@ import urllib.parse
 folder = sys.argv[1]
 out_lock = threading.Lock()
 replies = {}
+raws = {}
 queued = {}
 stalls = {}
 release = threading.Event()
@@ -157,6 +163,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return False
 
     def handle_any(self):
+        # Requests this connection served before this one.
+        served = getattr(self, "served", 0)
+        self.served = served + 1
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length) if length else b""
         path = self.path.split("?", 1)[0]
@@ -179,6 +188,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with out_lock:
             line = queued.get(path, [])
             scripted = line.pop(0) if len(line) > 1 else (line[0] if line else replies.get(path))
+            raw = raws.get(path)
+        if raw is not None:
+            self.close_connection = True
+            self.wfile.write(raw)
+            self.wfile.flush()
+            return
         if scripted is not None:
             status, content_type, text = scripted
             return self.answer(status, text, content_type)
@@ -203,6 +218,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(302, "", headers=[("Location", "http://127.0.0.1:%d/echo" % ports["http"])])
         if path == "/to-https":
             return self.answer(302, "", headers=[("Location", "https://127.0.0.1:%d/echo" % ports["good"])])
+        if path == "/drop-kept":
+            if served:
+                self.close_connection = True
+                return
+            return self.answer(200, "fresh")
+        if path == "/gzip":
+            return self.answer(200, gzip.compress(b"hello gzip"), headers=[("Content-Encoding", "gzip")])
         if path == "/html":
             return self.answer(200, "<html><body>Service down</body></html>\n", "text/html")
         if path == "/error500":
@@ -249,6 +271,11 @@ def main():
             with out_lock:
                 replies[words[1]] = (int(words[2]), words[3], json.loads(words[4]))
             emit("done")
+        elif words[0] == "raw" and len(words) >= 3:
+            path, text = line.split(" ", 2)[1:]
+            with out_lock:
+                raws[path] = json.loads(text).encode("latin-1")
+            emit("done")
         elif words[0] == "then" and len(words) == 5:
             with out_lock:
                 queued.setdefault(words[1], []).append((int(words[2]), words[3], json.loads(words[4])))
@@ -261,6 +288,7 @@ def main():
         elif words[0].strip() == "clear":
             with out_lock:
                 replies.clear()
+                raws.clear()
                 queued.clear()
                 stalls.clear()
             emit("done")
