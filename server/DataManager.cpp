@@ -283,6 +283,8 @@ CMessage* CDataManager::Route(CMessage& msg)
 {
     if (msg.GetSourceModule() == kDecoderManagerModule)
         return OnDecoderManagerMessage(msg);
+    if (RefusesStoredChange(msg))
+        return nullptr;
     for (const SRoute& route : kRoutes) {
         if (msg.GetType() >= route.first && msg.GetType() <= route.last)
             return (this->*route.handler)(msg);
@@ -701,10 +703,25 @@ void CDataManager::ReportStoreState(bool usable, const std::string& reason)
     if (m_storeReported)
         return;
     m_storeReported = true;
+    // Every console is told, as the log is: what it changes of stored objects is refused.
+    m_pendingNotices.push_back("Object store [ " + m_objectStorePath + " ] cannot be used (" + reason +
+                               "); stored objects load empty and changes to them are refused until it opens.");
+}
+
+bool CDataManager::RefusesStoredChange(const CMessage& msg)
+{
+    const uint16_t type = msg.GetType();
+    const bool stored = (type >= COMPETITOR_ADD && type <= COMPETITOR_DELETE) ||
+                        (type >= ANNOUNCEMENT_ADD && type <= ANNOUNCEMENT_DELETE) ||
+                        (type >= MERGE_ROWS_ADD && type <= MERGE_ROWS_DELETE);
+    // A store that failed to open keeps nothing: the change is neither applied nor told.
+    if (!stored || !m_storeReported)
+        return false;
     WriteLog("datamanager",
-             "Object store [ " + m_objectStorePath + " ] cannot be used (" + reason +
-                 "); stored objects load empty and are not saved until it opens.",
+             "Change " + std::to_string(type) + " of module " + std::to_string(msg.GetSourceModule()) +
+                 " refused: the object store [ " + m_objectStorePath + " ] cannot be used.",
              10, 0);
+    return true;
 }
 
 namespace {

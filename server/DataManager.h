@@ -259,7 +259,11 @@ private:
     void OnFieldCountChanged(uint32_t kind, int deletedIndex);
     void BroadcastList(uint16_t type);
     CMessage* DeliverToOwnerList(EOwnerList list, CMessage& request);
+    // A store that cannot be used is logged and told to every console once (a notice).
     void ReportStoreState(bool usable, const std::string& reason);
+    // A change of competitors, announcements or merge rows while the store cannot be used:
+    // logged and dropped (true).
+    bool RefusesStoredChange(const CMessage& msg);
     // The damaged "Objects.data" moved to "Objects.data.unread-<n>" and every value of it that
     // can be read copied into a fresh store under its name; that store, or null (reported) when
     // any step fails. The notice waits for FlushNotices.
@@ -280,7 +284,7 @@ private:
     uint32_t m_timerPeriodMs = kTimerPeriodMs;
     uint32_t m_savePeriodMs = kSavePeriodMs;
     std::unique_ptr<CDBLayer> m_store;
-    bool m_storeReported = false;  // the last failure to open the store is logged already
+    bool m_storeReported = false;  // the store failed to open and is told so; stored changes are refused
     std::vector<std::string> m_pendingNotices;
     bool m_inTransaction = false;
     std::vector<CDMStoredObject*> m_pendingObjects;  // saved in the open transaction; not owned

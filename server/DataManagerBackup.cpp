@@ -233,6 +233,7 @@ CMessage* CDataManager::RestoreBackup(CMessage& request)
         for (const SRestoredFile& file : *files)
             DeleteFileUtf8(file.temporary);
         OpenObjectStore();
+        FlushNotices();
         m_passings->Load();
         return refuse(placed.error().text);
     }

@@ -1942,6 +1942,99 @@ TEST_F(DataManagerProgramTest, ADamagedObjectStoreIsReadIntoAFreshOneThatKeepsEv
     }
 }
 
+// A damaged store that cannot be moved aside (every name for it taken), or a store that cannot be
+// opened at all (a folder in its place): the server runs without one, tells every console so in
+// a notice, and refuses a console's change of competitors instead of acknowledging what it would
+// not keep; nothing is broadcast, the log names the refusal, and a restart shows no such change.
+TEST_F(DataManagerProgramTest, AStoreThatCannotBeUsedRefusesChangesToStoredObjectsAndEveryConsoleIsTold)
+{
+    using namespace lists;
+    constexpr uint32_t kEvent = 0x80000001;
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    ASSERT_EQ(RunClient({Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
+                         Send("A", TRACK_ADD, TrackHex("Ring")), Wait("A", TRACK_ADD),
+                         Send("A", EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRing)), Wait("A", EVENT_ADD),
+                         Send("A", EVENT_SUBSCRIBE, U32Hex(kEvent)), Wait("A", EVENT_SUBSCRIBE),
+                         Send("A", COMPETITOR_ADD, CompetitorsHex(kEvent, "7", "R7", 501)), Wait("A", COMPETITOR_ADD)})
+                  .back(),
+              "DONE");
+    StopServer(*server);
+    const std::string folder = environment.root + "/whole";
+    std::filesystem::copy(Data(), folder, std::filesystem::copy_options::recursive);
+    const std::string store = Data() + "Objects.data";
+
+    struct SCase {
+        const char* name;
+        std::function<void()> spoil;
+        const char* reason;
+    };
+    const std::vector<SCase> cases = {
+        {"names taken",
+         [&] {
+             WriteWholeFile(store, ReadWholeFile(store).substr(0, 2));
+             for (int n = 1; n < 1000; ++n)
+                 WriteWholeFile(store + ".unread-" + std::to_string(n), "");
+         },
+         "; it cannot be moved aside); "},
+        {"folder in its place",
+         [&] {
+             std::filesystem::remove(store);
+             std::filesystem::create_directory(store);
+         },
+         "); "},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Data());
+        std::filesystem::copy(folder, Data(), std::filesystem::copy_options::recursive);
+        c.spoil();
+        const size_t refusedBefore = environment.DayLogCount(" refused: the object store [ " + store);
+        server = StartServer(std::string("spoilt-") + c.name);
+        const auto follow = [&](const std::string& name, const std::vector<std::string>& more) {
+            std::vector<std::string> steps = {Subscribe("A", CDataManager::kProtocol),
+                                              Wait("A", DATA_SUBSCRIBE),
+                                              Subscribe("B", CDataManager::kProtocol),
+                                              Wait("B", DATA_SUBSCRIBE),
+                                              Send("A", DATA_FULL_SET),
+                                              Wait("A", DATA_FULL_SET),
+                                              Send("B", DATA_FULL_SET),
+                                              Wait("B", DATA_FULL_SET),
+                                              Send("A", EVENT_SUBSCRIBE, U32Hex(kEvent)),
+                                              Wait("A", EVENT_SUBSCRIBE)};
+            steps.insert(steps.end(), more.begin(), more.end());
+            const std::vector<std::string> lines = RunClient(steps, name);
+            EXPECT_EQ(lines.back(), "DONE");
+            return lines;
+        };
+        // The change, and then a request answered after it: by then any broadcast of it is out.
+        const std::vector<std::string> lines =
+            follow(std::string("change-") + c.name, {Send("A", COMPETITOR_ADD, CompetitorsHex(kEvent, "8", "R8", 502)),
+                                                     Send("A", COMPETITOR_ADD, CompetitorsHex(kEvent, "9", "R9", 503)),
+                                                     Send("A", DATA_FULL_SET), Wait("A", DATA_FULL_SET)});
+        for (const char* module : {"A", "B"}) {
+            const std::vector<std::string> notices =
+                ReadFullDataSet(Payload(lines, module, DATA_FULL_SET)).notifications;
+            ASSERT_EQ(notices.size(), 1u) << module;
+            EXPECT_NE(notices[0].find("Object store [ " + store + " ] cannot be used ("), std::string::npos)
+                << notices[0];
+            EXPECT_NE(notices[0].find(std::string(c.reason) +
+                                      "stored objects load empty and changes to them are refused until it opens."),
+                      std::string::npos)
+                << notices[0];
+        }
+        EXPECT_EQ(With(lines, "A got 98 from 4 "), std::vector<std::string>{}) << "a refused change is not told";
+        EXPECT_EQ(With(lines, "B got 98 from 4 "), std::vector<std::string>{});
+        EXPECT_EQ(environment.DayLogCount(" refused: the object store [ " + store) - refusedBefore, 2u);
+        StopServer(*server);
+
+        server = StartServer(std::string("again-") + c.name);
+        const std::vector<std::string> again = follow(std::string("again-") + c.name, {});
+        EXPECT_EQ(CompetitorsOf(FromHex(With(again, "A got 51 from 4 ").at(0))).size(), 0u)
+            << "no competitor that was refused, none of the unusable store";
+        StopServer(*server);
+    }
+}
+
 // A console follows the race's competitors, nobody its passings. Whatever the transponder usage
 // mode, the first passing of a transponder of the event tree adds its competitor to the run (0
 // and 2 as 1); only mode 1 drops a decoder passing of a transponder other than the holder's main
