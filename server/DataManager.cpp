@@ -534,6 +534,10 @@ CMessage* CDataManager::OnFieldMessage(CMessage& request)
     bool changedCount = false;
     switch (request.GetType()) {
     case FIELD_ADD: {
+        // Only the general list is stored, and a load keeps ten of its fields: any other field
+        // would be gone with its values at the next start.
+        if (kind != CDMFieldList::kGeneralFields || list.GetCount() >= kMaxGeneralFields)
+            return nullptr;
         const int before = list.GetCount();
         list.OnAdd(request);
         changedCount = list.GetCount() != before;

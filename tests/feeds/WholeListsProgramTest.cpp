@@ -1,6 +1,6 @@
 // The whole lists through the real RaveloServer (modules 1, 4, 5 and 32 on a fresh data folder):
-// a custom field added or removed makes module 4 send the whole track, event or run list (and a
-// general field the event, run and merge lists) to module 5, whose store passes them on to the
+// a custom field removed makes module 4 send the whole event or run list (and a general field
+// added or removed the event, run and merge lists) to module 5, whose store passes them on to the
 // tables and views of a race that module 32's feeds follow. One row per message: a client sends
 // it through module 5, follows the reset that module 5 makes of its clients, opens its results
 // and run-info views again and finds them whole; the server keeps running and reports nothing,
@@ -108,14 +108,12 @@ TEST_F(WholeListsProgramTest, FieldChangesAndATrackRenameLeaveTheFollowedRaceAnd
 
     // clang-format off
     const std::vector<SListMessage> messages = {
-        {"a track field (track list)", FIELD_ADD, FieldHex(CDMFieldList::kTrackFields, "Sponsor"), true, "Ring"},
-        {"a run field (run list)", FIELD_ADD, FieldHex(CDMFieldList::kRunFields, "Weather"), true, "Ring"},
-        {"an event field (event list)", FIELD_ADD, FieldHex(CDMFieldList::kEventFields, "Venue"), true, "Ring"},
-        {"a general field (event, run and merge lists)", FIELD_ADD, FieldHex(CDMFieldList::kGeneralFields, "Team"),
-         true, "Ring"},
+        {"the run field removed (run list)", FIELD_DELETE, FieldDeleteHex(CDMFieldList::kRunFields, 0), true, "Ring"},
+        {"a general field removed (event, run and merge lists)", FIELD_DELETE,
+         FieldDeleteHex(CDMFieldList::kGeneralFields, 9), true, "Ring"},
         // Its views stay open over the rename, which resets no client.
-        {"the track field removed (track list)", FIELD_DELETE, FieldDeleteHex(CDMFieldList::kTrackFields, 0), true,
-         "Ring 2"},
+        {"a general field added in its place (event, run and merge lists)", FIELD_ADD,
+         FieldHex(CDMFieldList::kGeneralFields, "Team"), true, "Ring 2"},
         {"the track renamed", TRACK_MODIFY, RenamedTrackHex("Ring 2"), false, "Ring 2"},
         {"the event field removed (event list)", FIELD_DELETE, FieldDeleteHex(CDMFieldList::kEventFields, 0), true,
          "Ring 2"},

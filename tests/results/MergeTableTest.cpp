@@ -263,81 +263,93 @@ TEST_F(MergeTableTest, RebuildOverRunsCollectsTheirResultsAndCommitsTheMergedRow
     EXPECT_FALSE(added.IsReadFailed());
 }
 
-// Competitor 1 is marked as not started in run 1 (status 6) and finished run 2; the best run
-// counts ("max").
-// The merge's result is the same whether or not a console follows run 1 meanwhile.
+// Competitor 1 has a status of its own in run 1, where it drove more laps, and finished run 2;
+// the best run counts ("max"), the merged status is the better one. The merge's result is the
+// same whether or not a console follows run 1 meanwhile.
 TEST_F(MergeTableTest, TheCompetitorRefreshKeepsTheCalculatedStatusWhoeverFollowsARun)
 {
-    std::vector<uint8_t> statuses;
-    for (const bool followed : {false, true}) {
-        SCOPED_TRACE(followed ? "run 1 followed" : "nobody follows");
-        std::vector<std::unique_ptr<CMessage>> posted;
-        m_manager.ThreadSendMessage = [&](CMessage* m) {
-            posted.emplace_back(m);
-            return true;
-        };
-        const uint32_t first = followed ? kOwnRun + 0x10 : kOwnRun + 0x20;
-        m_entrantRuns = {first, first + 1};
-        for (uint32_t id : {first, first + 1}) {
-            CBaseRun run;
-            OwnRun(run);
-            run.m_id = id;
-            Deliver(FromDataManager(RUN_ADD, Raw(Serialized(run))));
-            Table(id)->m_type = CBaseRun::kTypeRace;
-            Table(id)->m_flags = CBaseRun::kFlagActive | CBaseRun::kDefaultFlags;
-            Table(id)->SetIgnoredTimelines({});
+    const struct {
+        const char* name;
+        uint8_t status;  // in run 1
+    } cases[] = {
+        // Out: its run-1 cell is cleared, so run 2 gives the total.
+        {"did not start run 1", 6},
+        // Run 1 gives the total, whose competitor the refresh finds when a console follows it.
+        {"in the garage in run 1", 1},
+    };
+    uint32_t ids = kOwnRun;
+    for (const auto& c : cases)
+        for (const bool followed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (followed ? ", run 1 followed" : ", nobody follows"));
+            std::vector<uint8_t> statuses;
+            std::vector<std::unique_ptr<CMessage>> posted;
+            m_manager.ThreadSendMessage = [&](CMessage* m) {
+                posted.emplace_back(m);
+                return true;
+            };
+            ids += 0x10;
+            const uint32_t first = ids;
+            m_entrantRuns = {first, first + 1};
+            for (uint32_t id : {first, first + 1}) {
+                CBaseRun run;
+                OwnRun(run);
+                run.m_id = id;
+                Deliver(FromDataManager(RUN_ADD, Raw(Serialized(run))));
+                Table(id)->m_type = CBaseRun::kTypeRace;
+                Table(id)->m_flags = CBaseRun::kFlagActive | CBaseRun::kDefaultFlags;
+                Table(id)->SetIgnoredTimelines({});
+            }
+            m_clock.Set(kStart + 1000 * kSecond);
+            Entrants({{1, "1", c.status}, {2, "2"}});
+            if (followed)
+                Deliver(FromClient(kClientB, RUN_SUBSCRIBE, Id(first)));
+            Clear();
+            char xml[200];
+            std::snprintf(
+                xml, sizeof xml,
+                R"(<MERGE><RESULTS id="%X"/><RESULTS id="%X"/><COLLECTOR duplicate="no" method="max"/></MERGE>)",
+                static_cast<unsigned>(first), static_cast<unsigned>(first + 1));
+            AddMerge(kMerge + (ids - kOwnRun) / 0x10, CRMMerge::kFlagRecalculate, xml, MERGE_ADD,
+                     CBaseMerge::kKindRace);
+            // Run 1 holds five laps of competitor 1, run 2 three.
+            std::vector<CBasePassing> run1{Flag(kStart, 1)};
+            std::vector<CBasePassing> run2 = run1;
+            for (CBasePassing& p : Laps(2, kStart + kSecond, 60 * kSecond, 3)) {
+                run1.push_back(p);
+                run2.push_back(p);
+            }
+            for (CBasePassing& p : Laps(1, kStart + 2 * kSecond, 50 * kSecond, 5))
+                run1.push_back(p);
+            for (CBasePassing& p : Laps(1, kStart + 2 * kSecond, 61 * kSecond, 3))
+                run2.push_back(p);
+            for (const auto& [run, passings] : {std::pair{first, run1}, std::pair{first + 1, run2}}) {
+                ASSERT_TRUE(Table(run)->IsBuilding());
+                Deliver(FromDataManager(PASSINGS, PassingList(passings, run)));
+                ASSERT_EQ(posted.size(), 1u);
+                std::unique_ptr<CMessage> resume = std::move(posted.front());
+                posted.clear();
+                resume->Rewind();
+                Entrants({{1, "1"}, {2, "2"}});  // run 2's competitors, as it subscribes next
+                Deliver(*resume);
+            }
+            CMessage* added = nullptr;
+            for (CMessage* m : SentToDataManager())
+                if (m->GetType() == MERGE_ROWS_ADD)
+                    added = m;
+            ASSERT_NE(added, nullptr);
+            added->Rewind();
+            uint32_t id = 0, count = 0;
+            added->Read(id).Read(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                CBaseMergeRow row;
+                added->Read(row.m_rowId);
+                row.Serialize(*added, true);
+                if (row.m_number == "1")
+                    statuses.push_back(row.m_status);
+            }
+            EXPECT_EQ(statuses, std::vector<uint8_t>{0}) << "finished run 2";
+            m_manager.ThreadSendMessage = {};
         }
-        m_clock.Set(kStart + 1000 * kSecond);
-        Entrants({{1, "1", 6}, {2, "2"}});
-        if (followed)
-            Deliver(FromClient(kClientB, RUN_SUBSCRIBE, Id(first)));
-        Clear();
-        char xml[200];
-        std::snprintf(xml, sizeof xml,
-                      R"(<MERGE><RESULTS id="%X"/><RESULTS id="%X"/><COLLECTOR duplicate="no" method="max"/></MERGE>)",
-                      static_cast<unsigned>(first), static_cast<unsigned>(first + 1));
-        AddMerge(kMerge + (followed ? 2 : 1), CRMMerge::kFlagRecalculate, xml, MERGE_ADD, CBaseMerge::kKindRace);
-        // Run 1 still holds crossings of competitor 1, faster than its run 2: run 1 gives the total.
-        std::vector<CBasePassing> run1{Flag(kStart, 1)};
-        std::vector<CBasePassing> run2 = run1;
-        for (CBasePassing& p : Laps(2, kStart + kSecond, 60 * kSecond, 3)) {
-            run1.push_back(p);
-            run2.push_back(p);
-        }
-        for (CBasePassing& p : Laps(1, kStart + 2 * kSecond, 50 * kSecond, 5))
-            run1.push_back(p);
-        for (CBasePassing& p : Laps(1, kStart + 2 * kSecond, 61 * kSecond, 3))
-            run2.push_back(p);
-        for (const auto& [run, passings] : {std::pair{first, run1}, std::pair{first + 1, run2}}) {
-            ASSERT_TRUE(Table(run)->IsBuilding());
-            Deliver(FromDataManager(PASSINGS, PassingList(passings, run)));
-            ASSERT_EQ(posted.size(), 1u);
-            std::unique_ptr<CMessage> resume = std::move(posted.front());
-            posted.clear();
-            resume->Rewind();
-            Entrants({{1, "1"}, {2, "2"}});  // run 2's competitors, as it subscribes next
-            Deliver(*resume);
-        }
-        CMessage* added = nullptr;
-        for (CMessage* m : SentToDataManager())
-            if (m->GetType() == MERGE_ROWS_ADD)
-                added = m;
-        ASSERT_NE(added, nullptr);
-        added->Rewind();
-        uint32_t id = 0, count = 0;
-        added->Read(id).Read(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            CBaseMergeRow row;
-            added->Read(row.m_rowId);
-            row.Serialize(*added, true);
-            if (row.m_number == "1")
-                statuses.push_back(row.m_status);
-        }
-        m_manager.ThreadSendMessage = {};
-    }
-    ASSERT_EQ(statuses.size(), 2u);
-    EXPECT_EQ(statuses[0], statuses[1]);
-    EXPECT_EQ(statuses[0], 0) << "finished run 2";
 }
 
 TEST_F(MergeTableTest, ChangesReachEveryClientAndOnlyANewRequestRebuilds)

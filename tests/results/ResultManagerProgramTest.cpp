@@ -118,17 +118,18 @@ TEST_F(ResultManagerProgramTest, AForwardedFieldChangeResetsTheClientsAndAKilled
     ASSERT_TRUE(victim->Signal(SIGKILL));
     victim->WaitExit(kProgramWait);
 
+    // The first general field renamed.
     CTTBuffer field(16);
-    field.Write(static_cast<uint32_t>(3));
-    CBaseField added;
-    added.m_firstText = "Team";
-    added.m_secondText = "lgTeam";
-    added.Serialize(field, false);
+    field.Write(static_cast<uint32_t>(3)).Write(static_cast<uint32_t>(0));
+    CBaseField renamed;
+    renamed.m_firstText = "Team";
+    renamed.m_secondText = "lgTeam";
+    renamed.Serialize(field, false);
     // The field change goes to module 4 through module 5; module 4's change resets module 5's
     // clients.
     const std::vector<std::string> lines = RunClient(
         {SendTo("A", kResults, DATA_SUBSCRIBE, Subscription(1, CResultManager::kProtocol)), Wait("A", DATA_SUBSCRIBE),
-         SendTo("A", kResults, FIELD_ADD, Hex(BytesOf(field))), Wait("A", DATA_RELOAD)},
+         SendTo("A", kResults, FIELD_MODIFY, Hex(BytesOf(field))), Wait("A", DATA_RELOAD)},
         "survivor");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "DONE");

@@ -369,6 +369,29 @@ std::string MergeHex(uint32_t id, const std::string& name, uint8_t kind, uint8_t
     return FormHex(merge);
 }
 
+// A client of module 4 subscribed, the event "Cup" and its runs "Heat 1" (short name "H1") and
+// "Heat 2" made, then the steps given.
+std::vector<std::string> CupWithTwoHeats(const std::vector<std::string>& then)
+{
+    CBaseEvent cup;
+    cup.m_name = "Cup";
+    cup.m_parentId = 0xFFFFFFFF;
+    cup.m_trackId = 0xFFFFFFFF;
+    cup.m_textLines.assign(5, "");
+    std::vector<std::string> steps = {
+        Send("A", DATA_SUBSCRIBE, Hex(Bytes().U32(1).U32(CDataManager::kProtocol).Get())),
+        Wait("A", DATA_SUBSCRIBE),
+        Send("A", EVENT_ADD, FormHex(cup)),
+        Wait("A", EVENT_ADD),
+        Send("A", RUN_ADD, RunHex("Heat 1", "H1")),
+        Wait("A", RUN_ADD),
+        Send("A", RUN_ADD, RunHex("Heat 2", "")),
+        Wait("A", RUN_ADD),
+    };
+    steps.insert(steps.end(), then.begin(), then.end());
+    return steps;
+}
+
 struct SStoredRow {
     const char* number;
     const char* cls;
@@ -422,27 +445,14 @@ TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollo
         {"8", "B", 0, 18, "", 10, 610 * kSec, 57 * kSec, 60 * kSec},
         {"9", "A", 4, 0, "X", 4, 250 * kSec, 61 * kSec, 62 * kSec},
     };
-    CBaseEvent cup;
-    cup.m_name = "Cup";
-    cup.m_parentId = 0xFFFFFFFF;
-    cup.m_trackId = 0xFFFFFFFF;
-    cup.m_textLines.assign(5, "");
-    std::vector<std::string> steps = {
-        Send("A", DATA_SUBSCRIBE, Hex(Bytes().U32(1).U32(CDataManager::kProtocol).Get())),
-        Wait("A", DATA_SUBSCRIBE),
-        Send("A", EVENT_ADD, FormHex(cup)),
-        Wait("A", EVENT_ADD),
-        Send("A", RUN_ADD, RunHex("Heat 1", "H1")),
-        Wait("A", RUN_ADD),
-        Send("A", RUN_ADD, RunHex("Heat 2", "")),
-        Wait("A", RUN_ADD),
+    std::vector<std::string> steps = CupWithTwoHeats({
         Send("A", MERGE_ADD, MergeHex(0, "Qualifying", CBaseMerge::kKindPoints, 0)),
         Wait("A", MERGE_ADD),
         Send("A", MERGE_SUBSCRIBE, U32Hex(kQualifying)),
         Wait("A", MERGE_SUBSCRIBE),
         Send("A", MERGE_ROWS_ADD, StoredRowsHex(stored)),
         Wait("A", MERGE_ROWS_ADD),
-    };
+    });
     const struct {
         uint32_t id;
         const char* name;
@@ -505,6 +515,82 @@ TEST_F(DataSideViewsProgramTest, MergeViewsShowMergesTheServerCalculatedAndFollo
     EXPECT_EQ(points.view.FindColumn("lgHeader_RunNameTT3")->GetCaption(), "M3. " + total);
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// A season over a round of the two heats: the round's stored rows hold the points of heat 1 as
+// their own and the round's totals in their total cells. Module 5 calculates the season from the
+// totals and commits them to module 4.
+TEST_F(DataSideViewsProgramTest, ASeasonOverARoundOfRunsCommitsTheRoundsTotals)
+{
+    constexpr uint32_t kRound = 0x20000000;
+    constexpr uint32_t kSeason = 0x20000001;
+    const struct {
+        const char* number;
+        double own;
+        double total;
+    } stored[] = {{"7", 25, 43}, {"8", 18, 43}, {"9", 15, 30}};
+    CBaseMerge round;
+    round.m_name = "Round";
+    round.m_eventId = kCup;
+    round.m_kind = CBaseMerge::kKindPoints;
+    round.m_flags = CRMMerge::kFlagCalculated;
+    round.m_runIds = {kHeat1, kHeat2};
+    CTTBuffer rows(64);
+    rows.Write(kRound).Write(static_cast<uint32_t>(std::size(stored)));
+    uint16_t position = 0;
+    for (const auto& r : stored) {
+        CBaseMergeRow row;
+        row.m_id = static_cast<uint32_t>(std::stoul(r.number));
+        row.m_number = r.number;
+        row.m_position = ++position;
+        row.m_points = r.own;
+        row.GetTotal()->m_points = r.total;
+        row.GetTotal()->m_competitorId = row.m_id;
+        row.Serialize(rows, false);
+    }
+    const std::string season =
+        R"(<MERGE><RESULTS id="20000000"/><COLLECTOR duplicate="no" method="sum" descending="1"/></MERGE>)";
+    std::vector<std::string> steps = CupWithTwoHeats({
+        Send("A", MERGE_ADD, FormHex(round)),
+        Wait("A", MERGE_ADD),
+        Send("A", MERGE_SUBSCRIBE, U32Hex(kRound)),
+        Wait("A", MERGE_SUBSCRIBE),
+        Send("A", MERGE_ROWS_ADD, Hex(BytesOf(rows))),
+        Wait("A", MERGE_ROWS_ADD),
+        Send("A", MERGE_ADD, MergeHex(0, "Season", CBaseMerge::kKindPoints, 0, season)),
+        Wait("A", MERGE_ADD),
+        Send("A", MERGE_MODIFY,
+             MergeHex(kSeason, "Season", CBaseMerge::kKindPoints, CRMMerge::kFlagRecalculate, season)),
+        // The reply, then module 5's commit: the season's rows, then its calculated mark.
+        Wait("A", MERGE_MODIFY),
+        Wait("A", MERGE_ROWS_ADD),
+        Wait("A", MERGE_MODIFY),
+    });
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient(steps);
+    ASSERT_EQ(lines.back(), "DONE");
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+
+    std::map<std::string, double> committed;  // points by number: 7 and 8 tie
+    const std::string prefix = "A got " + std::to_string(MERGE_ROWS_ADD) + " from 4 ";
+    for (const std::string& line : lines) {
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        const std::string payload = FromHex(line.substr(prefix.size()));
+        CTTBuffer buffer(static_cast<uint32_t>(payload.size()));
+        buffer.WriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+        buffer.SetPosition(0);
+        uint32_t id = 0, count = 0;
+        buffer.Read(id).Read(count);
+        for (uint32_t i = 0; i < count && id == kSeason; ++i) {
+            CBaseMergeRow row;
+            buffer.Read(row.m_rowId);
+            row.Serialize(buffer, true);
+            committed[row.m_number] = row.GetTotal()->m_points;
+        }
+    }
+    EXPECT_EQ(committed, (std::map<std::string, double>{{"7", 43}, {"8", 43}, {"9", 30}}));
 }
 
 // --- Competitors, classes, announcements and the print header through module 5 --------------
@@ -661,6 +747,55 @@ TEST_F(DataSideViewsProgramTest, CompetitorAnnouncementAndHeaderViewsOpenWholeAn
               TranslateDataText("lgLabel_Race") + " (20 " + TranslateDataText("lgLabel_Laps") + ")");
     StopServer(*server);
     EXPECT_EQ(ServerErrors(server->Err()), "");
+}
+
+// Module 5 gives a competitor that comes without a TLA one of its own, "BER" for Anna Maria van
+// der Berg; an edit that brings none (a new comment) keeps it, in the competitor view and in what
+// module 5 passes on to its clients.
+TEST_F(DataSideViewsProgramTest, ACompetitorEditWithoutATlaKeepsTheOneItWasGiven)
+{
+    using namespace records;
+    CBaseCompetitor anna = EventCompetitor(0, "11", "GT", "van der Berg");
+    anna.m_firstName = "Anna Maria";
+    CBaseCompetitor edited = anna;
+    edited.m_comment = "Edited";
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", kRaceEvent);
+    const std::vector<std::string> steps = {
+        SendTo("A", kResults, DATA_SUBSCRIBE, ResultsSubscription()),
+        Wait("A", DATA_SUBSCRIBE),
+        SendTo("A", kResults, TRACK_ADD, TrackHex("Ring")),
+        Wait("A", TRACK_ADD),
+        SendTo("A", kResults, EVENT_ADD, EventHex(0, "Cup", 0, 0xFFFFFFFF, kRaceTrack)),
+        Wait("A", EVENT_ADD),
+        SendTo("A", kResults, EVENT_SUBSCRIBE, U32Hex(kRaceEvent)),
+        Wait("A", EVENT_SUBSCRIBE),
+        SendTo("A", kResults, COMPETITOR_ADD, CompetitorsHex(kRaceEvent, {anna})),
+        Wait("A", COMPETITOR_ADD),
+        SendTo("B", kResults, kViewLayout, ViewRequest("lgView_Competitors", 1, parameters)),
+        Wait("B", kViewAllRows),
+        SendTo("A", kResults, COMPETITOR_MODIFY, CompetitorsHex(kRaceEvent, {edited})),
+        Wait("A", COMPETITOR_MODIFY),
+        Wait("B", kViewRowsChanged),
+    };
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    const std::vector<std::string> lines = RunClient(steps);
+    ASSERT_EQ(lines.back(), "DONE");
+    StopServer(*server);
+    EXPECT_EQ(ServerErrors(server->Err()), "");
+
+    CClientViewCopy before;
+    CopyBefore(lines, "B", 1, kViewRowsChanged, before);
+    EXPECT_EQ(before.Text(0, "lgHeader_Label"), "BER");
+    CClientViewCopy after;
+    FollowView(lines, "B", 1, after);
+    EXPECT_EQ(after.Text(0, "lgHeader_Comment"), "Edited");
+    EXPECT_EQ(after.Text(0, "lgHeader_Label"), "BER");
+    for (const uint16_t type : {COMPETITOR_ADD, COMPETITOR_MODIFY}) {
+        const std::vector<CBaseCompetitor> told = CompetitorsOf(Payload(lines, "A", type, kResults));
+        ASSERT_EQ(told.size(), 1u) << type;
+        EXPECT_EQ(told[0].m_tla, "BER") << type;
+    }
 }
 
 // A competitor of the owner with its registration; each container numbers its competitors from 0.

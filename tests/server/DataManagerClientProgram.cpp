@@ -9,7 +9,8 @@
 //          <A|B>:hold                        until the program is killed
 //          <A|B>:wait:<type>                 until the module got one more message of the type
 //          <A|B>:sync                        a folder listing of the file server, answered
-//          <A|B>:addfields:<n>:<prefix>      n general fields "<prefix><i>" added one by one
+//          <A|B>:renamefields:<n>:<prefix>   n renames one by one, the i-th giving general
+//                                            field i mod 10 the caption "<prefix><i>"
 //          <A|B>:passings:<n>:<transponder>  one 113 of n passings, transponders counting up
 //          <A|B>:race:<run hex>:<timeline>:<transponder>:<cars>:<period ms>:<seconds>
 //                                            a race driven through module 5: every period one
@@ -350,11 +351,12 @@ private:
             auto* msg = new CMessage(16, kFileServer, kernel, computer);
             msg->Write(static_cast<uint32_t>(0)).Write(static_cast<uint32_t>(1)).WriteText("Nothing-There");
             SendMessage(msg);
-        } else if (verb == "field") {
+        } else if (verb == "rename") {
+            uint32_t index = 0;
             std::string caption;
-            in >> caption;
-            auto* msg = new CMessage(FIELD_ADD, kDataManager, kernel, computer);
-            msg->Write(static_cast<uint32_t>(3));
+            in >> index >> caption;
+            auto* msg = new CMessage(FIELD_MODIFY, kDataManager, kernel, computer);
+            msg->Write(static_cast<uint32_t>(3)).Write(index);
             CBaseField field;
             field.m_firstText = caption;
             field.m_secondText = "key-" + caption;
@@ -549,10 +551,10 @@ int main(int argc, char** argv)
                     return g_got[{module, 16}] >= want;
                 },
                 StepDeadline());
-        } else if (verb == "addfields" && parts.size() == 4) {
+        } else if (verb == "renamefields" && parts.size() == 4) {
             const int count = std::stoi(parts[2]);
             for (int n = 0; n < count; ++n) {
-                Command(host, module, "field " + parts[3] + std::to_string(n));
+                Command(host, module, "rename " + std::to_string(n % 10) + " " + parts[3] + std::to_string(n));
                 WaitFor(
                     host, [] { return false; }, std::chrono::steady_clock::now() + 3ms);
             }

@@ -755,7 +755,8 @@ TEST_F(DataManagerListsTest, AnOlderEventFileGoesOnlyOnceEventsDataIsWritten)
     EXPECT_EQ(dm.manager->GetEvents().GetNextId(), 0x80000008u);
 }
 
-TEST_F(DataManagerListsTest, ATrackFieldChangesTheValuesOfEveryTrack)
+// Track fields are not stored, so an added one would be gone at the next start: none is taken.
+TEST_F(DataManagerListsTest, ATrackFieldIsRefusedAndNoTrackGetsAValue)
 {
     AddTrack("Ring");
     CTTBuffer field(16);
@@ -763,13 +764,13 @@ TEST_F(DataManagerListsTest, ATrackFieldChangesTheValuesOfEveryTrack)
     CBaseField added;
     added.m_firstText = "Surface";
     added.Serialize(field, false);
-    Send(FIELD_ADD, BytesOf(field));
-    EXPECT_EQ(dm.manager->FindTrack(1)->m_fieldValues.size(), 1u);
     dm.sent.Clear();
+    Send(FIELD_ADD, BytesOf(field));
     Send(FIELD_DELETE, U32(CDMFieldList::kTrackFields) + U32(0));
+    EXPECT_EQ(dm.manager->GetFieldList(CDMFieldList::kTrackFields).GetCount(), 0);
     EXPECT_TRUE(dm.manager->FindTrack(0)->m_fieldValues.empty());
     EXPECT_TRUE(dm.manager->FindTrack(1)->m_fieldValues.empty());
-    EXPECT_EQ(TypesToOther(), (std::vector<uint16_t>{FIELD_DELETE, TRACK_LIST}));
+    EXPECT_TRUE(TypesToOther().empty());
 }
 
 // --- Transponder translations, championships, settings, notifications ------------------------

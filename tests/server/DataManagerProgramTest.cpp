@@ -162,8 +162,8 @@ TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink
         Wait("A", EVENT_LIST),
         Wait("A", RUN_LIST),
         Wait("A", MERGE_LIST),
-        Send("A", FIELD_ADD, FieldAdd(1, "Organiser")),
-        Wait("A", FIELD_ADD),
+        Send("A", FIELD_DELETE, FieldDelete(1, 4)),
+        Wait("A", FIELD_DELETE),
         Wait("A", EVENT_LIST),
         "B:sync",
         "S:loaded",
@@ -197,7 +197,7 @@ TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink
     }
     EXPECT_EQ(fromDataManager,
               (std::vector<int>{DATA_SUBSCRIBE, DATA_FULL_SET, FIELD_DELETE, EVENT_LIST, RUN_LIST, MERGE_LIST,
-                                FIELD_ADD, EVENT_LIST, RUN_LIST, MERGE_LIST, FIELD_ADD, EVENT_LIST}));
+                                FIELD_ADD, EVENT_LIST, RUN_LIST, MERGE_LIST, FIELD_DELETE, EVENT_LIST}));
     EXPECT_EQ(Payload(lines, "A", FIELD_ADD), FromHex(FieldAdd(3, "Team")));
 
     // The client's own data store read the full data set and followed the changes.
@@ -206,7 +206,7 @@ TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink
     std::string captions;
     for (const std::string& c : expected)
         captions += (captions.empty() ? "" : "|") + c;
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "S fields 0 6 1 10 [" + captions + "]"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "S fields 0 4 1 10 [" + captions + "]"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("S host ") + host), lines.end());
 
     StopServer(*server);
@@ -219,6 +219,82 @@ TEST_F(DataManagerProgramTest, SubscriptionFullDataSetAndFieldChangesOverTheLink
     EXPECT_EQ(again.captions.at(1).size(), 5u);
     StopServer(*server);
     EXPECT_EQ(Check(environment.DataFolder()).first, 0);
+}
+
+// Only the general fields are stored, and a load keeps ten of them: an 11th, or a track, event
+// or run field, would be shown and then gone with its values at the next start. Such an add is
+// refused and announced to nobody; the field file, a fresh console and a restart read the lists
+// as the accepted changes left them.
+TEST_F(DataManagerProgramTest, AFieldAddThatCouldNotLastIsRefusedAndAnnouncedToNobody)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;  // steps that make room, with their broadcasts awaited
+        uint32_t kind;
+        std::vector<int> told;  // what module 4 sends for the row, the rename that follows it last
+    };
+    const std::vector<Case> cases = {
+        {"an 11th general field", {}, 3, {FIELD_MODIFY}},
+        {"a track field", {}, 0, {FIELD_MODIFY}},
+        {"an event field", {}, 1, {FIELD_MODIFY}},
+        {"a run field", {}, 2, {FIELD_MODIFY}},
+        {"a tenth general field after a deletion",
+         {Send("A", FIELD_DELETE, FieldDelete(3, 9)), Wait("A", FIELD_DELETE), Wait("A", MERGE_LIST)},
+         3,
+         {FIELD_DELETE, EVENT_LIST, RUN_LIST, MERGE_LIST, FIELD_ADD, EVENT_LIST, RUN_LIST, MERGE_LIST, FIELD_MODIFY}},
+    };
+    std::unique_ptr<ChildProgram> server = StartServer("server");
+    std::vector<std::string> steps = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE)};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        steps.insert(steps.end(), cases[i].before.begin(), cases[i].before.end());
+        steps.push_back(Send("A", FIELD_ADD, FieldAdd(cases[i].kind, "Added" + std::to_string(i))));
+        // Module 4 takes a link's messages in order: what it sent before the rename's broadcast
+        // is all the add brought.
+        CTTBuffer rename(32);
+        rename.Write(uint32_t{3}).Write(uint32_t{0});
+        CBaseField field;
+        field.m_firstText = "Renamed" + std::to_string(i);
+        field.Serialize(rename, false);
+        steps.push_back(Send("A", FIELD_MODIFY, Hex(BytesOf(rename))));
+        steps.push_back(Wait("A", FIELD_MODIFY));
+    }
+    const std::vector<std::string> lines = RunClient(steps, "adds");
+    ASSERT_EQ(lines.back(), "DONE");
+    std::vector<std::vector<int>> told(1);
+    for (const std::string& line : lines) {
+        if (line.rfind("A got ", 0) != 0 || line.find(" from 4 ") == std::string::npos)
+            continue;
+        const int type = std::stoi(line.substr(6, line.find(' ', 6) - 6));
+        if (type == DATA_SUBSCRIBE)
+            continue;
+        told.back().push_back(type);
+        if (type == FIELD_MODIFY)
+            told.emplace_back();
+    }
+    ASSERT_EQ(told.size(), cases.size() + 1);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(told[i], cases[i].told) << cases[i].name;
+    EXPECT_EQ(Payload(lines, "A", FIELD_ADD), FromHex(FieldAdd(3, "Added4")));
+
+    std::vector<std::string> expected = kDefaultCaptions;
+    expected.front() = "Renamed4";
+    expected.back() = "Added4";
+    std::string captions;
+    for (const std::string& c : expected)
+        captions += (captions.empty() ? "" : "|") + c;
+    const auto readBack = [&](const std::string& name) {
+        const std::vector<std::string> fresh = RunClient({"S:loaded"}, name);
+        EXPECT_NE(std::find(fresh.begin(), fresh.end(), "S fields 0 5 1 10 [" + captions + "]"), fresh.end()) << name;
+    };
+    readBack("fresh");
+    StopServer(*server);
+    const std::string file = ReadWholeFile(Data() + "FieldInfo.data");
+    EXPECT_EQ(StoredCaptions(environment.DataFolder()), expected);
+
+    server = StartServer("server-again");
+    readBack("after-restart");
+    StopServer(*server);
+    EXPECT_TRUE(ReadWholeFile(Data() + "FieldInfo.data") == file);
 }
 
 TEST_F(DataManagerProgramTest, StoredFieldFilesLoadTheirFirstTenOrAreKeptUnread)
@@ -359,12 +435,12 @@ TEST_F(DataManagerProgramTest, AnUnwritableDataFolderSavesIntoTheBackupFolderAnd
     ::chmod(Data().c_str(), 0755);
 }
 
-// The server is killed at a random moment while a client adds fields and every timer tick
+// The server is killed at a random moment while a client renames fields and every timer tick
 // saves: after each kill the field file holds the list as it was at some save, whole.
 TEST_F(DataManagerProgramTest, AKillInTheMiddleOfSavesLeavesTheFieldFileOldOrNew)
 {
     constexpr int kRounds = 6;
-    constexpr int kFields = 60;
+    constexpr int kRenames = 60;
     const std::map<std::string, std::string> fast = {{"RAVELO_DATA_TIMER_MS", "100"}, {"RAVELO_DATA_SAVE_MS", "0"}};
     std::mt19937 random(static_cast<unsigned>(::getpid()));
     std::uniform_int_distribution<int> delay(150, 700);
@@ -372,14 +448,14 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfSavesLeavesTheFieldFileOldOrNew
     // The field file as the next round finds it: empty in a fresh folder, whose store starts
     // with the default fields and writes them at its first save.
     std::vector<std::string> previous;
-    size_t savedFields = 0;
+    int savedRenames = 0;
     for (int round = 0; round < kRounds && std::chrono::steady_clock::now() - start < 60s; ++round) {
         SCOPED_TRACE(round);
         const std::string prefix = "R" + std::to_string(round) + "-";
         std::unique_ptr<ChildProgram> server = StartServer("server" + std::to_string(round), fast);
         std::vector<std::string> arguments = {std::to_string(environment.kernelPort),
                                               Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE),
-                                              "A:addfields:" + std::to_string(kFields) + ":" + prefix};
+                                              "A:renamefields:" + std::to_string(kRenames) + ":" + prefix};
         ChildProgram client(environment, ClientProgram(), "client" + std::to_string(round), arguments,
                             ClientOverrides("client"));
         // The kill is timed from the subscription, so that a slow start still leaves saves to cut.
@@ -390,25 +466,28 @@ TEST_F(DataManagerProgramTest, AKillInTheMiddleOfSavesLeavesTheFieldFileOldOrNew
         client.WaitExit(kProgramWait);
 
         // Old content is the file as the round found it (a kill before the first save keeps it);
-        // each save writes the list loaded at the round's start, trimmed to the general-field
-        // limit, then some of the round's fields in the order they were sent.
+        // each save writes the list loaded at the round's start with the round's first renames
+        // in the order they were sent.
         const std::vector<std::string> stored = StoredCaptions(environment.DataFolder());
         EXPECT_EQ(Sqlite(Data() + "Objects.data", "PRAGMA integrity_check"), "ok\n");
         const std::vector<std::string>& loaded = previous.empty() ? kDefaultCaptions : previous;
-        const std::vector<std::string> base(
-            loaded.begin(), loaded.begin() + std::min<size_t>(loaded.size(), CDataManager::kMaxGeneralFields));
         const bool old = stored == previous;
         previous = stored;
         if (old)
             continue;
-        ASSERT_GE(stored.size(), base.size());
-        ASSERT_LE(stored.size(), base.size() + kFields);
-        EXPECT_TRUE(std::equal(base.begin(), base.end(), stored.begin()));
-        for (size_t i = base.size(); i < stored.size(); ++i)
-            EXPECT_EQ(stored[i], prefix + std::to_string(i - base.size()));
-        savedFields += stored.size() - base.size();
+        ASSERT_EQ(loaded.size(), static_cast<size_t>(CDataManager::kMaxGeneralFields));
+        int renamed = -1;
+        std::vector<std::string> saved = loaded;
+        for (int n = 0; n <= kRenames && renamed < 0; ++n) {
+            if (saved == stored)
+                renamed = n;
+            else if (n < kRenames)
+                saved[n % CDataManager::kMaxGeneralFields] = prefix + std::to_string(n);
+        }
+        EXPECT_GE(renamed, 0) << ::testing::PrintToString(stored);
+        savedRenames += std::max(renamed, 0);
     }
-    EXPECT_GT(savedFields, 0u) << "the kills came while saves were going on";
+    EXPECT_GT(savedRenames, 0) << "the kills came while saves were going on";
     // A last start removes what the kills left and passes every check; the data manager has
     // loaded (and so cleaned up) once it answers a subscription, so the stop can't come first.
     std::unique_ptr<ChildProgram> server = StartServer("server-last");

@@ -39,6 +39,12 @@ std::string FieldPayload(uint32_t kind, const std::string& caption)
     return BytesOf(buffer);
 }
 
+// Message 18: the general field at the index read again from the caption.
+std::string FieldModifyPayload(uint32_t index, const std::string& caption)
+{
+    return Bytes().U32(3).U32(index).Get() + FieldPayload(3, caption).substr(4);
+}
+
 class DataManagerTest : public ::testing::Test {
 protected:
     // The types sent to a module, in order.
@@ -91,7 +97,8 @@ TEST_F(DataManagerTest, OnlyTheServedProtocolSubscribes)
     EXPECT_EQ(dm.manager->GetClients().CountClients(0, 0, 0), 1) << "a refused client is not entered";
 
     // A refused client gets neither broadcasts nor the full data set.
-    Field(FIELD_ADD, FieldPayload(3, "Extra"));
+    Field(FIELD_MODIFY, FieldModifyPayload(0, "Extra"));
+    EXPECT_EQ(TypesTo(kConsole), std::vector<uint16_t>{FIELD_MODIFY});
     EXPECT_TRUE(TypesTo(kOtherConsole).empty());
     auto request = DataManagerHarness::Request(DATA_FULL_SET, kOtherConsole);
     EXPECT_EQ(dm.Handle(*request), nullptr);
@@ -148,16 +155,20 @@ TEST_F(DataManagerTest, FieldMessagesBroadcastTheChangeAndTheListsThatHoldValues
     };
     // clang-format off
     const std::vector<Case> cases = {
-        {FIELD_ADD, FieldPayload(3, "Team"), {FIELD_ADD, EVENT_LIST, RUN_LIST, MERGE_LIST}, 11},
-        {FIELD_DELETE, Bytes().U32(3).U32(3).Get(), {FIELD_DELETE, EVENT_LIST, RUN_LIST, MERGE_LIST}, 10},
+        // A load keeps ten general fields and no field of kinds 0 to 2: such an add is refused.
+        {FIELD_ADD, FieldPayload(3, "Team"), {}, 10},
+        {FIELD_DELETE, Bytes().U32(3).U32(3).Get(), {FIELD_DELETE, EVENT_LIST, RUN_LIST, MERGE_LIST}, 9},
+        {FIELD_ADD, Bytes().U32(3).U32(5).Get(), {}, 9},
+        {FIELD_ADD, FieldPayload(3, "Team"), {FIELD_ADD, EVENT_LIST, RUN_LIST, MERGE_LIST}, 10},
         {FIELD_DELETE, Bytes().U32(3).U32(10).Get(), {}, 10},
-        {FIELD_MODIFY, Bytes().U32(3).U32(0).Get() + FieldPayload(3, "Nation").substr(4), {FIELD_MODIFY}, 10},
-        {FIELD_MODIFY, Bytes().U32(3).U32(10).Get() + FieldPayload(3, "Nowhere").substr(4), {}, 10},
-        {FIELD_ADD, FieldPayload(0, "Surface"), {FIELD_ADD, TRACK_LIST}, 10},
-        {FIELD_ADD, FieldPayload(1, "Organiser"), {FIELD_ADD, EVENT_LIST}, 10},
+        {FIELD_MODIFY, FieldModifyPayload(0, "Nation"), {FIELD_MODIFY}, 10},
+        {FIELD_MODIFY, FieldModifyPayload(10, "Nowhere"), {}, 10},
+        {FIELD_ADD, FieldPayload(0, "Surface"), {}, 10},
+        {FIELD_ADD, FieldPayload(1, "Organiser"), {}, 10},
+        {FIELD_ADD, FieldPayload(2, "Pressure"), {}, 10},
+        {FIELD_DELETE, Bytes().U32(1).U32(4).Get(), {FIELD_DELETE, EVENT_LIST}, 10},
         {FIELD_DELETE, Bytes().U32(2).U32(0).Get(), {FIELD_DELETE, RUN_LIST}, 10},
         {FIELD_ADD, FieldPayload(7, "Nothing"), {}, 10},
-        {FIELD_ADD, Bytes().U32(3).U32(5).Get(), {}, 10},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -171,7 +182,9 @@ TEST_F(DataManagerTest, FieldMessagesBroadcastTheChangeAndTheListsThatHoldValues
     }
     EXPECT_EQ(dm.manager->GetGeneralFields().GetAt(3)->m_firstText, "Club") << "the fourth field was removed";
     EXPECT_EQ(dm.manager->GetGeneralFields().GetAt(0)->m_firstText, "Nation");
-    EXPECT_EQ(dm.manager->GetFieldList(1).GetCount(), 6);
+    EXPECT_EQ(dm.manager->GetGeneralFields().GetAt(9)->m_firstText, "Team");
+    EXPECT_EQ(dm.manager->GetFieldList(0).GetCount(), 0);
+    EXPECT_EQ(dm.manager->GetFieldList(1).GetCount(), 4);
     EXPECT_EQ(dm.manager->GetFieldList(2).GetCount(), 0);
 }
 
@@ -179,6 +192,7 @@ TEST_F(DataManagerTest, TheBroadcastOfAnAddedFieldCarriesItsKindAndBufferForm)
 {
     dm.Start();
     dm.Subscribe(kConsole);
+    Field(FIELD_DELETE, Bytes().U32(3).U32(9).Get());
     dm.sent.Clear();
     Field(FIELD_ADD, FieldPayload(3, "Team"));
     const std::vector<CMessage*> sent = dm.sent.Messages();
@@ -354,7 +368,7 @@ TEST_F(DataManagerTest, ThePeriodicSaveWaitsAMinute)
             timers.push_back(period);
         }
     EXPECT_EQ(timers, std::vector<uint32_t>{5000});
-    Field(FIELD_ADD, FieldPayload(3, "Team"));
+    Field(FIELD_MODIFY, FieldModifyPayload(0, "Team"));
     const std::string before = StoredFields();
 
     platform::AdvanceSteadyClockForTests(55000 * 1000);
@@ -367,7 +381,7 @@ TEST_F(DataManagerTest, ThePeriodicSaveWaitsAMinute)
     EXPECT_NE(StoredFields(), before);
     EXPECT_FALSE(dm.manager->IsGeneralFieldsModified());
     const std::vector<std::string> saved = Logged("datamanager");
-    EXPECT_NE(std::find(saved.begin(), saved.end(), "11 fields saved"), saved.end());
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "10 fields saved"), saved.end());
 }
 
 TEST_F(DataManagerTest, AFreshFolderGetsItsFilesAndTheDefaultsAtShutdown)
@@ -434,10 +448,10 @@ TEST_F(DataManagerTest, AnUnreadFileIsMovedAsideBeforeAChangeIsSaved)
     std::filesystem::create_directories(dm.Data());
     WriteWholeFile(dm.Data() + "FieldInfo.data", newer);
     dm.Start();
-    Field(FIELD_ADD, FieldPayload(3, "Team"));
+    Field(FIELD_MODIFY, FieldModifyPayload(0, "Team"));
     dm.manager->SaveFields(1);
     EXPECT_EQ(ReadWholeFile(dm.Data() + "FieldInfo.data.unread-1"), newer);
-    EXPECT_EQ(StoredFields().substr(0, 8), Bytes().U32(0x050D0000).U32(11).Get());
+    EXPECT_EQ(StoredFields().substr(0, 8), Bytes().U32(0x050D0000).U32(10).Get());
     const std::vector<std::string> kept = Logged("datamanager");
     EXPECT_NE(std::find(kept.begin(), kept.end(),
                         "File [ " + dm.Data() + "FieldInfo.data ] was not read by this version and is kept as [ " +
