@@ -12,12 +12,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "Libraries/Printing/PrintPreview.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
+#include "console/controls/SpinButtonCtrl.h"
 #include "console/controls/UTF8Controls.h"
 #include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLStatic.h"
@@ -104,9 +104,12 @@ void BuildTemplateDialog(CZTLDialog& d)
     auto* edit = DialogControl<CUTF8Edit>(d, D::kCopies);
     edit->setMaxLength(2);
     copies->addWidget(edit);
-    auto* spin = DialogControl<QSpinBox>(d, D::kCopiesSpin);
-    spin->setRange(0, D::kMaximumCopies);
+    // The up-down arrows beside the number: one field, as the edit's buddy.
+    auto* spin = DialogControl<CSpinButtonCtrl>(d, D::kCopiesSpin);
+    spin->SetBuddy(edit);
+    spin->SetRange(0, D::kMaximumCopies);
     copies->addWidget(spin);
+    copies->addStretch();
     options->addLayout(copies, 3, 1);
     options->addWidget(DialogControl<QCheckBox>(d, D::kBlackHeader, "lgButton_Use_BlackHeader"), 4, 0);
     options->addWidget(DialogControl<QCheckBox>(d, D::kUseDisplayAs, "lgButton_Use_Display_As"), 4, 1);
@@ -268,16 +271,6 @@ bool CPrintTemplateDialog::OnInitDialog()
     GetDlgItem<QCheckBox>(kUseDisplayAs)
         ->setChecked(AppProfile().GetProfileInt(kDisplayAsSection, "UseDisplayAs", 0) != 0);
     SetControlText(GetDlgItem(kCopies), QStringLiteral("1"));
-    GetDlgItem<QSpinBox>(kCopiesSpin)->setValue(1);
-    auto* edit = GetDlgItem<CUTF8Edit>(kCopies);
-    auto* spin = GetDlgItem<QSpinBox>(kCopiesSpin);
-    connect(spin, &QSpinBox::valueChanged, this, [edit](int value) { SetControlText(edit, QString::number(value)); });
-    connect(edit, &QLineEdit::textEdited, this, [spin](const QString& text) {
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        if (ok)
-            spin->setValue(std::clamp(value, 0, kMaximumCopies));
-    });
     GetDlgItem(kSelection)->setEnabled(false);
     GetDlgItem<QRadioButton>(kAll)->setChecked(true);
     GetDlgItem(kUseCurrentColumns)->setVisible(m_resultSource.has_value());
@@ -436,7 +429,7 @@ bool CPrintTemplateDialog::HandOver(bool show, bool pdf)
     job.printerSettings = CurrentPrinterSettings();
     job.printerName = job.printerSettings.printerName;
     job.saveAsPdf = pdf ? 1 : 0;
-    job.copies = GetDlgItem<QSpinBox>(kCopiesSpin)->value();
+    job.copies = std::clamp(GetDlgItem<CSpinButtonCtrl>(kCopiesSpin)->GetPos(), 0, kMaximumCopies);
     job.blackHeader = m_blackHeader;
     if (GetDlgItem<QCheckBox>(kUseCurrentColumns)->isChecked()) {
         job.resultSource = m_resultSource;

@@ -5,6 +5,18 @@ namespace ravelo {
 namespace {
 
 constexpr LanguageText kDesignerPagesTexts[] = {
+    // The views that the list and label pages offer by name.
+    {"lgView_Announcements", "Announcements"},
+    {"lgView_RaceResults", "Race results"},
+    {"lgView_RaceResultsByClass", "Race results by class"},
+    {"lgView_QualifyResults", "Qualifying results"},
+    {"lgView_QualifyResultsByClass", "Qualifying results by class"},
+    {"lgView_AtTheLine", "At the line"},
+    {"lgView_RunInfo", "Run information"},
+    {"lgView_MergeResults", "Merge results"},
+    {"lgView_Practice", "Practice"},
+    {"lgView_PracticeInfo", "Practice information"},
+    {"lgView_Info", "Information"},
     {"lgLabel_Header", "Header"},
     {"lgLabel_Rows", "Rows"},
     {"lgLabel_Select_a_Font:", "Font:"},

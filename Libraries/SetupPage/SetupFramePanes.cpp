@@ -68,6 +68,11 @@ void CTrackOverviewView::Initialize(CWFComm* wfComm, CDMComm* dmComm, CData* dat
     m_overview->SetTrack(wfComm, dmComm, data, false);
     m_overview->setObjectName(QString::number(kOverviewId));
     m_overview->setWindowTitle("Track Overview");
+    // A picture loaded later gives the overview another size.
+    m_overview->PostToParent = [this](unsigned message, int64_t, int64_t) {
+        if (message == CDMTrackOverview::kSizeChanged)
+            FitOverview();
+    };
     const QRect label = title->geometry();
     m_overview->setGeometry(label.left(), label.bottom() + 1 + 3, label.width(),
                             std::max(100, height() - label.bottom() - 1));
@@ -87,13 +92,18 @@ void CTrackOverviewView::SetEvent(const CBaseEvent* event)
         SetupPageText("lgLabel_Graphical_Overview_of", track != nullptr ? track->m_name : "").c_str());
 }
 
+void CTrackOverviewView::FitOverview()
+{
+    // The overview keeps its place and takes the size of its picture, whose frame it draws: a
+    // narrower window would cut the picture and its frame on the right.
+    if (m_overview != nullptr && !m_overview->GetPicture().isNull())
+        m_overview->resize(m_overview->GetPicture().size());
+}
+
 void CTrackOverviewView::resizeEvent(QResizeEvent* event)
 {
     CZTLDialog::resizeEvent(event);
-    // The overview fills the pane below the title.
-    if (m_overview != nullptr)
-        m_overview->setGeometry(m_overview->x(), m_overview->y(), event->size().width() - 2 * m_overview->x(),
-                                event->size().height() - m_overview->y() - kMargin);
+    FitOverview();
     if (auto* title = GetDlgItem<QWidget>(kTitle))
         title->resize(event->size().width() - 2 * title->x(), title->height());
     update();

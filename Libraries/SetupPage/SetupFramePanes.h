@@ -36,6 +36,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void FitOverview();
+
     CData* m_data = nullptr;
     const CBaseEvent* m_event = nullptr;
     CDMTrackOverview* m_overview = nullptr;  // a child window

@@ -59,7 +59,7 @@ void CSinglePageModule::OnInitialize()
     m_childWnd->SetSection(m_frameName);
     m_childWnd->Create(m_frameName, QRect(), window != nullptr ? window->GetMdiArea() : nullptr);
     m_childWnd->CreatePageContainer(this, m_rmComm->GetData(), nullptr);
-    m_childWnd->GetContainer()->SetModuleText(m_frameName);
+    m_childWnd->GetContainer()->SetModuleText(m_titleKey);
 }
 
 CMessage* CSinglePageModule::HandleMessage(CMessage* msg)

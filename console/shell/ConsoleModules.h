@@ -35,8 +35,9 @@ public:
     CFrameLibraryChildWnd* GetChildWnd() const { return m_childWnd.get(); }
 
 protected:
-    CSinglePageModule(bool withDecoderManager, const char* frameName, EPageKind page)
-        : m_withDecoderManager(withDecoderManager), m_frameName(frameName), m_pageKind(page)
+    // The title key is the console preset's: the header names the console by it.
+    CSinglePageModule(bool withDecoderManager, const char* frameName, const char* titleKey, EPageKind page)
+        : m_withDecoderManager(withDecoderManager), m_frameName(frameName), m_titleKey(titleKey), m_pageKind(page)
     {
     }
     ~CSinglePageModule() override;
@@ -50,6 +51,7 @@ protected:
 private:
     bool m_withDecoderManager;
     const char* m_frameName;
+    const char* m_titleKey;
     EPageKind m_pageKind;
     std::unique_ptr<CFrameLibraryChildWnd> m_childWnd;
     std::unique_ptr<CRMComm> m_rmComm;
@@ -58,7 +60,7 @@ private:
 
 class CDiagnostics : public CSinglePageModule {
 public:
-    CDiagnostics() : CSinglePageModule(false, "DiagnosticsFrame", EPageKind::kData) {}
+    CDiagnostics() : CSinglePageModule(false, "DiagnosticsFrame", "lgLabel_Diagnostics", EPageKind::kData) {}
     static ModuleDescriptor GetDescriptor();
     // Message 50: the event takes the preceding 32-bit id, and its flag bit 0x02 is cleared.
     static void RewriteEventMessage(CMessage& msg);
@@ -69,19 +71,24 @@ protected:
 
 class CResultMonitor : public CSinglePageModule {
 public:
-    CResultMonitor() : CSinglePageModule(false, "ResultMonitorFrame", EPageKind::kResultMonitor) {}
+    CResultMonitor()
+        : CSinglePageModule(false, "ResultMonitorFrame", "lgLabel_Result_Monitor", EPageKind::kResultMonitor)
+    {
+    }
     static ModuleDescriptor GetDescriptor();
 };
 
 class CTrackSimulator : public CSinglePageModule {
 public:
-    CTrackSimulator() : CSinglePageModule(true, "TrackSimulatorFrame", EPageKind::kTrackSimulator) {}
+    CTrackSimulator() : CSinglePageModule(true, "TrackSimulatorFrame", "lgLabel_Simulation", EPageKind::kTrackSimulator)
+    {
+    }
     static ModuleDescriptor GetDescriptor();
 };
 
 class CAnnouncer : public CSinglePageModule {
 public:
-    CAnnouncer() : CSinglePageModule(false, "AnnouncerFrame", EPageKind::kAnnouncer) {}
+    CAnnouncer() : CSinglePageModule(false, "AnnouncerFrame", "lgLabel_Announcer", EPageKind::kAnnouncer) {}
     static ModuleDescriptor GetDescriptor();
 };
 

@@ -500,7 +500,7 @@ void CFrameLibraryDialog::SetHeaderText(size_t index, const std::string& text)
 
 void CFrameLibraryDialog::RefreshHeader()
 {
-    SetHeaderText(0, m_strModuleText);
+    SetHeaderText(0, Translate(m_strModuleText));
     char date[64];
     FormatDateTime(date, sizeof date, "%x", GetCurrentTimeSeconds(), true);
     SetHeaderText(1, date);

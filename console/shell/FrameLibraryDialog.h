@@ -67,7 +67,8 @@ public:
     void RefreshHeader();
     void SetHeaderText(size_t index, const std::string& text);
     void SetScoreboardHold(bool hold) { m_bScoreboardHold = hold; }
-    // Header line 0, under the connection line: what the hosting module says of itself.
+    // Header line 0, under the connection line: what the hosting module says of itself, a
+    // language key translated at every refresh.
     void SetModuleText(const std::string& text) { m_strModuleText = text; }
     // Stops following the data store's events and forgets the selected event.
     void DetachEvents();

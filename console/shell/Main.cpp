@@ -88,7 +88,7 @@ void CMain::OnInitialize()
     m_childWnd->SetSection("MainFrame");
     m_childWnd->Create("MainFrame", QRect(), window != nullptr ? window->GetMdiArea() : nullptr);
     m_childWnd->CreatePageContainer(this, m_rmComm->GetData(), m_dmComm.get());
-    m_childWnd->GetContainer()->SetModuleText("Main Module");
+    m_childWnd->GetContainer()->SetModuleText("lgLabel_Admin");
     m_childWnd->hide();
     RegisterHotKey(kF11, true);
 }

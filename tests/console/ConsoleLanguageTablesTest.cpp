@@ -16,6 +16,8 @@
 #include "Libraries/DecoderPage/simulator/SimulatorTexts.h"
 #include "Libraries/DecoderPage/widgets/DecoderWidgetTexts.h"
 #include "Libraries/DistributionPage/AppFeed/AppFeedLanguageTexts.h"
+#include "Libraries/ResultMonitor/LabelTextPage.h"
+#include "Libraries/ResultMonitor/ResultListCtrl.h"
 #include "console/shell/ConsoleApp.h"
 #include "console/shell/ConsoleProgram.h"
 #include "console/shell/DialogLib.h"
@@ -133,6 +135,22 @@ TEST_F(ConsoleLanguageTablesTest, SharedKeysKeepOneTextAndTheResultMonitorsTexts
         const char* text = FindBuiltInLanguageText(c.key);
         EXPECT_STREQ(text != nullptr ? text : "(none)", c.text) << c.key;
     }
+}
+
+// The views the designer's list and label pages offer by name show as words: the scan above skips
+// view names, which elsewhere only name the server's views.
+TEST_F(ConsoleLanguageTablesTest, TheViewsTheDesignerOffersHaveTheirTexts)
+{
+    std::vector<std::string> names = CLabelTextPage::GetViewNames();
+    for (int i = 0; i < CResultListCtrl::kAvailableViewCount; ++i)
+        names.push_back(CResultListCtrl::GetAvailableViewName(i));
+    std::vector<std::string> raw;
+    for (const std::string& name : names)
+        if (FindBuiltInLanguageText(name) == nullptr)
+            raw.push_back(name);
+    EXPECT_EQ(raw, std::vector<std::string>{});
+    const char* runInfo = FindBuiltInLanguageText("lgView_RunInfo");
+    EXPECT_STREQ(runInfo != nullptr ? runInfo : "(none)", "Run information");
 }
 
 // The upload wizard, the account settings and the automatic upload open through the dialog

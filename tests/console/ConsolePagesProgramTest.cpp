@@ -160,11 +160,13 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageFollowsTheActiveRunAndIgnoresPicksW
         StartConsole("timing-follow",
                      "track Sim;timelines Sim;event Sim Sim;run A Sim race;run B Sim race;run C Sim;"
                      "tpshown;running A;tpwait A;tppick C;tpshown;running B;wait 300;tpshown;stop A;"
-                     "stop B;tppick B;tpshown;tppick C;tpshown;tptimelines 1;tpshot TimingPageFollow;shutdown",
+                     "stop B;tppick B;tpshown;tppick C;tpshown;tptimelines 1;tpshot TimingPageFollow;header;shutdown",
                      {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("timing-follow"));
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
+    // The header names the console by its preset's title, not by its module's name.
+    EXPECT_TRUE(Has(JournalLines("timing-follow"), "header Administration")) << all;
     // Shown at once while none is shown; B starting while A is shown, and C picked while A runs,
     // change nothing; once stopped, B (with results) is not taken from the tree, C (without) is.
     EXPECT_EQ(Starting(JournalLines("timing-follow"), "timing shown "),

@@ -25,7 +25,7 @@
 //   latency R N paint|relay |
 //   the competitor editor's steps (CompetitorEditorSteps.h) | the group dialog's (GroupDialogSteps.h) | the group wizard's (GroupWizardSteps.h) | the run schedule's (RunScheduleSteps.h) | the event tree's (EventTreeSteps.h) | the competitor database window's (CompetitorDatabaseSteps.h) | the run dialog's (RunDialogSteps.h) | the club transponder dialogs' (TranslationSteps.h) | the announcement dialogs' (AnnouncementSteps.h) | the event competitor search's (EventCompetitorSteps.h) |
 //   camfind | camwait BOXES | camstored | camphoto R | camfinish R | camshot NAME | camcorrect R MICROSECONDS | camframes UTC | camevents UTC | campulse UTC |
-//   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | setparams NAME N | paramwait NAME VALUE | backup DIR | restore DIR | restart | modals | state | shutdown | wait MS
+//   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | setparams NAME N | paramwait NAME VALUE | backup DIR | restore DIR | restart | modals | state | header | shutdown | wait MS
 
 #include <algorithm>
 #include <csignal>
@@ -2431,6 +2431,16 @@ public:
                 for (CBaseNotification* n = Data().GetFirstNotification(); n != nullptr;
                      n = Data().GetNextNotification())
                     ScriptJournal("note " + n->GetText());
+                return true;
+            });
+        } else if (a[0] == "header") {
+            // The main module's header line 0, once the header has been refreshed.
+            m_script.WaitFor([this] {
+                auto* child =
+                    dynamic_cast<CFrameLibraryChildWnd*>(ConsoleMainWindow()->GetMdiArea()->subWindowList().value(0));
+                if (child == nullptr || child->GetContainer()->GetHeaderTexts().empty())
+                    return false;
+                ScriptJournal("header " + child->GetContainer()->GetHeaderTexts().front());
                 return true;
             });
         } else if (a[0] == "notifications") {

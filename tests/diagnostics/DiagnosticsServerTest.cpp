@@ -33,13 +33,16 @@
 #include "Libraries/DecoderPage/diagnostics/RangeDialog.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLMenu.h"
+#include "console/shell/ConsoleLanguageTexts.h"
 #include "console/shell/ConsoleModules.h"
 #include "console/shell/FrameLibraryChildWnd.h"
 #include "console/shell/FrameLibraryDialog.h"
 #include "console/widgets/RMRunComboBox.h"
 #include "framework/data/BaseCompetitorContainer.h"
+#include "framework/kernel/Languages.h"
 #include "platform/MessageBox.h"
 #include "tests/support/Command.h"
+#include "tests/support/GlobalGuards.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/WaitUntil.h"
@@ -700,6 +703,7 @@ TEST_F(DiagnosticsServerTest, AfterTheLinkDropsAndReturnsNoRunIsSelected)
 {
     const size_t sent = Race(1);
     const uint32_t race = Race()->m_id;
+    RegisterLanguageTable(ConsoleLanguageTable());
     SDiagnosticsModuleConsole console;
     console.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
     ASSERT_TRUE(console.Pump([&] { return console.Page() != nullptr && console.Run(race) != nullptr; }));
@@ -712,6 +716,16 @@ TEST_F(DiagnosticsServerTest, AfterTheLinkDropsAndReturnsNoRunIsSelected)
     ASSERT_TRUE(console.Pump([&] { return page->GetPassingList()->GetItemCount() == static_cast<int>(1 + sent); }))
         << page->GetPassingList()->GetItemCount() << " of " << 1 + sent;
     EXPECT_EQ(page->GetCurrentRun(), console.Run(race));
+    // The header names the console by its preset's title, not by its frame's window name.
+    CLanguages languages;
+    languages.Init(console.kernel.Env().Package().GetFolder(CPackage::kFolderProgram));
+    LanguagesGuard languagesGuard{&languages};
+    CFrameLibraryDialog* container = SDiagnosticsModuleConsole::Made()->GetChildWnd()->GetContainer();
+    container->resize(1300, 700);
+    ASSERT_TRUE(console.Pump([&] {
+        return !container->GetHeaderTexts().empty() && container->GetHeaderTexts().front() == "Diagnostics";
+    })) << (container->GetHeaderTexts().empty() ? std::string("no header lines") : container->GetHeaderTexts().front());
+    SaveScreenshot(*container, "diagnostics_console_header");
 
     ASSERT_TRUE(m_server->Signal(SIGTERM));
     ASSERT_EQ(m_server->WaitExit(kProgramWait), 0) << m_server->Err();

@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 #include "Libraries/Printing/PrintTemplateDialog.h"
 #include "console/controls/Profile.h"
@@ -91,6 +93,29 @@ private:
 public:
     CPrintTemplateDialog dialog;
 };
+
+// The copies are one number with up-down arrows beside it, which step that number in 0 to 99.
+TEST(PrintTemplateDialogTest, TheCopiesAreOneNumberThatTheArrowsStep)
+{
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", 77);
+    Dialog d(parameters);
+    EXPECT_TRUE(d.dialog.findChildren<QSpinBox*>().isEmpty()) << "a second number field";
+    auto* edit = d.dialog.GetDlgItem<QLineEdit>(CPrintTemplateDialog::kCopies);
+    const auto arrows = d.dialog.GetDlgItem(CPrintTemplateDialog::kCopiesSpin)->findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    QToolButton* up = arrows[0]->arrowType() == Qt::UpArrow ? arrows[0] : arrows[1];
+    QToolButton* down = up == arrows[0] ? arrows[1] : arrows[0];
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(edit->text(), "2");
+    d.Copies("99");
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(edit->text(), "99");
+    d.Copies("0");
+    QTest::mouseClick(down, Qt::LeftButton);
+    EXPECT_EQ(edit->text(), "0");
+    SaveScreenshot(d.dialog, "PrintTemplateDialog_copies");
+}
 
 TEST(PrintTemplateDialogTest, CopiesUpTo99AndTheSelectionOfTheCallerGoToTheJob)
 {

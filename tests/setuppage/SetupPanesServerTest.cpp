@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Libraries/DecoderPage/widgets/DMTrackOverview.h"
 #include "Libraries/SetupPage/LogListCtrl.h"
 #include "Libraries/SetupPage/LoopTriggerMessageDialog.h"
 #include "Libraries/SetupPage/SetupFramePanes.h"
@@ -176,10 +177,17 @@ TEST_F(SetupPanesServerTest, TrackPanesShowTheEventsTrack)
 {
     CTrackOverviewView overview;
     overview.Initialize(nullptr, Module()->DM(), Module()->RM());
-    overview.resize(520, 420);
+    overview.resize(620, 420);
     overview.show();
     overview.SetEvent(Module()->SimEvent());
     EXPECT_EQ(overview.GetDlgItem<QLabel>(CTrackOverviewView::kTitle)->text(), "Graphical overview of Sim");
+    // The overview is as large as its picture, frame and all, whatever the pane's size.
+    CDMTrackOverview* picture = overview.GetOverview();
+    ASSERT_FALSE(picture->GetPicture().isNull());
+    EXPECT_EQ(picture->size(), picture->GetPicture().size());
+    EXPECT_TRUE(overview.rect().contains(picture->geometry())) << picture->geometry().right();
+    overview.resize(700, 500);
+    EXPECT_EQ(picture->size(), picture->GetPicture().size());
     SaveScreenshot(overview, "setup_track_overview");
     overview.SetEvent(nullptr);
     EXPECT_EQ(overview.GetDlgItem<QLabel>(CTrackOverviewView::kTitle)->text(), "Graphical overview of ");
