@@ -157,6 +157,8 @@ protected:
         }
         frame->StartPages();
         frame->OnConsoleReady();
+        // As the modules pass it on: the race is the active run.
+        frame->OnActiveRunChanged(Lists()->RM()->GetActiveRun());
         frame->showNormal();
         frame->resize(1600, 900);
         return *frame;
