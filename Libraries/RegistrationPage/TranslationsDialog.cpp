@@ -164,8 +164,8 @@ bool CTranslationsDialog::OnInitDialog()
     m_tasks->AddTask(tasks, Translate("lgButton_Import"), kImport, 4, false, true);
     m_tasks->AddTask(tasks, Translate("lgButton_Export"), kExport, 5, false, true);
     m_tasks->AddTask(tasks, Translate("lgButton_Print"), kPrint, 3, false, true);
-    m_tasks->AddTask(tasks, Translate("lgButton_Import_FromN6"), kImportFromN6, 4, false, true);
-    m_tasks->AddTask(tasks, Translate("lgButton_Export_ToN6"), kExportToN6, 5, false, true);
+    m_taskGroup = tasks;
+    ShowApplianceTasks();
     m_tasks->OnCommand = [this](int command) { OnCommand(static_cast<unsigned>(command)); };
     m_tasks->show();
 
@@ -185,6 +185,28 @@ bool CTranslationsDialog::OnInitDialog()
     AttachComm(m_pDMComm);
     return true;
 }
+
+void CTranslationsDialog::ShowApplianceTasks()
+{
+    if (m_tasks == nullptr)
+        return;
+    // The exchanges with the N6 server exist only while the server drives a timing appliance.
+    const bool shown = m_pDMComm != nullptr && m_pDMComm->IsApplianceSource();
+    if (shown == m_applianceTasks)
+        return;
+    m_applianceTasks = shown;
+    if (shown) {
+        m_tasks->AddTask(m_taskGroup, Translate("lgButton_Import_FromN6"), kImportFromN6, 4, false, true);
+        m_tasks->AddTask(m_taskGroup, Translate("lgButton_Export_ToN6"), kExportToN6, 5, false, true);
+    } else {
+        m_tasks->RemoveTask(kImportFromN6);
+        m_tasks->RemoveTask(kExportToN6);
+    }
+}
+
+void CTranslationsDialog::OnRegistered() { ShowApplianceTasks(); }
+
+void CTranslationsDialog::OnReset() { ShowApplianceTasks(); }
 
 void CTranslationsDialog::BuildContextMenu(CZTLMenu& menu) const
 {

@@ -56,7 +56,11 @@ public:
     void OnCommand(unsigned command);
     void BuildContextMenu(CZTLMenu& menu) const;
     void OnTranslationsWritten(uint32_t result) override;
+    // The source of the server's decoder manager decides the N6 tasks.
+    void OnRegistered() override;
+    void OnReset() override;
     CRMListCtrl* GetList() const;
+    CZTLTasksControl* GetTasks() const { return m_tasks; }
 
     // The file forms. Each adds to the change set and commits; the text import returns true when a
     // line was rejected.
@@ -78,11 +82,15 @@ private:
     void ExportFile();
     void ExportToN6();
     void ExportAnswered(const char* key, uint32_t icon);
+    // Lists the two N6 tasks while the server drives an appliance, else none.
+    void ShowApplianceTasks();
 
     CBaseModule* m_pModule;
     CRMComm* m_pRMComm;
     CDMComm* m_pDMComm;
     CZTLTasksControl* m_tasks = nullptr;  // owned by its place in the window
+    int m_taskGroup = 0;
+    bool m_applianceTasks = false;  // the two N6 tasks are listed
     std::unique_ptr<CImageList> m_images;
     QTimer m_exportWait;
 };

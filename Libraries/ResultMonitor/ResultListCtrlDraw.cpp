@@ -4,6 +4,7 @@
 #include "Libraries/ResultMonitor/ResultListCtrl.h"
 
 #include "Libraries/ResultMonitor/ResultTheme.h"
+#include "console/controls/ControlsLanguageTexts.h"
 #include "framework/kernel/Languages.h"
 #include "framework/views/TTView.h"
 
@@ -145,8 +146,9 @@ CTTViewCell* CResultListCtrl::GetCell(int row, int column)
 
 std::string CResultListCtrl::GetCellText(int row, int column)
 {
+    // The language keys the server writes into cells translated, as in the console's lists.
     const CTTViewCell* cell = GetCell(row, column);
-    return cell != nullptr ? cell->GetText() : std::string();
+    return cell != nullptr ? TranslateKeysInText(cell->GetText()) : std::string();
 }
 
 void CResultListCtrl::GetCellColors(int row, int column, std::string& textColor, std::string& bgColor)

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
 #include "console/widgets/RMListCtrl.h"
+#include "console/widgets/RMReportListCtrl.h"
+#include "console/widgets/RMRunResultListCtrl.h"
 #include "framework/kernel/Languages.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/ViewLanguageTexts.h"
@@ -355,17 +359,18 @@ TEST_F(RMListCtrlTest, RowNumbersTextsFiltersAndHiddenColumns)
 }
 
 // The language keys the server writes into cells show as their texts, also inside a longer text;
-// words that only look like keys, and keys no table knows, stay as they are.
+// words that only look like keys, and keys no table knows, stay as they are. So in every list of
+// a view: the plain list, the result page's report list and its results list.
 TEST_F(RMListCtrlTest, LanguageKeysTheServerWritesIntoCellsShowTranslated)
 {
     static const bool registered = RegisterLanguageTable(ViewLanguageTable());
     (void)registered;
     m_languages.Init(m_environment.Package().GetFolder(CPackage::kFolderProgram));
-    CRMListCtrl list;
-    Open(list);
-    list.ShowViewColumn("lgHeader_Name");
-    CTTView& view = *list.GetOpenView();
-    Writer().ApplyLayout(view);
+    const std::pair<const char*, std::function<std::unique_ptr<CRMListCtrl>()>> lists[] = {
+        {"list", [] { return std::make_unique<CRMListCtrl>(); }},
+        {"report list", [] { return std::make_unique<CRMReportListCtrl>(); }},
+        {"results list", [] { return std::make_unique<CRMRunResultListCtrl>(); }},
+    };
     const std::pair<const char*, const char*> cases[] = {
         {"lgLabel_DNF", "DNF"},
         {"S1 lgLabel_Best", "S1 Best"},
@@ -375,16 +380,23 @@ TEST_F(RMListCtrlTest, LanguageKeysTheServerWritesIntoCellsShowTranslated)
         {"algLabel_DNF", "algLabel_DNF"},
         {"lgsmall", "lgsmall"},
     };
-    std::vector<SRowDef> rows;
-    for (const auto& [text, shown] : cases)
-        rows.push_back(Row(static_cast<uint32_t>(rows.size() + 1), static_cast<int>(rows.size() + 1), text));
-    Writer().ApplyWhole(view, {}, rows);
-    list.SetSortColumn(0, true);
-    const int names = list.FindColumnIndex(2);
     std::vector<std::string> expected;
     for (const auto& [text, shown] : cases)
         expected.push_back(shown);
-    EXPECT_EQ(Column(list, names), expected);
+    for (const auto& [name, make] : lists) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<CRMListCtrl> list = make();
+        Open(*list);
+        list->ShowViewColumn("lgHeader_Name");
+        CTTView& view = *list->GetOpenView();
+        Writer().ApplyLayout(view);
+        std::vector<SRowDef> rows;
+        for (const auto& [text, shown] : cases)
+            rows.push_back(Row(static_cast<uint32_t>(rows.size() + 1), static_cast<int>(rows.size() + 1), text));
+        Writer().ApplyWhole(view, {}, rows);
+        list->SetSortColumn(0, true);
+        EXPECT_EQ(Column(*list, list->FindColumnIndex(2)), expected);
+    }
 }
 
 }  // namespace

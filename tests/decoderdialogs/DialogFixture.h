@@ -8,8 +8,8 @@
 #include "console/controls/ControlsLanguageTexts.h"
 #include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Languages.h"
-#include "framework/kernel/ProductPackage.h"
 #include "framework/kernel/TTBuffer.h"
+#include "framework/views/DMMessages.h"
 #include "framework/views/FrameworkLanguageTables.h"
 #include "tests/decoderwidgets/WidgetFixture.h"
 #include "tests/support/GlobalGuards.h"
@@ -30,7 +30,6 @@ protected:
         // The widgets' recording opener stays in place for the widgets a dialog holds.
         CDecoderDialogOpener::Install(&m_opener);
     }
-    ~DialogFixture() override { m_env.Package().SetValue(CProductPackage::kValueApplianceMode, 0); }
 
     // Message 80 of the passings (each written with its id), as module 3 sends a batch.
     void SendPassings(const std::vector<CBasePassing>& passings)
@@ -42,7 +41,8 @@ protected:
         Send(DM_PASSINGS, std::string(reinterpret_cast<const char*>(b.GetData()), b.GetLength()));
     }
 
-    void SetApplianceMode(bool on) { m_env.Package().SetValue(CProductPackage::kValueApplianceMode, on ? 1 : 0); }
+    // The bound server drives a timing appliance (its N6 data manager runs) or not.
+    void SetApplianceMode(bool on) { m_comm.OnModuleChanged(N6_DATA_MANAGER_MODULE, kManagerKernel, kElsewhere, on); }
 
     CLanguages m_languages;
     GlobalGuard<CLanguages, g_pLanguages> m_languagesGuard{&m_languages};

@@ -6,15 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Libraries/ResultMonitor/announcer/AnnouncerListCtrl.h"
 #include "framework/data/BaseMerge.h"
 #include "framework/data/BaseRun.h"
+#include "framework/kernel/LanguageTable.h"
+#include "framework/kernel/Languages.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/views/TTView.h"
+#include "framework/views/ViewLanguageTexts.h"
 #include "tests/resultmonitor/ViewClient.h"
+#include "tests/support/GlobalGuards.h"
 
 namespace ravelo::test {
 namespace {
@@ -254,6 +260,34 @@ TEST_F(AnnouncerListTest, ColoursByRowAndAttribute)
         EXPECT_EQ(draw.clrTextBk, backs[item]) << item;
         EXPECT_EQ(draw.clrText, item == 0 ? RGB(255, 255, 255) : RGB(255, 231, 15)) << item;
     }
+}
+
+// The language keys the server writes into cells show as the operator's texts, as in the
+// console's other lists; a key no table knows stays as it is.
+TEST_F(AnnouncerListTest, LanguageKeysTheServerWritesIntoCellsShowTranslated)
+{
+    static const bool registered = RegisterLanguageTable(ViewLanguageTable());
+    (void)registered;
+    CLanguages languages;
+    languages.Init("/nonexistent/");
+    LanguagesGuard guard(&languages);
+    const std::pair<const char*, const char*> cases[] = {
+        {"lgLabel_DNF", "DNF"}, {"S1 lgLabel_Best", "S1 Best"}, {"lgLabel_No_Such_Key", "lgLabel_No_Such_Key"}};
+    CParameters parameters;
+    m_list.ShowResults(&m_race, "announcers", parameters);
+    ASSERT_NE(m_list.GetOpenView(), nullptr);
+    std::vector<SRowDef> defs;
+    for (const auto& [text, shown] : cases) {
+        const auto n = static_cast<uint32_t>(defs.size() + 1);
+        defs.push_back({n, 0, {std::to_string(n), std::to_string(n), text, "7"}, static_cast<uint16_t>(n)});
+    }
+    ResultsWriter().ApplyLayout(*m_list.GetOpenView());
+    ResultsWriter().ApplyWhole(*m_list.GetOpenView(), {}, defs);
+    m_list.UpdateItemCount();
+    std::vector<std::string> shown;
+    for (int item = 0; item < static_cast<int>(std::size(cases)); ++item)
+        shown.push_back(Cell(item, 2));
+    EXPECT_EQ(shown, (std::vector<std::string>{"DNF", "S1 Best", "lgLabel_No_Such_Key"}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Libraries/Printing/PrintingLanguageTexts.h"
 #include "Libraries/TimingPage/LineupDialog.h"
 #include "Libraries/TimingPage/LineupListCtrl.h"
 #include "framework/data/BaseEvent.h"
@@ -34,7 +35,9 @@ class LineupDialogTest : public OperatorDialogFixture {
 protected:
     void SetUp() override
     {
-        static const bool registered = RegisterLanguageTable(DataLanguageTable());
+        // The print button's text is the printing table's, which RaveloConsole registers.
+        static const bool registered =
+            RegisterLanguageTable(DataLanguageTable()) && RegisterLanguageTable(PrintingLanguageTable());
         (void)registered;
         OperatorDialogFixture::SetUp();
         Run().m_type = CBaseRun::kTypeRace;
@@ -120,8 +123,13 @@ TEST_F(LineupDialogTest, AFlagProposesTheLap)
         ASSERT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.GetLapEdit(), c.lap);
         EXPECT_EQ(dialog.GetLapRange(), std::make_pair(c.low, c.high));
-        if (c.method == 1 && c.flag == kRed)
+        if (c.method == 1 && c.flag == kRed) {
             SaveScreenshot(dialog, "lineup_dialog_red_flag");
+            std::vector<std::string> buttons;
+            for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+                buttons.push_back(button->text().toStdString());
+            EXPECT_EQ(buttons, (std::vector<std::string>{"&Make Lineup", "Print", "&Save", "Undo Lineup", "Close"}));
+        }
     }
 }
 

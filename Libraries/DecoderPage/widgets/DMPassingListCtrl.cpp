@@ -8,7 +8,6 @@
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/kernel/IdentifierTexts.h"
-#include "framework/kernel/Package.h"
 #include "framework/kernel/TimeTexts.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DecoderLanguageTexts.h"
@@ -45,10 +44,10 @@ bool IsDropped(const CBasePassing& p) { return p.GetKind() == CBasePassing::kKin
 // Photocell and external-start passings carry no transponder reading.
 bool IsInput(const CBasePassing& p) { return p.GetKind() != CBasePassing::kKindTransponder; }
 
-std::string Time(int64_t time)
+std::string Time(int64_t time, const CDMComm* comm)
 {
-    // Ten-thousandths where the timing appliance gives them.
-    const uint32_t decimals = g_pPackage != nullptr && g_pPackage->IsKORConnectionEnabled() ? 4 : 3;
+    // Ten-thousandths where the server's timing appliance gives them.
+    const uint32_t decimals = comm != nullptr && comm->IsApplianceSource() ? 4 : 3;
     char text[64];
     return FormatTime(text, sizeof text, time, false, decimals, false) != nullptr ? std::string(text) : std::string();
 }
@@ -130,7 +129,7 @@ std::string CDMPassingListCtrl::GetCellText(int row, int column) const
     char text[64];
     switch (column) {
     case 1:
-        return Time(p.m_timeOfDay);
+        return Time(p.m_timeOfDay, m_comm);
     case 2:
         switch (p.GetKind()) {
         case CBasePassing::kKindTransponder:
@@ -166,7 +165,8 @@ std::string CDMPassingListCtrl::GetCellText(int row, int column) const
         return Time(column == 8    ? p.m_rtcTime
                     : column == 9  ? p.m_offsetTime
                     : column == 10 ? p.m_utcTime
-                                   : p.m_utcOffsetTime);
+                                   : p.m_utcOffsetTime,
+                    m_comm);
     default:
         return {};
     }

@@ -18,7 +18,6 @@
 #include "console/controls/ZTLTabCtrl.h"
 #include "framework/data/BaseTimeline.h"
 #include "framework/data/BaseTrack.h"
-#include "framework/kernel/ProductPackage.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DMPort.h"
 
@@ -91,11 +90,7 @@ uint32_t InputValue(const CDMDecoder& d, int index)
 
 }  // namespace
 
-bool IsApplianceMode()
-{
-    const auto* package = dynamic_cast<const CProductPackage*>(g_pPackage);
-    return package != nullptr && package->HasValue(CProductPackage::kValueApplianceMode) != 0;
-}
+bool IsApplianceMode(const CDMComm* comm) { return comm != nullptr && comm->IsApplianceSource(); }
 
 // --- Spin button --------------------------------------------------------------------------------
 
@@ -178,7 +173,7 @@ bool CDecoderTimelinePage::OnInitDialog()
             ShowControl(*this, id, false);
     }
     auto* triggers = GetDlgItem<CUTF8ComboBox>(kTriggerList);
-    if (IsApplianceMode()) {
+    if (IsApplianceMode(m_comm)) {
         ShowControl(*this, kTriggerList, false);
         ShowControl(*this, kTriggerLabel, false);
         loops12->setEnabled(false);
@@ -214,7 +209,7 @@ void CDecoderTimelinePage::ApplyToDecoder(CModifyDecoder& copy)
         else if (third != nullptr)
             copy.m_description = third->GetName();
     }
-    if (!IsApplianceMode())
+    if (!IsApplianceMode(m_comm))
         copy.m_loopTriggerChoice =
             static_cast<uint8_t>(std::max(0, GetDlgItem<CUTF8ComboBox>(kTriggerList)->GetCurSel()));
 }
@@ -222,7 +217,7 @@ void CDecoderTimelinePage::ApplyToDecoder(CModifyDecoder& copy)
 bool CDecoderTimingPage::OnInitDialog()
 {
     CZTLDialog::OnInitDialog();
-    const bool appliance = IsApplianceMode();
+    const bool appliance = IsApplianceMode(m_comm);
     for (size_t i = 0; i < std::size(kTimingValues); ++i) {
         const STimingValue& v = kTimingValues[i];
         auto* edit = GetDlgItem<CUTF8Edit>(v.edit);
@@ -257,7 +252,7 @@ bool CDecoderTimingPage::OnInitDialog()
 
 void CDecoderTimingPage::ApplyToDecoder(CModifyDecoder& copy)
 {
-    if (!IsApplianceMode()) {
+    if (!IsApplianceMode(m_comm)) {
         // A typed value is held to its spin button's range: the hardware takes nothing beyond it.
         // A value left as it was stays, even outside the range.
         for (size_t i = 0; i < std::size(kTimingValues); ++i) {
@@ -285,7 +280,7 @@ void CDecoderTimingPage::ApplyToDecoder(CModifyDecoder& copy)
         copy.m_photocell2Function = inputs[1];
         copy.m_externalStartFunction = inputs[2];
     }
-    if (!IsApplianceMode())
+    if (!IsApplianceMode(m_comm))
         copy.m_value28 = GetDlgItem<QCheckBox>(kWireless)->isChecked() ? 1 : 0;
 }
 
@@ -294,12 +289,12 @@ bool CDecoderNetworkPage::OnInitDialog()
     CZTLDialog::OnInitDialog();
     auto* address = GetDlgItem<CIPAddressCtrl>(kAddress);
     auto* mask = GetDlgItem<CIPAddressCtrl>(kMask);
-    const bool enabled = !IsApplianceMode() && DecoderNetworkMode(m_decoder) == 1;
+    const bool enabled = !IsApplianceMode(m_comm) && DecoderNetworkMode(m_decoder) == 1;
     address->setEnabled(enabled);
     mask->setEnabled(enabled);
     auto* note = GetDlgItem<CZTLStatic>(kDhcpNote);
-    note->setText(!IsApplianceMode() && DecoderNetworkMode(m_decoder) == 2 ? Text("lgLabel_DHCP_Network_Info")
-                                                                           : QString());
+    note->setText(!IsApplianceMode(m_comm) && DecoderNetworkMode(m_decoder) == 2 ? Text("lgLabel_DHCP_Network_Info")
+                                                                                 : QString());
     address->SetAddress(ntohl(m_decoder.m_ipAddress));
     mask->SetAddress(ntohl(m_decoder.m_subnetMask));
     return true;
@@ -341,7 +336,7 @@ bool CDecoderSettingsDialog::OnInitDialog()
     title->setText(QString::fromStdString(caption));
     SetWindowTextUTF8(caption.c_str());
     GetDlgItem<CZTLStatic>(16633)->setText(
-        QString::fromStdString(IsApplianceMode() ? m_decoder.GetIpAddressText() : m_decoder.GetMacAddressText()));
+        QString::fromStdString(IsApplianceMode(m_comm) ? m_decoder.GetIpAddressText() : m_decoder.GetMacAddressText()));
 
     QWidget* frame = GetDlgItem(kTabs);
     m_tabs = frame->findChild<CZTLTabCtrl*>();

@@ -113,7 +113,8 @@ private:
     int m_lastTab = 0;
 };
 
-// Appliance mode: the product package holds value 8201.
-bool IsApplianceMode();
+// Appliance mode: the server the client is bound to drives a timing appliance; false without a
+// client.
+bool IsApplianceMode(const CDMComm* comm);
 
 }  // namespace ravelo

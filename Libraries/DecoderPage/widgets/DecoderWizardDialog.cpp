@@ -393,7 +393,7 @@ void CDecoderGeneralPage::Activate(bool active)
 {
     if (!active)
         return;
-    const bool linkDown = IsApplianceMode() && m_comm->GetConnectionSettings().m_connected == 0;
+    const bool linkDown = IsApplianceMode(m_comm) && m_comm->GetConnectionSettings().m_connected == 0;
     GetDlgItem(kLinkWarning)->setVisible(linkDown);
     GetDlgItem(kWarningIcon)->setVisible(linkDown);
     const CBaseTimeline* timeline = m_connection->GetTimeline();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UTF8Controls.h"
@@ -188,9 +189,10 @@ int CAnnouncerListCtrl::GetDispInfo(LVITEMW* item) const
             item->pszText = Utf8ToQString(column->GetCaption());
         return 1;
     }
+    // The language keys the server writes into cells translated, as in every view-bound list.
     if (const CTTViewRow* viewRow = RowAt(row))
         if (const CTTViewCell* cell = viewRow->GetCell(static_cast<int>(key)))
-            item->pszText = Utf8ToQString(cell->GetText());
+            item->pszText = Utf8ToQString(TranslateKeysInText(cell->GetText()));
     return 1;
 }
 
