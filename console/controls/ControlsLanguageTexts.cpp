@@ -72,8 +72,9 @@ std::string TranslateKeysInText(const std::string& text)
     const auto keyStart = [&](size_t at) {
         if (text.compare(at, 2, "lg") != 0 || (at > 0 && wordCharacter(text[at - 1])))
             return false;
-        return text.compare(at + 2, 3, "obs") == 0 ||
-               (at + 2 < text.size() && std::isupper(static_cast<unsigned char>(text[at + 2])) != 0);
+        // Any letter: the table also holds "lgobs…", "lgcycle…" and misspelt keys such as
+        // "lglabel_White_Flag"; a word that is no key comes back as it was.
+        return at + 2 < text.size() && std::isalpha(static_cast<unsigned char>(text[at + 2])) != 0;
     };
     if (g_pLanguages == nullptr || text.find("lg") == std::string::npos)
         return text;

@@ -20,6 +20,7 @@
 #include "console/widgets/RMListCtrl.h"
 #include "console/widgets/RMReportListCtrl.h"
 #include "console/widgets/RMRunResultListCtrl.h"
+#include "framework/data/DataLanguageTexts.h"
 #include "framework/kernel/Languages.h"
 #include "framework/views/RMComm.h"
 #include "framework/views/ViewLanguageTexts.h"
@@ -363,7 +364,8 @@ TEST_F(RMListCtrlTest, RowNumbersTextsFiltersAndHiddenColumns)
 // a view: the plain list, the result page's report list and its results list.
 TEST_F(RMListCtrlTest, LanguageKeysTheServerWritesIntoCellsShowTranslated)
 {
-    static const bool registered = RegisterLanguageTable(ViewLanguageTable());
+    static const bool registered =
+        RegisterLanguageTable(ViewLanguageTable()) && RegisterLanguageTable(DataLanguageTable());
     (void)registered;
     m_languages.Init(m_environment.Package().GetFolder(CPackage::kFolderProgram));
     const std::pair<const char*, std::function<std::unique_ptr<CRMListCtrl>()>> lists[] = {
@@ -379,6 +381,7 @@ TEST_F(RMListCtrlTest, LanguageKeysTheServerWritesIntoCellsShowTranslated)
         {"Colgate", "Colgate"},
         {"algLabel_DNF", "algLabel_DNF"},
         {"lgsmall", "lgsmall"},
+        {"lglabel_White_Flag", "White Flag"},
     };
     std::vector<std::string> expected;
     for (const auto& [text, shown] : cases)
