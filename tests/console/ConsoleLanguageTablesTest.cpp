@@ -16,8 +16,8 @@
 #include "Libraries/DecoderPage/simulator/SimulatorTexts.h"
 #include "Libraries/DecoderPage/widgets/DecoderWidgetTexts.h"
 #include "Libraries/DistributionPage/AppFeed/AppFeedLanguageTexts.h"
-#include "console/shell/ConsoleApp.h"
-#include "console/shell/ConsoleProgram.h"
+#include "RaveloConsole/ConsoleApp.h"
+#include "RaveloConsole/ConsoleProgram.h"
 #include "console/shell/DialogLib.h"
 #include "framework/kernel/LanguageTable.h"
 
