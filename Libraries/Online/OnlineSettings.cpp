@@ -1,6 +1,7 @@
 #include "Libraries/Online/OnlineSettings.h"
 
 #include "console/controls/Profile.h"
+#include "framework/views/RMComm.h"
 
 namespace ravelo {
 
@@ -36,5 +37,7 @@ SOnlineSettings ReadOnlineSettings()
     read("PackageAlphabet", settings.m_packageAlphabet);
     return settings;
 }
+
+std::string DefaultLiveTimingName(CRMComm& comm) { return comm.GetData()->GetServerHostName(); }
 
 }  // namespace ravelo

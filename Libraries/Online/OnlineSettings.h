@@ -14,6 +14,8 @@
 
 namespace ravelo {
 
+class CRMComm;
+
 struct SOnlineSettings {
     std::string m_versionHost = "version.ravelo.net";
     std::string m_serviceHost = "www.veloridge.com";
@@ -36,5 +38,8 @@ struct SOnlineSettings {
 SOnlineSettings ReadOnlineSettings();
 // The file: "Online.ini" in the folder of the console's profile; empty without a profile file.
 std::string OnlineSettingsPath();
+// The name live timing is published under unless the operator chose another: the server's host
+// name.
+std::string DefaultLiveTimingName(CRMComm& comm);
 
 }  // namespace ravelo

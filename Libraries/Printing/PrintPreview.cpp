@@ -16,6 +16,7 @@
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLStatic.h"
+#include "console/shell/DialogLib.h"
 #include "framework/kernel/Languages.h"
 #include "framework/views/RMComm.h"
 #include "platform/MessageBox.h"
@@ -558,6 +559,16 @@ void CPrintPreview::PrintWithTemplate(const PrintJob& job, bool showPreview)
 {
     if (m_dialog)
         m_dialog->PrintWithTemplate(job, showPreview);
+}
+
+CPrintPreview* ConsolePrintPreview(CDialogLib& library)
+{
+    std::shared_ptr<CPrintPreview>& preview = library.PrintPreviewSlot();
+    if (!preview) {
+        preview = std::make_shared<CPrintPreview>();
+        preview->Create(library.GetModule(), library.GetWFComm(), library.GetRMComm());
+    }
+    return preview.get();
 }
 
 }  // namespace ravelo

@@ -20,6 +20,7 @@
 namespace ravelo {
 
 class CBaseModule;
+class CDialogLib;
 class CMainWnd;
 class CRMComm;
 class CWFComm;
@@ -143,5 +144,9 @@ private:
     CRMComm* m_rmComm = nullptr;
     std::unique_ptr<CPrintPreviewDialog> m_dialog;
 };
+
+// The console's one print preview, which the dialog library keeps; made on first use with the
+// library's module and clients.
+CPrintPreview* ConsolePrintPreview(CDialogLib& library);
 
 }  // namespace ravelo

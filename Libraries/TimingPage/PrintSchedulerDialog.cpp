@@ -85,7 +85,7 @@ CPrintSchedulerDialog::CPrintSchedulerDialog(CPrintSchedule* schedule, QWidget* 
     (void)kRegistered;
     setWindowTitle(QString::fromStdString(Text("lgTitle_Print_Schedular")));
     if (CDialogLib* library = CDialogLib::Instance())
-        m_pPreview = library->GetPrintPreview();
+        m_pPreview = ConsolePrintPreview(*library);
 }
 
 CPrintSchedulerDialog::~CPrintSchedulerDialog() { Detach(); }

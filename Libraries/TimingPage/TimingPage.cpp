@@ -23,7 +23,6 @@
 #include "console/controls/ZTLTasksControl.h"
 #include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
-#include "console/shell/Main.h"
 #include "console/widgets/RMRunComboBox.h"
 #include "framework/data/BaseAnnouncement.h"
 #include "framework/data/BaseAnnouncementContainer.h"
@@ -112,6 +111,7 @@ CTimingPage::CTimingPage(const SPageServices& services)
     : m_pModule(services.module),
       m_pRMComm(services.rmComm),
       m_pDMComm(services.dmComm),
+      m_pCMComm(services.cmComm),
       m_printSchedule(std::make_unique<CPrintSchedule>())
 {
 }
@@ -198,9 +198,7 @@ bool CTimingPage::OnInitDialog()
 void CTimingPage::CreateHeader()
 {
     // The camera-server proxy is the main module's one.
-    auto* main = dynamic_cast<CMain*>(m_pModule);
-    m_header = std::make_unique<CTimingContainer>(m_pModule, m_pRMComm, main != nullptr ? main->GetCMComm() : nullptr,
-                                                  m_pDMComm, this, this);
+    m_header = std::make_unique<CTimingContainer>(m_pModule, m_pRMComm, m_pCMComm, m_pDMComm, this, this);
     m_header->setObjectName(QStringLiteral("TimingContainer"));
     m_header->show();
     ++m_headerBuilds;

@@ -17,6 +17,7 @@ namespace ravelo {
 
 class CBaseEvent;
 class CBaseRun;
+class CCMComm;
 class CDMComm;
 class CDMTimelineListBox;
 class CImageList;
@@ -119,6 +120,7 @@ private:
     CBaseModule* m_pModule;
     CRMComm* m_pRMComm;
     CDMComm* m_pDMComm;
+    CCMComm* m_pCMComm;
     CZTLStatic* m_label = nullptr;
     CZTLTasksControl* m_tasks = nullptr;
     CDMTimelineListBox* m_timelines = nullptr;

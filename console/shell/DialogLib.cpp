@@ -6,7 +6,6 @@
 #include <QCursor>
 #include <QObject>
 
-#include "Libraries/Printing/PrintPreview.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLMenu.h"
 #include "console/shell/ConsoleWindow.h"
@@ -97,15 +96,6 @@ QObject* CDialogLib::KeepDialog(EDialogKind kind, std::unique_ptr<QObject> dialo
     auto& slot = m_keptDialogs[kind];
     slot = std::move(dialog);
     return slot.get();
-}
-
-CPrintPreview* CDialogLib::GetPrintPreview()
-{
-    if (!m_printPreview) {
-        m_printPreview = std::make_unique<CPrintPreview>();
-        m_printPreview->Create(m_pModule, m_pWFComm, m_pRMComm);
-    }
-    return m_printPreview.get();
 }
 
 CDialogLib* CDialogLib::Create(CBaseModule* module, CRMComm* rmComm, CWFComm* wfComm, CDMComm* dmComm,

@@ -206,8 +206,9 @@ public:
     CDMComm* GetDMComm() const { return m_pDMComm; }
     CN6DataComm* GetN6Comm() const { return m_pN6Comm; }
     CBaseModule* GetModule() const { return m_pModule; }
-    // The console's one print preview, made on first use with the main module and its clients.
-    CPrintPreview* GetPrintPreview();
+    // The console's one print preview, which the print engine makes on first use
+    // (ConsolePrintPreview); kept for the library's life.
+    std::shared_ptr<CPrintPreview>& PrintPreviewSlot() { return m_printPreview; }
     // The dialogs the library keeps for its life (the one competitor editor, the one penalty
     // editor), made by their kind's factory on first use; null before.
     QObject* GetKeptDialog(EDialogKind kind) const;
@@ -232,7 +233,7 @@ private:
     bool m_bCarDriverOpen = false;
     std::vector<uint32_t> m_penaltyCompetitors;
     uint32_t m_nPenaltyRun = 0;
-    std::unique_ptr<CPrintPreview> m_printPreview;
+    std::shared_ptr<CPrintPreview> m_printPreview;
     std::map<EDialogKind, std::unique_ptr<QObject>> m_keptDialogs;
 };
 

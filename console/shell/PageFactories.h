@@ -3,6 +3,7 @@
 // that those libraries register at console start; a kind without a factory makes no page, and the
 // console then goes without it. GUI thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,7 @@
 namespace ravelo {
 
 class CBaseModule;
+class CCMComm;
 class CDatafeedComm;
 class CDMComm;
 class CN6DataComm;
@@ -41,7 +43,14 @@ struct SPageServices {
     CClientDataComm* dataStore = nullptr;
     CN6DataComm* n6Comm = nullptr;
     CDatafeedComm* datafeed = nullptr;
+    // The main module's proxy of the camera server.
+    CCMComm* cmComm = nullptr;
 };
+
+// The main module (0x38 "Main Module") hosts the pages; this message to it closes every page once
+// no modal loop runs.
+constexpr uint16_t kMainModuleId = 0x38;
+constexpr uint16_t kClosePagesMessage = 2;
 
 using PageFactory = std::function<std::unique_ptr<CFrameLibraryPage>(const SPageServices&)>;
 

@@ -18,8 +18,8 @@
 #include "Libraries/DistributionPage/AppFeed/AppFeedLanguageTexts.h"
 #include "Libraries/ResultMonitor/LabelTextPage.h"
 #include "Libraries/ResultMonitor/ResultListCtrl.h"
-#include "console/shell/ConsoleApp.h"
-#include "console/shell/ConsoleProgram.h"
+#include "RaveloConsole/ConsoleApp.h"
+#include "RaveloConsole/ConsoleProgram.h"
 #include "console/shell/DialogLib.h"
 #include "framework/kernel/LanguageTable.h"
 

@@ -10,8 +10,8 @@
 #include "Libraries/Printing/DesignerPreviewDlg.h"
 #include "Libraries/Printing/PrintPreview.h"
 #include "Libraries/Printing/PrintTemplateDialog.h"
+#include "RaveloConsole/PrintingDialogs.h"
 #include "console/shell/DialogLib.h"
-#include "console/shell/PrintingDialogs.h"
 #include "framework/views/RMComm.h"
 #include "platform/MessageBox.h"
 #include "tests/support/BoundModule.h"
@@ -174,9 +174,9 @@ TEST_F(DialogLibTest, TheAdvancedPrintCommandOpensTheReportDesignersWaitWindow)
 TEST_F(DialogLibTest, APrintCommandOpensThePrintTemplateDialogOnTheOnePreview)
 {
     RegisterPrintingDialogs();
-    CPrintPreview* preview = m_library->GetPrintPreview();
+    CPrintPreview* preview = ConsolePrintPreview(*m_library);
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(m_library->GetPrintPreview(), preview);
+    EXPECT_EQ(ConsolePrintPreview(*m_library), preview);
     std::string offered;
     bool selectionEnabled = false;
     WhenOpen<CPrintTemplateDialog>([&](CPrintTemplateDialog* dialog) {

@@ -95,6 +95,8 @@
 #include "Libraries/TimingPage/TimingPage.h"
 #include "Libraries/TimingPage/TimingResultListCtrl.h"
 #include "Libraries/TimingPage/UnrelatedDialog.h"
+#include "RaveloConsole/ConsoleApp.h"
+#include "RaveloConsole/Main.h"
 #include "console/controls/ImageList.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
@@ -107,12 +109,10 @@
 #include "console/controls/ZTLTasksControl.h"
 #include "console/controls/ZTLTreeCtrl.h"
 #include "console/resources/Resources.h"
-#include "console/shell/ConsoleApp.h"
 #include "console/shell/ConsoleWindow.h"
 #include "console/shell/DialogLib.h"
 #include "console/shell/FrameLibraryChildWnd.h"
 #include "console/shell/FrameLibraryDialog.h"
-#include "console/shell/Main.h"
 #include "console/shell/PageFactories.h"
 #include "console/widgets/RMCompetitorChart.h"
 #include "console/widgets/RMEventComboBox.h"
@@ -1062,7 +1062,7 @@ private:
                 if (auto* found = dynamic_cast<CPrintSchedulerDialog*>(component.get()))
                     dialog = found;
             m_script.WaitFor([this, dialog, count = std::stoi(a[1])] {
-                CPrintPreview* preview = CDialogLib::Instance()->GetPrintPreview();
+                CPrintPreview* preview = ConsolePrintPreview(*CDialogLib::Instance());
                 if (dialog == nullptr || preview == nullptr || preview->GetDialog() == nullptr ||
                     preview->GetDialog()->GetOutputCount() < count || preview->GetDialog()->IsWaiting())
                     return false;

@@ -11,6 +11,8 @@
 #include <arpa/inet.h>
 #include <sys/stat.h>
 
+#include "RaveloConsole/MainDialog.h"
+#include "RaveloConsole/SelectPresetDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
@@ -21,8 +23,6 @@
 #include "console/shell/ConsoleDialogs.h"
 #include "console/shell/ConsoleLanguageTexts.h"
 #include "console/shell/DialogTemplates.h"
-#include "console/shell/MainDialog.h"
-#include "console/shell/SelectPresetDialog.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/KernelThread.h"
 #include "platform/MessageBox.h"

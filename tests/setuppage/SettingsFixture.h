@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "console/shell/ConsoleApp.h"
-#include "console/shell/ConsoleProgram.h"
-#include "console/shell/Main.h"
+#include "RaveloConsole/ConsoleApp.h"
+#include "RaveloConsole/ConsoleProgram.h"
+#include "RaveloConsole/Main.h"
 #include "framework/data/BaseField.h"
 #include "framework/data/Data.h"
 #include "framework/kernel/Languages.h"

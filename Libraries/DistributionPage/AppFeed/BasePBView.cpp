@@ -1,5 +1,6 @@
 #include "Libraries/DistributionPage/AppFeed/BasePBView.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "Libraries/DistributionPage/AppFeed/AppFeedLanguageTexts.h"
@@ -18,6 +19,8 @@
 namespace ravelo {
 
 namespace {
+
+std::atomic<uint64_t> g_serialisedMessages{0};
 
 constexpr uint32_t kCompetitorFields = 3;
 
@@ -171,11 +174,14 @@ std::pair<int32_t, int64_t> BasePBView::SplitLapsAndTime(int64_t value)
 
 std::vector<uint8_t> BasePBView::Serialize(const RaveloViews::View& envelope)
 {
+    g_serialisedMessages.fetch_add(1, std::memory_order_relaxed);
     std::vector<uint8_t> bytes(envelope.ByteSizeLong());
     if (!bytes.empty())
         envelope.SerializeWithCachedSizesToArray(bytes.data());
     return bytes;
 }
+
+uint64_t BasePBView::SerialisedMessages() { return g_serialisedMessages.load(std::memory_order_relaxed); }
 
 std::string BasePBView::ValidText(std::string text, std::string_view source)
 {

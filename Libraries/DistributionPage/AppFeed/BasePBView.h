@@ -89,6 +89,9 @@ public:
     static std::pair<int32_t, int64_t> SplitLapsAndTime(int64_t value);
 
     static std::vector<uint8_t> Serialize(const RaveloViews::View& envelope);
+    // The messages serialised in this process so far, by every builder: a feed that is off
+    // serialises none.
+    static uint64_t SerialisedMessages();
 
     // The competitor block of the row; with extra also its extra information.
     void FillCompetitorInformation(const CTTViewRow& row, RaveloBaseMessages::CompetitorInformation* info, bool extra);

@@ -178,7 +178,7 @@ bool CompetitorTracker::IsInActiveEvent(CBaseEvent* event)
 void CompetitorTracker::SendDeleteCompetitors(uint32_t id)
 {
     SEntry* entry = FindEntry(id);
-    if (entry == nullptr || entry->builder == nullptr)
+    if (entry == nullptr || entry->builder == nullptr || !m_enabled)
         return;
     entry->builder->SetDeleteAll();
     std::vector<uint8_t> bytes = entry->builder->BuildDelete();

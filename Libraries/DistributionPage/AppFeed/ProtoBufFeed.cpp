@@ -334,27 +334,27 @@ void CProtoBufFeed::Update(int action, CBaseEvent*, int, int)
     if (track == m_track)
         return;
     FollowTrack(track);
-    if (action == 1 || action == 2)
+    if (m_enabled && (action == 1 || action == 2))
         SendTrackSnapshot(track, nullptr);
 }
 
 void CProtoBufFeed::Update(int, CBaseTimeline* timeline, int, int, CTimelinesSubject* subject)
 {
-    if (subject == nullptr)
+    if (!m_enabled || subject == nullptr)
         return;
     Send(TimelinePBView(m_decoders).BuildTimelines(*static_cast<CBaseTrack*>(subject), timeline), nullptr);
 }
 
 void CProtoBufFeed::Update(int, CBaseSection* section, int, int, CSectionsSubject* subject)
 {
-    if (subject == nullptr)
+    if (!m_enabled || subject == nullptr)
         return;
     Send(SectionPBView(m_decoders).BuildSections(*static_cast<CBaseTrack*>(subject), section), nullptr);
 }
 
 void CProtoBufFeed::OnDecoderChanged(CDMDecoder* decoder)
 {
-    if (m_track == nullptr || decoder == nullptr)
+    if (!m_enabled || m_track == nullptr || decoder == nullptr)
         return;
     if (CBaseTimeline* timeline = m_track->GetTimeline(decoder->m_timelineId))
         Send(TimelinePBView(m_decoders).BuildTimelines(*m_track, timeline), nullptr);
@@ -362,32 +362,44 @@ void CProtoBufFeed::OnDecoderChanged(CDMDecoder* decoder)
 
 void CProtoBufFeed::Update(int action, CObjectVector<CBasePassing>* passings, int, int)
 {
+    // Switched off, the run stays followed for when the feed is switched on again, but nothing
+    // is built: the server is stopped and nobody reads.
+    if (!m_enabled)
+        return;
     if (action == 0)
         Send(PassingPBView(m_decoders).BuildPassings(m_run), nullptr);
     else if (passings != nullptr)
         Send(PassingPBView(m_decoders).BuildPassing(*passings, m_run), nullptr);
 }
 
-void CProtoBufFeed::OnLapViewLoaded(CRMLapView& view) { Send(LaptimesPBView().BuildLapTimes(m_run, &view), nullptr); }
+void CProtoBufFeed::OnLapViewLoaded(CRMLapView& view)
+{
+    if (m_enabled)
+        Send(LaptimesPBView().BuildLapTimes(m_run, &view), nullptr);
+}
 
 void CProtoBufFeed::OnRowsAdded(CRMLapView&, const std::vector<CRMLapViewRow*>& rows)
 {
-    Send(LaptimesPBView().BuildLapTime(m_run, rows), nullptr);
+    if (m_enabled)
+        Send(LaptimesPBView().BuildLapTime(m_run, rows), nullptr);
 }
 
 void CProtoBufFeed::OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>& rows)
 {
-    Send(LaptimesPBView().BuildLapTime(m_run, rows), nullptr);
+    if (m_enabled)
+        Send(LaptimesPBView().BuildLapTime(m_run, rows), nullptr);
 }
 
 void CProtoBufFeed::OnSectionResultAdded(CRMLapView&, const CRMSectionResult& result)
 {
-    Send(SectionTimePBView().BuildSectionTime(m_run, result), nullptr);
+    if (m_enabled)
+        Send(SectionTimePBView().BuildSectionTime(m_run, result), nullptr);
 }
 
 void CProtoBufFeed::OnSectionResultsLoaded(CRMLapView& view)
 {
-    Send(SectionTimePBView().BuildSectionTimes(m_run, &view), nullptr);
+    if (m_enabled)
+        Send(SectionTimePBView().BuildSectionTimes(m_run, &view), nullptr);
 }
 
 std::string CProtoBufFeed::GetStatusText()

@@ -21,7 +21,6 @@
 #include "console/controls/UITheme.h"
 #include "console/resources/Resources.h"
 #include "console/shell/DialogLib.h"
-#include "console/shell/Main.h"
 #include "framework/kernel/LanguageTable.h"
 #include "framework/views/RMComm.h"
 #include "platform/BrowserLink.h"
@@ -119,7 +118,7 @@ bool CUploadSettingsDialog::OnInitDialog()
         m_options->addButton(GetDlgItem<QRadioButton>(kOptions[i].radio), i);
     QObject::connect(m_options, &QButtonGroup::idClicked, this, [this](int) { OnUploadOptionChanged(); });
 
-    m_defaultName = m_pComm != nullptr ? CMain::DefaultLiveTimingName(*m_pComm) : std::string();
+    m_defaultName = m_pComm != nullptr ? DefaultLiveTimingName(*m_pComm) : std::string();
     const QString name = QString::fromStdString(m_defaultName).toHtmlEscaped();
     const QString address = QString::fromStdString(ReadOnlineSettings().m_liveTimingBase).toHtmlEscaped() + name;
     auto* link = GetDlgItem<QLabel>(kLiveLink);

@@ -25,8 +25,9 @@
 #include "console/controls/FileDialog.h"
 #include "console/controls/Profile.h"
 #include "console/controls/UITheme.h"
-#include "console/shell/Main.h"
+#include "console/shell/PageFactories.h"
 #include "framework/data/Data.h"
+#include "framework/kernel/BaseModule.h"
 #include "framework/kernel/Message.h"
 #include "framework/kernel/Package.h"
 #include "framework/views/RMComm.h"
@@ -328,7 +329,7 @@ void CDataManagementDialog::OnNext()
         if (GetDlgItem<QCheckBox>(kConfigId)->isChecked() && m_module != nullptr && m_comm != nullptr &&
             m_comm->GetData()->IsFollowing()) {
             m_waitingForPages = true;
-            m_module->SendMessage(new CMessage(CMain::kClosePages, CMain::kModuleId, 0, 0));
+            m_module->SendMessage(new CMessage(kClosePagesMessage, kMainModuleId, 0, 0));
             // The page that opened the wizard is among them, its loop on that page's stack: the
             // pages close once the loop has returned, and the wizard opens again after them.
             m_suspended = true;

@@ -1,7 +1,7 @@
-#include "console/shell/ConsolePreset.h"
+#include "RaveloConsole/ConsolePreset.h"
 
+#include "RaveloConsole/Main.h"
 #include "console/shell/ConsoleModules.h"
-#include "console/shell/Main.h"
 #include "framework/kernel/Languages.h"
 
 namespace ravelo {

@@ -1,4 +1,4 @@
-#include "console/shell/PrintingDialogs.h"
+#include "RaveloConsole/PrintingDialogs.h"
 
 #include "Libraries/Printing/DesignerPreviewDlg.h"
 #include "Libraries/Printing/PrintPreview.h"
@@ -27,7 +27,7 @@ void RegisterPrintingDialogs()
     RegisterDialogFactory(EDialogKind::kPrintTemplate, [](CDialogLib& lib, const SDialogRequest& request) {
         CParameters parameters = request.parameters;
         parameters.Remove("Selection");
-        CPrintTemplateDialog dialog(lib.GetPrintPreview());
+        CPrintTemplateDialog dialog(ConsolePrintPreview(lib));
         dialog.Setup(lib.GetRMComm(), lib.GetWFComm(), request.text, parameters, nullptr);
         SDialogResult result;
         result.code = dialog.DoModal();

@@ -1,4 +1,4 @@
-#include "console/shell/MainFrame.h"
+#include "RaveloConsole/MainFrame.h"
 
 #include <unistd.h>
 
@@ -12,13 +12,13 @@
 #include <QUrl>
 
 #include "Libraries/Online/VersionCheck.h"
+#include "RaveloConsole/BetaFeedbackDialog.h"
+#include "RaveloConsole/ConsoleApp.h"
+#include "RaveloConsole/UpdatesAvailableDialog.h"
+#include "RaveloConsole/VersionCheckDialog.h"
 #include "console/controls/Profile.h"
 #include "console/resources/Resources.h"
 #include "console/shell/AboutDlg.h"
-#include "console/shell/BetaFeedbackDialog.h"
-#include "console/shell/ConsoleApp.h"
-#include "console/shell/UpdatesAvailableDialog.h"
-#include "console/shell/VersionCheckDialog.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Package.h"

@@ -1,4 +1,4 @@
-#include "console/shell/VersionCheckDialog.h"
+#include "RaveloConsole/VersionCheckDialog.h"
 
 #include <QTimerEvent>
 

@@ -1,4 +1,4 @@
-#include "console/shell/SelectPresetDialog.h"
+#include "RaveloConsole/SelectPresetDialog.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -9,9 +9,9 @@
 
 #include <QWidget>
 
+#include "RaveloConsole/ConsolePreset.h"
 #include "console/controls/ZTLDialog.h"
 #include "console/controls/ZTLPng.h"
-#include "console/shell/ConsolePreset.h"
 
 namespace ravelo {
 

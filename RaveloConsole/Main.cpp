@@ -1,5 +1,6 @@
-#include "console/shell/Main.h"
+#include "RaveloConsole/Main.h"
 
+#include "Libraries/Online/OnlineSettings.h"
 #include "console/controls/ModalLoops.h"
 #include "console/controls/Profile.h"
 #include "console/controls/ZTLDialog.h"
@@ -302,8 +303,6 @@ void CMain::OnActiveRunChanged(CBaseRun* run)
         m_childWnd->OnActiveRunChanged(run);
 }
 
-std::string CMain::DefaultLiveTimingName(CRMComm& comm) { return comm.GetData()->GetServerHostName(); }
-
 void CMain::CreatePages()
 {
     if (!m_childWnd || m_childWnd->HasPages())
@@ -326,6 +325,7 @@ void CMain::CreatePages()
     services.dataStore = m_dataStore.get();
     services.n6Comm = m_n6Comm.get();
     services.datafeed = m_datafeed.get();
+    services.cmComm = m_cmComm.get();
     const struct {
         EPageKind kind;
         bool when;

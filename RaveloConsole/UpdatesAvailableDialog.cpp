@@ -1,10 +1,10 @@
-#include "console/shell/UpdatesAvailableDialog.h"
+#include "RaveloConsole/UpdatesAvailableDialog.h"
 
+#include "RaveloConsole/VersionCheckDialog.h"
 #include "console/controls/UITheme.h"
 #include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLStatic.h"
 #include "console/shell/DialogTemplates.h"
-#include "console/shell/VersionCheckDialog.h"
 #include "framework/kernel/Languages.h"
 
 namespace ravelo {

@@ -1,12 +1,12 @@
-#include "console/shell/MainDialog.h"
+#include "RaveloConsole/MainDialog.h"
 
 #include <QPainter>
 
+#include "RaveloConsole/SelectPresetDialog.h"
 #include "console/controls/ZTLBitmapDC.h"
 #include "console/resources/Resources.h"
 #include "console/shell/ConnectServerDialog.h"
 #include "console/shell/DialogTemplates.h"
-#include "console/shell/SelectPresetDialog.h"
 #include "framework/kernel/KernelInfo.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Package.h"

@@ -1,4 +1,4 @@
-#include "console/shell/ConsoleApp.h"
+#include "RaveloConsole/ConsoleApp.h"
 
 #include <arpa/inet.h>
 #include <unistd.h>
@@ -14,6 +14,11 @@
 
 #include "Libraries/Online/OnlineLanguageTexts.h"
 #include "Libraries/Printing/PrintingLanguageTexts.h"
+#include "RaveloConsole/Main.h"
+#include "RaveloConsole/MainDialog.h"
+#include "RaveloConsole/MainFrame.h"
+#include "RaveloConsole/PrintingDialogs.h"
+#include "RaveloConsole/VersionCheckDialog.h"
 #include "console/controls/ControlsLanguageTexts.h"
 #include "console/controls/EventWait.h"
 #include "console/controls/ModalLoops.h"
@@ -28,11 +33,6 @@
 #include "console/shell/DialogTemplates.h"
 #include "console/shell/FrameLibraryChildWnd.h"
 #include "console/shell/HotKeyFilter.h"
-#include "console/shell/Main.h"
-#include "console/shell/MainDialog.h"
-#include "console/shell/MainFrame.h"
-#include "console/shell/PrintingDialogs.h"
-#include "console/shell/VersionCheckDialog.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/KernelThread.h"
 #include "framework/kernel/Languages.h"

@@ -1,4 +1,4 @@
-#include "console/shell/ConsoleProgram.h"
+#include "RaveloConsole/ConsoleProgram.h"
 
 #include "Libraries/DecoderPage/diagnostics/DataPage.h"
 #include "Libraries/DecoderPage/simulator/SimulatorPage.h"

@@ -17,7 +17,7 @@
 #include <QApplication>
 #include <QRect>
 
-#include "console/shell/ConsolePreset.h"
+#include "RaveloConsole/ConsolePreset.h"
 #include "framework/kernel/KernelObserver.h"
 #include "platform/NamedMutex.h"
 #include "platform/TerminationSignals.h"

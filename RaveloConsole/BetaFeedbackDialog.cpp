@@ -1,4 +1,4 @@
-#include "console/shell/BetaFeedbackDialog.h"
+#include "RaveloConsole/BetaFeedbackDialog.h"
 
 #include <cctype>
 
@@ -9,10 +9,10 @@
 #include "Libraries/Online/HttpForm.h"
 #include "Libraries/Online/HttpRequest.h"
 #include "Libraries/Online/OnlineSettings.h"
+#include "RaveloConsole/VersionCheckDialog.h"
 #include "console/controls/ZTLButton.h"
 #include "console/controls/ZTLStatic.h"
 #include "console/shell/DialogTemplates.h"
-#include "console/shell/VersionCheckDialog.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/Languages.h"
 #include "framework/kernel/Package.h"

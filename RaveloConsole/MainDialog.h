@@ -8,9 +8,9 @@
 
 #include <QImage>
 
+#include "RaveloConsole/ConsolePreset.h"
 #include "console/controls/ZTLDialog.h"
 #include "console/controls/ZTLPng.h"
-#include "console/shell/ConsolePreset.h"
 
 namespace ravelo {
 

@@ -5,9 +5,9 @@
 
 #include <unistd.h>
 
-#include "console/shell/ConsoleApp.h"
-#include "console/shell/ConsolePreset.h"
-#include "console/shell/ConsoleProgram.h"
+#include "RaveloConsole/ConsoleApp.h"
+#include "RaveloConsole/ConsolePreset.h"
+#include "RaveloConsole/ConsoleProgram.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/ErrorReport.h"
 #include "platform/TerminationSignals.h"

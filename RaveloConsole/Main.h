@@ -16,6 +16,7 @@
 #include "Libraries/Online/VersionCheck.h"
 #include "Libraries/TimingPage/camera/CMComm.h"
 #include "console/shell/FrameLibraryChildWnd.h"
+#include "console/shell/PageFactories.h"
 #include "framework/data/ClientDataComm.h"
 #include "framework/kernel/BaseModule.h"
 #include "framework/kernel/ModuleDescriptor.h"
@@ -30,20 +31,17 @@ namespace ravelo {
 
 class CMain : public CBaseModule, public CRMCommObserver, public CDMCommObserver {
 public:
-    static constexpr uint16_t kModuleId = 0x38;
+    static constexpr uint16_t kModuleId = kMainModuleId;
     static constexpr uint32_t kF11 = 0x7A;
     static constexpr unsigned kToggleFullScreen = 1151;
     // Sent to itself: every page closes once no modal loop runs, then the result-manager client's
     // observers hear message 8 (OnDataEvent8).
-    static constexpr uint16_t kClosePages = 2;
+    static constexpr uint16_t kClosePages = kClosePagesMessage;
 
     CMain() = default;
     ~CMain() override;
 
     static ModuleDescriptor GetDescriptor();
-    // The name live timing is published under unless the operator chose another: the server's
-    // host name.
-    static std::string DefaultLiveTimingName(CRMComm& comm);
 
     CMessage* HandleMessage(CMessage* msg) override;
     void SendToClients(CMessage* msg, bool) override { delete msg; }
