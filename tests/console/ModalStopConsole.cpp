@@ -30,11 +30,14 @@
 #include "Libraries/DecoderPage/diagnostics/DMCompetitorDialog.h"
 #include "Libraries/DecoderPage/diagnostics/DMRunDialog.h"
 #include "Libraries/DecoderPage/diagnostics/RangeDialog.h"
+#include "Libraries/ResultPage/dialogs/RoundDialog.h"
 #include "Libraries/ResultPage/page/ResultPage.h"
 #include "Libraries/ResultPage/panes/ResultFrameWnd.h"
 #include "Libraries/ResultPage/panes/RunMergeView.h"
 #include "Libraries/ResultPage/panes/RunResultDialog.h"
+#include "Libraries/SetupPage/DMTimelinesDialog.h"
 #include "Libraries/SetupPage/SectionDialog.h"
+#include "Libraries/SetupPage/TrackSetupDialog.h"
 #include "Libraries/SetupPage/settings/GeneralSettingsDialog.h"
 #include "Libraries/SetupPage/settings/TransponderSettingsPage.h"
 
@@ -252,6 +255,17 @@ const std::map<std::string, SCommand>& Commands()
               dialog.DoModal();
           },
           false, 3}},
+        // The track setup's timelines pane: its order check warns of a first timeline that
+        // counts no laps.
+        {"lapcounterwarning",
+         {true,
+          [](L& l, D) {
+              WhenOpen<CTrackSetupDialog>([](CTrackSetupDialog& dialog) { dialog.GetPane()->OnApplyChanges(); });
+              CTrackSetupDialog setup(l.GetRMComm()->GetData(), l.GetWFComm(), StopTrack(),
+                                      QApplication::activeModalWidget());
+              setup.DoModal();
+          },
+          false, 3}},
         // The camera page's FinishLynx port outside 1-65535, refused on the options' OK.
         {"lynxport",
          {false,
@@ -284,6 +298,23 @@ const std::map<std::string, SCommand>& Commands()
               poll->start(20);
               Page<CZTLListCtrl>()->Print();
           }}},
+        // A championship round's dialog, and its competitor's result editor over it.
+        {"round",
+         {false,
+          [](L& l, D) {
+              CRoundDialog dialog(QApplication::activeModalWidget());
+              dialog.SetContext(l.GetRMComm(), Championship::CRound());
+              dialog.DoModal();
+          }}},
+        {"roundcompetitor",
+         {false,
+          [](L& l, D) {
+              WhenOpen<CRoundDialog>([](CRoundDialog& dialog) { dialog.OnCommand(CRoundDialog::kAdd); });
+              CRoundDialog dialog(QApplication::activeModalWidget());
+              dialog.SetContext(l.GetRMComm(), Championship::CRound());
+              dialog.DoModal();
+          },
+          false, 3}},
         // The results page's run pane asks for the lap of the results-of-lap report.
         {"lapprompt",
          {true,
@@ -364,7 +395,8 @@ bool MakeData(SData& made)
         line->m_id = kTimelineStartFinish;
         line->m_name = "Start/Finish";
         line->m_shortName = "SF";
-        line->m_flags = CBaseTimeline::kFlagLapCounter;
+        // It counts no laps: the timelines pane's order check warns of it.
+        line->m_flags = 0;
         line->m_order = 1;
         data.Commit(0, 0);
         ++step;

@@ -85,8 +85,11 @@ const SModal kModals[] = {
     {"diagnosticscompetitor", "Competitor details"},
     {"sectiontimeout", "Section time-out", false, 3},
     {"lynxport", "FinishLynx camera", false, 3},
+    {"lapcounterwarning", "Ravelo", false, 3},
     {"printfailure", ""},  // the print failure's box has no title of its own
     {"lapprompt", "Result of lap"},
+    {"round", "Event result"},
+    {"roundcompetitor", "Edit competitor result", false, 3},
     // Over the running race: the windows and pages then hold its track, views and run.
     {"stoprun", "", true},  // the stop question has no title of its own
     {"newrun", "Run Settings", true},
