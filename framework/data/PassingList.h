@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/data/BasePassing.h"
@@ -33,7 +34,8 @@ public:
 
     // 112 (a full load: subject action 0) and 113 (new passings: action 1
     // with the list of those added, possibly empty). A passing of kind 5 is
-    // not kept; one under an id already held updates the held passing.
+    // not kept; one under an id already held updates the held passing. A 113
+    // that takes a held passing out tells action 0 instead, before freeing it.
     void ReadNew(CMessage& message);
     // One part of a 112 that others follow: its passings are held, nobody is told yet.
     void ReadPart(CMessage& message);
@@ -61,7 +63,8 @@ public:
 private:
     // Reads one passing (id first) and enters it; the passing held under its
     // id, or null when the read failed or the passing was dropped.
-    CBasePassing* ReadOne(CMessage& message, bool dropKind5, bool& known);
+    // A passing of kind 5 goes into `dropped` (when given) instead of the list.
+    CBasePassing* ReadOne(CMessage& message, std::vector<std::unique_ptr<CBasePassing>>* dropped, bool& known);
     void SendChanges(uint16_t type, CObjectVector<CModifyPassing>& list);
 
     CBaseModule* m_module;                          // not owned
