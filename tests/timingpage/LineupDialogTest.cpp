@@ -189,6 +189,27 @@ TEST_F(LineupDialogTest, BackToLastCompletedLap)
     }
 }
 
+// The link goes while Undo's question is open, and the run and its lap view with it: Yes then
+// restores nothing and reads nothing of them.
+TEST_F(LineupDialogTest, UndoAnsweredAfterALostLinkRestoresNothing)
+{
+    CLineupDialog dialog;
+    Open(dialog, 1);
+    Rows(RM_LAPVIEW_ALL_ROWS, Race());
+    Rows(RM_LAPVIEW_NEW_ROW, {Flag(100, kRed, 7, 750)});
+    dialog.MakeLineup();
+    ASSERT_TRUE(dialog.ExecuteBackToLastCompletedLap());
+    ASSERT_EQ(DeletedKeys(), (std::vector<uint32_t>{12, 11, 10, 9}));
+    platform::SetMessageBoxHandler([this](const std::string&, const std::string&, uint32_t) {
+        Comm().OnModuleChanged(RESULT_MANAGER_MODULE, kManagerKernel, kManagerComputer, 0);
+        return IDYES;
+    });
+    Clear();
+    dialog.UndoLineup();
+    EXPECT_EQ(Comm().GetRun(kRun), nullptr);
+    EXPECT_TRUE(SentChangedRows().empty());
+}
+
 // A passing the window holds turns kind 5 and leaves the run's list: back to the last completed
 // lap under red then reads only the passings the list still holds.
 TEST_F(LineupDialogTest, APassingTheRunsListDropsIsNotReadByTheBackToLastCompletedLap)
