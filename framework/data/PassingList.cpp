@@ -72,10 +72,9 @@ void CPassingList::ReadPart(CMessage& message)
 {
     uint32_t count = 0;
     message.Read(count);
-    std::vector<std::unique_ptr<CBasePassing>> dropped;
     for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
         bool known = false;
-        (void)ReadOne(message, &dropped, known);
+        (void)ReadOne(message, &m_droppedInLoad, known);
     }
 }
 
@@ -83,6 +82,7 @@ void CPassingList::NotifyLoaded(int ctx1, int ctx2)
 {
     if (m_subject != nullptr)
         m_subject->Notify(0, nullptr, ctx1, ctx2);
+    m_droppedInLoad.clear();
 }
 
 void CPassingList::ReadChanged(CMessage& message)

@@ -37,7 +37,8 @@ public:
     // not kept; one under an id already held updates the held passing. A 113
     // that takes a held passing out tells action 0 instead, before freeing it.
     void ReadNew(CMessage& message);
-    // One part of a 112 that others follow: its passings are held, nobody is told yet.
+    // One part of a 112 that others follow: its passings are held, nobody is told yet; one it
+    // drops is freed once the whole list has been told.
     void ReadPart(CMessage& message);
     // The whole list is there (subject action 0).
     void NotifyLoaded(int ctx1, int ctx2);
@@ -45,7 +46,11 @@ public:
     // announced first).
     void ReadChanged(CMessage& message);
     // Destroys every passing; nobody is told.
-    void Clear() { m_passings.RemoveAll(); }
+    void Clear()
+    {
+        m_passings.RemoveAll();
+        m_droppedInLoad.clear();
+    }
     // 113 for the new copies, 114 for the changed ones, each with context 0;
     // then the change set is cleared, its delete list unsent.
     void Commit(int ctx1, int ctx2);
@@ -71,6 +76,8 @@ private:
     CData* m_data;                                  // not owned
     CPassingsSubject* m_subject;                    // not owned
     CObjectMap<uint32_t, CBasePassing> m_passings;  // owning
+    // Held passings the parts of a full list dropped, freed after its action 0.
+    std::vector<std::unique_ptr<CBasePassing>> m_droppedInLoad;
     CModifyVector<CBasePassing, CModifyPassing> m_changes;
 };
 

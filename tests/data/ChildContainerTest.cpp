@@ -395,6 +395,17 @@ TEST_F(PassingListTest, AHeldPassingTurnedKind5IsToldBeforeItIsFreed)
     EXPECT_EQ(holder.held[0]->m_id, 2u);
     EXPECT_EQ(holder.held[1]->m_id, 3u);
     EXPECT_EQ(m_list.GetPassing(1), nullptr);
+
+    // A full list in parts, with a new passing told between them that a later part drops: it is
+    // freed once the whole list has been told.
+    m_list.ReadPart(*Body(PASSINGS, Passings({Passing(2)})));
+    m_list.ReadNew(*Body(PASSINGS_ADDED, Passings({Passing(4)})));
+    m_list.ReadPart(*Body(PASSINGS, Passings({Passing(4, CBasePassing::kKindDropped)})));
+    m_list.NotifyLoaded(0, 0);
+    EXPECT_EQ(holder.read, (std::vector<uint32_t>{2, 3, 4}));
+    ASSERT_EQ(holder.held.size(), 2u);
+    EXPECT_EQ(holder.held[0]->m_id, 2u);
+    EXPECT_EQ(holder.held[1]->m_id, 3u);
 }
 
 TEST_F(PassingListTest, NewPassingUnderAHeldIdUpdatesTheHeldOne)
