@@ -219,10 +219,15 @@ bool CTrackSetupDialog::OnInitDialog()
 void CTrackSetupDialog::done(int result)
 {
     SavePlacement("TrackSetupDialog");
-    if (m_pane != nullptr)
+    // Once unlinked nothing tells the pane or the section list when the store frees the track.
+    if (m_pane != nullptr) {
         m_pane->ClearLists();
-    if (m_sections != nullptr)
+        m_pane->SetTrack(nullptr);
+    }
+    if (m_sections != nullptr) {
         m_sections->Clear();
+        m_sections->SetTrack(nullptr);
+    }
     if (m_linked)
         UnlinkObserver(static_cast<CTracksObserver*>(this), m_data);
     m_linked = false;
@@ -230,6 +235,9 @@ void CTrackSetupDialog::done(int result)
         UnlinkObserver(static_cast<CTimelinesObserver*>(this), static_cast<CTimelinesSubject*>(m_track));
         UnlinkObserver(static_cast<CSectionsObserver*>(this), static_cast<CSectionsSubject*>(m_track));
     }
+    // Unlinked, it hears no more of the track: a loop still open under it (a question, a wizard)
+    // and a second close find none.
+    m_track = nullptr;
     CZTLDialog::done(result);
 }
 

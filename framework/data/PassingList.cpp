@@ -18,7 +18,7 @@ CPassingList::CPassingList(CBaseModule* module, CData* data, CPassingsSubject* s
 
 CPassingList::~CPassingList() { m_passings.RemoveAll(); }
 
-CBasePassing* CPassingList::ReadOne(CMessage& message, bool dropKind5, bool& known)
+CBasePassing* CPassingList::ReadOne(CMessage& message, std::vector<std::unique_ptr<CBasePassing>>* dropped, bool& known)
 {
     uint32_t id = 0;
     message.Read(id);
@@ -29,10 +29,10 @@ CBasePassing* CPassingList::ReadOne(CMessage& message, bool dropKind5, bool& kno
     scratch.UpdateTimeOfDay(m_subject->GetUseUtc());
     CBasePassing* held = m_passings.Lookup(id);
     known = held != nullptr;
-    if (dropKind5 && scratch.GetKind() == CBasePassing::kKindDropped) {
+    if (dropped != nullptr && scratch.GetKind() == CBasePassing::kKindDropped) {
         if (held != nullptr) {
             m_passings.RemoveKey(id);
-            delete held;
+            dropped->emplace_back(held);
         }
         return nullptr;
     }
@@ -52,14 +52,17 @@ void CPassingList::ReadNew(CMessage& message)
     uint32_t count = 0;
     message.Read(count);
     CObjectVector<CBasePassing> added;
+    std::vector<std::unique_ptr<CBasePassing>> dropped;
     for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
         bool known = false;
-        if (CBasePassing* passing = ReadOne(message, true, known))
+        if (CBasePassing* passing = ReadOne(message, &dropped, known))
             added.Add(passing);
     }
     const int low = ContextLow(message);
     const int high = ContextHigh(message);
-    if (message.GetType() == PASSINGS)
+    // A held passing left the list: those who hold it read the list anew, and it is freed only
+    // once they have heard.
+    if (message.GetType() == PASSINGS || !dropped.empty())
         m_subject->Notify(0, nullptr, low, high);
     else
         m_subject->Notify(1, &added, low, high);
@@ -71,7 +74,7 @@ void CPassingList::ReadPart(CMessage& message)
     message.Read(count);
     for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
         bool known = false;
-        (void)ReadOne(message, true, known);
+        (void)ReadOne(message, &m_droppedInLoad, known);
     }
 }
 
@@ -79,6 +82,7 @@ void CPassingList::NotifyLoaded(int ctx1, int ctx2)
 {
     if (m_subject != nullptr)
         m_subject->Notify(0, nullptr, ctx1, ctx2);
+    m_droppedInLoad.clear();
 }
 
 void CPassingList::ReadChanged(CMessage& message)
@@ -91,7 +95,7 @@ void CPassingList::ReadChanged(CMessage& message)
     CObjectVector<CBasePassing> changed;
     for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
         bool known = false;
-        CBasePassing* passing = ReadOne(message, false, known);
+        CBasePassing* passing = ReadOne(message, nullptr, known);
         if (passing != nullptr)
             (known ? changed : added).Add(passing);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/data/BasePassing.h"
@@ -33,9 +34,11 @@ public:
 
     // 112 (a full load: subject action 0) and 113 (new passings: action 1
     // with the list of those added, possibly empty). A passing of kind 5 is
-    // not kept; one under an id already held updates the held passing.
+    // not kept; one under an id already held updates the held passing. A 113
+    // that takes a held passing out tells action 0 instead, before freeing it.
     void ReadNew(CMessage& message);
-    // One part of a 112 that others follow: its passings are held, nobody is told yet.
+    // One part of a 112 that others follow: its passings are held, nobody is told yet; one it
+    // drops is freed once the whole list has been told.
     void ReadPart(CMessage& message);
     // The whole list is there (subject action 0).
     void NotifyLoaded(int ctx1, int ctx2);
@@ -43,7 +46,11 @@ public:
     // announced first).
     void ReadChanged(CMessage& message);
     // Destroys every passing; nobody is told.
-    void Clear() { m_passings.RemoveAll(); }
+    void Clear()
+    {
+        m_passings.RemoveAll();
+        m_droppedInLoad.clear();
+    }
     // 113 for the new copies, 114 for the changed ones, each with context 0;
     // then the change set is cleared, its delete list unsent.
     void Commit(int ctx1, int ctx2);
@@ -61,13 +68,16 @@ public:
 private:
     // Reads one passing (id first) and enters it; the passing held under its
     // id, or null when the read failed or the passing was dropped.
-    CBasePassing* ReadOne(CMessage& message, bool dropKind5, bool& known);
+    // A passing of kind 5 goes into `dropped` (when given) instead of the list.
+    CBasePassing* ReadOne(CMessage& message, std::vector<std::unique_ptr<CBasePassing>>* dropped, bool& known);
     void SendChanges(uint16_t type, CObjectVector<CModifyPassing>& list);
 
     CBaseModule* m_module;                          // not owned
     CData* m_data;                                  // not owned
     CPassingsSubject* m_subject;                    // not owned
     CObjectMap<uint32_t, CBasePassing> m_passings;  // owning
+    // Held passings the parts of a full list dropped, freed after its action 0.
+    std::vector<std::unique_ptr<CBasePassing>> m_droppedInLoad;
     CModifyVector<CBasePassing, CModifyPassing> m_changes;
 };
 

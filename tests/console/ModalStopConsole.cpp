@@ -20,9 +20,26 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPrintDialog>
 #include <QTimer>
 #include <QWidget>
+
+#include "Libraries/DecoderPage/diagnostics/DMCompetitorDialog.h"
+#include "Libraries/DecoderPage/diagnostics/DMRunDialog.h"
+#include "Libraries/DecoderPage/diagnostics/RangeDialog.h"
+#include "Libraries/ResultPage/dialogs/RoundDialog.h"
+#include "Libraries/ResultPage/page/ResultPage.h"
+#include "Libraries/ResultPage/panes/ResultFrameWnd.h"
+#include "Libraries/ResultPage/panes/RunMergeView.h"
+#include "Libraries/ResultPage/panes/RunResultDialog.h"
+#include "Libraries/SetupPage/DMTimelinesDialog.h"
+#include "Libraries/SetupPage/SectionDialog.h"
+#include "Libraries/SetupPage/TrackSetupDialog.h"
+#include "Libraries/SetupPage/settings/GeneralSettingsDialog.h"
+#include "Libraries/SetupPage/settings/TransponderSettingsPage.h"
 
 #include "Libraries/TimingPage/TimingContainer.h"
 #include "Libraries/TimingPage/TimingDialog.h"
@@ -31,6 +48,7 @@
 #include "RaveloConsole/ConsoleApp.h"
 #include "RaveloConsole/ConsoleProgram.h"
 #include "console/controls/ZTLDialog.h"
+#include "console/controls/ZTLListCtrl.h"
 #include "console/shell/DialogLib.h"
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseEvent.h"
@@ -42,12 +60,14 @@
 #include "framework/data/ModifyRun.h"
 #include "framework/data/ModifyTrack.h"
 #include "framework/data/Run.h"
+#include "framework/data/Track.h"
 #include "framework/kernel/DebugPrint.h"
 #include "framework/kernel/LanguageTable.h"
 #include "framework/kernel/Parameters.h"
 #include "framework/views/RMComm.h"
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
+#include "tests/console/ModalDialogs.h"
 
 namespace ravelo {
 namespace {
@@ -78,16 +98,59 @@ struct SCommand {
     std::function<void(CDialogLib&, const SData&)> open;
     // The run of the data is started first, and the timing page shows it.
     bool running = false;
+    // The modal windows open once it shows: a box over the command's dialog makes three.
+    int depth = 2;
 };
 
-// The console's timing page.
-CTimingPage* TimingPage()
+// The page of class T the console shows.
+template <typename T>
+T* Page()
 {
     for (QWidget* w : QApplication::allWidgets())
-        if (auto* page = dynamic_cast<CTimingPage*>(w))
+        if (auto* page = dynamic_cast<T*>(w))
             return page;
     return nullptr;
 }
+
+// Once the newest dialog of class T shows, `then` runs once inside its loop, as the operator's
+// click would.
+template <typename T>
+void WhenOpen(std::function<void(T&)> then)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, then] {
+        T* dialog = test::OpenModal<T>();
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
+        // The answer may open a loop of its own.
+        poll->stop();
+        then(*dialog);
+        poll->deleteLater();
+    });
+    poll->start(20);
+}
+
+// The diagnostics page's dialogs, as it keeps them, on the run of the data.
+template <typename T>
+void OpenDiagnostics(const std::function<void(T&, CRMComm&)>& setup)
+{
+    CRMComm& comm = *CDialogLib::Instance()->GetRMComm();
+    T dialog(QApplication::activeModalWidget());
+    dialog.SetComm(&comm);
+    setup(dialog, comm);
+    dialog.DoModal();
+}
+
+CTrack* StopTrack()
+{
+    CData& data = *CDialogLib::Instance()->GetRMComm()->GetData();
+    for (CBaseTrack* t = data.GetFirstTrack(); t != nullptr; t = data.GetNextTrack())
+        if (t->GetName() == "Stop")
+            return dynamic_cast<CTrack*>(t);
+    return nullptr;
+}
+
+CTimingPage* TimingPage() { return Page<CTimingPage>(); }
 
 // Questions and dialogs that are not a library command of their own.
 void Ask()
@@ -154,6 +217,113 @@ const std::map<std::string, SCommand>& Commands()
         {"upload", {true, [](L& l, D d) { l.ShowUploadDialog(d.eventId, -1); }}},
         {"autoupload", {true, [](L& l, D d) { l.AutoUploadIfEnabled(d.eventId, d.runId); }}},
         {"deleteevent", {true, [](L& l, D d) { l.DeleteEventOrGroup(d.eventId); }}},
+        // The diagnostics page's run, range and competitor dialogs.
+        {"diagnosticsrun",
+         {true,
+          [](L&, D d) {
+              OpenDiagnostics<CDMRunDialog>([&d](CDMRunDialog& dialog, CRMComm& comm) { dialog.SetRun(comm.GetRun(d.runId)); });
+          }}},
+        {"diagnosticsrange",
+         {true,
+          [](L&, D d) {
+              OpenDiagnostics<CRangeDialog>([&d](CRangeDialog& dialog, CRMComm& comm) {
+                  dialog.Setup(dynamic_cast<CRun*>(comm.GetRun(d.runId)), nullptr);
+              });
+          }}},
+        {"diagnosticscompetitor",
+         {true,
+          [](L&, D d) {
+              OpenDiagnostics<CDMCompetitorDialog>([&d](CDMCompetitorDialog& dialog, CRMComm& comm) {
+                  auto* run = dynamic_cast<CRun*>(comm.GetRun(d.runId));
+                  dialog.Setup(d.runId, run->GetCompetitors()->GetFirst());
+              });
+          }}},
+        // The section dialog's OK with a time-out beyond what is stored: its box over it.
+        {"sectiontimeout",
+         {true,
+          [](L& l, D) {
+              WhenOpen<CSectionDialog>([](CSectionDialog& dialog) {
+                  dialog.GetDlgItem<QLineEdit>(CSectionDialog::kName)->setText("Sector");
+                  dialog.GetDlgItem<QLineEdit>(CSectionDialog::kShortName)->setText("S");
+                  for (const int id : {CSectionDialog::kEntry, CSectionDialog::kExit})
+                      dialog.GetDlgItem<QComboBox>(id)->setCurrentIndex(0);
+                  dialog.GetDlgItem<QLineEdit>(CSectionDialog::kTimeout)->setText("99999999999");
+                  dialog.OnOK();
+              });
+              CSectionDialog dialog(QApplication::activeModalWidget());
+              dialog.Setup(l.GetRMComm()->GetData(), StopTrack(), nullptr, 1);
+              dialog.DoModal();
+          },
+          false, 3}},
+        // The track setup's timelines pane: its order check warns of a first timeline that
+        // counts no laps.
+        {"lapcounterwarning",
+         {true,
+          [](L& l, D) {
+              WhenOpen<CTrackSetupDialog>([](CTrackSetupDialog& dialog) { dialog.GetPane()->OnApplyChanges(); });
+              CTrackSetupDialog setup(l.GetRMComm()->GetData(), l.GetWFComm(), StopTrack(),
+                                      QApplication::activeModalWidget());
+              setup.DoModal();
+          },
+          false, 3}},
+        // The camera page's FinishLynx port outside 1-65535, refused on the options' OK.
+        {"lynxport",
+         {false,
+          [](L& l, D) {
+              WhenOpen<CGeneralSettingsDialog>([](CGeneralSettingsDialog& dialog) {
+                  auto* camera = dynamic_cast<CameraIntegrationPage*>(dialog.GetPage(9));
+                  camera->GetDlgItem<QLineEdit>(CameraIntegrationPage::kLynxPortId)->setText("70000");
+                  dialog.OnOK();
+              });
+              l.ShowGeneralSettings();
+          },
+          false, 3}},
+        // A list printed to a file that cannot be written: the print failure's box.
+        {"printfailure",
+         {false,
+          [](L&, D) {
+              auto* poll = new QTimer(qApp);
+              QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+                  for (QWidget* w : QApplication::topLevelWidgets()) {
+                      auto* print = qobject_cast<QPrintDialog*>(w);
+                      if (print == nullptr || !print->isVisible())
+                          continue;
+                      poll->deleteLater();
+                      print->findChild<QLineEdit*>(QStringLiteral("filename"))
+                          ->setText("/nonexistent folder/print.pdf");
+                      print->accept();
+                      return;
+                  }
+              });
+              poll->start(20);
+              Page<CZTLListCtrl>()->Print();
+          }}},
+        // A championship round's dialog, and its competitor's result editor over it.
+        {"round",
+         {false,
+          [](L& l, D) {
+              CRoundDialog dialog(QApplication::activeModalWidget());
+              dialog.SetContext(l.GetRMComm(), Championship::CRound());
+              dialog.DoModal();
+          }}},
+        {"roundcompetitor",
+         {false,
+          [](L& l, D) {
+              WhenOpen<CRoundDialog>([](CRoundDialog& dialog) { dialog.OnCommand(CRoundDialog::kAdd); });
+              CRoundDialog dialog(QApplication::activeModalWidget());
+              dialog.SetContext(l.GetRMComm(), Championship::CRound());
+              dialog.DoModal();
+          },
+          false, 3}},
+        // The results page's run pane asks for the lap of the results-of-lap report.
+        {"lapprompt",
+         {true,
+          [](L& l, D d) {
+              CResultPage* page = Page<CResultPage>();
+              page->SelectEvent(l.GetRMComm()->GetEvent(d.eventId));
+              page->SelectItem(d.runId, "");
+              page->GetFrame()->GetView()->GetRunPane()->SelectTab(CRunResultDialog::kTabResultOfLap);
+          }}},
         // The stop flag of the running race: run control asks whether to stop it.
         {"stoprun", {true, [](L&, D) { TimingPage()->GetHeader()->GetDialog()->GetManager()->AddFlag(0, 3); }, true}},
         // A question of the operator's while the race runs.
@@ -220,6 +390,14 @@ bool MakeData(SData& made)
         CModifyEvent* e = data.NewEvent(nullptr);
         e->m_name = "Stop";
         e->m_trackId = track()->m_id;
+        // The line a section starts and ends on.
+        CModifyTimeline* line = dynamic_cast<CTrack*>(track())->NewTimeline();
+        line->m_id = kTimelineStartFinish;
+        line->m_name = "Start/Finish";
+        line->m_shortName = "SF";
+        // It counts no laps: the timelines pane's order check warns of it.
+        line->m_flags = 0;
+        line->m_order = 1;
         data.Commit(0, 0);
         ++step;
         return false;
@@ -254,7 +432,8 @@ bool MakeData(SData& made)
         return false;
     default: {
         CCompetitorContainer* competitors = run()->GetCompetitors();
-        if (competitors->GetCount() < 2 || comm.GetInt64Parameter("upload_setting") != 2 ||
+        if (competitors->GetCount() < 2 || track()->GetTimelineCount() == 0 ||
+            comm.GetInt64Parameter("upload_setting") != 2 ||
             comm.GetInt64Parameter("show_what_is_new_message_in_513") != 1 ||
             data.GetTxTranslation(kClubTransponder) == nullptr)
             return false;
@@ -326,7 +505,8 @@ void Drive()
                 returned = true;
                 Journal("returned " + command->first);
             });
-        } else if (state == 2 && (returned || ModalDepth() >= 2)) {
+        } else if (state == 2 && (returned || (ModalDepth() >= command->second.depth &&
+                                               !qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())))) {
             state = 3;
             QWidget* top = QApplication::activeModalWidget();
             Journal("modal " + std::to_string(ModalDepth()) + " " +

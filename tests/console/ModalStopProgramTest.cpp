@@ -28,6 +28,8 @@ struct SModal {
     const char* shown;
     // The server is also stopped by SIGTERM, so its modules leave one by one before the link.
     bool serverTerm = false;
+    // The modal windows open: a box over the command's own dialog makes three.
+    int depth = 2;
 };
 
 enum class EStop { kServerKilled, kServerTerminated, kConsoleTerminated };
@@ -78,6 +80,16 @@ const SModal kModals[] = {
     {"upload", "Upload Wizard"},
     {"autoupload", "Event Wizard"},  // a job beside the wizard, no window
     {"deleteevent", "Delete event"},
+    {"diagnosticsrun", "Run properties"},
+    {"diagnosticsrange", "New/Modify Range."},
+    {"diagnosticscompetitor", "Competitor details"},
+    {"sectiontimeout", "Section time-out", false, 3},
+    {"lynxport", "FinishLynx camera", false, 3},
+    {"lapcounterwarning", "Ravelo", false, 3},
+    {"printfailure", ""},  // the print failure's box has no title of its own
+    {"lapprompt", "Result of lap"},
+    {"round", "Event result"},
+    {"roundcompetitor", "Edit competitor result", false, 3},
     // Over the running race: the windows and pages then hold its track, views and run.
     {"stoprun", "", true},  // the stop question has no title of its own
     {"newrun", "Run Settings", true},
@@ -111,7 +123,7 @@ TEST_P(ModalStopProgramTest, TheConsoleEndsCleanlyWhenStoppedOrUnlinkedUnderTheD
         ASSERT_TRUE(WaitUntil(opened, kProgramWait)) << ReadWholeFile(journal) << console.Err();
         const std::string shown = ReadWholeFile(journal);
         const std::string command = modal.command;
-        const int depth = command == "eventwizard" || command == "autoupload" ? 1 : 2;
+        const int depth = command == "eventwizard" || command == "autoupload" ? 1 : modal.depth;
         EXPECT_NE(shown.find("modal " + std::to_string(depth) + " " + modal.shown + "\n"), std::string::npos) << shown;
         if (stop == EStop::kConsoleTerminated) {
             ASSERT_TRUE(console.Signal(SIGTERM));

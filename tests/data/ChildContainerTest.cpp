@@ -361,6 +361,53 @@ TEST_F(PassingListTest, MessagesTellOnceEach)
     EXPECT_EQ(m_list.GetPassing(1)->GetKind(), CBasePassing::kKindManual);
 }
 
+// A batch of new passings that turns a held one to kind 5 takes it out of the list: whoever holds
+// the list's passings hears it (the list is to be read anew) while that passing is still there, and
+// it is freed only after.
+TEST_F(PassingListTest, AHeldPassingTurnedKind5IsToldBeforeItIsFreed)
+{
+    // Holds the passings as a window does, and reads each it holds on every notice, as its paint would.
+    struct SHolder : CPassingsObserver {
+        CPassingList* list = nullptr;
+        std::vector<const CBasePassing*> held;
+        std::vector<uint32_t> read;
+        void Update(int action, CObjectVector<CBasePassing>* passings, int, int) override
+        {
+            read.clear();
+            for (const CBasePassing* p : held)
+                read.push_back(p->m_id);
+            if (action == 0) {
+                held.clear();
+                for (CBasePassing* p = list->GetFirst(); p != nullptr; p = list->GetNext())
+                    held.push_back(p);
+            } else if (action == 1 && passings != nullptr) {
+                for (int i = 0; i < passings->GetCount(); ++i)
+                    held.push_back(passings->GetAt(i));
+            }
+        }
+    } holder;
+    holder.list = &m_list;
+    LinkObserver(static_cast<CPassingsObserver*>(&holder), &m_subject);
+    m_list.ReadNew(*Body(PASSINGS, Passings({Passing(1), Passing(2)})));
+    m_list.ReadNew(*Body(PASSINGS_ADDED, Passings({Passing(1, CBasePassing::kKindDropped), Passing(3)})));
+    EXPECT_EQ(holder.read, (std::vector<uint32_t>{1, 2}));
+    ASSERT_EQ(holder.held.size(), 2u);
+    EXPECT_EQ(holder.held[0]->m_id, 2u);
+    EXPECT_EQ(holder.held[1]->m_id, 3u);
+    EXPECT_EQ(m_list.GetPassing(1), nullptr);
+
+    // A full list in parts, with a new passing told between them that a later part drops: it is
+    // freed once the whole list has been told.
+    m_list.ReadPart(*Body(PASSINGS, Passings({Passing(2)})));
+    m_list.ReadNew(*Body(PASSINGS_ADDED, Passings({Passing(4)})));
+    m_list.ReadPart(*Body(PASSINGS, Passings({Passing(4, CBasePassing::kKindDropped)})));
+    m_list.NotifyLoaded(0, 0);
+    EXPECT_EQ(holder.read, (std::vector<uint32_t>{2, 3, 4}));
+    ASSERT_EQ(holder.held.size(), 2u);
+    EXPECT_EQ(holder.held[0]->m_id, 2u);
+    EXPECT_EQ(holder.held[1]->m_id, 3u);
+}
+
 TEST_F(PassingListTest, NewPassingUnderAHeldIdUpdatesTheHeldOne)
 {
     m_list.ReadNew(*Body(PASSINGS, Passings({Passing(1)})));

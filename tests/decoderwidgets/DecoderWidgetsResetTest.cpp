@@ -76,41 +76,57 @@ TEST_F(DecoderWidgetsResetTest, AResetClientLeavesNoWidgetReadingItsFreedCopies)
     EXPECT_NE(timelines.FindItem(1), nullptr);
 }
 
-// The store frees the track the overview and the timeline box show (the data reset after a lost
-// link, or the track deleted without a word to them), and then a run change shows another event's
-// track or the page goes: both have let go of the freed track and never read it again.
+// The store frees the track the overview, the timeline box and the setup page's decoder list show
+// (the data reset after a lost link, or the track deleted without a word to them), and then a run
+// change shows another event's track or the page goes: each has let go of the freed track and never
+// reads it again, in a repaint or a resort.
 TEST_F(DecoderWidgetsResetTest, TrackWidgetsLetGoOfATrackTheStoreFrees)
 {
+    // Decoders on a timeline no track here has: the list reads the track for each row all the same.
+    Send(DM_PORT_LIST, PortListPayload({MakePort(11, "10.0.0.11")}));
+    SendDecoders({MakeDecoder({.id = 1, .port = 11, .timeline = 9}),
+                  MakeDecoder({.id = 2, .connected = false, .port = kDMNone, .timeline = 9})},
+                 1);
     for (const bool showAnother : {true, false}) {
         SCOPED_TRACE(showAnother ? "another track shown" : "the widgets destroyed");
         auto overview = std::make_unique<CDMTrackOverview>(1);
         overview->SetTrack(nullptr, &m_comm, nullptr, false);
         auto timelines = std::make_unique<CDMTimelineListBox>();
         timelines->Initialize(&m_comm, nullptr);
-        for (QWidget* w : std::initializer_list<QWidget*>{overview.get(), timelines.get()})
+        auto decoders = std::make_unique<CDMDecoderListCtrl>();
+        decoders->Initialize(&m_comm, 4, false);
+        for (QWidget* w : std::initializer_list<QWidget*>{overview.get(), timelines.get(), decoders.get()})
             w->resize(500, 300);
         auto track = MakeTrack({1, 2});
         overview->ShowTrack(track.get());
         timelines->SetTrack(track.get(), nullptr);
+        decoders->SetTrack(track.get());
         ASSERT_NE(overview->FindItem(1), nullptr);
         ASSERT_NE(timelines->FindTimelineItem(1), nullptr);
+        ASSERT_EQ(decoders->GetTrack(), track.get());
+        decoders->grab();
         track.reset();
         EXPECT_TRUE(overview->GetItems().empty());
         EXPECT_EQ(timelines->FindTimelineItem(1), nullptr);
-        overview->grab();
-        timelines->grab();
+        EXPECT_EQ(decoders->GetTrack(), nullptr);
+        decoders->OnTimer(CDMDecoderListCtrl::kTimerId);
+        for (QWidget* w : std::initializer_list<QWidget*>{overview.get(), timelines.get(), decoders.get()})
+            w->grab();
         if (showAnother) {
-            auto other = MakeTrack({3});
+            auto other = MakeTrack({1, 3});
             overview->ShowTrack(other.get());
             timelines->SetTrack(other.get(), nullptr);
+            decoders->SetTrack(other.get());
             EXPECT_NE(overview->FindItem(3), nullptr);
-            EXPECT_EQ(overview->FindItem(1), nullptr);
+            EXPECT_EQ(overview->FindItem(2), nullptr);
             EXPECT_NE(timelines->FindTimelineItem(3), nullptr);
-            overview->grab();
-            timelines->grab();
+            EXPECT_EQ(decoders->GetTrack(), other.get());
+            for (QWidget* w : std::initializer_list<QWidget*>{overview.get(), timelines.get(), decoders.get()})
+                w->grab();
         }
         overview.reset();
         timelines.reset();
+        decoders.reset();
     }
 }
 

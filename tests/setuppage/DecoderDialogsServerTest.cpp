@@ -12,6 +12,7 @@
 
 #include "Libraries/DecoderPage/widgets/DMDecoderListBox.h"
 #include "Libraries/DecoderPage/widgets/DMDecoderListCtrl.h"
+#include "Libraries/DecoderPage/widgets/DecoderWizardDialog.h"
 #include "Libraries/SetupPage/ConnectDecodersDialog.h"
 #include "Libraries/SetupPage/ReconnectDecoderDialog.h"
 #include "tests/decoderwidgets/DecoderSpecs.h"
@@ -99,6 +100,28 @@ TEST_F(DecoderDialogsServerTest, ReconnectDialogShowsWhileDecodersAreLostAndNeve
     ASSERT_TRUE(Pump([&] { return !dialog.isVisible(); }, 10000));
     EXPECT_LT(since.elapsed(), kWithinWatchMs);
     EXPECT_EQ(box->GetCount(), 0);
+}
+
+// The connect attempt's "decoder in use" question while module 3's link goes, the decoders with
+// it: Yes then takes nothing and reads none of the freed decoders.
+TEST_F(DecoderDialogsServerTest, TheDecoderInUseQuestionUnderALostLinkTakesNothing)
+{
+    SendDecoders({{.id = 11, .timeline = 2, .name = "Pit In"}});
+    CBaseTimeline startFinish;
+    startFinish.m_id = 1;
+    startFinish.m_name = "Start/Finish";
+    CDecoderConnection attempt(Module()->DM(), 0, &startFinish);
+    std::vector<std::string> asked;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string& caption, uint32_t) {
+        asked.push_back(caption + ": " + text);
+        m_decoder.reset();
+        EXPECT_TRUE(Pump([] { return Module()->DM()->GetDecoder(11) == nullptr; }));
+        return IDYES;
+    });
+    EXPECT_EQ(attempt.SelectDecoder(11), 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("Decoder in use: ", 0), 0u) << asked[0];
+    EXPECT_FALSE(attempt.IsFound());
 }
 
 TEST_F(DecoderDialogsServerTest, ConnectDialogListsTheDecodersToConnectAndSearchesAgain)

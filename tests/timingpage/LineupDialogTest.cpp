@@ -20,6 +20,9 @@
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BaseTrack.h"
 #include "framework/data/DataLanguageTexts.h"
+#include "framework/data/DataMessages.h"
+#include "framework/data/PassingList.h"
+#include "framework/data/Run.h"
 #include "framework/kernel/Languages.h"
 #include "platform/MessageBox.h"
 #include "tests/support/Files.h"
@@ -192,6 +195,63 @@ TEST_F(LineupDialogTest, BackToLastCompletedLap)
             EXPECT_EQ(restored, c.deleted);
         }
     }
+}
+
+// The link goes while Undo's question is open, and the run and its lap view with it: Yes then
+// restores nothing and reads nothing of them.
+TEST_F(LineupDialogTest, UndoAnsweredAfterALostLinkRestoresNothing)
+{
+    CLineupDialog dialog;
+    Open(dialog, 1);
+    Rows(RM_LAPVIEW_ALL_ROWS, Race());
+    Rows(RM_LAPVIEW_NEW_ROW, {Flag(100, kRed, 7, 750)});
+    dialog.MakeLineup();
+    ASSERT_TRUE(dialog.ExecuteBackToLastCompletedLap());
+    ASSERT_EQ(DeletedKeys(), (std::vector<uint32_t>{12, 11, 10, 9}));
+    platform::SetMessageBoxHandler([this](const std::string&, const std::string&, uint32_t) {
+        Comm().OnModuleChanged(RESULT_MANAGER_MODULE, kManagerKernel, kManagerComputer, 0);
+        return IDYES;
+    });
+    Clear();
+    dialog.UndoLineup();
+    EXPECT_EQ(Comm().GetRun(kRun), nullptr);
+    EXPECT_TRUE(SentChangedRows().empty());
+}
+
+// A passing the window holds turns kind 5 and leaves the run's list: back to the last completed
+// lap under red then reads only the passings the list still holds.
+TEST_F(LineupDialogTest, APassingTheRunsListDropsIsNotReadByTheBackToLastCompletedLap)
+{
+    CLineupDialog dialog;
+    Open(dialog, 1);
+    Rows(RM_LAPVIEW_ALL_ROWS, Race());
+    Rows(RM_LAPVIEW_NEW_ROW, {Flag(100, kRed, 7, 750)});
+    // The passings of each competitor's transponder, the list the window asked for; then passing
+    // 1 again, as kind 5.
+    const auto passings = [](std::vector<CBasePassing> list) {
+        return [list](CMessage& m) mutable {
+            m.Write(kRun).Write(static_cast<uint32_t>(list.size()));
+            for (CBasePassing& p : list)
+                p.Serialize(m, false);
+        };
+    };
+    std::vector<CBasePassing> list;
+    for (uint32_t id = 1; id <= 8; ++id) {
+        CBasePassing p(id);
+        p.m_transponder = 1000 + (id - 1) % 4;
+        p.m_competitorId = 1 + (id - 1) % 4;
+        p.SetTime(1000000 + id);
+        list.push_back(p);
+    }
+    Deliver(PASSINGS, passings(list));
+    CBasePassing dropped = list[0];
+    dropped.m_bits = CBasePassing::kKindDropped;
+    Deliver(PASSINGS_ADDED, passings({dropped}));
+    ASSERT_EQ(dynamic_cast<CRun&>(Run()).GetPassingList().GetCount(), 7);
+    ASSERT_EQ(dialog.GetLapEdit(), 6);
+    dialog.MakeLineup();
+    ASSERT_TRUE(dialog.ExecuteBackToLastCompletedLap());
+    EXPECT_EQ(DeletedKeys(), (std::vector<uint32_t>{12, 11, 10, 9}));
 }
 
 // Race up to the yellow: the line-up of lap 7 follows the first row of lead lap 8.

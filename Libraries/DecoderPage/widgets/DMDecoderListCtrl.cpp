@@ -71,7 +71,19 @@ void CDMDecoderListCtrl::DefineColumns()
 
 void CDMDecoderListCtrl::SetTrack(CBaseTrack* track)
 {
+    if (m_track != nullptr)
+        m_track->CTimelinesSubject::RemoveObserver(this);
     m_track = track;
+    if (track != nullptr)
+        track->CTimelinesSubject::AddObserver(this);
+    viewport()->update();
+}
+
+void CDMDecoderListCtrl::Update(int, CBaseTimeline*, int, int, CTimelinesSubject*) { viewport()->update(); }
+
+void CDMDecoderListCtrl::SubjectGone(CTimelinesSubject*)
+{
+    m_track = nullptr;
     viewport()->update();
 }
 

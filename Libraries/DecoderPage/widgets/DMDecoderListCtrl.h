@@ -18,6 +18,7 @@
 
 #include "Libraries/DecoderPage/widgets/DecoderRules.h"
 #include "console/controls/ZTLListCtrl.h"
+#include "framework/data/Subjects.h"
 #include "framework/views/DMComm.h"
 #include "framework/views/DMCommObserver.h"
 
@@ -29,7 +30,7 @@ class CBaseTrack;
 class CDMDecoderInfoListCtrl;
 class CZTLMenu;
 
-class CDMDecoderListCtrl : public CZTLListCtrl, public CDMCommObserver {
+class CDMDecoderListCtrl : public CZTLListCtrl, public CDMCommObserver, public CTimelinesObserver {
 public:
     static constexpr unsigned kTimerId = 0xF00DF00D;
     static constexpr int kResortMs = 2000;
@@ -39,6 +40,7 @@ public:
 
     void Initialize(CDMComm* comm, int listMode, bool largeIcons);
     void SetTrack(CBaseTrack* track);
+    CBaseTrack* GetTrack() const { return m_track; }
     bool IsSortAscending() const { return m_bSortAscending != 0; }
 
     // Re-sorts the rows by the sort column, then repaints; the selection stays on its decoders.
@@ -76,6 +78,10 @@ public:
     void OnDecoderChanged(CDMDecoder* decoder) override { OnDecoder(*decoder); }
     void OnDecoderSyncChanged(CDMDecoder* decoder) override { OnDecoder(*decoder); }
     void OnReset() override;
+    // The shown track's timelines changed: the timeline column repaints. A track the store frees
+    // is let go of.
+    void Update(int action, CBaseTimeline* timeline, int value1, int value2, CTimelinesSubject* subject) override;
+    void SubjectGone(CTimelinesSubject* subject) override;
 
 protected:
     void OnRClick(const QPoint& global);

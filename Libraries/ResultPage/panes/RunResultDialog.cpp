@@ -58,7 +58,7 @@ CRunResultDialog::CRunResultDialog(QWidget* parent) : CZTLDialog(kTemplateId, pa
 
 CRunResultDialog::~CRunResultDialog()
 {
-    Observe(false);
+    // The observer base lets go of the subjects still held; the run may be freed already.
     if (m_chart != nullptr)
         m_chart->ClearRun();
 }
@@ -167,12 +167,26 @@ void CRunResultDialog::Clear()
     if (m_run == nullptr)
         return;
     Observe(false);
+    LetGo();
+}
+
+void CRunResultDialog::SubjectGone(CCompetitorsSubject*)
+{
+    if (m_run == nullptr)
+        return;
+    DetachAllSubjects(this);
+    ++m_shows;
+    LetGo();
+}
+
+void CRunResultDialog::LetGo()
+{
     m_header->SetObject(CResultHeaderCtrl::kNone, "");
     m_filling = true;
     while (m_tabs->count() > 0)
         m_tabs->removeTab(0);
     m_filling = false;
-    m_previousId = m_run->m_id;
+    m_previousId = m_runId;
     m_run = nullptr;
     if (m_openTab != 0)
         CloseTab();
@@ -185,6 +199,7 @@ void CRunResultDialog::ShowRun(CBaseRun* run, const std::string& classFilter)
     if (run == nullptr)
         return;
     m_run = run;
+    m_runId = run->m_id;
     m_classFilter = classFilter;
     Observe(true);
     m_header->SetObject(run->m_id, classFilter);

@@ -84,6 +84,9 @@ public:
     void ApplySearch();
     void ShowAll();
 
+    // The shown run or its event is being freed (a reset of the store, a deletion).
+    void SubjectGone(CCompetitorsSubject* subject) override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -93,11 +96,14 @@ private:
     void OnSearchChanged();
     void OnTabChanged(int index);
     void Observe(bool on);
+    // What shows the run goes; reads nothing of the run.
+    void LetGo();
     void Layout();
 
     CBaseModule* m_main = nullptr;
     CRMComm* m_comm = nullptr;
     CBaseRun* m_run = nullptr;
+    uint32_t m_runId = 0xFFFFFFFF;
     uint32_t m_previousId = 0xFFFFFFFF;  // the run shown before the last Clear
     std::string m_classFilter;
     int m_openTab = 0;
