@@ -27,6 +27,7 @@
 #include "framework/data/BaseEvent.h"
 #include "framework/data/Data.h"
 #include "framework/data/Track.h"
+#include "framework/kernel/LanguageTable.h"
 
 namespace ravelo {
 
@@ -181,10 +182,6 @@ bool CEventGeneralPage::OnInitDialog()
     const QDateTime now = QDateTime::currentDateTime();
     auto* begin = GetDlgItem<QDateTimeEdit>(kBegin);
     auto* end = GetDlgItem<QDateTimeEdit>(kEnd);
-    // An event's dates are stored as unsigned 32-bit seconds since 1970: the fields hold no other.
-    for (QDateTimeEdit* field : {begin, end})
-        field->setDateTimeRange(QDateTime::fromSecsSinceEpoch(0),
-                                QDateTime::fromSecsSinceEpoch(std::numeric_limits<uint32_t>::max()));
     begin->setDateTime(now);
     end->setDateTime(now);
     CData* data = m_item->GetData();
@@ -236,13 +233,32 @@ bool CEventGeneralPage::Validate()
     auto* sport = GetDlgItem<CUTF8ComboBox>(kSport);
     if (sport->currentIndex() < 0)
         return false;
+    // An event's dates are stored as unsigned 32-bit seconds since 1970: a date outside is
+    // refused; on the first and last date the time of day is held within the limits.
+    const QDateTime first = FromSeconds(0);
+    const QDateTime last = FromSeconds(std::numeric_limits<uint32_t>::max());
+    for (const int id : {kBegin, kEnd}) {
+        auto* field = GetDlgItem<QDateTimeEdit>(id);
+        const QDate date = field->date();
+        if (date < first.date() || date > last.date()) {
+            const std::string range = FillPlaceholder(
+                SetupPageText("lgMsgGeneral_Date_Range", first.date().toString(Qt::ISODate).toStdString()),
+                last.date().toString(Qt::ISODate).toStdString());
+            MessageBoxUTF8(range.c_str(), SetupPageText("lgTitle_Event_Wizard").c_str(), MB_OK | MB_ICONINFORMATION);
+            field->setFocus();
+            return false;
+        }
+    }
+    const auto stored = [&](int id) {
+        return std::clamp(GetDlgItem<QDateTimeEdit>(id)->dateTime(), first, last).toSecsSinceEpoch();
+    };
     m_item->m_name = Field(GetDlgItem<QLineEdit>(kName));
     m_item->m_footer1 = Field(GetDlgItem<QLineEdit>(kFooter1));
     m_item->m_footer2 = Field(GetDlgItem<QLineEdit>(kFooter2));
     m_item->m_footer3 = Field(GetDlgItem<QLineEdit>(kFooter3));
     m_item->m_footer4 = Field(GetDlgItem<QLineEdit>(kFooter4));
-    m_item->m_beginDate = GetDlgItem<QDateTimeEdit>(kBegin)->dateTime().toSecsSinceEpoch();
-    m_item->m_endDate = GetDlgItem<QDateTimeEdit>(kEnd)->dateTime().toSecsSinceEpoch();
+    m_item->m_beginDate = stored(kBegin);
+    m_item->m_endDate = stored(kEnd);
     m_item->m_description = Field(GetDlgItem<QLineEdit>(kDescription));
     m_item->m_sport = sport->currentData().toInt();
     if (m_item->m_eventId != CEventItem::kNone)

@@ -72,6 +72,7 @@ constexpr LanguageText kTexts[] = {
     {"lgTitle_Timeline_Error", "Timeline Error"},
     {"lgMsgGeneral_Timeout_Range", "The time-out must be between 0 and %s seconds."},
     {"lgTitle_Section_Timeout", "Section time-out"},
+    {"lgMsgGeneral_Date_Range", "The date must be between %s and %s."},
     {"lgLabel_Short", "Short"},
     {"lgLabel_Entry", "Entry"},
     {"lgLabel_Exit", "Exit"},

@@ -74,6 +74,11 @@ def windows_of(pid):
     return set(xdotool("search", "--onlyvisible", "--pid", pid).split())
 
 
+def titled(pid, title):
+    """The visible windows of the process whose title is that text."""
+    return [w for w in windows_of(pid) if xdotool("getwindowname", w).strip() == title]
+
+
 def wait_new_window(pid, before, seconds=20):
     """Waits until the process shows a window it did not show before (a menu, a dialog)."""
     deadline = deadline_after(seconds)
@@ -95,6 +100,44 @@ def wait_windows_gone(pid, windows, seconds=20):
             return False
         time.sleep(0.1)
     return True
+
+
+_root_window = []
+
+
+def key_window():
+    """The window a key goes to now: the one with the keyboard focus or, while the focus is the
+    root (a display without a window manager puts it there when the focused window closes), the
+    one under the pointer."""
+    focus = xdotool("getwindowfocus", "-f").strip()
+    if not _root_window:
+        _root_window.append(re.search(r"Window id: (\d+)",
+                                      subprocess.run(["xwininfo", "-root", "-int"], capture_output=True, text=True,
+                                                     timeout=30).stdout).group(1))
+    if focus not in ("1", _root_window[0]):  # 1: the pointer's window has the focus
+        return focus
+    pointer = dict(line.split("=") for line in xdotool("getmouselocation", "--shell").split())
+    return pointer.get("WINDOW", "")
+
+
+def wait_keys(windows, seconds=20):
+    """Waits until keys go to one of these windows: a program gives a new window the focus only
+    once it has seen it mapped, and a key given before goes to the window before."""
+    deadline = deadline_after(seconds)
+    while key_window() not in windows:
+        if time.time() > deadline:
+            timed_out("keys to go to one of windows %s (they go to %s)" % (sorted(windows), key_window()), seconds)
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def button_enabled(x, y):
+    """Whether the button around x, y draws its label in the text colour (a disabled one's is light
+    grey)."""
+    label = subprocess.run(["import", "-window", "root", "-crop", "60x16+%d+%d" % (x - 30, y - 8), "rgb:-"],
+                           capture_output=True, timeout=30).stdout
+    return sum(1 for i in range(0, len(label) - 2, 3) if max(label[i:i + 3]) < 80) >= 10
 
 
 def click(x, y):

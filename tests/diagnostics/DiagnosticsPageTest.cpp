@@ -1,6 +1,6 @@
 // The diagnostics page offscreen on the golden data set's active run, fed the data module's
 // messages: range and announcement rows, the event and run boxes' refusals, the competitor
-// filter, the tasks without a run, a lost connection leaving no run selected, and the run's
+// filter, the out-of-sequence check by competitor, the tasks without a run, a lost connection leaving no run selected, and the run's
 // passings freed under the open windows.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QComboBox>
 #include <QLabel>
 
 #include "Libraries/DecoderPage/diagnostics/CallbackListCtrl.h"
@@ -155,6 +156,58 @@ TEST_F(DiagnosticsPageTest, TheRunsRangesAnnouncementsAndCompetitorsAreListed)
     EXPECT_EQ(announcements.GetItemCount(), 0);
     EXPECT_EQ(competitors.GetItemCount(), 0);
     EXPECT_FALSE(m_page->GetPassingList()->isEnabled());
+}
+
+// The out-of-sequence window by competitor, as the page fills its box from the run's competitors:
+// each item checks only that competitor's passings, one without a transponder none, and the first
+// item every passing.
+TEST_F(DiagnosticsPageTest, TheSequenceCheckByCompetitorTakesOnlyItsOwnPassings)
+{
+    m_page->SelectEvent(Run().GetEvent());
+    m_page->SelectRun(&Run());
+    Subscribe();
+    // Competitor 1's transponder 100 and a stranger's 7, each reversed once; over all passings
+    // (ids 1 to 5) the sequence breaks twice.
+    std::vector<CBasePassing> passings;
+    const std::pair<uint32_t, int64_t> readings[] = {{100, 10}, {7, 12}, {100, 9}, {7, 8}, {7, 13}};
+    for (const auto& [transponder, seconds] : readings) {
+        CBasePassing p(static_cast<uint32_t>(passings.size() + 1));
+        p.m_transponder = transponder;
+        p.m_timelineId = 1;
+        p.SetTime(seconds * 1'000'000);
+        passings.push_back(p);
+    }
+    RunPassings(passings);
+    m_page->OnCommand(CDataPage::kCheckSequence);
+    COutOfSequenceDialog& window = m_page->GetSequenceDialog();
+    auto* box = window.GetDlgItem<QComboBox>(COutOfSequenceDialog::kCompetitors);
+    ASSERT_EQ(box->count(), 3);
+    struct SCase {
+        int item;
+        const char* text;
+        std::vector<uint32_t> rowIds;
+    };
+    const SCase cases[] = {
+        {1, "1:   (100)", {1, 3}},
+        {2, "2:   (-1)", {}},
+        {0, "All competitors", {2, 3, 3, 4}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(box->itemText(c.item).toStdString(), c.text);
+        box->setCurrentIndex(c.item);
+        Q_EMIT box->activated(c.item);
+        std::vector<uint32_t> ids;
+        for (const COutOfSequenceRow& row : window.GetCheck().GetRows())
+            ids.push_back(row.m_passing.m_id);
+        EXPECT_EQ(ids, c.rowIds);
+    }
+    box->setCurrentIndex(2);
+    Q_EMIT box->activated(2);
+    EXPECT_EQ(window.GetDlgItem<QLabel>(COutOfSequenceDialog::kSummary)->text().toStdString(),
+              "No passings out of sequence.");
+    window.show();
+    SaveScreenshot(window, "diagnostics_sequence_no_transponder");
 }
 
 // The run frees its passings under the page while the out-of-sequence window is open on them:

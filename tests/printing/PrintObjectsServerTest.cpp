@@ -57,6 +57,8 @@ using namespace std::chrono_literals;
 constexpr int kCompetitors = 20;
 
 // The console module: the race set-up commands with 20 named competitors, and
+//   "competitors <n>"   named competitors after the 20 up to number n
+//   "held"              "held <n>": the race's competitors the client holds
 //   "positions <n>"     start positions 1..n for numbers 1..n (the others none), grid comments
 //                       and the run's grid header and footer
 //   "gridtexts"         "gridtexts <header>|<footer>" of the race as the client has them (they
@@ -109,7 +111,15 @@ private:
             m_window = std::make_unique<CMainWnd>(m_comm.get());
             m_workspace = m_window->CreateWorkspace(this, &m_files);
         }
-        if (verb == "positions" && RaceRun() != nullptr) {
+        if (verb == "competitors" && !argument.empty()) {
+            AddNumberedCompetitors(std::stoi(argument), true, kCompetitors + 1);
+        } else if (verb == "held" && Race() != nullptr) {
+            int held = 0;
+            for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(Race()->m_id); c != nullptr;
+                 c = m_comm->GetNextCompetitor(Race()->m_id))
+                ++held;
+            Note("held " + std::to_string(held));
+        } else if (verb == "positions" && RaceRun() != nullptr) {
             const int n = std::stoi(argument);
             const uint32_t race = Race()->m_id;
             std::vector<CBaseCompetitor*> competitors;
@@ -604,6 +614,11 @@ TEST_P(LongLapChartTest, PrintsEveryLapAndEveryCompetitorOnAsManyPagesAsItTakes)
 {
     const SLongLapChart& t = GetParam();
     ASSERT_TRUE(std::filesystem::exists(print + "Lapchart.pmt")) << "no default template installed";
+    if (t.competitors > kCompetitors) {
+        const std::string more = "competitors " + std::to_string(t.competitors);
+        ASSERT_TRUE(Step(more, "done " + more));
+        ASSERT_TRUE(Until("held", "held " + std::to_string(t.competitors))) << JournalText();
+    }
     ASSERT_TRUE(Step("green", "done green"));
     std::vector<std::pair<uint32_t, int64_t>> crossings;
     for (int lap = 0; lap <= t.laps; ++lap)
@@ -632,8 +647,13 @@ TEST_P(LongLapChartTest, PrintsEveryLapAndEveryCompetitorOnAsManyPagesAsItTakes)
         for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it)
             ++names[std::stoi((*it)[3].str())];
     }
-    // The laps go across, the competitors down: each lap is shown once per row of pages.
-    const int rowsOfPages = t.rows > 0 ? (t.competitors + t.rows - 1) / t.rows : 1;
+    // The laps go across, the competitors down: each lap is shown once per row of pages. On the
+    // template's own height the rows a page holds are the template's: the first lap's count of
+    // rows of pages stands for all.
+    const int rowsOfPages = t.rows > 0 ? (t.competitors + t.rows - 1) / t.rows : std::max(1, laps[1]);
+    if (t.competitors > kCompetitors) {
+        EXPECT_GT(rowsOfPages, 1) << "all " << t.competitors << " competitors on one page's height";
+    }
     std::map<int, int> expectedLaps;
     for (int lap = 1; lap <= t.laps; ++lap)
         expectedLaps[lap] = rowsOfPages;
@@ -642,10 +662,16 @@ TEST_P(LongLapChartTest, PrintsEveryLapAndEveryCompetitorOnAsManyPagesAsItTakes)
     for (int k = 1; k <= t.competitors; ++k)
         expectedNames[k] = pages / rowsOfPages;
     EXPECT_EQ(names, expectedNames) << PageText(pdf, pages);
-    if (t.laps == 58 && std::string(t.output) == "pdf") {
+    // A later page, to be looked at: the second of the long race, the last of the large field.
+    const char* shot = t.laps == 58 ? "58_laps" : t.competitors > kCompetitors ? "60_competitors" : nullptr;
+    if (shot != nullptr && std::string(t.output) == "pdf") {
         std::string output;
-        const std::string png = ScreenshotFolder() + "/printing_lap_chart_58_laps_page2";
-        EXPECT_EQ(RunCommand("pdftoppm -png -r 60 -f 2 -l 2 -singlefile '" + pdf + "' '" + png + "' 2>&1", output), 0)
+        const std::string page = std::to_string(t.laps == 58 ? 2 : pages);
+        const std::string png = ScreenshotFolder() + "/printing_lap_chart_" + shot + "_page" + page;
+        EXPECT_EQ(RunCommand("pdftoppm -png -r 60 -f " + page + " -l " + page + " -singlefile '" + pdf + "' '" + png +
+                                 "' 2>&1",
+                             output),
+                  0)
             << output;
     }
 }
@@ -656,7 +682,9 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongLapChartTest,
                                            SLongLapChart{"Laps52Printed", 10, 52, 0, "print"},
                                            SLongLapChart{"Laps58", 10, 58, 0, "pdf"},
                                            SLongLapChart{"Competitors20In7Rows", 20, 5, 7, "pdf"},
-                                           SLongLapChart{"Competitors20In7RowsPrinted", 20, 5, 7, "print"}),
+                                           SLongLapChart{"Competitors20In7RowsPrinted", 20, 5, 7, "print"},
+                                           SLongLapChart{"Competitors60", 60, 5, 0, "pdf"},
+                                           SLongLapChart{"Competitors60Printed", 60, 5, 0, "print"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrintObjectsServerTest, ACraftedPictureNameWritesOnlyIntoPicturesAndOnlyWhenSavedFromTheDesigner)

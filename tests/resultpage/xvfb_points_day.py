@@ -43,7 +43,7 @@ from xvfb_programs import deadline_after  # noqa: E402
 from xvfb_programs import end_adopted, free_port, read, screenshot  # noqa: E402
 from xvfb_race_day import installation  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
-from xvfb_smoke import click, windows_of, xdotool  # noqa: E402
+from xvfb_smoke import button_enabled, click, titled, windows_of, xdotool  # noqa: E402
 
 # The page bar: buttons of 153 pixels and a gap of 2 from x = 15, their middle at y = 98.
 # The seventh, the replay page, is there with its value in the profile's "General" section.
@@ -86,11 +86,6 @@ def settled(before, seconds=20):
         if again == last:
             return again
         last = again
-
-
-def titled(pid, title):
-    """The visible windows of the process with that title."""
-    return [w for w in windows_of(pid) if xdotool("getwindowname", w).strip() == title]
 
 
 def titled_end(pid, end):
@@ -197,13 +192,13 @@ def event(pid, failures):
         act(failures, "the " + page, lambda: click(744, 536))
     if not wait(lambda: not titled(pid, "Track Wizard")):
         failures.append("the track wizard did not close")
-    # Finish takes a click only once the server has made the event: one lost on a busy machine is
-    # given again while the wizard stays.
-    for _ in range(15):
-        click(754, 576)  # Finish
-        if wait(lambda: not titled(pid, "Event Wizard"), 2):
-            return
-    failures.append("the event wizard did not finish")
+    # Finish is disabled until the server has made the event (the finish page asks for it): a
+    # click before goes nowhere.
+    if not wait(lambda: button_enabled(754, 576), 60):
+        failures.append("the event wizard's Finish stayed disabled")
+    click(754, 576)  # Finish
+    if not wait(lambda: not titled(pid, "Event Wizard")):
+        failures.append("the event wizard did not finish")
 
 
 def group(pid, shots, failures):

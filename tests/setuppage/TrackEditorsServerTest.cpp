@@ -1645,14 +1645,37 @@ TEST_F(TrackWizardServerTest, ANewEventWithANewTrackReachesASecondConsoleAsTheAc
         auto* end = PageControl<QDateTimeEdit>(w, GP::kEnd);
         end->setDateTime(begin->dateTime().addDays(-2));
         EXPECT_EQ(begin->dateTime(), end->dateTime());
-        // Dates the store cannot hold are not taken: none before 1970 or after early 2106.
+        // Dates the store cannot hold are kept in the field and refused at it; the first and last
+        // dates it can hold are taken.
         const QDateTime kept = begin->dateTime();
-        for (const QDate date : {QDate(1960, 6, 1), QDate(2110, 1, 1)}) {
-            SCOPED_TRACE(date.year());
+        struct SDate {
+            QDate date;
+            bool taken;
+        };
+        const SDate dates[] = {
+            {QDate(1960, 6, 1), false}, {QDate(1969, 12, 31), false}, {QDate(1970, 1, 1), true},
+            {QDate(2106, 2, 7), true},  {QDate(2106, 2, 8), false},   {QDate(2110, 1, 1), false},
+        };
+        for (const SDate& d : dates) {
             for (QDateTimeEdit* field : {begin, end}) {
-                field->setDateTime(QDateTime(date, QTime(12, 0)));
-                EXPECT_GE(field->dateTime().toSecsSinceEpoch(), 0);
-                EXPECT_LE(field->dateTime().toSecsSinceEpoch(), int64_t{std::numeric_limits<uint32_t>::max()});
+                SCOPED_TRACE(d.date.toString(Qt::ISODate).toStdString() + (field == begin ? " begin" : " end"));
+                end->setDateTime(kept);
+                begin->setDateTime(kept);
+                field->setDateTime(QDateTime(d.date, QTime(12, 0)));
+                EXPECT_EQ(field->date(), d.date);
+                m_shown.clear();
+                Next(w);
+                if (d.taken) {
+                    EXPECT_TRUE(m_shown.empty()) << ::testing::PrintToString(m_shown);
+                    EXPECT_EQ(PageName(w), typeid(TP).name());
+                    w->Back();
+                    continue;
+                }
+                EXPECT_EQ(m_shown, std::vector<std::string>{
+                                       "Event Wizard: The date must be between 1970-01-01 and 2106-02-07."});
+                EXPECT_EQ(PageName(w), typeid(GP).name());
+                // The other field may have been dragged along: the focus is on the first refused.
+                EXPECT_EQ(w->focusWidget(), begin->date() == d.date ? begin : end);
             }
         }
         end->setDateTime(kept);

@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 from xvfb_programs import deadline_after  # noqa: E402
 from xvfb_programs import screenshot  # noqa: E402
-from xvfb_smoke import click, xdotool  # noqa: E402
+from xvfb_smoke import button_enabled, click, titled, xdotool  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
 from xvfb_race_day import geometry, installation  # noqa: E402
 
@@ -38,15 +38,6 @@ FIRST_TRANSPONDER = 1001
 KARTS = 12
 # The wizards' buttons from their frame's bottom right: Next (or Finish in its place).
 NEXT_FROM_RIGHT, BUTTONS_FROM_BOTTOM = 159, 22
-
-
-def titled(pid, title):
-    """The visible windows of the process whose title is that text."""
-    found = []
-    for window in xdotool("search", "--onlyvisible", "--pid", pid).split():
-        if xdotool("getwindowname", window).strip() == title:
-            found.append(window)
-    return found
 
 
 def wait_window(pid, title, shown=True, seconds=30):
@@ -83,6 +74,11 @@ def type_into(window, dx, dy, text):
 
 def next_button(window):
     at(window, -NEXT_FROM_RIGHT, -BUTTONS_FROM_BOTTOM)
+
+
+def next_enabled(window):
+    x, y, width, height = geometry(window)
+    return button_enabled(x + width - NEXT_FROM_RIGHT, y + height - BUTTONS_FROM_BOTTOM)
 
 
 class RaceDay:
@@ -122,6 +118,10 @@ class RaceDay:
         self.need(wait_window(pid, "Track Wizard", shown=False), "the track wizard did not close")
         time.sleep(1.0)
         self.shot("4-event-created")
+        # Finish is disabled until the server has made the event: a click before goes nowhere.
+        deadline = deadline_after(30)
+        while not next_enabled(wizard) and time.time() < deadline:
+            time.sleep(0.1)
         next_button(wizard)
         self.need(wait_window(pid, "Event Wizard", shown=False), "the event wizard did not close")
 

@@ -18,9 +18,9 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import (adopted, end_adopted, exit_code, program_environment, read, screenshot,  # noqa: E402
-                           start_bound, wait_for)
-from xvfb_smoke import (PR_SET_CHILD_SUBREAPER, click, program_folder, wait_new_window,  # noqa: E402
+from xvfb_programs import (adopted, deadline_after, end_adopted, exit_code, program_environment, read,  # noqa: E402
+                           screenshot, start_bound, wait_for)
+from xvfb_smoke import (PR_SET_CHILD_SUBREAPER, click, program_folder, titled, wait_keys,  # noqa: E402
                         wait_windows_gone, window_of, windows_of, xdotool)
 
 
@@ -68,23 +68,20 @@ def run_administration_console(programs, shots, name, shown, prepare=None, ended
         pad, linked = start_bound(start_pad, root + "/pad.out", "Linked to localhost", env)
         if not linked:
             failures.append("the launch pad did not link to the server")
-        # The administration tile: the first of the first row, below the connect bar. A click that
-        # came before the pad was laid out on a busy machine is given again, on the pad as it is now.
-        started_preset = False
-        for _ in range(6):
-            pad_window = window_of(pad.pid)
-            if pad_window is None:
-                continue
+        pad_window = window_of(pad.pid)
+        if pad_window is None:
+            failures.append("the launch pad shows no window")
+        else:
+            # The administration tile: the first of the first row, below the connect bar. The pad
+            # takes it from the link on, and start_bound waited for that.
             _, x, y, width, height = pad_window
             tile_width = (width - 20) // 3
             click(x + 10 + tile_width // 2, y + height - 220 + 10 + 40)
-            if wait_for(root + "/pad.out", "Started the preset (first)", 10):
-                started_preset = True
-                break
-        if pad_window is None:
-            failures.append("the launch pad shows no window")
-        elif not started_preset:
-            failures.append("the administration tile started no console")
+            if not wait_for(root + "/pad.out", "Started the preset (first)"):
+                # The pad starts the console as a process of its own: whether it took the click.
+                running = [pid for pid in adopted("RaveloConsole") if pid != pad.pid]
+                failures.append("the administration tile started no console (%s)" %
+                                ("its process runs" if running else "no process of it runs"))
         started = [pid for pid in adopted("RaveloConsole") if pid != pad.pid]
         second = started[0] if started else None
         frame = window_of(second) if second is not None else None
@@ -93,21 +90,27 @@ def run_administration_console(programs, shots, name, shown, prepare=None, ended
         # On a fresh data folder (no event yet) the setup page opens the event wizard by itself, 2 s
         # after the console's pages were made.
         if frame is not None:
-            before = windows_of(second)
-            if not wait_new_window(second, before, 60):
+            # The wizard by its title: the frame's own window may be made anew meanwhile (the
+            # embedded browser does so), which is no wizard.
+            deadline = deadline_after(60)
+            while not titled(second, "Event Wizard") and time.time() < deadline:
+                time.sleep(0.1)
+            wizard_windows = set(titled(second, "Event Wizard"))
+            if not wizard_windows:
                 failures.append("the setup page opened no event wizard")
-            wizard_windows = windows_of(second) - before
+            time.sleep(0.3)  # mapped; let it draw
             screenshot(shots, "xvfb-%s-wizard" % name)
             if wizard is not None:
                 wizard(second, root + "/data", failures)
-            # On a busy machine the wizard may not have the focus yet: Escape is given again
-            # until its windows are gone.
-            for _ in range(10):
+            # Escape closes the wizard unless its steps finished it. Keys go to the window with the
+            # keyboard focus, which the console gives the wizard only once it has seen it mapped:
+            # on a busy machine that comes later.
+            if windows_of(second) & wizard_windows:
+                if not wait_keys(wizard_windows):
+                    failures.append("keys do not go to the event wizard")
                 xdotool("key", "Escape")
-                if wait_windows_gone(second, wizard_windows, 2):
-                    break
-            else:
-                failures.append("Escape did not close the event wizard")
+                if not wait_windows_gone(second, wizard_windows):
+                    failures.append("Escape did not close the event wizard")
             xdotool("windowsize", frame[0], 1260, 780)
             xdotool("windowmove", frame[0], 0, 0)
             time.sleep(1.5)

@@ -160,13 +160,13 @@ protected:
         Note("done timelines");
         return true;
     }
-    // The race's competitors followed and numbers 1 to count added, with transponders from
+    // The race's competitors followed and numbers first to count added, with transponders from
     // kFirstTransponder (7).
-    bool AddNumberedCompetitors(int count, bool named = false)
+    bool AddNumberedCompetitors(int count, bool named = false, int first = 1)
     {
         if (!FollowCompetitors())
             return false;
-        for (int k = 1; k <= count; ++k) {
+        for (int k = first; k <= count; ++k) {
             CModifyCompetitor* c = RaceRun()->NewCompetitor();
             c->m_number = std::to_string(k);
             if (named) {

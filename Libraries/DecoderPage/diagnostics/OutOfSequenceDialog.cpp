@@ -144,6 +144,7 @@ void COutOfSequenceDialog::FillCompetitors()
     box->addItem(QString::fromStdString(DiagnosticsText("lgCombo_All_Competitors")), COutOfSequenceCheck::kAll);
     box->setCurrentIndex(0);
     m_transponder = COutOfSequenceCheck::kAll;
+    m_withoutTransponder = false;
     CBaseCompetitorContainer* competitors = m_run != nullptr ? m_run->GetCompetitorContainer() : nullptr;
     if (competitors == nullptr)
         return;
@@ -152,7 +153,8 @@ void COutOfSequenceDialog::FillCompetitors()
         // The whole text: names are not cut at a fixed length.
         const std::string text = c->GetNumber() + ": " + c->GetFirstName() + " " + c->GetLastName() + " (" +
                                  std::to_string(static_cast<int32_t>(transponder)) + ")";
-        box->addItem(Utf8ToQString(text), transponder);
+        // Without a transponder no data: its number would read as every competitor's item.
+        box->addItem(Utf8ToQString(text), c->m_transponders.empty() ? QVariant() : QVariant(transponder));
     }
 }
 
@@ -170,6 +172,7 @@ void COutOfSequenceDialog::OnRadio(bool byTimeline)
         m_transponder = ItemData(chosen);
         m_timeline = COutOfSequenceCheck::kAll;
     }
+    m_withoutTransponder = !byTimeline && chosen->currentIndex() > 0 && !chosen->currentData().isValid();
     Recalculate();
 }
 
@@ -180,8 +183,9 @@ void COutOfSequenceDialog::Recalculate()
     if (m_run == nullptr || GetList() == nullptr)
         return;
     m_check.Begin(m_transponder, m_timeline, GetDlgItem<QCheckBox>(kSkip)->isChecked());
-    for (CBasePassing* p = m_run->GetFirstPassing(); p != nullptr; p = m_run->GetNextPassing())
-        m_check.Add(*p);
+    if (!m_withoutTransponder)
+        for (CBasePassing* p = m_run->GetFirstPassing(); p != nullptr; p = m_run->GetNextPassing())
+            m_check.Add(*p);
     GetList()->SetItemCount(static_cast<int>(m_check.GetRows().size()));
     GetList()->viewport()->update();
     GetDlgItem<QLabel>(kSummary)->setText(Utf8ToQString(m_check.GetSummary()));

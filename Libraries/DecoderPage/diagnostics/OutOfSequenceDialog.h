@@ -60,6 +60,8 @@ private:
     CRun* m_run = nullptr;  // not owned: the data store's; the page sets none when it goes
     uint32_t m_transponder = COutOfSequenceCheck::kAll;
     uint32_t m_timeline = COutOfSequenceCheck::kAll;
+    // The competitor chosen has no transponder: none of the run's passings is its own.
+    bool m_withoutTransponder = false;
     COutOfSequenceCheck m_check;
 };
 
