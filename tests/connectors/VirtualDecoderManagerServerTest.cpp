@@ -1183,14 +1183,16 @@ TEST_F(VirtualDecoderManagerServerTest, TwoServersElectOneMasterAndTheOtherTakes
     const std::string masterLog = LogText();
     EXPECT_NE(masterLog.find("This Ravelo is the master"), std::string::npos) << masterLog;
     EXPECT_EQ(masterLog.find("This Ravelo is a slave"), std::string::npos) << masterLog;
-    // The backup's logging thread writes the take-over after its clients heard of it.
+    // The backup's logging thread writes the take-over after its clients heard of it. The backup
+    // started as a slave (its client heard 2 above), so a master line of its own is the take-over;
+    // the two lines may lie in different day files (the log's day follows the appliance's time
+    // zone once synced), so their order in the text says nothing.
     std::string backupLog;
     const bool tookOver = WaitUntil(
         [&] {
             backupLog = backup->LogText();
-            const size_t slave = backupLog.find("This Ravelo is a slave");
-            return slave != std::string::npos &&
-                   backupLog.find("This Ravelo is the master", slave) != std::string::npos;
+            return backupLog.find("This Ravelo is a slave") != std::string::npos &&
+                   backupLog.find("This Ravelo is the master") != std::string::npos;
         },
         kProgramWait);
     EXPECT_TRUE(tookOver) << backupLog;
