@@ -181,7 +181,8 @@ TEST_P(DialogQuestionsProgramTest, TheAnswerAfterALostLinkEndsTheCommand)
             if (signal == SIGKILL)
                 continue;
             server = std::make_unique<ChildProgram>(env, ServerProgram(), "server-again");
-            ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+            ASSERT_EQ(WaitServerListening(env, server, "server-again"), ServerStart::kListening)
+                << server->Out() << server->Err();
             const std::string reader = name + "-read";
             auto second = StartConsole(env, reader, std::string("regdialogs;") + c.check + ";shutdown");
             EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();

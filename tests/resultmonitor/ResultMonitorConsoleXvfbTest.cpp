@@ -217,8 +217,10 @@ TEST(ResultMonitorConsoleXvfbTest, TheSecondMonitorFollowsTheRaceThenTheScreenSa
     const std::string configurationPath = data + "Config/ResultMonitor.xconf";
     WriteWholeFile(configurationPath, configuration);
 
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    auto serverProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+    ASSERT_EQ(WaitServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+        << serverProgram->Out() << serverProgram->Err();
+    ChildProgram& server = *serverProgram;
     auto owner = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
     SClientConsole& race = *owner;
     ASSERT_TRUE(SetUpRace(race, environment.kernelPort));
@@ -318,8 +320,10 @@ TEST(ResultMonitorConsoleXvfbTest, TheAnnouncerGoesFullScreenOnBothMonitorsAndEs
     // The information box's run name and clock.
     const QColor kInfoYellow(255, 231, 15);
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    auto serverProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+    ASSERT_EQ(WaitServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+        << serverProgram->Out() << serverProgram->Err();
+    ChildProgram& server = *serverProgram;
     auto owner = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
     ASSERT_TRUE(SetUpRace(*owner, environment.kernelPort));
 
@@ -370,8 +374,10 @@ TEST(ResultMonitorConsoleXvfbTest, TheAnnouncerShowsTheRaceRowsAsTheResultsViewH
     const auto [first, second] = Screens();
     const QColor kFullScreenOrange(230, 120, 20);
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    auto serverProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+    ASSERT_EQ(WaitServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+        << serverProgram->Out() << serverProgram->Err();
+    ChildProgram& server = *serverProgram;
     auto owner = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
     ASSERT_TRUE(SetUpRace(*owner, environment.kernelPort));
     owner->Command("stop");

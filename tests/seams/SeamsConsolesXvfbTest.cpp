@@ -40,8 +40,10 @@ TEST(SeamsConsolesXvfbTest, TheDiagnosticsPassingListOffersTheDecoderLogImport)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Err();
+    auto serverProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+    ASSERT_EQ(WaitServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+        << serverProgram->Err();
+    ChildProgram& server = *serverProgram;
     SClientConsole race(kConsoleModule, &MakeConsole);
     ASSERT_TRUE(SetUpRace(race, environment.kernelPort));
     race.Command("green");

@@ -76,7 +76,8 @@ protected:
     {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
         m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server");
-        ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Out() << m_server->Err();
+        ASSERT_EQ(WaitServerListening(m_environment, m_server, "server"), ServerStart::kListening)
+            << m_server->Out() << m_server->Err();
         m_race = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
         ASSERT_TRUE(SetUpRace(*m_race, m_environment.kernelPort));
         m_race->Command("green");
