@@ -128,14 +128,19 @@ else()
 endif()
 list(APPEND RAVELO_GUI_TEST_ENVIRONMENT "RAVELO_TEST_TIME_FACTOR=${RAVELO_TEST_TIME_FACTOR}")
 
-# ravelo_program_run(<test> <seconds> LABELS <labels...> [BROWSER] [SERIAL])
+# ravelo_program_run(<test> <seconds> LABELS <labels...> [BROWSER] [SERIAL] [ENVIRONMENT <variables...>])
 # The properties of a whole-program run added by add_test: its labels, the environment of the
 # tests labelled "gui" (with the time factor), and ctest's time-out: seconds, what the run may take
 # in a build without sanitizers, times the factor. BROWSER: the console shows pages of the
 # embedded browser (Chromium without its sandbox, rendering in software). SERIAL: it runs alone.
+# ENVIRONMENT: the run's environment instead, for a test program of ravelo_test_program, whose
+# T_ENVIRONMENT holds the one of the tests labelled "gui".
 function(ravelo_program_run test seconds)
-  cmake_parse_arguments(R "BROWSER;SERIAL" "" "LABELS" ${ARGN})
+  cmake_parse_arguments(R "BROWSER;SERIAL" "" "LABELS;ENVIRONMENT" ${ARGN})
   set(environment ${RAVELO_GUI_TEST_ENVIRONMENT})
+  if(R_ENVIRONMENT)
+    set(environment ${R_ENVIRONMENT})
+  endif()
   if(R_BROWSER)
     list(APPEND environment "QTWEBENGINE_DISABLE_SANDBOX=1" "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
   endif()

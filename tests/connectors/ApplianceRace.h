@@ -199,13 +199,13 @@ private:
     bool StartServer()
     {
         // The debugger output dropped, as on a machine without a debugger.
-        m_server = std::make_unique<ChildProgram>(
-            m_environment, ServerProgram(), "server", std::vector<std::string>{},
-            std::map<std::string, std::string>{{"TZ", "UTC0"},
-                                               {"QUELTO_CA_FILE", m_certificates.CaFile()},
-                                               {"RAVELO_COMPUTER_ID", "0x0000123456789ABC"},
-                                               {"RAVELO_DEBUG_LOG", ""}});
-        return m_server->WaitOut("Discovery port");
+        const std::map<std::string, std::string> extra{{"TZ", "UTC0"},
+                                                       {"QUELTO_CA_FILE", m_certificates.CaFile()},
+                                                       {"RAVELO_COMPUTER_ID", "0x0000123456789ABC"},
+                                                       {"RAVELO_DEBUG_LOG", ""}};
+        m_server =
+            std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server", std::vector<std::string>{}, extra);
+        return WaitServerListening(m_environment, m_server, "server", {}, extra) == ServerStart::kListening;
     }
     bool StartWithAppliance()
     {

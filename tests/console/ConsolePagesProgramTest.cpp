@@ -70,7 +70,8 @@ protected:
     void SetUp() override
     {
         m_server = std::make_unique<ChildProgram>(m_env, ServerProgram(), "server");
-        ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Out() << m_server->Err();
+        ASSERT_EQ(WaitServerListening(m_env, m_server, "server"), ServerStart::kListening)
+            << m_server->Out() << m_server->Err();
     }
     void TearDown() override
     {

@@ -110,7 +110,8 @@ TEST_P(ModalStopProgramTest, TheConsoleEndsCleanlyWhenStoppedOrUnlinkedUnderTheD
                                                         : "console terminated");
         ServerEnvironment env;
         auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
-        ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+        ASSERT_EQ(WaitServerListening(env, server, "server"), ServerStart::kListening)
+            << server->Out() << server->Err();
         const std::string journal = env.root + "/modal.journal";
         const std::string shots = std::string(RAVELO_BINARY_DIR) + "/screenshots";
         std::filesystem::create_directories(shots);

@@ -99,7 +99,7 @@ TEST_P(QuestionsProgramTest, TheAnswerLooksTheRunOrRowUpAgain)
     const SAskedWhile c = GetParam();
     ServerEnvironment env;
     auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
-    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+    ASSERT_EQ(WaitServerListening(env, server, "server"), ServerStart::kListening) << server->Out() << server->Err();
     auto console = StartConsole(
         env, c.name,
         std::string("track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
@@ -162,7 +162,8 @@ TEST_P(DialogQuestionsProgramTest, TheAnswerAfterALostLinkEndsTheCommand)
             SCOPED_TRACE(std::string(signal == SIGKILL ? "killed, " : "ended, ") + answer);
             ServerEnvironment env;
             auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
-            ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+            ASSERT_EQ(WaitServerListening(env, server, "server"), ServerStart::kListening)
+                << server->Out() << server->Err();
             const std::string name = std::string(c.name) + "-" + std::to_string(signal) + "-" + answer;
             std::string steps = c.steps;
             steps.replace(steps.find("ASK"), 3, std::string("askdrop ") + answer);
@@ -181,7 +182,8 @@ TEST_P(DialogQuestionsProgramTest, TheAnswerAfterALostLinkEndsTheCommand)
             if (signal == SIGKILL)
                 continue;
             server = std::make_unique<ChildProgram>(env, ServerProgram(), "server-again");
-            ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+            ASSERT_EQ(WaitServerListening(env, server, "server-again"), ServerStart::kListening)
+                << server->Out() << server->Err();
             const std::string reader = name + "-read";
             auto second = StartConsole(env, reader, std::string("regdialogs;") + c.check + ";shutdown");
             EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
@@ -214,7 +216,7 @@ TEST_P(StartedWhileAskedProgramTest, TheAnswerActsOnTheRunInTheStateItAskedAbout
     const SStartedWhile c = GetParam();
     ServerEnvironment env;
     auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
-    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+    ASSERT_EQ(WaitServerListening(env, server, "server"), ServerStart::kListening) << server->Out() << server->Err();
     auto console = StartConsole(env, c.name,
                                 std::string("track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
                                             "competitors Race 2;running Race;tpwait Race;green Race;passing Race 1 "
@@ -249,7 +251,7 @@ TEST(ShownRunProgramTest, AShownRunDeletedElsewhereLeavesThePage)
 {
     ServerEnvironment env;
     auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
-    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+    ASSERT_EQ(WaitServerListening(env, server, "server"), ServerStart::kListening) << server->Out() << server->Err();
     auto console = StartConsole(env, "shown",
                                 "track Sim;timelines Sim;event Sim Sim;run Race Sim race;running Race;tpwait Race;"
                                 "stop Race;tpshown;tpwait none;tpbound;tpwait Next;tpshown;shutdown");
@@ -274,7 +276,7 @@ TEST(NestedLoopProgramTest, AHeaderRebuildWaitsForTheCarMenu)
 {
     ServerEnvironment env;
     auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
-    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+    ASSERT_EQ(WaitServerListening(env, server, "server"), ServerStart::kListening) << server->Out() << server->Err();
     auto console = StartConsole(env, "carmenu",
                                 "track Sim;timelines Sim;event Sim Sim;run Q Sim qualify;singlecar Q;finish Q 5;"
                                 "follow Q;competitors Q 2;running Q;tpwait Q;scqshown;warmup Q 10.0;green Q 20.0;"
@@ -305,7 +307,7 @@ TEST(ConsoleShutdownProgramTest, ChangesMadeJustBeforeSigtermReachTheServer)
     constexpr int kChanges = 5000;
     ServerEnvironment env;
     auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
-    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+    ASSERT_EQ(WaitServerListening(env, server, "server"), ServerStart::kListening) << server->Out() << server->Err();
     const std::string count = std::to_string(kChanges);
     auto console = StartConsole(env, "quit", "track Sim;setparams quit " + count + ";wait 20000;shutdown");
     ASSERT_TRUE(WaitUntil([&] { return Journalled(env, "quit", "setparams quit " + count); }, kProgramWait))

@@ -75,16 +75,15 @@ inline std::string HexOf(const std::vector<uint8_t>& bytes)
 struct SLinked {
     SLinked(const char* client, const std::string& modules, uint16_t follow, uint32_t valueA, uint32_t valueB = 1,
             bool connect = true)
-        : base(FreeKernelPortBase()),
-          server(Server(modules, kOtherComputer), base),
+        : server(Server(modules, kOtherComputer), FreeKernelPortBase()),
           serverPid(server.WaitReady()),
-          console(Console(client, follow, valueA, valueB, connect ? KernelPort(base, 0) : 0), FreeKernelPortBase()),
+          console(Console(client, follow, valueA, valueB, connect ? KernelPort(server.PortBase(), 0) : 0),
+                  FreeKernelPortBase()),
           consolePid(console.WaitReady())
     {
     }
     std::string From() const { return " from " + std::to_string(consolePid); }
 
-    uint32_t base;
     PeerProcess server;
     uint32_t serverPid;
     PeerProcess console;

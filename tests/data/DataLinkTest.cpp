@@ -143,7 +143,7 @@ TEST(DataLinkTest, CommitWithoutADataModuleWaitsForOne)
     link.console.Send(std::string(kMain) + "commit 3 4");
     EXPECT_EQ(Next(link.console, "commit"), "commit false");
 
-    link.console.Send("connect " + std::to_string(KernelPort(link.base, 0)));
+    link.console.Send("connect " + std::to_string(KernelPort(link.server.PortBase(), 0)));
     ASSERT_FALSE(link.console.TakeThrough("log callback:OnDataLoaded").empty());
     link.console.Send(std::string(kMain) + "commit 5 6");
     EXPECT_EQ(Next(link.console, "commit"), "commit true");
@@ -166,7 +166,7 @@ TEST(DataLinkTest, LocalInstanceTakesOverAndTheFollowedOneMayVanish)
     const uint32_t localBase = FreeKernelPortBase();
     PeerProcess local(Server("4", kThisComputer), localBase);
     ASSERT_NE(local.WaitReady(), 0u);
-    link.console.Send("connect " + std::to_string(KernelPort(localBase, 0)));
+    link.console.Send("connect " + std::to_string(KernelPort(local.PortBase(), 0)));
 
     const Lines switched = link.console.TakeThrough("log callback:OnDataLoaded");
     ASSERT_FALSE(switched.empty());

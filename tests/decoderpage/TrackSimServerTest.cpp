@@ -960,7 +960,7 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfAScriptedResultManager)
         PeerProcess manager(options, base);
         ASSERT_NE(manager.WaitReady(), 0u);
 
-        std::vector<std::string> arguments = {"--server", std::to_string(KernelPort(base, 0))};
+        std::vector<std::string> arguments = {"--server", std::to_string(KernelPort(manager.PortBase(), 0))};
         for (const char* a : {"--seed", "5", "--competitors", "4", "--photocells", "--factor", "4"})
             arguments.push_back(a);
         arguments.insert(arguments.end(), clock.begin(), clock.end());

@@ -71,8 +71,10 @@ SN6Link ConnectN6Link(const ServerEnvironment& environment)
 TEST(DecoderWidgetsProgramTest, TheSetupPageShowsTheWidgetsOnTheConsolesClient)
 {
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Err();
+    auto serverProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+    ASSERT_EQ(WaitServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+        << serverProgram->Err();
+    ChildProgram& server = *serverProgram;
     ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
     const std::string journal = environment.root + "/console.journal";
     const std::string shots = std::string(RAVELO_BINARY_DIR) + "/screenshots";

@@ -53,7 +53,7 @@ TEST_P(LinkedServerTest, ModulesLearnEachOtherAndRequestsCrossTheLink)
     const uint32_t pid = server.WaitReady();
     ASSERT_NE(pid, 0u);
 
-    console.Kernel().OpenConnection(Loopback(), KernelPort(base, c.programType));
+    console.Kernel().OpenConnection(Loopback(), KernelPort(server.PortBase(), c.programType));
     ASSERT_TRUE(console.WaitFor(Module(4, pid, 1)));
     EXPECT_TRUE(console.WaitFor(Module(5, pid, 1)));
     EXPECT_TRUE(TheJournal().Has("opened:" + std::to_string(pid)));
@@ -79,6 +79,26 @@ TEST_P(LinkedServerTest, ModulesLearnEachOtherAndRequestsCrossTheLink)
     TheJournal().Clear();
     console.Ask(4, pid, kOtherComputer, 43);
     EXPECT_TRUE(console.WaitFor("reply:null", 2s));
+}
+
+// Another program holds the peer's kernel port: the peer starts again on another block, where
+// the console links to it, and the test goes on.
+TEST_P(LinkedServerTest, APeerThatFindsItsPortTakenListensOnAnotherBlock)
+{
+    const ServerCase& c = GetParam();
+    LocalKernel console(CPackage::kProgramConsole, Fast());
+    const uint32_t base = FreeKernelPortBase();
+    const ScopedFd other = ListenOnPort(KernelPort(base, c.programType));
+    ASSERT_TRUE(other.Valid());
+    PeerOptions options;
+    options.programType = c.programType;
+    PeerProcess server(options, base);
+    const uint32_t pid = server.WaitReady();
+    ASSERT_NE(pid, 0u);
+    EXPECT_NE(server.PortBase(), base);
+
+    console.Kernel().OpenConnection(Loopback(), KernelPort(server.PortBase(), c.programType));
+    EXPECT_TRUE(console.WaitFor(Module(4, pid, 1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, LinkedServerTest,
@@ -116,7 +136,7 @@ TEST_P(LinkClockTest, AConsoleTakesTheTimeOfAServerOnAnotherComputer)
     const uint32_t pid = server.WaitReady();
     ASSERT_NE(pid, 0u) << server.DebugOutput();
 
-    console.Kernel().OpenConnection(Loopback(), KernelPort(base, CPackage::kProgramServer));
+    console.Kernel().OpenConnection(Loopback(), KernelPort(server.PortBase(), CPackage::kProgramServer));
     // The correction runs before the modules hear of the link.
     ASSERT_TRUE(console.WaitFor("opened:" + std::to_string(pid)));
     const int64_t utc = platform::UtcMicroseconds();
@@ -168,14 +188,14 @@ TEST(KernelLinkTest, ConnectionsThatFailAreReportedAsTheyFail)
     ASSERT_NE(other.WaitReady(), 0u);
 
     // Another protocol version: the host is told, the modules are not.
-    console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+    console.Kernel().OpenConnection(Loopback(), KernelPort(other.PortBase(), 0));
     ASSERT_TRUE(console.WaitFor("host-mismatch:0x4020000"));
     // Nobody listening: the host and the modules are told.
     const uint16_t nobody = FreePort();
     console.Kernel().OpenConnection(Loopback(), nobody);
     ASSERT_TRUE(console.WaitFor("failed:" + std::to_string(nobody)));
     EXPECT_TRUE(console.WaitFor("host-failed"));
-    EXPECT_EQ(LocalKernel::IndexOf("failed:" + std::to_string(KernelPort(base, 0))), -1);
+    EXPECT_EQ(LocalKernel::IndexOf("failed:" + std::to_string(KernelPort(other.PortBase(), 0))), -1);
     for (const auto& e : TheJournal().Entries()) {
         EXPECT_NE(e.rfind("opened:", 0), 0u) << e;
     }
@@ -192,7 +212,7 @@ TEST(KernelLinkTest, AStoppedServerIsGivenUpAfterThirtySilentTicks)
     PeerProcess server(options, base);
     const uint32_t pid = server.WaitReady();
     ASSERT_NE(pid, 0u);
-    console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+    console.Kernel().OpenConnection(Loopback(), KernelPort(server.PortBase(), 0));
     ASSERT_TRUE(console.WaitFor(Module(4, pid, 1)));
 
     // Two idle kernels keep each other alive.
@@ -216,12 +236,12 @@ TEST(KernelLinkTest, ASilentClientHoldsUpNoConsole)
     PeerProcess server(options, base);
     const uint32_t pid = server.WaitReady();
     ASSERT_NE(pid, 0u);
-    RawClient silent(KernelPort(base, 0));
+    RawClient silent(KernelPort(server.PortBase(), 0));
     ASSERT_TRUE(silent.Connected());
 
     LocalKernel console(CPackage::kProgramConsole, Fast());
     const auto start = Clock::now();
-    console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+    console.Kernel().OpenConnection(Loopback(), KernelPort(server.PortBase(), 0));
     ASSERT_TRUE(console.WaitFor(Module(4, pid, 1), 3s));
     EXPECT_LT(Clock::now() - start, 3s);
     // Still waiting for its hello, and given up when the time is over.
@@ -258,7 +278,7 @@ TEST_P(BadPeerTest, LeavesTheServerServingOthers)
     const uint32_t pid = server.WaitReady();
     ASSERT_NE(pid, 0u);
 
-    RawClient bad(KernelPort(base, 0));
+    RawClient bad(KernelPort(server.PortBase(), 0));
     ASSERT_TRUE(bad.Connected());
     if (c.hello) {
         ASSERT_TRUE(bad.Handshake(RawHello{}));
@@ -281,7 +301,7 @@ TEST_P(BadPeerTest, LeavesTheServerServingOthers)
     }
 
     LocalKernel console(CPackage::kProgramConsole, Fast());
-    console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+    console.Kernel().OpenConnection(Loopback(), KernelPort(server.PortBase(), 0));
     ASSERT_TRUE(console.WaitFor(Module(4, pid, 1)));
     console.Ask(4, pid, kOtherComputer, 1);
     EXPECT_TRUE(console.WaitFor("reply:2"));
@@ -324,7 +344,7 @@ TEST_P(RemotePasswordTest, OnlyAProvenPeerIsServedAndThePasswordNeverTravels)
     PeerProcess server(options, base);
     const uint32_t pid = server.WaitReady();
     ASSERT_NE(pid, 0u);
-    RecordingRelay relay(KernelPort(base, 0));
+    RecordingRelay relay(KernelPort(server.PortBase(), 0));
 
     LocalKernel console(CPackage::kProgramConsole, Fast());
     if (*c.consolePassword != '\0')
@@ -386,7 +406,7 @@ TEST(KernelLinkTest, AnUnprovenPeerIsNeitherServedNorTold)
         PeerProcess server(options, base);
         const uint32_t pid = server.WaitReady();
         ASSERT_NE(pid, 0u);
-        RawClient peer(KernelPort(base, 0));
+        RawClient peer(KernelPort(server.PortBase(), 0));
         RawHello hello;
         ASSERT_TRUE(peer.Handshake(hello));
         RawFrame ping;
@@ -434,7 +454,7 @@ TEST(KernelLinkTest, AnUnprovenPeerIsNeitherServedNorTold)
             // The server still serves a console that knows the password.
             LocalKernel console(CPackage::kProgramConsole, Fast());
             console.Kernel().ModifyPassword(kSecret);
-            console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+            console.Kernel().OpenConnection(Loopback(), KernelPort(server.PortBase(), 0));
             EXPECT_TRUE(console.WaitFor(Module(4, pid, 1)));
         }
         EXPECT_EQ(server.Stop(), 0);
@@ -546,10 +566,10 @@ TEST_P(PeerAttackTest, LeavesTheServerAsItWas)
     ASSERT_NE(pid, 0u);
 
     LocalKernel console(CPackage::kProgramConsole, Fast());
-    console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+    console.Kernel().OpenConnection(Loopback(), KernelPort(server.PortBase(), 0));
     ASSERT_TRUE(console.WaitFor(Module(4, pid, 1)));
 
-    RawClient attacker(KernelPort(base, 0));
+    RawClient attacker(KernelPort(server.PortBase(), 0));
     RawHello hello;
     hello.computerId = 0x0000EE0000EE00EEll;
     ASSERT_TRUE(attacker.Handshake(hello));
@@ -575,7 +595,7 @@ TEST_P(PeerAttackTest, LeavesTheServerAsItWas)
     ASSERT_TRUE(console.WaitFor("closed:" + std::to_string(pid)));
     // The server must have let the old link of this console go first.
     console.Host().RunUntil([] { return false; }, 300ms);
-    console.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+    console.Kernel().OpenConnection(Loopback(), KernelPort(server.PortBase(), 0));
     EXPECT_TRUE(console.WaitFor(Module(4, pid, 1)));
     EXPECT_EQ(server.Stop(), 0);
 }

@@ -92,7 +92,7 @@ TEST(LinkedLoggingTest, AConsoleItemLandsInTheServersFileAndComesBack)
         PostFromTest(host.Kernel(), new CMessage(kAskHistoryNow, kConsoleModule, 0, 0));
         ASSERT_TRUE(host.RunUntil([&] { return TheJournal().Has("waited:null:prompt"); }, 10s));
 
-        host.Kernel().OpenConnection(Loopback(), KernelPort(base, CPackage::kProgramServer));
+        host.Kernel().OpenConnection(Loopback(), KernelPort(server.PortBase(), CPackage::kProgramServer));
         ASSERT_TRUE(host.RunUntil([&] { return TheJournal().Has("opened:" + std::to_string(pid)); }, 10s));
 
         auto* write = new CMessage(kWriteLog, kConsoleModule, 0, 0);

@@ -614,7 +614,7 @@ TEST_F(SocketPairTest, AStoppedPeerIsGivenUpWithTheLogLine)
     PeerProcess server(PeerOptions{}, base);
     ASSERT_NE(server.WaitReady(), 0u);
     CSocketPair link(255, 3, "", CSocketPair::kUnknownComputer, Loopback(), CSocketPair::kUnknownKernel, &queue);
-    ASSERT_TRUE(link.Connect(KernelPort(base, 0)));
+    ASSERT_TRUE(link.Connect(KernelPort(server.PortBase(), 0)));
     ASSERT_NE(queue.WaitFor(CONNECTION_OPENED), nullptr);
 
     // A peer that answers keeps the link beyond the give-up time.

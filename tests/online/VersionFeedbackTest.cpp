@@ -431,8 +431,9 @@ TEST(ConsoleVersionCheck, RaveloConsoleAsksTheVersionServiceFiveSecondsAfterStar
     std::filesystem::create_directories(environment.DataFolder() + "Config");
     WriteWholeFile(environment.DataFolder() + "Config/Online.ini",
                    "[Online]\nCaFile=" + service.CaFile() + "\nVersionHost=" + service.Host() + "\n");
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    auto serverProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+    ASSERT_EQ(WaitServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+        << serverProgram->Out() << serverProgram->Err();
     const auto spawned = std::chrono::steady_clock::now();
     ChildProgram console(environment, ConsoleProgram(), "console", {"127.0.0.1", "announcer"},
                          {{"QT_QPA_PLATFORM", "offscreen"}, {"RAVELO_MESSAGE_BOX", "stderr"}});
@@ -469,8 +470,9 @@ TEST(ConsoleVersionCheck, AnOlderN6ServerBecomesANotificationAtTheServer)
     WriteWholeFile(environment.DataFolder() + "Config/Online.ini",
                    "[Online]\nCaFile=" + service.CaFile() + "\nVersionHost=" + service.Host() +
                        "\nN6Product=N6Server\nN6Edition0=standard\nN6Edition1=professional\n");
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    auto serverProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+    ASSERT_EQ(WaitServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+        << serverProgram->Out() << serverProgram->Err();
     const std::string journal = environment.root + "/n6.journal";
     ChildProgram console(environment, std::string(RAVELO_BINARY_DIR) + "/server/PageTestConsole", "n6",
                          {"127.0.0.1", "x"},

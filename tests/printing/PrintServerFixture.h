@@ -40,9 +40,12 @@ protected:
     void Start(CBaseModule* (*make)())
     {
         EnableKorConnection(environment);
-        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server", std::vector<std::string>{},
-                                                std::map<std::string, std::string>{{"RAVELO_DEBUG_LOG", ""}});
+        const std::map<std::string, std::string> extra{{"RAVELO_DEBUG_LOG", ""}};
+        server =
+            std::make_unique<ChildProgram>(environment, ServerProgram(), "server", std::vector<std::string>{}, extra);
         ASSERT_TRUE(server->Started());
+        ASSERT_EQ(WaitServerListening(environment, server, "server", {}, extra), ServerStart::kListening)
+            << server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
         decoder = StartDecoderStandIn(environment.kernelPort);
         ASSERT_NE(decoder, nullptr);

@@ -33,19 +33,22 @@ public:
         EnableKorConnection(environment);
         if (prepare != nullptr)
             prepare(environment);
-        server = std::make_unique<ChildProgram>(
-            environment, ServerProgram(), "server", std::vector<std::string>{},
-            std::map<std::string, std::string>{{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}});
+        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server", std::vector<std::string>{},
+                                                kServerVariables);
     }
     // The server answers and the stand-in is linked to it.
     bool Start()
     {
-        if (!server->Started() || !WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait))
+        if (!server->Started() ||
+            WaitServerListening(environment, server, "server", {}, kServerVariables) != ServerStart::kListening ||
+            !WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait))
             return false;
         decoder = StartDecoderStandIn(environment.kernelPort);
         return decoder != nullptr;
     }
 
+    inline static const std::map<std::string, std::string> kServerVariables{
+        {"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}};
     ServerEnvironment environment;
     std::unique_ptr<ChildProgram> server;
     std::unique_ptr<PeerProcess> decoder;

@@ -20,7 +20,6 @@
 #include <optional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -218,8 +217,10 @@ TEST(ResultMonitorConsoleXvfbTest, TheSecondMonitorFollowsTheRaceThenTheScreenSa
     const std::string configurationPath = data + "Config/ResultMonitor.xconf";
     WriteWholeFile(configurationPath, configuration);
 
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    auto serverProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+    ASSERT_EQ(WaitServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+        << serverProgram->Out() << serverProgram->Err();
+    ChildProgram& server = *serverProgram;
     auto owner = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
     SClientConsole& race = *owner;
     ASSERT_TRUE(SetUpRace(race, environment.kernelPort));
@@ -251,12 +252,17 @@ TEST(ResultMonitorConsoleXvfbTest, TheSecondMonitorFollowsTheRaceThenTheScreenSa
     ChildProgram host(environment, TRACK_SIM_HOST, "host",
                       {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--seed", "7",
                        "--competitors", "10", "--laps", "200", "--factor", "6", "--seconds", "600"});
-    const auto started = std::chrono::steady_clock::now();
-    std::vector<QImage> shots;
-    std::vector<int> updates;
-    for (int at : {5, 15, 30}) {
-        std::this_thread::sleep_until(started + std::chrono::seconds(at));
-        shots.push_back(Screen("xvfb_resultmonitor_race_" + std::to_string(at) + "s", second));
+    // Pictures as the race goes on, each once the views were updated and the table drawn anew
+    // since the one before.
+    std::vector<QImage> shots{Screen("xvfb_resultmonitor_race_0", second)};
+    std::vector<int> updates{ViewMessages(trace)};
+    for (int shot = 1; shot <= 2; ++shot) {
+        shots.push_back(WaitScreen(
+            "xvfb_resultmonitor_race_" + std::to_string(shot),
+            [&](const QImage& screen) {
+                return ViewMessages(trace) > updates.back() && TableChanges(shots.back(), screen) > 100;
+            },
+            second));
         updates.push_back(ViewMessages(trace));
     }
     for (size_t i = 1; i < shots.size(); ++i) {
@@ -314,8 +320,10 @@ TEST(ResultMonitorConsoleXvfbTest, TheAnnouncerGoesFullScreenOnBothMonitorsAndEs
     // The information box's run name and clock.
     const QColor kInfoYellow(255, 231, 15);
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    auto serverProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+    ASSERT_EQ(WaitServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+        << serverProgram->Out() << serverProgram->Err();
+    ChildProgram& server = *serverProgram;
     auto owner = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
     ASSERT_TRUE(SetUpRace(*owner, environment.kernelPort));
 
@@ -366,8 +374,10 @@ TEST(ResultMonitorConsoleXvfbTest, TheAnnouncerShowsTheRaceRowsAsTheResultsViewH
     const auto [first, second] = Screens();
     const QColor kFullScreenOrange(230, 120, 20);
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    auto serverProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+    ASSERT_EQ(WaitServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+        << serverProgram->Out() << serverProgram->Err();
+    ChildProgram& server = *serverProgram;
     auto owner = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
     ASSERT_TRUE(SetUpRace(*owner, environment.kernelPort));
     owner->Command("stop");

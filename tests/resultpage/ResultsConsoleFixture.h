@@ -229,6 +229,7 @@ protected:
         }
         server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
         ASSERT_TRUE(server->Started());
+        ASSERT_EQ(WaitServerListening(environment, server, "server"), ServerStart::kListening) << server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
         std::filesystem::create_directories(folder.Path() + "/Config");
         AppProfile().SetPath(folder.Path() + "/Config/Ravelo.ini");

@@ -190,7 +190,8 @@ protected:
     void SetUp() override
     {
         server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
-        ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+        ASSERT_EQ(WaitServerListening(environment, server, "server"), ServerStart::kListening)
+            << server->Out() << server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
         console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
         console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);

@@ -40,8 +40,10 @@ TEST(SeamsConsolesXvfbTest, TheDiagnosticsPassingListOffersTheDecoderLogImport)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Err();
+    auto serverProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+    ASSERT_EQ(WaitServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+        << serverProgram->Err();
+    ChildProgram& server = *serverProgram;
     SClientConsole race(kConsoleModule, &MakeConsole);
     ASSERT_TRUE(SetUpRace(race, environment.kernelPort));
     race.Command("green");
@@ -49,7 +51,7 @@ TEST(SeamsConsolesXvfbTest, TheDiagnosticsPassingListOffersTheDecoderLogImport)
     ChildProgram host(environment, TRACK_SIM_HOST, "host",
                       {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--fake-clock", "--seed", "7",
                        "--competitors", "10", "--laps", "2", "--factor", "8"});
-    ASSERT_EQ(host.WaitExit(120s), 0) << host.Out() << host.Err();
+    ASSERT_EQ(host.WaitExit(Scaled(120s)), 0) << host.Out() << host.Err();
 
     ChildProgram console(environment, ConsoleProgram(), "diagnostics", {"127.0.0.1", "diagnostics"},
                          {{"QT_QPA_PLATFORM", "xcb"},
@@ -79,7 +81,7 @@ TEST(SeamsConsolesXvfbTest, TheDiagnosticsPassingListOffersTheDecoderLogImport)
     // The pop-up menu of a passing, the import last; chosen from the keyboard.
     shown = VisibleWindows(console.Pid());
     Click(*row + QPoint(30, 6), 3);
-    const bool menu = WaitUntil([&] { return VisibleWindows(console.Pid()).size() > shown.size(); }, 10s);
+    const bool menu = WaitUntil([&] { return VisibleWindows(console.Pid()).size() > shown.size(); }, Scaled(10s));
     Screen("xvfb_seams_diagnostics_import_menu");
     ASSERT_TRUE(menu);
     const std::set<std::string> withMenu = VisibleWindows(console.Pid());

@@ -244,8 +244,10 @@ TEST(ServerProgramTest, AConsoleProcessUsesTheFileServerOverTheLink)
     const std::string programFolder = std::string(RAVELO_BINARY_DIR) + "/server/";
     ASSERT_FALSE(std::filesystem::exists(programFolder + "planted.txt"));
 
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    auto serverProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+    ASSERT_EQ(WaitServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+        << serverProgram->Out() << serverProgram->Err();
+    ChildProgram& server = *serverProgram;
     // The server installs its default layouts at start; the case lists only what the client stores.
     for (const auto& installed : std::filesystem::directory_iterator(data + "Tracks"))
         std::filesystem::remove(installed.path());
@@ -422,8 +424,10 @@ TEST(ServerProgramTest, OtherProgramsReachTheConsolesFoldersButNotTheServersOwnF
         {"delete", 2, "data\\Data\\Objects.data", kRefused},
     };
 
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    auto serverProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
+    ASSERT_EQ(WaitServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+        << serverProgram->Out() << serverProgram->Err();
+    ChildProgram& server = *serverProgram;
     size_t refused = 0;
     {
         // First from a console of another computer, linked from 127.0.0.2: the same answers. The
@@ -532,8 +536,10 @@ TEST(ServerProgramTest, OtherProgramsReachTheConsolesFoldersButNotTheServersOwnF
     EXPECT_EQ(told, expected);
 
     // The next start reads the server's own settings and tracks, not a peer's.
-    ChildProgram next(environment, ServerProgram(), "next");
-    ASSERT_TRUE(next.WaitOut("Discovery port")) << next.Out() << next.Err();
+    auto nextProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "next");
+    ASSERT_EQ(WaitServerListening(environment, nextProgram, "next"), ServerStart::kListening)
+        << nextProgram->Out() << nextProgram->Err();
+    ChildProgram& next = *nextProgram;
     ASSERT_TRUE(next.Signal(SIGTERM));
     EXPECT_EQ(next.WaitExit(kProgramWait), 0);
     EXPECT_EQ(ReadWholeFile(data + "Config/Server.xml"), settings);

@@ -86,7 +86,8 @@ protected:
         const std::string started = "The '" + manager + "' module [3] is started";
         const size_t before = m_environment.DayLogCount(started);
         m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server");
-        ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Out() << m_server->Err();
+        ASSERT_EQ(WaitServerListening(m_environment, m_server, "server"), ServerStart::kListening)
+            << m_server->Out() << m_server->Err();
         ASSERT_TRUE(WaitUntil([&] { return m_environment.DayLogCount(started) > before; }, kProgramWait))
             << m_environment.DayLog();
     }

@@ -130,6 +130,7 @@ protected:
         });
         m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server");
         ASSERT_TRUE(m_server->Started());
+        ASSERT_EQ(WaitServerListening(m_environment, m_server, "server"), ServerStart::kListening) << m_server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait)) << m_server->Err();
         m_console = std::make_unique<SClientConsole>(kSetupConsoleModule, factory, 1);
         if (scriptedDecoderManager) {
@@ -138,13 +139,12 @@ protected:
             options.computerId = kTestComputer;
             options.modules = "3";
             options.program = DM_PEER_PATH;
-            const uint32_t base = FreeKernelPortBase();
-            m_decoder = std::make_unique<PeerProcess>(options, base);
+            m_decoder = std::make_unique<PeerProcess>(options, FreeKernelPortBase());
             const uint32_t decoderKernel = m_decoder->WaitReady();
             ASSERT_NE(decoderKernel, 0u);
             // Linked before RaveloServer, which so stays the console's log server (the last server
             // linked): the link is up before the server's is asked for.
-            m_console->Connect(base);
+            m_console->Connect(m_decoder->PortBase());
             ASSERT_TRUE(m_console->kernel.WaitFor("opened:" + std::to_string(decoderKernel))) << "module 3 not linked";
         }
         ASSERT_TRUE(SetUpRace(*m_console, m_environment.kernelPort));

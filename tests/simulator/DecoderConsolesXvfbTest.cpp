@@ -76,7 +76,8 @@ protected:
     {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
         m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server");
-        ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Out() << m_server->Err();
+        ASSERT_EQ(WaitServerListening(m_environment, m_server, "server"), ServerStart::kListening)
+            << m_server->Out() << m_server->Err();
         m_race = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole);
         ASSERT_TRUE(SetUpRace(*m_race, m_environment.kernelPort));
         m_race->Command("green");
@@ -137,7 +138,7 @@ TEST_F(DecoderConsolesXvfbTest, TheSimulationConsoleRacesTenCompetitorsIntoTheSe
     Click(*start);
 
     // Every one of the ten competitors' passings reach the run.
-    EXPECT_TRUE(WaitUntil([&] { return StoredTransponders(m_environment).size() == 10; }, 120s))
+    EXPECT_TRUE(WaitUntil([&] { return StoredTransponders(m_environment).size() == 10; }, Scaled(120s)))
         << PassingCount(m_environment) << " passings of " << StoredTransponders(m_environment).size()
         << " transponders\n"
         << console->Err();
@@ -166,7 +167,7 @@ TEST_F(DecoderConsolesXvfbTest, TheDiagnosticsConsoleShowsItsPageOnTheRace)
     ChildProgram host(m_environment, TRACK_SIM_HOST, "host",
                       {"--server", "127.0.0.1:" + std::to_string(m_environment.kernelPort), "--fake-clock", "--seed",
                        "7", "--competitors", "10", "--laps", "2", "--factor", "8"});
-    ASSERT_EQ(host.WaitExit(120s), 0) << host.Out() << host.Err();
+    ASSERT_EQ(host.WaitExit(Scaled(120s)), 0) << host.Out() << host.Err();
     ASSERT_GT(PassingCount(m_environment), 1 + 20u);
 
     auto console = StartConsole("diagnostics");

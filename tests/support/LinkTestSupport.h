@@ -8,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -79,69 +81,13 @@ struct PeerOptions {
 };
 
 // LinkPeer in its own process, its own data folder, its own computer id and
-// ports. Stopped (stdin closed, then killed) when the object goes.
+// ports. Stopped (stdin closed, then killed) when the object goes. A peer that
+// found one of its ports taken, by a program that is no test as no other test
+// gets these ports, is started again on ports of another block by WaitReady:
+// that is the machine's failure, not the test's; PortBase() is then the new base.
 class PeerProcess {
 public:
-    PeerProcess(const PeerOptions& options, uint32_t portBase) : m_portBase(portBase)
-    {
-        std::vector<std::string> args = {options.program.empty() ? std::string(LINK_PEER_PATH) : options.program,
-                                         "--type",
-                                         std::to_string(options.programType),
-                                         "--modules",
-                                         options.modules,
-                                         "--tick",
-                                         std::to_string(options.tickMs),
-                                         "--handshake",
-                                         std::to_string(options.handshakeMs)};
-        if (options.protocol != 0)
-            args.insert(args.end(), {"--protocol", Hex(options.protocol)});
-        if (!options.password.empty())
-            args.insert(args.end(), {"--password", options.password});
-        if (options.connectPort != 0)
-            args.insert(args.end(), {"--connect", std::to_string(options.connectPort)});
-        if (options.clockShift != 0)
-            args.insert(args.end(), {"--clock-shift", std::to_string(options.clockShift)});
-        args.insert(args.end(), options.arguments.begin(), options.arguments.end());
-        const uint32_t timePortBase = options.timePortBase != 0 ? options.timePortBase : FreeTimePortBase();
-        const std::string folder = m_folder.Path();
-        std::map<std::string, std::string> env = {
-            {"RAVELO_DATA_DIR", folder + "/data"},
-            {"RAVELO_RUNTIME_DIR", folder + "/run"},
-            {"HOME", folder},
-            {"RAVELO_OBJECT_PREFIX", "peer" + std::to_string(::getpid()) + "-"},
-            {"RAVELO_COMPUTER_ID", Hex(static_cast<uint64_t>(options.computerId))},
-            {"RAVELO_IPV4", "127.0.0.1/8"},
-            {"RAVELO_KERNEL_PORT_BASE", std::to_string(portBase)},
-            {"RAVELO_TIME_PORT_BASE", std::to_string(timePortBase)},
-            {"RAVELO_DISCOVERY_BROADCAST", "127.255.255.255"},
-            {"RAVELO_DISCOVERY_PORT", std::to_string(FreePort(SOCK_DGRAM))},
-            {"LANG", "C"},
-            {"RAVELO_DEBUG_LOG", folder + "/debug.log"},
-        };
-        // The sanitizers' settings, the leak check's suppressions among them, hold for the peer too.
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-            if (const char* value = std::getenv(name))
-                env[name] = value;
-        for (const auto& [name, value] : options.environment)
-            env[name] = value;
-        int in[2];
-        int out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0)
-            return;
-        if (::pipe2(out, O_CLOEXEC) != 0) {
-            ::close(in[0]);
-            ::close(in[1]);
-            return;
-        }
-        m_pid = SpawnProgram(args, env, [&](posix_spawn_file_actions_t& actions) {
-            posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-            posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        });
-        ::close(in[0]);
-        ::close(out[1]);
-        m_stdin = in[1];
-        m_stdout = out[0];
-    }
+    PeerProcess(const PeerOptions& options, uint32_t portBase) : m_options(options), m_portBase(portBase) { Spawn(); }
     ~PeerProcess()
     {
         Stop();
@@ -191,10 +137,30 @@ public:
         const std::string text = line + "\n";
         return m_stdin >= 0 && ::write(m_stdin, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     }
-    // Waits for READY; the peer's kernel id (its pid).
+    // Waits for READY; the peer's kernel id (its pid). A peer that found a port taken
+    // is started again on another block (a few times).
     uint32_t WaitReady()
     {
-        const std::string line = WaitLine("READY ");
+        std::string line = WaitReadyLine();
+        for (int retry = 0; line.empty() && PortTaken() && retry < 3; ++retry) {
+            std::fprintf(stderr, "a peer found a port taken, started again on other ports: %s\n",
+                         DebugOutput().c_str());
+            // Its kernel has shut down; it waits for modules that never start.
+            Signal(SIGKILL);
+            Stop();
+            if (m_stdout >= 0)
+                ::close(m_stdout);
+            m_stdout = -1;
+            m_partial.clear();
+            m_lines.clear();
+            m_seen = 0;
+            m_taken = 0;
+            std::filesystem::remove(m_folder.File("debug.log"));
+            SkipTestPortBlock();
+            m_portBase = FreeKernelPortBase();
+            Spawn();
+            line = WaitReadyLine();
+        }
         if (line.empty())
             return 0;
         m_kernelId = static_cast<uint32_t>(std::stoul(line.substr(6)));
@@ -223,10 +189,95 @@ public:
     }
     bool Started() const { return m_pid > 0; }
     uint32_t KernelId() const { return m_kernelId; }
+    // The kernel port base the program runs on.
+    uint32_t PortBase() const { return m_portBase; }
     // What the program wrote to its debug output so far.
     std::string DebugOutput() const { return ReadWholeFile(m_folder.File("debug.log")); }
 
 private:
+    void Spawn()
+    {
+        std::vector<std::string> args = {m_options.program.empty() ? std::string(LINK_PEER_PATH) : m_options.program,
+                                         "--type",
+                                         std::to_string(m_options.programType),
+                                         "--modules",
+                                         m_options.modules,
+                                         "--tick",
+                                         std::to_string(m_options.tickMs),
+                                         "--handshake",
+                                         std::to_string(m_options.handshakeMs)};
+        if (m_options.protocol != 0)
+            args.insert(args.end(), {"--protocol", Hex(m_options.protocol)});
+        if (!m_options.password.empty())
+            args.insert(args.end(), {"--password", m_options.password});
+        if (m_options.connectPort != 0)
+            args.insert(args.end(), {"--connect", std::to_string(m_options.connectPort)});
+        if (m_options.clockShift != 0)
+            args.insert(args.end(), {"--clock-shift", std::to_string(m_options.clockShift)});
+        args.insert(args.end(), m_options.arguments.begin(), m_options.arguments.end());
+        const uint32_t timePortBase = m_options.timePortBase != 0 ? m_options.timePortBase : FreeTimePortBase();
+        const std::string folder = m_folder.Path();
+        std::map<std::string, std::string> env = {
+            {"RAVELO_DATA_DIR", folder + "/data"},
+            {"RAVELO_RUNTIME_DIR", folder + "/run"},
+            {"HOME", folder},
+            {"RAVELO_OBJECT_PREFIX", "peer" + std::to_string(::getpid()) + "-"},
+            {"RAVELO_COMPUTER_ID", Hex(static_cast<uint64_t>(m_options.computerId))},
+            {"RAVELO_IPV4", "127.0.0.1/8"},
+            {"RAVELO_KERNEL_PORT_BASE", std::to_string(m_portBase)},
+            {"RAVELO_TIME_PORT_BASE", std::to_string(timePortBase)},
+            {"RAVELO_DISCOVERY_BROADCAST", "127.255.255.255"},
+            {"RAVELO_DISCOVERY_PORT", std::to_string(FreePort(SOCK_DGRAM))},
+            {"LANG", "C"},
+            {"RAVELO_DEBUG_LOG", folder + "/debug.log"},
+        };
+        // The sanitizers' settings, the leak check's suppressions among them, hold for the peer too.
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                env[name] = value;
+        for (const auto& [name, value] : m_options.environment)
+            env[name] = value;
+        int in[2];
+        int out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0)
+            return;
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            ::close(in[0]);
+            ::close(in[1]);
+            return;
+        }
+        m_pid = SpawnProgram(args, env, [&](posix_spawn_file_actions_t& actions) {
+            posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+            posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        });
+        ::close(in[0]);
+        ::close(out[1]);
+        m_stdin = in[1];
+        m_stdout = out[0];
+    }
+
+    // The READY line, or empty when none came within the time or a port was taken.
+    std::string WaitReadyLine()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        std::string line;
+        while (line.empty() && !PortTaken() && std::chrono::steady_clock::now() < deadline)
+            line = WaitLine("READY ", 50ms);
+        return line;
+    }
+
+    // The program could not bind one of its ports: a kernel service did not start.
+    bool PortTaken() const
+    {
+        const std::string out = DebugOutput();
+        for (const char* failed :
+             {"Could not start the Socket Listener on port", "Could not start the Time Server on port",
+              "Could not start the UDP Server: bind failed"})
+            if (out.find(failed) != std::string::npos)
+                return true;
+        return false;
+    }
+
     // Reads what the program wrote into lines; false at the deadline or the end.
     bool ReadSome(std::chrono::steady_clock::time_point deadline)
     {
@@ -250,6 +301,7 @@ private:
     }
 
     TempFolder m_folder{"peer"};
+    PeerOptions m_options;
     uint32_t m_portBase;
     pid_t m_pid = -1;
     int m_stdin = -1;

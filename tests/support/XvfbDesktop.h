@@ -1,8 +1,11 @@
 #pragma once
 // What the tests of the real programs on a virtual X display share (run under xvfb-run): whole-
 // screen pictures kept among the screenshots, colours found on them, clicks with xdotool and the
-// windows a program shows.
+// windows a program shows. Their waits end on the event they need, by deadlines scaled by the
+// build's time factor; a failure prints the last screen picture taken.
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -30,12 +33,31 @@ inline bool Near(QRgb pixel, const QColor& colour)
            3;
 }
 
+// The path of the last screen picture taken, "none yet" before the first.
+inline std::string& LastScreenshot()
+{
+    static std::string path = "none yet";
+    return path;
+}
+
+// Every failure of a test of the real programs says what the screen showed last.
+class LastScreenshotOnFailure : public ::testing::EmptyTestEventListener {
+    void OnTestPartResult(const ::testing::TestPartResult& result) override
+    {
+        if (result.failed())
+            std::fprintf(stderr, "last screenshot: %s\n", LastScreenshot().c_str());
+    }
+};
+inline const bool kLastScreenshotOnFailure =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new LastScreenshotOnFailure), true);
+
 // The whole X screen (of the display given, else $DISPLAY's), kept among the screenshots.
 inline QImage Screen(const std::string& name, const std::string& display = {})
 {
     const std::string folder = std::string(RAVELO_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/" + name + ".png";
+    LastScreenshot() = path;
     const std::string which = display.empty() ? std::string() : "-display '" + display + "' ";
     if (std::system(("import " + which + "-window root '" + path + "'").c_str()) != 0)
         return {};
@@ -73,17 +95,22 @@ inline std::optional<QPoint> TopmostPatch(const QImage& image, const QColor& col
     return QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n));
 }
 
-// Waits for a screen picture that shows what `shows` looks for; the last picture taken.
+// Waits for a screen picture that shows what `shows` looks for; the last picture taken. One that
+// never does says so, with the picture.
 inline QImage WaitScreen(const std::string& name, const std::function<bool(const QImage&)>& shows,
                          const std::string& display = {})
 {
     QImage picture;
-    WaitUntil(
+    const bool shown = WaitUntil(
         [&] {
             picture = Screen(name, display);
             return !picture.isNull() && shows(picture);
         },
         kProgramWait);
+    if (!shown)
+        std::fprintf(stderr, "timed out after %lld s waiting for the screen %s; last screenshot: %s\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kProgramWait).count()),
+                     name.c_str(), LastScreenshot().c_str());
     return picture;
 }
 

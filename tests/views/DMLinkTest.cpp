@@ -138,7 +138,7 @@ TEST(DMLinkTest, TheClientBindsToOneManagerAndThisComputersWins)
     const std::string toRemote = " to " + std::to_string(remotePid);
 
     // Only the remote one: the client binds to it and registers.
-    console.Connect(remoteBase);
+    console.Connect(remote.PortBase());
     EXPECT_EQ(Got(remote, kRegistration.size()), kRegistration);
     ASSERT_TRUE(console.kernel.WaitFor("dm Registered"));
     // clang-format off
@@ -162,7 +162,7 @@ TEST(DMLinkTest, TheClientBindsToOneManagerAndThisComputersWins)
     const uint32_t localPid = local.WaitReady();
     ASSERT_NE(localPid, 0u);
     const std::string toLocal = " to " + std::to_string(localPid);
-    console.Connect(localBase);
+    console.Connect(local.PortBase());
     EXPECT_EQ(Got(local, kRegistration.size()), kRegistration);
     EXPECT_EQ(Got(remote, 1), Lines{"17 "});
     ASSERT_TRUE(console.kernel.WaitFor("sent 17" + toRemote));
@@ -192,7 +192,7 @@ TEST(DMLinkTest, ExportSwitchRoundTrip)
     PeerProcess manager(Manager(kOtherComputer, "3,19"), base);
     const uint32_t pid = manager.WaitReady();
     ASSERT_NE(pid, 0u);
-    console.Connect(base);
+    console.Connect(manager.PortBase());
     // Module 19 coming up makes the client ask.
     EXPECT_FALSE(manager.TakeThrough("19 got 599 from " + SConsole::Pid()).empty());
     ASSERT_TRUE(console.kernel.WaitFor("n6 0"));

@@ -47,11 +47,10 @@ inline std::unique_ptr<PeerProcess> StartScriptedModule3(SClientConsole& console
     PeerOptions options;
     options.modules = "3";
     options.program = DM_PEER_PATH;
-    const uint32_t base = FreeKernelPortBase();
-    auto manager = std::make_unique<PeerProcess>(options, base);
+    auto manager = std::make_unique<PeerProcess>(options, FreeKernelPortBase());
     if (manager->WaitReady() == 0)
         return nullptr;
-    console.Connect(base);
+    console.Connect(manager->PortBase());
     return manager;
 }
 

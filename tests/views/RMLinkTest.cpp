@@ -162,7 +162,7 @@ TEST(RMLinkTest, FollowsModule5AndItsViewsOverTheLink)
     PeerProcess server(ResultManager(), base);
     ASSERT_NE(server.WaitReady(), 0u);
     const std::string from = " from " + std::to_string(::getpid());
-    console.kernel.Kernel().OpenConnection(Loopback(), KernelPort(base, 0));
+    console.kernel.Kernel().OpenConnection(Loopback(), KernelPort(server.PortBase(), 0));
 
     // Subscription with value A 0x01010000, the data set, the view names.
     EXPECT_EQ(NextGot(server), "5 got 0" + from + " B 1 A 16842752 accepted");
