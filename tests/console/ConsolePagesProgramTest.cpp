@@ -2188,7 +2188,7 @@ TEST_F(ConsolePagesProgramTest, TheCorrectionEditorStartsFromTheResultsLapsAndPo
     // Competitor 2 crosses four times, competitor 1 twice: 2 leads by two laps.
     script +=
         "running R2;green R2 61;passing R2 2 62;passing R2 1 63;passing R2 2 72;passing R2 1 74;passing R2 2 82;"
-        "passing R2 2 92;wait 700;"
+        "passing R2 2 92;rrlist R2;rrtexts lgHeader_Laps 1=1;rrtexts lgHeader_Laps 2=3;"
         "peditor R2 2;pstate;pcancel;peditor R2 1;pstate;pset 11251 2;pok;pdump R2 1;shutdown";
     auto console = StartConsole("correction-laps", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
