@@ -52,10 +52,10 @@ protected:
     {
         CDMPassingListCtrl list;
         list.Init(&comm, false);
-        CObjectVector<CBasePassing> passings;
-        auto* passing = new CBasePassing();
-        passing->m_timeOfDay = 36'000'123'450;
-        passings.Add(passing);
+        CObjectVector<CBasePassing> passings;  // holds, not owns: the list copies what it shows
+        CBasePassing passing;
+        passing.m_timeOfDay = 36'000'123'450;
+        passings.Add(&passing);
         list.OnPassings(&passings);
         return list.GetItemCount() == 1 ? list.GetItemTextUTF8(0, 1) : std::string("no row");
     }
