@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -244,8 +245,11 @@ bool CEventGeneralPage::Validate()
             const std::string range = FillPlaceholder(
                 SetupPageText("lgMsgGeneral_Date_Range", first.date().toString(Qt::ISODate).toStdString()),
                 last.date().toString(Qt::ISODate).toStdString());
+            // The wizard may be closed under the box (a lost link): the field only while it stands.
+            const QPointer<QDateTimeEdit> held(field);
             MessageBoxUTF8(range.c_str(), SetupPageText("lgTitle_Event_Wizard").c_str(), MB_OK | MB_ICONINFORMATION);
-            field->setFocus();
+            if (held)
+                held->setFocus();
             return false;
         }
     }

@@ -19,8 +19,10 @@
 
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPrintDialog>
@@ -36,6 +38,7 @@
 #include "Libraries/ResultPage/panes/RunMergeView.h"
 #include "Libraries/ResultPage/panes/RunResultDialog.h"
 #include "Libraries/SetupPage/DMTimelinesDialog.h"
+#include "Libraries/SetupPage/EventWizardDialog.h"
 #include "Libraries/SetupPage/SectionDialog.h"
 #include "Libraries/SetupPage/TrackSetupDialog.h"
 #include "Libraries/SetupPage/settings/GeneralSettingsDialog.h"
@@ -166,6 +169,17 @@ const std::map<std::string, SCommand>& Commands()
     using D = const SData&;
     static const std::map<std::string, SCommand> commands = {
         {"eventwizard", {false, [](L&, D) {}}},
+        // The event wizard's details with a date the store cannot hold: its box over the wizard.
+        {"eventdate",
+         {false,
+          [](L&, D) {
+              WhenOpen<CEventWizardDialog>([](CEventWizardDialog& wizard) {
+                  wizard.GetCurrentPage()
+                      ->GetDlgItem<QDateTimeEdit>(CEventGeneralPage::kBegin)
+                      ->setDateTime(QDateTime(QDate(1960, 6, 1), QTime(12, 0)));
+                  wizard.GetDlgItem<QAbstractButton>(CZTLWizardDialog::ID_NEXT)->click();
+              });
+          }}},
         {"question", {false, [](L&, D) { Ask(); }}},
         {"cardriver", {false, [](L& l, D) { l.NewCompetitor(CDialogLib::kNoEvent, ""); }}},
         {"groupwizard", {false, [](L& l, D) { l.NewGroup(CDialogLib::kNoEvent); }}},

@@ -40,6 +40,7 @@ void PrintTo(const SModal& modal, std::ostream* os) { *os << modal.command; }
 // nothing opens for it.
 const SModal kModals[] = {
     {"eventwizard", "Event Wizard"},
+    {"eventdate", "Event Wizard"},  // the date box over the wizard
     {"question", "Question"},
     {"cardriver", "Competitor Settings"},
     {"groupwizard", "Group wizard"},
