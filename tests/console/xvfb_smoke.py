@@ -91,6 +91,19 @@ def wait_new_window(pid, before, seconds=20):
     return False
 
 
+def wait_titled(pid, title, seconds=20):
+    """Waits until the process shows a window of this title; its windows of it (none when none
+    came)."""
+    deadline = deadline_after(seconds)
+    while not titled(pid, title):
+        if time.time() > deadline:
+            timed_out("a window \"%s\" of process %s" % (title, pid), seconds)
+            return set()
+        time.sleep(0.1)
+    time.sleep(0.3)  # mapped; let it draw
+    return set(titled(pid, title))
+
+
 def wait_windows_gone(pid, windows, seconds=20):
     """Waits until the process shows none of these windows any more."""
     deadline = deadline_after(seconds)

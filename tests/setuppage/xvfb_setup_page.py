@@ -18,9 +18,9 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import (adopted, deadline_after, end_adopted, exit_code, program_environment, read,  # noqa: E402
-                           screenshot, start_bound, wait_for)
-from xvfb_smoke import (PR_SET_CHILD_SUBREAPER, click, program_folder, titled, wait_keys,  # noqa: E402
+from xvfb_programs import (adopted, end_adopted, exit_code, program_environment, read, screenshot,  # noqa: E402
+                           start_bound, wait_for)
+from xvfb_smoke import (PR_SET_CHILD_SUBREAPER, click, program_folder, wait_keys, wait_titled,  # noqa: E402
                         wait_windows_gone, window_of, windows_of, xdotool)
 
 
@@ -92,13 +92,9 @@ def run_administration_console(programs, shots, name, shown, prepare=None, ended
         if frame is not None:
             # The wizard by its title: the frame's own window may be made anew meanwhile (the
             # embedded browser does so), which is no wizard.
-            deadline = deadline_after(60)
-            while not titled(second, "Event Wizard") and time.time() < deadline:
-                time.sleep(0.1)
-            wizard_windows = set(titled(second, "Event Wizard"))
+            wizard_windows = wait_titled(second, "Event Wizard", 60)
             if not wizard_windows:
                 failures.append("the setup page opened no event wizard")
-            time.sleep(0.3)  # mapped; let it draw
             screenshot(shots, "xvfb-%s-wizard" % name)
             if wizard is not None:
                 wizard(second, root + "/data", failures)
