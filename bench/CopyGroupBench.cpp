@@ -73,8 +73,9 @@ int main(int argc, char** argv)
     }
     script += "shutdown";
     test::ServerEnvironment environment;
-    test::ChildProgram server(environment, test::ServerProgram(), "server", {}, {{"RAVELO_DEBUG_LOG", ""}});
-    if (!server.WaitOut("Discovery port"))
+    std::unique_ptr<test::ChildProgram> server;
+    if (test::StartServerListening(environment, server, "server", {}, {{"RAVELO_DEBUG_LOG", ""}}) !=
+        test::ServerStart::kListening)
         return 1;
     const std::string journal = environment.root + "/bench.journal";
     test::ChildProgram console(environment, std::string(RAVELO_BINARY_DIR) + "/server/PageTestConsole", "console",

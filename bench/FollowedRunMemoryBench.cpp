@@ -98,9 +98,10 @@ SFigures Measure(const std::string& program, uint32_t passings, uint32_t parts, 
 {
     SFigures figures;
     ClientProgramRunner runner;
-    ChildProgram server(runner.environment, program, name);
-    if (!WaitUntil([&] { return CanConnect(runner.environment.kernelPort); }, 60s)) {
-        std::fprintf(stderr, "%s did not listen: %s\n", program.c_str(), server.Err().c_str());
+    std::unique_ptr<ChildProgram> server;
+    if (StartServerListening(runner.environment, server, name, {}, {}, program) != ServerStart::kListening ||
+        !WaitUntil([&] { return CanConnect(runner.environment.kernelPort); }, 60s)) {
+        std::fprintf(stderr, "%s did not listen: %s\n", program.c_str(), server->Err().c_str());
         return figures;
     }
     std::unique_ptr<ChildProgram> race = runner.StartClient(RaceSteps(passings), name + "-race");
@@ -108,7 +109,7 @@ SFigures Measure(const std::string& program, uint32_t passings, uint32_t parts, 
         std::fprintf(stderr, "the passings were not stored: %s\n", race->Out().substr(0, 2000).c_str());
         return figures;
     }
-    figures.storedMiB = ResidentMiB(server.Pid());
+    figures.storedMiB = ResidentMiB(server->Pid());
     std::vector<std::string> follow = {"M:open", "M:observerun:40000001"};
     for (uint32_t i = 0; i < parts; ++i)
         follow.push_back("M:wait:112");
@@ -123,12 +124,12 @@ SFigures Measure(const std::string& program, uint32_t passings, uint32_t parts, 
         return figures;
     }
     figures.followSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    figures.followingMiB = ResidentMiB(server.Pid());
-    figures.peakMiB = PeakResidentMiB(server.Pid());
+    figures.followingMiB = ResidentMiB(server->Pid());
+    figures.peakMiB = PeakResidentMiB(server->Pid());
     (void)console->Signal(SIGTERM);
     (void)console->WaitExit(kProgramWait);
-    (void)server.Signal(SIGTERM);
-    figures.ok = server.WaitExit(120s) == 0;
+    (void)server->Signal(SIGTERM);
+    figures.ok = server->WaitExit(120s) == 0;
     return figures;
 }
 

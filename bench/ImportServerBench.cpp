@@ -255,9 +255,11 @@ int main(int argc, char** argv)
             return Reader(static_cast<uint16_t>(std::atoi(argv[i + 1])));
     }
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server", {}, {{"RAVELO_DEBUG_LOG", ""}});
-    if (!server.Started() || !WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) {
-        std::fprintf(stderr, "the server did not start: %s\n", server.Err().c_str());
+    std::unique_ptr<ChildProgram> server;
+    if (StartServerListening(environment, server, "server", {}, {{"RAVELO_DEBUG_LOG", ""}}) !=
+            ServerStart::kListening ||
+        !WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) {
+        std::fprintf(stderr, "the server did not start: %s\n", server->Err().c_str());
         return 1;
     }
     SClientConsole importer(0x38, &MakeConsole, 1);
@@ -308,7 +310,7 @@ int main(int argc, char** argv)
     std::printf("  baseline: the same change set from a bare client: %.1f (%.0f competitors/s)\n", bareMs,
                 kRows / bareMs * 1000.0);
     std::printf("  ratio: %.2f\n", bareMs > 0 ? importMs / bareMs : 0.0);
-    server.Signal(SIGTERM);
-    server.WaitExit(kProgramWait);
+    server->Signal(SIGTERM);
+    server->WaitExit(kProgramWait);
     return readerCode == 0 ? 0 : 1;
 }

@@ -183,8 +183,8 @@ SServerBurst ThroughTheServer(const std::string& host, int count, N6TestServer& 
     SServerBurst result;
     SBurst& burst = result.subscriber;
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server", {}, {{"TZ", "UTC0"}});
-    if (!server.WaitOut("Discovery port"))
+    std::unique_ptr<ChildProgram> server;
+    if (StartServerListening(environment, server, "server", {}, {{"TZ", "UTC0"}}) != ServerStart::kListening)
         return result;
     std::unique_ptr<ChildProgram> raceClient;
     if (race) {
@@ -258,8 +258,8 @@ SServerBurst ThroughTheServer(const std::string& host, int count, N6TestServer& 
                 static_cast<double>(stored.size()) * 1e6 / static_cast<double>(stored.back() - first);
     }
     client.Stop();
-    server.Signal(SIGTERM);
-    server.WaitExit(20s);
+    server->Signal(SIGTERM);
+    server->WaitExit(20s);
     if (race)
         result.synced = SyncedRecords(environment.DataFolder() + "Data", count);
     return result;

@@ -413,21 +413,21 @@ public:
     explicit CServerRace(CBaseModule* (*factory)())
         // The debugger output dropped, as on a machine without a debugger: the tests' log file
         // of it would be part of every figure.
-        : m_server(m_environment, test::ServerProgram(), "server", {},
-                   {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}, {"RAVELO_DEBUG_LOG", ""}}),
-          m_console(kBenchModule, factory)
+        : m_console(kBenchModule, factory)
     {
-        m_ready = m_server.Started() &&
+        m_ready = test::StartServerListening(m_environment, m_server, "server", {},
+                                             {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"},
+                                              {"RAVELO_DEBUG_LOG", ""}}) == test::ServerStart::kListening &&
                   test::WaitUntil([&] { return test::CanConnect(m_environment.kernelPort); }, 20s) &&
                   test::SetUpRace(m_console, m_environment.kernelPort) && Step("follow", "done follow") &&
                   Step("green", "done green") && WaitFor([&] { return Module().m_relayedAll.load() >= 1; }, 10s);
         if (!m_ready)
-            std::fprintf(stderr, "the race was not set up; the server said:\n%s\n", m_server.Err().c_str());
+            std::fprintf(stderr, "the race was not set up; the server said:\n%s\n", m_server->Err().c_str());
     }
     ~CServerRace()
     {
-        m_server.Signal(SIGTERM);
-        m_server.WaitExit(20s);
+        m_server->Signal(SIGTERM);
+        m_server->WaitExit(20s);
     }
 
     bool Ready() const { return m_ready; }
@@ -453,13 +453,13 @@ public:
         return false;
     }
     bool CloseViews() { return Step("close", "done close"); }
-    double ServerCpuSeconds() const { return ProcessCpuSecondsOf(m_server.Pid()); }
-    double ServerThreadCpuSeconds(const std::string& name) const { return ThreadCpuSecondsOf(m_server.Pid(), name); }
+    double ServerCpuSeconds() const { return ProcessCpuSecondsOf(m_server->Pid()); }
+    double ServerThreadCpuSeconds(const std::string& name) const { return ThreadCpuSecondsOf(m_server->Pid(), name); }
     const std::string& Folder() const { return m_environment.root; }
 
 private:
     test::ServerEnvironment m_environment;
-    test::ChildProgram m_server;
+    std::unique_ptr<test::ChildProgram> m_server;
     test::SClientConsole m_console;
     bool m_ready = false;
 };

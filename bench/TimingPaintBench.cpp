@@ -30,8 +30,9 @@ using namespace std::chrono_literals;
 std::string RunConsole(const std::string& mode, int crossings, bool timingPage)
 {
     test::ServerEnvironment environment;
-    test::ChildProgram server(environment, test::ServerProgram(), "server", {}, {{"RAVELO_DEBUG_LOG", ""}});
-    if (!server.WaitOut("Discovery port"))
+    std::unique_ptr<test::ChildProgram> server;
+    if (test::StartServerListening(environment, server, "server", {}, {{"RAVELO_DEBUG_LOG", ""}}) !=
+        test::ServerStart::kListening)
         return {};
     // The results take most of the page, so that every row shows.
     std::filesystem::create_directories(environment.DataFolder() + "Config");

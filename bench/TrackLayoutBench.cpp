@@ -154,9 +154,10 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(environment.DataFolder() + "Tracks");
     BenchModule::m_xml = BigLayout();
     WriteWholeFile(environment.DataFolder() + "Tracks/big.xml", BenchModule::m_xml);
-    ChildProgram server(environment, ServerProgram(), "server");
-    if (!server.Started() || !WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) {
-        std::fprintf(stderr, "the server did not start: %s\n", server.Err().c_str());
+    std::unique_ptr<ChildProgram> server;
+    if (StartServerListening(environment, server, "server") != ServerStart::kListening ||
+        !WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) {
+        std::fprintf(stderr, "the server did not start: %s\n", server->Err().c_str());
         return 1;
     }
     SClientConsole console(0x38, &MakeModule, 1);
@@ -188,7 +189,7 @@ int main(int argc, char** argv)
     std::printf("  through the configuration item until the pane and section list show it: %.1f\n", itemMs);
     std::printf("  baseline: ApplyToTrack from a plain client until its store holds it:     %.1f\n", plainMs);
     std::printf("  ratio: %.2f\n", plainMs > 0 ? itemMs / plainMs : 0.0);
-    server.Signal(SIGTERM);
-    server.WaitExit(kProgramWait);
+    server->Signal(SIGTERM);
+    server->WaitExit(kProgramWait);
     return 0;
 }

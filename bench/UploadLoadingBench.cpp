@@ -156,9 +156,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     RegisterFrameworkLanguageTables();
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server", {}, {{"RAVELO_DEBUG_LOG", ""}});
-    if (!server.Started() || !WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) {
-        std::fprintf(stderr, "the server did not start: %s\n", server.Err().c_str());
+    std::unique_ptr<ChildProgram> server;
+    if (StartServerListening(environment, server, "server", {}, {{"RAVELO_DEBUG_LOG", ""}}) !=
+            ServerStart::kListening ||
+        !WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) {
+        std::fprintf(stderr, "the server did not start: %s\n", server->Err().c_str());
         return 1;
     }
     SClientConsole console(0x38, &MakeModule, 1);
@@ -207,7 +209,7 @@ int main(int argc, char** argv)
     std::printf("  baseline: the same four views asked for by a plain client: %.2f\n", directMs);
     std::printf("  ratio: %.2f\n", directMs > 0 ? packageMs / directMs : 0.0);
     g_module->Reset();
-    server.Signal(SIGTERM);
-    server.WaitExit(kProgramWait);
+    server->Signal(SIGTERM);
+    server->WaitExit(kProgramWait);
     return 0;
 }

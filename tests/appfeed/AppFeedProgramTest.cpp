@@ -213,7 +213,8 @@ struct SFeedRace {
     }
     bool Link()
     {
-        if (!WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait))
+        if (WaitServerListening(environment, server, "server", {}, kServerComputer) != ServerStart::kListening ||
+            !WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait))
             return false;
         console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
         return console.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait);

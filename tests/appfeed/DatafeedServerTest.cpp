@@ -120,9 +120,9 @@ bool ShowsEventually(SClientConsole& console, const std::string& expected)
 TEST(DatafeedServer, TheProxyConfiguresModule32OfTheRealServer)
 {
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    std::unique_ptr<ChildProgram> server;
+    ASSERT_EQ(StartServerListening(environment, server, "server"), ServerStart::kListening) << server->Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
     SClientConsole console(kConsoleModule, &MakeProxyModule, 1);
     console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
     ASSERT_TRUE(console.kernel.Host().RunUntil(
@@ -133,7 +133,7 @@ TEST(DatafeedServer, TheProxyConfiguresModule32OfTheRealServer)
             return false;
         },
         kProgramWait))
-        << server.Err();
+        << server->Err();
     const uint16_t port = FreeTcpPorts(1);
     console.Command("port " + std::to_string(port));
     ASSERT_TRUE(console.kernel.WaitFor("done port " + std::to_string(port)));

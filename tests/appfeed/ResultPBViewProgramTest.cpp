@@ -246,9 +246,10 @@ std::string NotedRace()
 TEST(ResultPBViewProgram, ARaceThroughTheRealServerArrivesAsTheViewShowsIt)
 {
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server", {}, kServerComputer);
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    std::unique_ptr<ChildProgram> server;
+    ASSERT_EQ(StartServerListening(environment, server, "server", {}, kServerComputer), ServerStart::kListening)
+        << server->Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
 
     SClientConsole console(kFeedModule, &MakeFeed);
     {
@@ -346,7 +347,7 @@ TEST(ResultPBViewProgram, ARaceThroughTheRealServerArrivesAsTheViewShowsIt)
 
     for (const std::string& line : cells)
         EXPECT_NE(line.find(" drivers Driver 1:"), std::string::npos) << line;
-    EXPECT_TRUE(server.Running());
+    EXPECT_TRUE(server->Running());
 }
 }  // namespace
 }  // namespace ravelo::test

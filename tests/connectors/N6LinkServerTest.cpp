@@ -51,9 +51,8 @@ class N6LinkServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server", std::vector<std::string>{},
-                                                std::map<std::string, std::string>{{"TZ", "UTC0"}});
-        ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+        ASSERT_EQ(StartServerListening(environment, server, "server", {}, {{"TZ", "UTC0"}}), ServerStart::kListening)
+            << server->Out() << server->Err();
         client = StartDecoderClient(environment);
         ASSERT_NE(client, nullptr);
         ASSERT_FALSE(client->WaitLine("MODULE3 UP", kProgramWait).empty());

@@ -104,9 +104,9 @@ protected:
             {"TZ", "UTC0"}, {"QUELTO_CA_FILE", certificates.CaFile()}, {"RAVELO_HOST_NAME", "timing-pc"}};
         for (const auto& [key, value] : extra)
             variables[key] = value;
-        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server" + std::to_string(++runs),
-                                                std::vector<std::string>{}, variables);
-        ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+        ASSERT_EQ(StartServerListening(environment, server, "server" + std::to_string(++runs), {}, variables),
+                  ServerStart::kListening)
+            << server->Out() << server->Err();
         client = StartDecoderClient(environment);
         ASSERT_NE(client, nullptr);
         ASSERT_FALSE(client->WaitLine("MODULE3 UP", kProgramWait).empty());
@@ -125,15 +125,15 @@ protected:
         std::filesystem::create_directories(other->environment.DataFolder() + "Config");
         WriteWholeFile(other->environment.DataFolder() + "Config/Server.xml",
                        "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
-        other->server = std::make_unique<ChildProgram>(
-            other->environment, ServerProgram(), "server-" + computerId, std::vector<std::string>{},
-            std::map<std::string, std::string>{
-                {"TZ", "UTC0"},
-                {"QUELTO_CA_FILE", certificates.CaFile()},
-                {"RAVELO_HOST_NAME", "backup-pc"},
-                {"RAVELO_COMPUTER_ID", computerId},
-                {"RAVELO_OBJECT_PREFIX", "srv" + computerId + "-" + std::to_string(::getpid()) + "-"}});
-        EXPECT_TRUE(other->server->WaitOut("Discovery port")) << other->server->Out() << other->server->Err();
+        EXPECT_EQ(StartServerListening(
+                      other->environment, other->server, "server-" + computerId, {},
+                      {{"TZ", "UTC0"},
+                       {"QUELTO_CA_FILE", certificates.CaFile()},
+                       {"RAVELO_HOST_NAME", "backup-pc"},
+                       {"RAVELO_COMPUTER_ID", computerId},
+                       {"RAVELO_OBJECT_PREFIX", "srv" + computerId + "-" + std::to_string(::getpid()) + "-"}}),
+                  ServerStart::kListening)
+            << other->server->Out() << other->server->Err();
         other->client = StartDecoderClient(other->environment);
         EXPECT_NE(other->client, nullptr);
         if (other->client == nullptr || other->client->WaitLine("MODULE3 UP", kProgramWait).empty())

@@ -3826,10 +3826,10 @@ TEST_F(ConsolePagesProgramTest, ManualPassingsGoThroughTheApplianceWhileItsLinkA
     std::filesystem::create_directories(m_env.DataFolder() + "Config");
     WriteWholeFile(m_env.DataFolder() + "Config/Server.xml",
                    "<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>enabled</KORConnection></Kernel>\r\n");
-    m_server = std::make_unique<ChildProgram>(
-        m_env, ServerProgram(), "server-appliance", std::vector<std::string>{},
-        std::map<std::string, std::string>{{"TZ", "UTC0"}, {"QUELTO_CA_FILE", certificates.CaFile()}});
-    ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Out() << m_server->Err();
+    ASSERT_EQ(StartServerListening(m_env, m_server, "server-appliance", {},
+                                   {{"TZ", "UTC0"}, {"QUELTO_CA_FILE", certificates.CaFile()}}),
+              ServerStart::kListening)
+        << m_server->Out() << m_server->Err();
 
     std::unique_ptr<ScriptPeer> client = StartDecoderClient(m_env);
     ASSERT_NE(client, nullptr);

@@ -31,8 +31,9 @@ protected:
 
     std::unique_ptr<ChildProgram> StartServer()
     {
-        auto server = std::make_unique<ChildProgram>(m_env, ServerProgram(), "server");
-        EXPECT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+        std::unique_ptr<ChildProgram> server;
+        EXPECT_EQ(StartServerListening(m_env, server, "server"), ServerStart::kListening)
+            << server->Out() << server->Err();
         return server;
     }
     std::unique_ptr<ChildProgram> StartConsole(const std::string& name, const std::vector<std::string>& arguments)
@@ -276,13 +277,13 @@ TEST_F(ConsoleProgramTest, TheLaunchPadListsTheServersOfThisProductThatDiscovery
 
 TEST_F(ConsoleProgramTest, TheLaunchPadShowsAServerOfAnotherComputerLinkedAndThenLost)
 {
-    auto server = std::make_unique<ChildProgram>(m_env, ServerProgram(), "other-computer", std::vector<std::string>{},
-                                                 std::map<std::string, std::string>{
-                                                     {"RAVELO_COMPUTER_ID", "0x0000F6E5D4C3B2A1"},
-                                                     {"RAVELO_IPV4", "127.0.0.2/8"},
-                                                     {"RAVELO_HOST_NAME", "trackside"},
-                                                 });
-    ASSERT_TRUE(server->WaitOut("Discovery port")) << server->Out() << server->Err();
+    std::unique_ptr<ChildProgram> server;
+    ASSERT_EQ(StartServerListening(m_env, server, "other-computer", {},
+                                   {{"RAVELO_COMPUTER_ID", "0x0000F6E5D4C3B2A1"},
+                                    {"RAVELO_IPV4", "127.0.0.2/8"},
+                                    {"RAVELO_HOST_NAME", "trackside"}}),
+              ServerStart::kListening)
+        << server->Out() << server->Err();
     auto console = StartConsole("remote-pad", {});
     ASSERT_TRUE(console->WaitOut("Linked to trackside")) << console->Out() << console->Err();
     EXPECT_EQ(console->Out().find("Starting the local server"), std::string::npos);

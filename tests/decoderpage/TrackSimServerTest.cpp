@@ -68,9 +68,10 @@ const std::map<std::string, std::string> kHostComputer = {{"RAVELO_COMPUTER_ID",
 TEST(TrackSimServer, WithoutAnActiveRunTheHostLinksAndSendsNothing)
 {
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server", {}, kServerComputer);
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    std::unique_ptr<ChildProgram> server;
+    ASSERT_EQ(StartServerListening(environment, server, "server", {}, kServerComputer), ServerStart::kListening)
+        << server->Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
 
     ChildProgram host(environment, TRACK_SIM_HOST, "host",
                       {"--server", "127.0.0.1:" + std::to_string(environment.kernelPort), "--wait", "10",
@@ -84,7 +85,7 @@ TEST(TrackSimServer, WithoutAnActiveRunTheHostLinksAndSendsNothing)
     EXPECT_EQ(CountLines(out, "passing "), 0u) << out;
     EXPECT_EQ(CountLines(out, "standing "), 10u) << out;
     EXPECT_NE(out.find("\nsent 0 manual 0\n"), std::string::npos) << out;
-    EXPECT_TRUE(server.Running());
+    EXPECT_TRUE(server->Running());
 }
 
 constexpr uint16_t kSetupModule = 0x38;
@@ -357,9 +358,10 @@ size_t PassingFileSize(const ServerEnvironment& environment)
 TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
 {
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server", {}, kServerComputer);
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    std::unique_ptr<ChildProgram> server;
+    ASSERT_EQ(StartServerListening(environment, server, "server", {}, kServerComputer), ServerStart::kListening)
+        << server->Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
 
     SClientConsole console(kSetupModule, &MakeSetup);
     ASSERT_TRUE(SetUpRace(console, environment, {})) << JournalText();
@@ -443,7 +445,7 @@ TEST(TrackSimServer, EveryPassingReachesTheActiveRunOfTheRealServer)
                          kHostComputer);
     EXPECT_EQ(unknown.WaitExit(60s), 1) << unknown.Out();
     EXPECT_NE(unknown.Err().find("no run Nope"), std::string::npos) << unknown.Err();
-    EXPECT_TRUE(server.Running());
+    EXPECT_TRUE(server->Running());
 }
 
 // What a console and RaveloTrackSim's results printer read of a fed race.
@@ -480,8 +482,9 @@ SFedRace RunFedRace(bool restart)
     // the race.
     std::map<std::string, std::string> saving = kServerComputer;
     saving.insert({{"RAVELO_DATA_TIMER_MS", "100"}, {"RAVELO_DATA_SAVE_MS", "0"}});
-    auto server =
-        std::make_unique<ChildProgram>(environment, ServerProgram(), "server", std::vector<std::string>{}, saving);
+    std::unique_ptr<ChildProgram> server;
+    EXPECT_EQ(StartServerListening(environment, server, "server", {}, saving), ServerStart::kListening)
+        << server->Err();
     EXPECT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
     TheJournal().Clear();
     auto console = std::make_unique<SClientConsole>(kSetupModule, &MakeSetup);
@@ -514,8 +517,8 @@ SFedRace RunFedRace(bool restart)
         console.reset();
         EXPECT_TRUE(server->Signal(SIGKILL));
         server->WaitExit(kProgramWait);
-        server =
-            std::make_unique<ChildProgram>(environment, ServerProgram(), "server2", std::vector<std::string>{}, saving);
+        EXPECT_EQ(StartServerListening(environment, server, "server2", {}, saving), ServerStart::kListening)
+            << server->Err();
         EXPECT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
         TheJournal().Clear();
         console = std::make_unique<SClientConsole>(kSetupModule, &MakeSetup);
@@ -741,9 +744,10 @@ TEST(TrackSimServer, ARaceStartedAtTheRealTimeTakesTheHostsPassingsOnTheServersC
     serverEnv["TZ"] = "UTC0";
     std::map<std::string, std::string> hostEnv = kHostComputer;
     hostEnv["TZ"] = "UTC0";
-    ChildProgram server(environment, ServerProgram(), "server", {}, serverEnv);
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    std::unique_ptr<ChildProgram> server;
+    ASSERT_EQ(StartServerListening(environment, server, "server", {}, serverEnv), ServerStart::kListening)
+        << server->Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
     SClientConsole console(kSetupModule, &MakeSetup);
     ASSERT_TRUE(SetUpRace(console, environment, {})) << JournalText();
     console.Command("green at " + std::to_string(ClockMicroseconds()));
@@ -792,7 +796,7 @@ TEST(TrackSimServer, ARaceStartedAtTheRealTimeTakesTheHostsPassingsOnTheServersC
     EXPECT_TRUE(WaitUntil([&] { return ViewLaps() == expected; }, kProgramWait))
         << ::testing::PrintToString(expected) << "\n"
         << JournalText();
-    EXPECT_TRUE(server.Running());
+    EXPECT_TRUE(server->Running());
 }
 
 // The host's passing lines by the run it committed them into ("0x..." of its "run" lines).
@@ -876,9 +880,10 @@ std::vector<std::string> Unpaired(const std::vector<std::string>& passings)
 TEST(TrackSimServer, StoppingTheRunMidRaceLetsNoRecordIntoTheNextRun)
 {
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server", {}, kServerComputer);
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    std::unique_ptr<ChildProgram> server;
+    ASSERT_EQ(StartServerListening(environment, server, "server", {}, kServerComputer), ServerStart::kListening)
+        << server->Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
     SClientConsole console(kSetupModule, &MakeSetup);
     ASSERT_TRUE(SetUpRace(console, environment, {{"next", "run 1 Next active 0 ctx 10 0"}})) << JournalText();
 
@@ -941,7 +946,7 @@ TEST(TrackSimServer, StoppingTheRunMidRaceLetsNoRecordIntoTheNextRun)
     std::sort(storedRace.begin(), storedRace.end());
     std::sort(inRace.begin(), inRace.end());
     EXPECT_TRUE(std::includes(inRace.begin(), inRace.end(), storedRace.begin(), storedRace.end())) << raceRanges;
-    EXPECT_TRUE(server.Running());
+    EXPECT_TRUE(server->Running());
 }
 
 // On the fake clock, and on the real one, where the module's messages are handled on the main

@@ -71,8 +71,8 @@ SN6Link ConnectN6Link(const ServerEnvironment& environment)
 TEST(DecoderWidgetsProgramTest, TheSetupPageShowsTheWidgetsOnTheConsolesClient)
 {
     ServerEnvironment environment;
-    auto serverProgram = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
-    ASSERT_EQ(WaitServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+    std::unique_ptr<ChildProgram> serverProgram;
+    ASSERT_EQ(StartServerListening(environment, serverProgram, "server"), ServerStart::kListening)
         << serverProgram->Err();
     ChildProgram& server = *serverProgram;
     ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
@@ -102,8 +102,9 @@ TEST(DecoderWidgetsProgramTest, TheSetupPageShowsTheWidgetsOnTheConsolesClient)
 TEST(DecoderWidgetsProgramTest, LinesOfTheN6LinkShowAsDecodersAndADropPutsOneOnItsTimeline)
 {
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server", {}, {{"TZ", "UTC0"}});
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Err();
+    std::unique_ptr<ChildProgram> server;
+    ASSERT_EQ(StartServerListening(environment, server, "server", {}, {{"TZ", "UTC0"}}), ServerStart::kListening)
+        << server->Err();
     ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
     const std::string journal = environment.root + "/console.journal";
     const std::string shots = std::string(RAVELO_BINARY_DIR) + "/screenshots";
@@ -150,8 +151,8 @@ TEST(DecoderWidgetsProgramTest, LinesOfTheN6LinkShowAsDecodersAndADropPutsOneOnI
     link.n6.reset();
     console.Signal(SIGTERM);
     console.WaitExit(kProgramWait);
-    server.Signal(SIGTERM);
-    server.WaitExit(kProgramWait);
+    server->Signal(SIGTERM);
+    server->WaitExit(kProgramWait);
 }
 
 // The server with its own module 3, the test console running a script, and the N6 link of module
@@ -160,9 +161,9 @@ class DecoderDialogsProgramTest : public ::testing::Test {
 protected:
     void Start(const std::string& script)
     {
-        m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server", std::vector<std::string>{},
-                                                  std::map<std::string, std::string>{{"TZ", "UTC0"}});
-        ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Err();
+        ASSERT_EQ(StartServerListening(m_environment, m_server, "server", {}, {{"TZ", "UTC0"}}),
+                  ServerStart::kListening)
+            << m_server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait));
         std::filesystem::create_directories(m_shots);
         m_console = std::make_unique<ChildProgram>(

@@ -231,8 +231,7 @@ protected:
             m_shown.push_back(caption + ": " + text);
             return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
         });
-        m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server");
-        ASSERT_TRUE(m_server->Started());
+        ASSERT_EQ(StartServerListening(m_environment, m_server, "server"), ServerStart::kListening) << m_server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait)) << m_server->Err();
         m_console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
         std::filesystem::create_directories(m_console->kernel.Env().DataFolder() + "/Config");
@@ -730,7 +729,8 @@ TEST_F(DiagnosticsServerTest, AfterTheLinkDropsAndReturnsNoRunIsSelected)
     ASSERT_TRUE(m_server->Signal(SIGTERM));
     ASSERT_EQ(m_server->WaitExit(kProgramWait), 0) << m_server->Err();
     ASSERT_TRUE(console.Pump([&] { return !SDiagnosticsModuleConsole::Made()->GetChildWnd()->HasPages(); }));
-    m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server-again");
+    ASSERT_EQ(StartServerListening(m_environment, m_server, "server-again"), ServerStart::kListening)
+        << m_server->Err();
     ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait)) << m_server->Err();
     console.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
     // One page again, however often the subscription is answered.

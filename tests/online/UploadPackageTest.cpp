@@ -378,9 +378,11 @@ protected:
         // The wizard's tests need widgets: one QApplication for the whole program.
         test::QtTestApp();
         test::OnlineTestApp();
-        ASSERT_TRUE(m_server.Started());
+        ASSERT_EQ(test::StartServerListening(m_environment, m_server, "server", {}, kServerComputer),
+                  test::ServerStart::kListening)
+            << m_server->Err();
         ASSERT_TRUE(test::WaitUntil([&] { return test::CanConnect(m_environment.kernelPort); }, test::kProgramWait))
-            << m_server.Err();
+            << m_server->Err();
         m_console = std::make_unique<test::SClientConsole>(kUploadModule, &MakeUploadModule, 1);
         g_module->m_packagePath = m_folder.File("package.txt");
         g_module->m_cipher = &m_cipher;
@@ -401,7 +403,8 @@ protected:
     }
     void TearDown() override
     {
-        m_server.Signal(SIGCONT);
+        if (m_server)
+            m_server->Signal(SIGCONT);
         m_console.reset();
         test::TheJournal().Clear();
     }
@@ -418,7 +421,7 @@ protected:
     }
 
     test::ServerEnvironment m_environment;
-    test::ChildProgram m_server{m_environment, test::ServerProgram(), "server", {}, kServerComputer};
+    std::unique_ptr<test::ChildProgram> m_server;
     test::TempFolder m_folder{"upload"};
     SRunCipher m_cipher;
     std::unique_ptr<test::SClientConsole> m_console;
@@ -533,7 +536,7 @@ TEST_F(MeetingFixture, AnEmptySelectionLoadsAtOnceAndAViewThatNeverAnswersFailsN
     EXPECT_EQ(Cell(Cell(root, 0, "TablePackage"), 0, "TableTrack")["rows"].size(), 0u);
 
     test::TheJournal().Clear();
-    ASSERT_TRUE(m_server.Signal(SIGSTOP));
+    ASSERT_TRUE(m_server->Signal(SIGSTOP));
     m_console->Command("package Meeting");
     ASSERT_TRUE(PumpUntil("failed The results of Run of Heat A did not arrive within 30 seconds.",
                           CUploadPackage::kLoadWaitMs * 1ms + test::kProgramWait))
@@ -635,7 +638,7 @@ protected:
     // lines hold no password, package key or API key.
     void ExpectNoSecretInTheOutputs()
     {
-        std::string outputs = m_server.Out() + m_server.Err() + JournalText();
+        std::string outputs = m_server->Out() + m_server->Err() + JournalText();
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(m_environment.DataFolder() + "Log", ignored))
             outputs += test::ReadWholeFile(entry.path().string());
@@ -1079,8 +1082,8 @@ TEST_F(AccountSettingsFixture, ThePasswordIsSealedAtTheServerAndAnotherUsersCons
     EXPECT_TRUE(ReadAccountPassword(*g_module->Comm()).empty()) << "now sealed under the other user's key";
 
     m_console.reset();
-    ASSERT_TRUE(m_server.Signal(SIGTERM));
-    ASSERT_EQ(m_server.WaitExit(test::kProgramWait), 0) << m_server.Err();
+    ASSERT_TRUE(m_server->Signal(SIGTERM));
+    ASSERT_EQ(m_server->WaitExit(test::kProgramWait), 0) << m_server->Err();
     std::string dump;
     ASSERT_EQ(test::RunCommand("python3 '" + std::string(RAVELO_SOURCE_DIR) + "/tests/server/check_data_folder.py' '" +
                                    m_environment.DataFolder() + "' --dump 2>&1",

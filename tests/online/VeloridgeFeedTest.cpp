@@ -320,10 +320,12 @@ CBaseModule* MakeFeedModule() { return new FeedModule(); }
 TEST_F(FeedFixture, ARaceOnTheRealServerIsPostedAsItsDocuments)
 {
     test::ServerEnvironment environment;
-    test::ChildProgram server(environment, test::ServerProgram(), "server", {}, kServerComputer);
-    ASSERT_TRUE(server.Started());
+    std::unique_ptr<test::ChildProgram> server;
+    ASSERT_EQ(test::StartServerListening(environment, server, "server", {}, kServerComputer),
+              test::ServerStart::kListening)
+        << server->Err();
     ASSERT_TRUE(test::WaitUntil([&] { return test::CanConnect(environment.kernelPort); }, test::kProgramWait))
-        << server.Err();
+        << server->Err();
     test::SClientConsole console(kFeedModule, &MakeFeedModule, 1);
     ASSERT_TRUE(test::SetUpRace(console, environment.kernelPort)) << JournalText();
     console.Command("name");
@@ -486,7 +488,7 @@ TEST_F(FeedFixture, ARaceOnTheRealServerIsPostedAsItsDocuments)
             EXPECT_EQ(text.find(kPassword), std::string::npos) << entry.path();
         }
     }
-    const std::string outputs = server.Out() + server.Err() + host.Out() + host.Err();
+    const std::string outputs = server->Out() + server->Err() + host.Out() + host.Err();
     EXPECT_EQ(outputs.find(kApiKey), std::string::npos);
     EXPECT_EQ(outputs.find(kPassword), std::string::npos);
 }

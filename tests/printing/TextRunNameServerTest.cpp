@@ -61,9 +61,11 @@ TEST(TextRunNameServerTest, TheRunNameFollowsTheActiveRunAndStaysAfterItEnds)
     languages.Init("/nonexistent/");
     LanguagesGuard guard(&languages);
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server", {}, {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}});
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    std::unique_ptr<ChildProgram> server;
+    ASSERT_EQ(StartServerListening(environment, server, "server", {}, {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}}),
+              ServerStart::kListening)
+        << server->Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
 
     SClientConsole console(kConsoleModule, &MakeConsole);
     console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);

@@ -106,8 +106,7 @@ protected:
     {
         QtTestApp();
         UseEnglishTexts();
-        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
-        ASSERT_TRUE(server->Started());
+        ASSERT_EQ(StartServerListening(environment, server, "server"), ServerStart::kListening) << server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
     }
     void TearDown() override

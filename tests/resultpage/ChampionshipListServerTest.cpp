@@ -27,8 +27,7 @@ class ChampionshipListServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
-        ASSERT_TRUE(server->Started());
+        ASSERT_EQ(StartServerListening(environment, server, "server"), ServerStart::kListening) << server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
     }
     void TearDown() override

@@ -95,8 +95,7 @@ protected:
             shown.push_back(caption + ": " + text);
             return (type & 0xF) == MB_YESNO ? answer : IDOK;
         });
-        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
-        ASSERT_TRUE(server->Started());
+        ASSERT_EQ(StartServerListening(environment, server, "server"), ServerStart::kListening) << server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
         other = StartChampionshipConsole(environment.kernelPort);
         console = std::make_unique<SClientConsole>(kConsoleModule, &ChampionshipClient::Make, 1);

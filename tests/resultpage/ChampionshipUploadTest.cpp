@@ -157,9 +157,9 @@ TEST_F(ChampionshipUploadTest, TwoChampionshipsGoOneAfterTheOtherAndThePasswordI
 {
     EnvironmentGuard path("PATH", service.RecordingOpener());
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    std::unique_ptr<ChildProgram> server;
+    ASSERT_EQ(StartServerListening(environment, server, "server"), ServerStart::kListening) << server->Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
     {
         SClientConsole console(kConsoleModule, &ChampionshipClient::Make, 1);
         console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
@@ -220,8 +220,8 @@ TEST_F(ChampionshipUploadTest, TwoChampionshipsGoOneAfterTheOtherAndThePasswordI
         EXPECT_EQ(theirs->GetDlgItem<QLineEdit>(D::kPassword)->text(), "");
         EXPECT_EQ(theirs->GetDlgItem<QLineEdit>(D::kUserName)->text(), "organiser");
     }
-    ASSERT_TRUE(server.Signal(SIGTERM));
-    ASSERT_EQ(server.WaitExit(kProgramWait), 0) << server.Err();
+    ASSERT_TRUE(server->Signal(SIGTERM));
+    ASSERT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
     const std::string settings = ReadWholeFile(environment.DataFolder() + "Data/Settings.data");
     EXPECT_NE(settings.find("QueltoP"), std::string::npos);
     EXPECT_NE(settings.find("protected:"), std::string::npos);

@@ -120,9 +120,11 @@ TEST(PointsSchemeServerTest, SchemeFilesComeAndGoThroughTheServersFileModule)
     WriteWholeFile(points + "Abc.xml", "<POINTS name=\"Abc\"><POS pos=\"1\" points=\"abc\"/></POINTS>");
     WriteWholeFile(points + "Huge.xml", "<POINTS name=\"Huge\">" + std::string(20 << 20, ' ') + "</POINTS>");
 
-    ChildProgram server(environment, ServerProgram(), "server", {}, {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}});
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    std::unique_ptr<ChildProgram> server;
+    ASSERT_EQ(StartServerListening(environment, server, "server", {}, {{"RAVELO_COMPUTER_ID", "0x0000123456789ABC"}}),
+              ServerStart::kListening)
+        << server->Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
     SClientConsole console(kConsoleModule, &MakeConsole);
     console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
     ASSERT_TRUE(console.kernel.WaitFor("files ready", kProgramWait)) << JournalText();

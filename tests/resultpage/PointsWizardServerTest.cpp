@@ -296,8 +296,7 @@ protected:
         std::filesystem::create_directories(environment.DataFolder() + "Points");
         WriteScheme("Top.xml", "Top", CPointsScheme::kAssignTable, {25, 18, 15, 12, 10, 8});
         WriteScheme("Desc.xml", "Desc", CPointsScheme::kAssignDescending, {});
-        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
-        ASSERT_TRUE(server->Started());
+        ASSERT_EQ(StartServerListening(environment, server, "server"), ServerStart::kListening) << server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
         console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
         ASSERT_TRUE(SetUpRace(*console, environment.kernelPort)) << JournalText();

@@ -55,8 +55,9 @@ public:
     SeamsServer() { Start(); }
     bool Start()
     {
-        m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server" + std::to_string(++m_runs));
-        return WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait);
+        return StartServerListening(m_environment, m_server, "server" + std::to_string(++m_runs)) ==
+                   ServerStart::kListening &&
+               WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait);
     }
     bool Stop() { return m_server->Signal(SIGTERM) && m_server->WaitExit(kProgramWait) == 0; }
     uint16_t Port() const { return m_environment.kernelPort; }

@@ -80,10 +80,9 @@ public:
                                               const std::map<std::string, std::string>& extra = {})
     {
         using namespace std::chrono_literals;
-        auto server =
-            std::make_unique<ChildProgram>(environment, ServerProgram(), name, std::vector<std::string>{}, extra);
+        std::unique_ptr<ChildProgram> server;
         // A port taken by a program that is no test: started again on ports of another block.
-        EXPECT_EQ(WaitServerListening(environment, server, name, {}, extra), ServerStart::kListening)
+        EXPECT_EQ(StartServerListening(environment, server, name, {}, extra), ServerStart::kListening)
             << server->Out() << server->Err();
         EXPECT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
         return server;

@@ -404,8 +404,12 @@ TEST_F(DataManagerProgramTest, AnUnwritableDataFolderSavesIntoTheBackupFolderAnd
     expected.push_back("Kept");
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ChildProgram server(environment, program, "server" + std::to_string(round), arguments);
-        ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+        std::unique_ptr<ChildProgram> serverProgram;
+        ASSERT_EQ(
+            StartServerListening(environment, serverProgram, "server" + std::to_string(round), arguments, {}, program),
+            ServerStart::kListening)
+            << serverProgram->Out() << serverProgram->Err();
+        ChildProgram& server = *serverProgram;
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait));
         std::vector<std::string> steps = {Subscribe("A", CDataManager::kProtocol), Wait("A", DATA_SUBSCRIBE)};
         if (round == 0)

@@ -737,8 +737,9 @@ TEST(OlderRecordsProgramTest, TheServerWritesAnOlderFolderBackInTheCurrentVersio
     ASSERT_EQ(Legacy("tracks 02050000 Miles '" + data + "Tracks.data'"), "");
     ASSERT_EQ(Legacy("events 0302FFFF 5 FFFFFFFF 4 5 '" + data + "Events.data'"), "");
     {
-        ChildProgram server(environment, ServerProgram(), "server", {}, {});
-        ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+        std::unique_ptr<ChildProgram> server;
+        ASSERT_EQ(StartServerListening(environment, server, "server"), ServerStart::kListening)
+            << server->Out() << server->Err();
         // The data manager has loaded its lists once it has made its store and field file.
         ASSERT_TRUE(WaitUntil(
             [&] {
@@ -746,8 +747,8 @@ TEST(OlderRecordsProgramTest, TheServerWritesAnOlderFolderBackInTheCurrentVersio
                        std::filesystem::exists(data + "FieldInfo.data");
             },
             kProgramWait));
-        ASSERT_TRUE(server.Signal(SIGTERM));
-        EXPECT_EQ(server.WaitExit(kProgramWait), 0) << server.Err();
+        ASSERT_TRUE(server->Signal(SIGTERM));
+        EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
     }
     const SChecked checked = Check(environment.DataFolder(), true);
     EXPECT_EQ(checked.exit, 0) << checked.All();
@@ -777,11 +778,12 @@ TEST(OlderRecordsProgramTest, TheServerConvertsOlderRunsMergesAndPointsSchemesOn
     ASSERT_EQ(Legacy("merges 03000000 5 '" + data + "Merges.data'"), "");
     ASSERT_EQ(RunCommand("printf '%s' '" + scheme + "' | iconv -f UTF-8 -t CP1252 > '" + points + "Club.xml'"), "");
     const auto runServer = [&] {
-        ChildProgram server(environment, ServerProgram(), "server", {}, {});
-        ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+        std::unique_ptr<ChildProgram> server;
+        ASSERT_EQ(StartServerListening(environment, server, "server"), ServerStart::kListening)
+            << server->Out() << server->Err();
         ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(data + "FieldInfo.data"); }, kProgramWait));
-        ASSERT_TRUE(server.Signal(SIGTERM));
-        EXPECT_EQ(server.WaitExit(kProgramWait), 0) << server.Err();
+        ASSERT_TRUE(server->Signal(SIGTERM));
+        EXPECT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
     };
     runServer();
     const SChecked checked = Check(environment.DataFolder(), true);

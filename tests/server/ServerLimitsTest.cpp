@@ -31,9 +31,9 @@ class ServerLimitsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server", std::vector<std::string>{},
-                                                  MeasuredMemoryEnvironment());
-        ASSERT_TRUE(m_server->WaitOut("Discovery port")) << m_server->Out() << m_server->Err();
+        ASSERT_EQ(StartServerListening(m_environment, m_server, "server", {}, MeasuredMemoryEnvironment()),
+                  ServerStart::kListening)
+            << m_server->Out() << m_server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait));
         m_baseline = PeakResidentMiB(m_server->Pid());
         ASSERT_GT(m_baseline, 0);

@@ -63,9 +63,8 @@ public:
         WriteWholeFile(m_program + "decoy.txt", "left alone");
         if (!settings.empty())
             WriteWholeFile(SettingsFile(), settings);
-        m_server = std::make_unique<ChildProgram>(
-            m_environment, m_program + "RaveloServer", "server", std::vector<std::string>{},
-            std::map<std::string, std::string>{{"RAVELO_COMPUTER_ID", Hex(static_cast<uint64_t>(kServerComputer))}});
+        m_server = std::make_unique<ChildProgram>(m_environment, m_program + "RaveloServer", "server",
+                                                  std::vector<std::string>{}, Variables());
     }
     ~TestServer()
     {
@@ -76,8 +75,9 @@ public:
     // Listening, and its file server started.
     bool WaitStarted()
     {
-        return m_server->WaitOut("Discovery port") && WaitUntil([&] { return CanConnect(Port()); }, kProgramWait) &&
-               Logged("modulestart");
+        return WaitServerListening(m_environment, m_server, "server", {}, Variables(), m_program + "RaveloServer") ==
+                   ServerStart::kListening &&
+               WaitUntil([&] { return CanConnect(Port()); }, kProgramWait) && Logged("modulestart");
     }
     uint16_t Port() const { return m_environment.kernelPort; }
     ChildProgram& Program() { return *m_server; }
@@ -114,6 +114,11 @@ public:
     }
 
 private:
+    static std::map<std::string, std::string> Variables()
+    {
+        return {{"RAVELO_COMPUTER_ID", Hex(static_cast<uint64_t>(kServerComputer))}};
+    }
+
     ServerEnvironment m_environment;
     std::string m_program;
     std::unique_ptr<ChildProgram> m_server;

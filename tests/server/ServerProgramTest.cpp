@@ -71,9 +71,11 @@ TEST(ServerProgramTest, OneServerAtATimeAndSignalsEndItInOrder)
     for (const Round round : {Round{SIGTERM, "SIGTERM"}, Round{SIGINT, "SIGINT"}}) {
         SCOPED_TRACE(round.name);
         std::filesystem::remove(environment.root + "/debug.log");
-        ChildProgram server(environment, ServerProgram(), std::string("server-") + round.name);
-        ASSERT_TRUE(server.Started());
-        ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+        std::unique_ptr<ChildProgram> serverProgram;
+        ASSERT_EQ(StartServerListening(environment, serverProgram, std::string("server-") + round.name),
+                  ServerStart::kListening)
+            << serverProgram->Out() << serverProgram->Err();
+        ChildProgram& server = *serverProgram;
         const std::vector<std::string> expectedOut = {
             "RaveloServer 5.15.1",
             "Data folder: " + environment.DataFolder(),
@@ -150,10 +152,13 @@ TEST(ServerProgramTest, AFatalSignalLeavesTheErrorReportInTheLogFolder)
     // Under ThreadSanitizer: the report is written inside the signal's handler
     // on purpose (ErrorReportTest says why).
     const char* sanitizer = std::getenv("TSAN_OPTIONS");
-    ChildProgram server(environment, ServerProgram(), "server", {},
-                        {{"TSAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + " report_signal_unsafe=0"}});
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(server.WaitOut("Discovery port")) << server.Out() << server.Err();
+    std::unique_ptr<ChildProgram> serverProgram;
+    ASSERT_EQ(
+        StartServerListening(environment, serverProgram, "server", {},
+                             {{"TSAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + " report_signal_unsafe=0"}}),
+        ServerStart::kListening)
+        << serverProgram->Out() << serverProgram->Err();
+    ChildProgram& server = *serverProgram;
     // To the host thread: the kernel passes the report on to the log, which it
     // cannot do when the signal lands on the kernel thread itself (the
     // program's own report is all there is then). Sent to the process, the
@@ -362,7 +367,10 @@ TEST(ServerProgramTest, OtherProgramsReachTheConsolesFoldersButNotTheServersOwnF
     WriteWholeFile(data + "Log/old.txt", "old log");
     WriteWholeFile(data + "Data/Backup/note.txt", "note");
     {
-        ChildProgram first(environment, ServerProgram(), "first");
+        std::unique_ptr<ChildProgram> firstProgram;
+        ASSERT_EQ(StartServerListening(environment, firstProgram, "first"), ServerStart::kListening)
+            << firstProgram->Out() << firstProgram->Err();
+        ChildProgram& first = *firstProgram;
         // The data manager has started when its store is there; the other list files are
         // written as the server ends.
         ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(data + "Data/Objects.data"); }, kProgramWait));
@@ -563,8 +571,12 @@ TEST(ServerProgramTest, TwoServersOnOneMachineEachListenWithTheirOwnPracticeFeed
         ports.push_back(port);
         environment->overrides["RAVELO_PRACTICE_PORT"] = std::to_string(port);
     }
-    ChildProgram one(first, ServerProgram(), "one");
-    ChildProgram two(second, ServerProgram(), "two");
+    std::unique_ptr<ChildProgram> oneProgram;
+    std::unique_ptr<ChildProgram> twoProgram;
+    ASSERT_EQ(StartServerListening(first, oneProgram, "one"), ServerStart::kListening) << oneProgram->Err();
+    ASSERT_EQ(StartServerListening(second, twoProgram, "two"), ServerStart::kListening) << twoProgram->Err();
+    ChildProgram& one = *oneProgram;
+    ChildProgram& two = *twoProgram;
     for (uint16_t port : ports)
         EXPECT_TRUE(WaitUntil([&] { return CanConnect(port); }, kProgramWait)) << "practice feed on " << port;
     EXPECT_TRUE(one.Running());
@@ -607,7 +619,10 @@ TEST(ServerProgramTest, TheFeedsListenOnTheAddressTheirSettingNames)
                            std::string("<?xml version=\"1.0\"?>\r\n<settings>\r\n<ListenAddress>") + c.setting +
                                "</ListenAddress>\r\n</settings>\r\n");
         }
-        ChildProgram server(environment, ServerProgram(), "server");
+        std::unique_ptr<ChildProgram> serverProgram;
+        ASSERT_EQ(StartServerListening(environment, serverProgram, "server"), ServerStart::kListening)
+            << serverProgram->Err();
+        ChildProgram& server = *serverProgram;
         const uint32_t listening = c.onFirst ? kFirst : kSecond;
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(port, listening); }, kProgramWait));
         EXPECT_EQ(CanConnect(port, kFirst), c.onFirst);

@@ -1,6 +1,6 @@
 // The test ports: servers started side by side beside a program that keeps opening outgoing
-// connections all find their ports free, and a test process running beside this one gets other
-// ports.
+// connections all find their ports free, a test process running beside this one gets other ports,
+// and a server that finds one taken all the same starts again on others.
 
 #include <gtest/gtest.h>
 
@@ -124,6 +124,33 @@ TEST(TestPortsTest, AProcessBesideGetsOtherPorts)
         EXPECT_EQ(ourBlocks.count((port - kLowestTestPort) / kTestPortBlock), 0u) << port;
     }
     EXPECT_EQ(count, 200u);
+}
+
+// A server that finds a port of its environment taken, by a program that is no test, starts again
+// on the ports of another block and listens there.
+TEST(TestPortsTest, AServerThatFindsAPortTakenStartsAgainOnOtherPorts)
+{
+    struct SCase {
+        const char* taken;
+        uint16_t ServerEnvironment::*port;
+    };
+    for (const SCase& c : {SCase{"kernel port", &ServerEnvironment::kernelPort},
+                           SCase{"time service port", &ServerEnvironment::timePort}}) {
+        SCOPED_TRACE(c.taken);
+        ServerEnvironment environment;
+        const uint16_t held = environment.*c.port;
+        const ScopedFd other = ListenOnPort(held);
+        ASSERT_TRUE(other.Valid());
+        std::unique_ptr<ChildProgram> server;
+        ASSERT_EQ(StartServerListening(environment, server, "server"), ServerStart::kListening)
+            << server->Out() << server->Err();
+        EXPECT_NE(environment.*c.port, held);
+        EXPECT_NE(server->Out().find("Kernel port: " + std::to_string(environment.kernelPort) + " (TCP)\n"),
+                  std::string::npos)
+            << server->Out();
+        EXPECT_TRUE(CanConnect(environment.kernelPort));
+        EndProgram(server);
+    }
 }
 
 }  // namespace

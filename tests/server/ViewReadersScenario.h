@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -99,22 +100,23 @@ class ViewReadersScenario {
 public:
     // extra: more variables of the server's environment.
     explicit ViewReadersScenario(const std::map<std::string, std::string>& extra = {})
-        : m_server(m_environment, ServerProgram(), "server", {}, ServerVariables(extra)),
-          m_console(kCrossingModule, &MakeCrossingsModule)
+        : m_console(kCrossingModule, &MakeCrossingsModule)
     {
-        m_ready = m_server.Started() && WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, 20s) &&
+        m_ready = StartServerListening(m_environment, m_server, "server", {}, ServerVariables(extra)) ==
+                      ServerStart::kListening &&
+                  WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, 20s) &&
                   SetUpRace(m_console, m_environment.kernelPort) && Follow() && Step("green", "done green");
     }
     ~ViewReadersScenario()
     {
-        m_server.Signal(SIGTERM);
-        m_server.WaitExit(20s);
+        m_server->Signal(SIGTERM);
+        m_server->WaitExit(20s);
     }
 
     bool Ready() const { return m_ready; }
-    pid_t ServerPid() const { return m_server.Pid(); }
+    pid_t ServerPid() const { return m_server->Pid(); }
     ServerEnvironment& Environment() { return m_environment; }
-    ChildProgram& Server() { return m_server; }
+    ChildProgram& Server() { return *m_server; }
     std::string Port() const { return std::to_string(m_environment.kernelPort); }
     uint32_t RaceId() const { return m_race; }
 
@@ -236,7 +238,7 @@ private:
     }
 
     ServerEnvironment m_environment;
-    ChildProgram m_server;
+    std::unique_ptr<ChildProgram> m_server;
     SClientConsole m_console;
     uint32_t m_race = 0;
     bool m_ready = false;

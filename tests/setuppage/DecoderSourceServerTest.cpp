@@ -40,8 +40,8 @@ protected:
         WriteWholeFile(m_environment.DataFolder() + "Config/Server.xml",
                        std::string("<?xml version=\"1.0\"?>\r\n<Kernel><KORConnection>") +
                            (appliance ? "enabled" : "disabled") + "</KORConnection></Kernel>\r\n");
-        m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server");
-        if (!m_server->Started() || !WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait))
+        if (StartServerListening(m_environment, m_server, "server") != ServerStart::kListening ||
+            !WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait))
             return false;
         m_console->kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
         return Pump([&] { return Module()->DM()->IsRegistered() && Module()->DM()->IsApplianceSource() == appliance; },

@@ -156,9 +156,9 @@ TEST(TimelineOrderServerTest, OrdersLapPositionsAndTheMarkReachTheServer)
         "timeline 1537 order 6 position 4", "mark 1",
     };
     {
-        ChildProgram server(environment, ServerProgram(), "server");
-        ASSERT_TRUE(server.Started());
-        ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+        std::unique_ptr<ChildProgram> server;
+        ASSERT_EQ(StartServerListening(environment, server, "server"), ServerStart::kListening) << server->Err();
+        ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
         {
             SClientConsole console(kSetupModule, &MakeOrderModule);
             ASSERT_TRUE(SetUpPitLane(console, environment.kernelPort));
@@ -168,21 +168,23 @@ TEST(TimelineOrderServerTest, OrdersLapPositionsAndTheMarkReachTheServer)
             ASSERT_TRUE(console.kernel.WaitFor("track 2 Sim ctx 0 0"));
         }
         EXPECT_EQ(ReportOf(environment.kernelPort), live);
-        ASSERT_TRUE(server.Signal(SIGTERM));
-        ASSERT_EQ(server.WaitExit(kProgramWait), 0) << server.Err();
+        ASSERT_TRUE(server->Signal(SIGTERM));
+        ASSERT_EQ(server->WaitExit(kProgramWait), 0) << server->Err();
     }
     // The track file keeps the orders; its timeline records have no lap position and its record
     // no mark, so the server's load computes them again: a restarted server has them as they were.
-    ChildProgram server(environment, ServerProgram(), "server2");
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    std::unique_ptr<ChildProgram> server;
+    ASSERT_EQ(StartServerListening(environment, server, "server2"), ServerStart::kListening) << server->Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
     EXPECT_EQ(ReportOf(environment.kernelPort), live);
 }
 
 TEST(TimelineOrderServerTest, AFailingCheckMarksTheTrackNotOrdered)
 {
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    std::unique_ptr<ChildProgram> server;
+    ASSERT_EQ(StartServerListening(environment, server, "server"), ServerStart::kListening) << server->Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
     {
         TheJournal().Clear();
         SClientConsole console(kSetupModule, &MakeOrderModule);
@@ -209,8 +211,9 @@ TEST(TimelineOrderServerTest, AFailingCheckMarksTheTrackNotOrdered)
 TEST(TimelineOrderServerTest, DroppingTheResultViewsReloadsTheConsolesStore)
 {
     ServerEnvironment environment;
-    ChildProgram server(environment, ServerProgram(), "server");
-    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server.Err();
+    std::unique_ptr<ChildProgram> server;
+    ASSERT_EQ(StartServerListening(environment, server, "server"), ServerStart::kListening) << server->Err();
+    ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
     TheJournal().Clear();
     SClientConsole console(kSetupModule, &MakeOrderModule);
     console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
@@ -225,7 +228,7 @@ TEST(TimelineOrderServerTest, DroppingTheResultViewsReloadsTheConsolesStore)
         const auto sent = std::find(entries.begin(), entries.end(), "sent");
         return std::find(sent, entries.end(), "track 0 - ctx 0 0") != entries.end();
     };
-    EXPECT_TRUE(WaitUntil(reloaded, kProgramWait)) << server.Err();
+    EXPECT_TRUE(WaitUntil(reloaded, kProgramWait)) << server->Err();
 }
 
 }  // namespace

@@ -672,8 +672,7 @@ protected:
             return IDOK;
         });
         PrepareServer();
-        m_server = std::make_unique<ChildProgram>(m_environment, ServerProgram(), "server");
-        ASSERT_TRUE(m_server->Started());
+        ASSERT_EQ(StartServerListening(m_environment, m_server, "server"), ServerStart::kListening) << m_server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait)) << m_server->Err();
         ServerStarted();
         if (HasFatalFailure())

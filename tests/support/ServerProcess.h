@@ -212,10 +212,12 @@ inline ServerStart WaitServerStart(const ChildProgram& server)
 // Waits until RaveloServer, started on the environment as server, has said on which ports it
 // listens. A server that found a port of the environment taken, by a program that is no test as
 // no other test gets these ports, is started again on ports of another block (a few times): that
-// is the machine's failure, not the test's.
+// is the machine's failure, not the test's. program: what was started, when not ServerProgram()
+// (a copy of it, or a wrapper that runs it with the arguments).
 inline ServerStart WaitServerListening(ServerEnvironment& environment, std::unique_ptr<ChildProgram>& server,
                                        const std::string& name, const std::vector<std::string>& arguments = {},
-                                       const std::map<std::string, std::string>& extra = {})
+                                       const std::map<std::string, std::string>& extra = {},
+                                       const std::string& program = ServerProgram())
 {
     ServerStart start = WaitServerStart(*server);
     for (int retry = 0; start == ServerStart::kPortTaken && retry < 3; ++retry) {
@@ -223,10 +225,21 @@ inline ServerStart WaitServerListening(ServerEnvironment& environment, std::uniq
                      server->Err().c_str());
         server.reset();
         environment.MovePorts();
-        server = std::make_unique<ChildProgram>(environment, ServerProgram(), name, arguments, extra);
+        server = std::make_unique<ChildProgram>(environment, program, name, arguments, extra);
         start = WaitServerStart(*server);
     }
     return start;
+}
+
+// Starts RaveloServer (or program, as WaitServerListening takes it) on the environment as server
+// and waits until it listens, on ports of another block when one was taken.
+inline ServerStart StartServerListening(ServerEnvironment& environment, std::unique_ptr<ChildProgram>& server,
+                                        const std::string& name, const std::vector<std::string>& arguments = {},
+                                        const std::map<std::string, std::string>& extra = {},
+                                        const std::string& program = ServerProgram())
+{
+    server = std::make_unique<ChildProgram>(environment, program, name, arguments, extra);
+    return WaitServerListening(environment, server, name, arguments, extra, program);
 }
 
 // Ends the program by its own shutdown path (SIGTERM), which must end it with code 0; empties the

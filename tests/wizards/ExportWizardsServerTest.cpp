@@ -497,8 +497,7 @@ protected:
             shown.push_back(caption + ": " + text);
             return IDOK;
         });
-        server = std::make_unique<ChildProgram>(environment, ServerProgram(), "server");
-        ASSERT_TRUE(server->Started());
+        ASSERT_EQ(StartServerListening(environment, server, "server"), ServerStart::kListening) << server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
         console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
         ASSERT_TRUE(SetUpRace(*console, environment.kernelPort)) << JournalText();
