@@ -20,7 +20,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import end_adopted, exit_code, outcome, program_environment, screenshot, wait_for  # noqa: E402
+from xvfb_programs import (end_adopted, exit_code, outcome, program_environment, screenshot,  # noqa: E402
+                           start_bound, wait_for)
 from xvfb_smoke import PR_SET_CHILD_SUBREAPER, program_folder, window_of  # noqa: E402
 
 USAGE = ("usage: RaveloConsole [<host> [<console>]], <console> one of: announcer, simulation, resultmonitor, "
@@ -73,9 +74,11 @@ def main():
                 failures.append("%s printed %r on %s" % (line, said, stream))
             if "Discovery port" in done.stdout + done.stderr:
                 failures.append("%s started a server" % line)
-        server_out = open(root + "/server.out", "w")
-        subprocess.Popen([os.path.join(folder, "RaveloServer")], env=env, stdout=server_out, stderr=subprocess.STDOUT)
-        if not wait_for(root + "/server.out", "Discovery port"):
+        def start_server(env):
+            with open(root + "/server.out", "w") as out:
+                return subprocess.Popen([os.path.join(folder, "RaveloServer")], env=env, stdout=out,
+                                        stderr=subprocess.STDOUT)
+        if not start_bound(start_server, root + "/server.out", "Discovery port", env)[1]:
             failures.append("the server did not start")
         sim_out = open(root + "/simulation.out", "w")
         sim = subprocess.Popen([console, "127.0.0.1", "simulation"], env=dict(env, RAVELO_DEBUG_LOG=root + "/sim.log"),

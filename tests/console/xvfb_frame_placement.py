@@ -18,7 +18,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from xvfb_programs import deadline_after  # noqa: E402
-from xvfb_programs import end_adopted, exit_code, outcome, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import (end_adopted, exit_code, outcome, program_environment, read, screenshot,  # noqa: E402
+                           start_bound, wait_for)
 from xvfb_smoke import PR_SET_CHILD_SUBREAPER, program_folder, xdotool  # noqa: E402
 
 # Where the operator leaves the frame: left, top, width, height.
@@ -78,10 +79,12 @@ def main():
     folder = program_folder(programs, root)
     profile = os.path.join(root, "data", "Config", "Ravelo.ini")
     failures = []
-    with open(root + "/server.out", "w") as out:
-        subprocess.Popen([os.path.join(folder, "RaveloServer")], env=env, stdout=out, stderr=subprocess.STDOUT)
+    def start_server(env):
+        with open(root + "/server.out", "w") as out:
+            return subprocess.Popen([os.path.join(folder, "RaveloServer")], env=env, stdout=out,
+                                    stderr=subprocess.STDOUT)
     try:
-        if not wait_for(root + "/server.out", "Discovery port", 120):
+        if not start_bound(start_server, root + "/server.out", "Discovery port", env, 120)[1]:
             failures.append("the server did not start")
         first = start_console(folder, env, root, "first")
         if not wait_for(root + "/first.out", "Started the preset", 120):

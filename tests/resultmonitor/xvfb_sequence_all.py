@@ -21,7 +21,8 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 for sub in ("support", "console", "setuppage", "resultpage"):
     sys.path.insert(0, os.path.join(here, "..", sub))
-from xvfb_programs import end_adopted, exit_code, outcome, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import (end_adopted, exit_code, outcome, program_environment, read, screenshot,  # noqa: E402
+                           start_bound, wait_for)
 from xvfb_race_day import geometry, installation  # noqa: E402
 from xvfb_points_day import titled, wait  # noqa: E402
 from xvfb_smoke import PR_SET_CHILD_SUBREAPER, click, window_of, xdotool  # noqa: E402
@@ -119,10 +120,13 @@ def main():
     env = program_environment(root, "xvfbsequence%d-" % os.getpid())
     console = os.path.join(installation(programs, root), "RaveloConsole")
     failures = []
-    pad = subprocess.Popen([console], env=dict(env, RAVELO_DEBUG_LOG=root + "/pad.log"),
-                           stdout=open(root + "/pad.out", "w"), stderr=subprocess.STDOUT)
+    def start_pad(env):
+        with open(root + "/pad.out", "w") as out:
+            return subprocess.Popen([console], env=dict(env, RAVELO_DEBUG_LOG=root + "/pad.log"), stdout=out,
+                                    stderr=subprocess.STDOUT)
+    pad, linked = start_bound(start_pad, root + "/pad.out", "Linked to localhost", env)
     try:
-        if not wait_for(root + "/pad.out", "Linked to localhost"):
+        if not linked:
             failures.append("the launch pad did not link to its server")
         out = root + "/monitor.out"
         monitor = subprocess.Popen([console, "127.0.0.1", "resultmonitor"],

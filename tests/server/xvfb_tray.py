@@ -21,7 +21,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from xvfb_programs import deadline_after  # noqa: E402
-from xvfb_programs import adopted, program_environment, read, screenshot, wait_for  # noqa: E402
+from xvfb_programs import adopted, program_environment, read, screenshot, start_bound, wait_for  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -84,13 +84,20 @@ class Test:
     def start(self, args, env, name):
         out = os.path.join(self.root, name + ".out")
         handle = open(out, "w")
-        self.outputs.append(out)
+        if out not in self.outputs:
+            self.outputs.append(out)
         process = subprocess.Popen(args, env=env, stdout=handle, stderr=subprocess.STDOUT)
         self.processes.append(process)
         return process, out
 
     def server(self, env, name):
-        return self.start([os.path.join(self.programs, "RaveloServer")], env, name)
+        """The server on env, started again on other ports when one was taken (start_bound, which
+        sets them in env); its process, output and whether it told its ports."""
+        out = os.path.join(self.root, name + ".out")
+        process, started = start_bound(
+            lambda env: self.start([os.path.join(self.programs, "RaveloServer")], env, name)[0], out, "Kernel port:",
+            env)
+        return process, out, started
 
     def stop(self, process, what):
         process.send_signal(signal.SIGTERM)
@@ -107,7 +114,7 @@ class Test:
             env = self.environment("headless%d" % (display is not None))
             if display is None:
                 env.pop("DISPLAY", None)
-            process, out = self.server(env, "headless-%d" % (display is not None))
+            process, out, _ = self.server(env, "headless-%d" % (display is not None))
             self.check(wait_for(out, "successfully started"), "the start notice is a line " + label)
             self.stop(process, "the server " + label)
 
@@ -139,8 +146,8 @@ class Test:
             return
         env = self.environment("tray")
         env["DBUS_SYSTEM_BUS_ADDRESS"] = address
-        server, out = self.server(env, "tray-server")
-        self.check(wait_for(out, "Kernel port:"), "the server with a tray starts")
+        server, out, started = self.server(env, "tray-server")
+        self.check(started, "the server with a tray starts")
         self.check(wait_until(lambda: self.tray_icon_window(tray), 20) is not None,
                    "the icon is embedded in trayer's window (xwininfo -tree)")
         self.check("successfully started" not in read(out), "the start notice is a balloon, not a line")
@@ -181,12 +188,12 @@ class Test:
 
         # SIGTERM while the question is open; this time without logind, which is logged once.
         no_bus = dict(env, DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + os.path.join(self.root, "no_bus"))
-        server, out = self.server(no_bus, "tray-server-2")
-        self.check(wait_for(out, "Kernel port:"), "the server starts again")
+        server, out, started = self.server(no_bus, "tray-server-2")
+        self.check(started, "the server starts again")
         self.check(read(out).count("Standby is not refused") == 1, "without logind the standby block is logged once")
         wait_until(lambda: self.tray_icon_window(tray), 20)
         console, console_out = self.start([os.path.join(self.programs, "RaveloConsole"), "localhost", "x"],
-                                          dict(env, RAVELO_DEBUG_LOG=self.root + "/console2.log"), "console-2")
+                                          dict(no_bus, RAVELO_DEBUG_LOG=self.root + "/console2.log"), "console-2")
         self.check(wait_for(console_out, "Started the preset"), "a console links again")
         self.stop(console, "the console")
         if self.check(wait_until(lambda: windows_named("Ravelo Server"), 20), "the question shows again"):
