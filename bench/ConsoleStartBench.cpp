@@ -61,7 +61,7 @@ class CStartRound {
 public:
     CStartRound()
         : m_server(std::make_unique<test::ChildProgram>(m_environment, test::ServerProgram(), "server",
-                                                       std::vector<std::string>{}, ServerVariables())),
+                                                        std::vector<std::string>{}, ServerVariables())),
           m_console(test::kCrossingModule, &MakeStartModule)
     {
         m_ready = m_server->Started() &&
@@ -145,6 +145,7 @@ public:
             }
             std::this_thread::sleep_for(1ms);
         }
+        std::fprintf(stderr, "  console window thread CPU: %.1f ms\n", cpu / 1e6);
         console.Signal(SIGTERM);
         if (console.WaitExit(20s) != 0 || !linked)
             std::fprintf(stderr, "the console did not start and end in order:\n%s%s", console.Out().c_str(),
@@ -188,15 +189,15 @@ int main(int argc, char** argv)
         const double server = run.ServerStart();
         const double console = run.ConsoleStart();
         if (view <= 0 || server <= 0 || console <= 0) {
-            std::fprintf(stderr, "a step of the round failed (view %.0f, server %.0f, console %.0f ms)\n", view,
-                         server, console);
+            std::fprintf(stderr, "a step of the round failed (view %.0f, server %.0f, console %.0f ms)\n", view, server,
+                         console);
             complete = false;
             continue;
         }
         report.Add("console frame settled after start", "ms", EBetter::kLower,
                    "server's first results view after start", console, server);
-        report.Add("console frame settled after start", "ms", EBetter::kLower, "a bare client's results view",
-                   console, view);
+        report.Add("console frame settled after start", "ms", EBetter::kLower, "a bare client's results view", console,
+                   view);
     }
     report.Print();
     return complete ? 0 : 1;
