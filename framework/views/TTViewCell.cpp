@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "framework/kernel/Package.h"
 #include "framework/kernel/TTBuffer.h"
@@ -10,32 +12,73 @@
 
 namespace ravelo {
 
-std::unique_ptr<CTTViewCell> CreateViewCell(uint8_t type)
+namespace {
+
+// Calls make with the cell class of the type; make() without one for a type outside 0 to 9.
+template <typename Make>
+auto WithCellKind(uint8_t type, Make&& make)
 {
     switch (type) {
     case kCellDWord:
-        return std::make_unique<CTTDWordCell>();
+        return make(static_cast<CTTDWordCell*>(nullptr));
     case kCellInteger:
-        return std::make_unique<CTTIntegerCell>();
+        return make(static_cast<CTTIntegerCell*>(nullptr));
     case kCellMDouble:
-        return std::make_unique<CTTMDoubleCell>();
+        return make(static_cast<CTTMDoubleCell*>(nullptr));
     case kCellString:
-        return std::make_unique<CTTStringCell>();
+        return make(static_cast<CTTStringCell*>(nullptr));
     case kCellZTLTime:
-        return std::make_unique<CTTZTLTimeCell>();
+        return make(static_cast<CTTZTLTimeCell*>(nullptr));
     case kCellRunningTime:
-        return std::make_unique<CTTRunningTimeCell>();
+        return make(static_cast<CTTRunningTimeCell*>(nullptr));
     case kCellZTLDiff:
-        return std::make_unique<CTTZTLDiffCell>();
+        return make(static_cast<CTTZTLDiffCell*>(nullptr));
     case kCellDate:
-        return std::make_unique<CTTDateCell>();
+        return make(static_cast<CTTDateCell*>(nullptr));
     case kCellDateTime:
-        return std::make_unique<CTTDateTimeCell>();
+        return make(static_cast<CTTDateTimeCell*>(nullptr));
     case kCellTransponder:
-        return std::make_unique<CTTTransponderCell>();
+        return make(static_cast<CTTTransponderCell*>(nullptr));
     default:
-        return nullptr;
+        return make();
     }
+}
+
+}  // namespace
+
+std::unique_ptr<CTTViewCell> CreateViewCell(uint8_t type)
+{
+    return WithCellKind(
+        type, []<typename Cell = void>(Cell* = nullptr)->std::unique_ptr<CTTViewCell> {
+            if constexpr (std::is_same_v<Cell, void>)
+                return nullptr;
+            else
+                return std::make_unique<Cell>();
+        });
+}
+
+size_t ViewCellSize(uint8_t type)
+{
+    return WithCellKind(
+        type, []<typename Cell = void>(Cell* = nullptr)->size_t {
+            if constexpr (std::is_same_v<Cell, void>) {
+                return 0;
+            } else {
+                static_assert(alignof(Cell) <= kViewCellAlignment);
+                return (sizeof(Cell) + kViewCellAlignment - 1) / kViewCellAlignment * kViewCellAlignment;
+            }
+        });
+}
+
+CTTViewCell* CreateViewCellAt(uint8_t type, void* place)
+{
+    return WithCellKind(
+        type, [place]<typename Cell = void>(Cell* = nullptr)->CTTViewCell * {
+            if constexpr (std::is_same_v<Cell, void>)
+                return nullptr;
+            else
+                return new (place) Cell();
+        });
 }
 
 // --- Fixed texts ---------------------------------------------------------------

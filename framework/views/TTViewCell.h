@@ -18,6 +18,7 @@
 //
 // Cells live on the thread of the view that holds them (TTView.h).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,6 +78,14 @@ protected:
 
 // A blank cell of the kind a column type names; null for a type outside 0 to 9.
 std::unique_ptr<CTTViewCell> CreateViewCell(uint8_t type);
+
+// Cells made in place, as a row keeps its cells in one block: the bytes a cell of the type takes
+// there (a multiple of kViewCellAlignment; 0 for a type outside 0 to 9), and a blank one made at
+// place, which holds that many bytes aligned to kViewCellAlignment (null for such a type). A cell
+// made so is destroyed in place, never deleted.
+inline constexpr size_t kViewCellAlignment = alignof(std::max_align_t);
+size_t ViewCellSize(uint8_t type);
+CTTViewCell* CreateViewCellAt(uint8_t type, void* place);
 
 // A cell whose text lives in a buffer of fixed capacity (terminator included).
 template <uint32_t Capacity>

@@ -12,6 +12,7 @@
 //
 // Rows live on the thread of their view (TTView.h).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -58,13 +59,20 @@ public:
     const std::vector<uint8_t>& GetRawBytes() const { return m_rawBytes; }
 
 private:
+    // A cell inside m_block, made there by FillFromTemplate; the others are the row's on the heap.
+    bool InBlock(const CTTViewCell* cell) const;
+
     uint32_t m_id;
     uint32_t m_group = 0;
     uint16_t m_flags = 0xFFFF;
     uint32_t m_rawLength = 0;
     const bool m_raw;
-    std::vector<uint8_t> m_rawBytes;                    // raw rows only
-    std::vector<std::unique_ptr<CTTViewCell>> m_cells;  // celled rows only
+    std::vector<uint8_t> m_rawBytes;  // raw rows only
+    // Celled rows only, owned: a view reads thousands of rows at once, so the template's blanks
+    // share one block instead of one allocation each.
+    std::vector<CTTViewCell*> m_cells;
+    std::unique_ptr<std::byte[]> m_block;
+    size_t m_blockSize = 0;
 };
 
 }  // namespace ravelo

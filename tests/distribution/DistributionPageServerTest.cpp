@@ -397,56 +397,72 @@ TEST_F(DistributionPageServerTest, TheAppFeedDialogShowsItsPortAndFollowsItsClie
     dialog.OnCancel();
 }
 
-// The app feed switched off in its dialog while it follows the race builds no message through a
-// RaveloTrackSim race and a track rename (before, every passing and lap time was serialised for
-// nobody); switched on again, an app that connects gets the race's passings and the next rename.
-TEST_F(DistributionPageServerTest, TheAppFeedSwitchedOffSerialisesNothingAndOnAgainSendsTheRace)
-{
-    CProtoBufFeedDialog& dialog = *m_page->GetProtoBufFeedDialog();
-    ASSERT_TRUE(dialog.IsEnabled());
-    m_page->SelectEvent(Console()->SimEvent());
-    m_page->SelectRun(Console()->TheRace());
-    const auto switchTo = [&](bool on) {
-        m_page->OnCommand(CDistributionPage::kAppFeed);
-        dialog.GetDlgItem<QCheckBox>(CProtoBufFeedDialog::kEnable)->setChecked(on);
-        dialog.OnOK();
-        EXPECT_EQ(dialog.IsEnabled(), on);
-    };
-    switchTo(false);
-    ASSERT_TRUE(Console()->Green());
-    const uint64_t before = BasePBView::SerialisedMessages();
-    ChildProgram host(m_environment, TRACK_SIM_HOST, "host",
-                      {"--server", "127.0.0.1:" + std::to_string(m_environment.kernelPort), "--fake-clock", "--seed",
-                       "5", "--competitors", "3", "--laps", "4", "--factor", "20"},
-                      {{"RAVELO_COMPUTER_ID", "0x00001234567890DE"}});
-    EXPECT_TRUE(Pump([&] { return !host.Running(); }, 120000));
-    EXPECT_EQ(host.WaitExit(std::chrono::seconds(30)), 0) << host.Err();
-    const size_t passings = LinesStarting(host.Out(), "passing ").size();
-    EXPECT_GT(passings, 12u) << host.Out();
-    // The feed keeps following the race while it is off: the console holds its passings.
-    auto* race = dynamic_cast<CRun*>(Console()->TheRace());
-    ASSERT_NE(race, nullptr);
-    EXPECT_TRUE(Pump([&] { return race->GetPassingCount() >= static_cast<int>(passings); }))
-        << race->GetPassingCount() << " of " << passings;
-    RenameTrack("Sim off");
-    EXPECT_TRUE(Pump([&] { return race->GetTrack()->GetName() == "Sim off"; }));
-    EXPECT_EQ(BasePBView::SerialisedMessages(), before);
+// Through a RaveloTrackSim race and a track rename, the app feed builds no message while nobody
+// reads: switched off in its dialog while it follows the race (before, every passing and lap time
+// was serialised for nobody), or on with no app linked (before, the race's views, passings and
+// competitor lists were built and serialised at every change, the console's start among them).
+// Switched on or once linked, an app gets the race's passings in its snapshot and the next rename.
+class AppFeedReadersTest : public DistributionPageServerTest {
+protected:
+    void RaceWithNobodyReading(bool switchedOff)
+    {
+        CProtoBufFeedDialog& dialog = *m_page->GetProtoBufFeedDialog();
+        ASSERT_TRUE(dialog.IsEnabled());
+        m_page->SelectEvent(Console()->SimEvent());
+        m_page->SelectRun(Console()->TheRace());
+        const auto switchTo = [&](bool on) {
+            m_page->OnCommand(CDistributionPage::kAppFeed);
+            dialog.GetDlgItem<QCheckBox>(CProtoBufFeedDialog::kEnable)->setChecked(on);
+            dialog.OnOK();
+            EXPECT_EQ(dialog.IsEnabled(), on);
+        };
+        if (switchedOff)
+            switchTo(false);
+        ASSERT_TRUE(Console()->Green());
+        const uint64_t before = BasePBView::SerialisedMessages();
+        ChildProgram host(m_environment, TRACK_SIM_HOST, "host",
+                          {"--server", "127.0.0.1:" + std::to_string(m_environment.kernelPort), "--fake-clock",
+                           "--seed", "5", "--competitors", "3", "--laps", "4", "--factor", "20"},
+                          {{"RAVELO_COMPUTER_ID", "0x00001234567890DE"}});
+        EXPECT_TRUE(Pump([&] { return !host.Running(); }, 120000));
+        EXPECT_EQ(host.WaitExit(std::chrono::seconds(30)), 0) << host.Err();
+        const size_t passings = LinesStarting(host.Out(), "passing ").size();
+        EXPECT_GT(passings, 12u) << host.Out();
+        // The feed keeps following the race while nobody reads: the console holds its passings.
+        auto* race = dynamic_cast<CRun*>(Console()->TheRace());
+        ASSERT_NE(race, nullptr);
+        EXPECT_TRUE(Pump([&] { return race->GetPassingCount() >= static_cast<int>(passings); }))
+            << race->GetPassingCount() << " of " << passings;
+        RenameTrack("Sim off");
+        EXPECT_TRUE(Pump([&] { return race->GetTrack()->GetName() == "Sim off"; }));
+        EXPECT_EQ(BasePBView::SerialisedMessages(), before);
 
-    switchTo(true);
-    const std::string port = dialog.GetDlgItem<CUTF8Edit>(CProtoBufFeedDialog::kPort)->GetWindowTextUTF8();
-    auto app = std::make_unique<AppClient>(m_environment, "app", static_cast<uint16_t>(std::stoi(port)));
-    EXPECT_TRUE(Pump([&] { return LinesStarting(app->Rows(), "passing ").size() == passings; }))
-        << "of " << passings << " passings:\n"
-        << app->Rows();
-    RenameTrack("Sim on");
-    EXPECT_TRUE(Pump([&] {
-        for (const std::string& line : LinesStarting(app->Rows(), "track "))
-            if (line.ends_with(" Sim on"))
-                return true;
-        return false;
-    })) << app->Rows();
-    EXPECT_GT(BasePBView::SerialisedMessages(), before);
-    dialog.OnCancel();
+        if (switchedOff)
+            switchTo(true);
+        else
+            m_page->OnCommand(CDistributionPage::kAppFeed);  // the dialog shows the port
+        const std::string port = dialog.GetDlgItem<CUTF8Edit>(CProtoBufFeedDialog::kPort)->GetWindowTextUTF8();
+        auto app = std::make_unique<AppClient>(m_environment, "app", static_cast<uint16_t>(std::stoi(port)));
+        EXPECT_TRUE(Pump([&] { return LinesStarting(app->Rows(), "passing ").size() == passings; }))
+            << "of " << passings << " passings:\n"
+            << app->Rows();
+        RenameTrack("Sim on");
+        EXPECT_TRUE(Pump([&] {
+            for (const std::string& line : LinesStarting(app->Rows(), "track "))
+                if (line.ends_with(" Sim on"))
+                    return true;
+            return false;
+        })) << app->Rows();
+        EXPECT_GT(BasePBView::SerialisedMessages(), before);
+        dialog.OnCancel();
+    }
+};
+
+TEST_F(AppFeedReadersTest, SwitchedOffItSerialisesNothingAndOnAgainSendsTheRace) { RaceWithNobodyReading(true); }
+
+TEST_F(AppFeedReadersTest, OnWithoutAnAppItSerialisesNothingAndAnAppThatLinksGetsTheRace)
+{
+    RaceWithNobodyReading(false);
 }
 
 class DistributionTwoConsolesTest : public DistributionPageServerTest {

@@ -243,6 +243,39 @@ TEST(ViewRowTest, RowReadsItsCellsAndWritesItBackUnchanged)
     EXPECT_EQ(WrittenBytes(written), bytes);
 }
 
+// The template's blanks share one block per row: every kind side by side, each text filled to its
+// capacity, must keep to its own bytes; a second fill and an added cell come on top of them.
+TEST(ViewRowTest, CellsFilledFromATemplateKeepToTheirOwnBytes)
+{
+    CTTViewRow templateRow(CTTViewRow::kNoId, false);
+    for (uint8_t type = 0; type < kCellTypeCount; ++type)
+        templateRow.AddCell(CreateViewCell(type));
+    CTTViewRow row(1, false);
+    row.AddCell(CreateViewCell(kCellString));
+    row.FillFromTemplate(templateRow);
+    row.FillFromTemplate(templateRow);
+    ASSERT_EQ(row.GetCellCount(), 1 + 2 * kCellTypeCount);
+    for (int i = 0; i < row.GetCellCount(); ++i) {
+        const uint8_t type = i == 0 ? uint8_t{kCellString} : static_cast<uint8_t>((i - 1) % kCellTypeCount);
+        EXPECT_EQ(row.GetCell(i)->GetType(), type) << "cell " << i;
+        if (type != kCellRunningTime) {  // the clock's text comes from the clock
+            EXPECT_STREQ(row.GetCell(i)->GetText(), "") << "cell " << i;
+        }
+        row.GetCell(i)->SetText(std::string(300, static_cast<char>('A' + i)));
+        row.GetCell(i)->SetAttribute(static_cast<uint8_t>(i));
+    }
+    for (int i = 0; i < row.GetCellCount(); ++i) {
+        EXPECT_EQ(row.GetCell(i)->GetAttribute(), i) << "cell " << i;
+        if (row.GetCell(i)->GetType() == kCellRunningTime)
+            continue;
+        const std::string text = row.GetCell(i)->GetText();
+        EXPECT_FALSE(text.empty()) << "cell " << i;
+        EXPECT_EQ(text.find_first_not_of(static_cast<char>('A' + i)), std::string::npos) << "cell " << i;
+    }
+    EXPECT_EQ(ViewCellSize(kCellTypeCount), 0u);
+    EXPECT_EQ(CreateViewCellAt(kCellTypeCount, nullptr), nullptr);
+}
+
 TEST(ViewRowTest, RawRowKeepsItsBytesAndHasNoCells)
 {
     const auto bytes = ReadViewGolden("view_raw_row.bin");

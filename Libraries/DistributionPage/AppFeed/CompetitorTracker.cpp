@@ -267,7 +267,9 @@ void CompetitorTracker::OnViewOpened(CTTView& view)
 void CompetitorTracker::OnViewUpdate(int code, CTTView& view)
 {
     SEntry* entry = FindEntryOf(view);
-    if (entry == nullptr || entry->builder == nullptr || m_server == nullptr || !m_enabled)
+    // An app that links later gets the lists whole in its snapshot.
+    if (entry == nullptr || entry->builder == nullptr || m_server == nullptr || !m_enabled ||
+        m_server->GetClientCount() == 0)
         return;
     DebugPrint("\t\tCompetitorTracker::OnNotifyData() --> nType = %d, UniqueId: 0x%X\r\n", code, entry->id);
     std::vector<uint8_t> bytes =

@@ -170,7 +170,8 @@ void CProtoBufFeed::SetRun(CRun* run)
     }
     m_run = run;
     AttachRun();
-    SendRunSnapshot(nullptr);
+    if (Building())
+        SendRunSnapshot(nullptr);
 }
 
 void CProtoBufFeed::ReleaseRun()
@@ -231,6 +232,8 @@ void CProtoBufFeed::AttachRun()
         m_runViews.push_back(view);
     }
 }
+
+bool CProtoBufFeed::Building() { return m_enabled && m_server->GetClientCount() > 0; }
 
 void CProtoBufFeed::Send(const std::vector<uint8_t>& bytes, CRISSocket* client)
 {
@@ -320,7 +323,7 @@ void CProtoBufFeed::OnViewUpdate(int code, CTTView& view)
         m_server->SetAccepting(true);
         m_runsViewSeen = true;
     }
-    if (!m_enabled)
+    if (!Building())
         return;
     BasePBView* builder = FindBuilder(view);
     if (builder == nullptr)
@@ -334,27 +337,27 @@ void CProtoBufFeed::Update(int action, CBaseEvent*, int, int)
     if (track == m_track)
         return;
     FollowTrack(track);
-    if (m_enabled && (action == 1 || action == 2))
+    if (Building() && (action == 1 || action == 2))
         SendTrackSnapshot(track, nullptr);
 }
 
 void CProtoBufFeed::Update(int, CBaseTimeline* timeline, int, int, CTimelinesSubject* subject)
 {
-    if (!m_enabled || subject == nullptr)
+    if (!Building() || subject == nullptr)
         return;
     Send(TimelinePBView(m_decoders).BuildTimelines(*static_cast<CBaseTrack*>(subject), timeline), nullptr);
 }
 
 void CProtoBufFeed::Update(int, CBaseSection* section, int, int, CSectionsSubject* subject)
 {
-    if (!m_enabled || subject == nullptr)
+    if (!Building() || subject == nullptr)
         return;
     Send(SectionPBView(m_decoders).BuildSections(*static_cast<CBaseTrack*>(subject), section), nullptr);
 }
 
 void CProtoBufFeed::OnDecoderChanged(CDMDecoder* decoder)
 {
-    if (!m_enabled || m_track == nullptr || decoder == nullptr)
+    if (!Building() || m_track == nullptr || decoder == nullptr)
         return;
     if (CBaseTimeline* timeline = m_track->GetTimeline(decoder->m_timelineId))
         Send(TimelinePBView(m_decoders).BuildTimelines(*m_track, timeline), nullptr);
@@ -364,7 +367,7 @@ void CProtoBufFeed::Update(int action, CObjectVector<CBasePassing>* passings, in
 {
     // Switched off, the run stays followed for when the feed is switched on again, but nothing
     // is built: the server is stopped and nobody reads.
-    if (!m_enabled)
+    if (!Building())
         return;
     if (action == 0)
         Send(PassingPBView(m_decoders).BuildPassings(m_run), nullptr);
@@ -374,31 +377,31 @@ void CProtoBufFeed::Update(int action, CObjectVector<CBasePassing>* passings, in
 
 void CProtoBufFeed::OnLapViewLoaded(CRMLapView& view)
 {
-    if (m_enabled)
+    if (Building())
         Send(LaptimesPBView().BuildLapTimes(m_run, &view), nullptr);
 }
 
 void CProtoBufFeed::OnRowsAdded(CRMLapView&, const std::vector<CRMLapViewRow*>& rows)
 {
-    if (m_enabled)
+    if (Building())
         Send(LaptimesPBView().BuildLapTime(m_run, rows), nullptr);
 }
 
 void CProtoBufFeed::OnRowsChanged(CRMLapView&, const std::vector<CRMLapViewRow*>& rows)
 {
-    if (m_enabled)
+    if (Building())
         Send(LaptimesPBView().BuildLapTime(m_run, rows), nullptr);
 }
 
 void CProtoBufFeed::OnSectionResultAdded(CRMLapView&, const CRMSectionResult& result)
 {
-    if (m_enabled)
+    if (Building())
         Send(SectionTimePBView().BuildSectionTime(m_run, result), nullptr);
 }
 
 void CProtoBufFeed::OnSectionResultsLoaded(CRMLapView& view)
 {
-    if (m_enabled)
+    if (Building())
         Send(SectionTimePBView().BuildSectionTimes(m_run, &view), nullptr);
 }
 

@@ -124,6 +124,9 @@ private:
     void SubscribeEventViews();
     CBaseTrack* FindCurrentTrack();
     void FollowTrack(CBaseTrack* track);
+    // Switched on and an app linked: a change is built for the apps only then, since one that
+    // links later gets the whole state in its snapshot.
+    bool Building();
     void Send(const std::vector<uint8_t>& bytes, CRISSocket* client);
     uint16_t ConfiguredPort() const;
     CRMLapView* HeldLapView() const;
