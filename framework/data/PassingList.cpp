@@ -70,6 +70,8 @@ void CPassingList::ReadNew(CMessage& message)
 
 void CPassingList::ReadPart(CMessage& message)
 {
+    if (m_subject == nullptr)
+        return;
     uint32_t count = 0;
     message.Read(count);
     for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
