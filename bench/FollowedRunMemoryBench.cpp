@@ -4,12 +4,14 @@
 // passing. Figures per N: the server's resident set once the passings are stored, once the store
 // holds them all, and its peak; with --baseline <RaveloServer> the same for that program (a build
 // of other code) in the same run, and the ratios. The KB a passing is the slope between the two
-// smallest counts, which leaves out what a server holds for any run.
+// smallest counts, which leaves out what a server holds for any run. --server measures another
+// build in place of this tree's RaveloServer.
 //
 // A plain program: it prints its figures, and fails when a server did not start or the store did
 // not get every part.
 //
-//   FollowedRunMemoryBench [--passings 200000,800000] [--baseline <RaveloServer>] [--rounds N]
+//   FollowedRunMemoryBench [--passings 200000,800000] [--baseline <RaveloServer>] [--server <RaveloServer>]
+//                          [--rounds N]
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -150,12 +152,15 @@ int main(int argc, char** argv)
     using namespace ravelo::bench;
     std::vector<uint32_t> counts = {200000, 800000};
     std::string baseline;
+    std::string server = ravelo::test::ServerProgram();
     int rounds = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--passings") == 0)
             counts = Counts(argv[i + 1]);
         else if (std::strcmp(argv[i], "--baseline") == 0)
             baseline = argv[i + 1];
+        else if (std::strcmp(argv[i], "--server") == 0)
+            server = argv[i + 1];
         else if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::atoi(argv[i + 1]);
     }
@@ -173,7 +178,7 @@ int main(int argc, char** argv)
                 if (isBaseline && baseline.empty())
                     continue;
                 SFigures figures = isBaseline ? Measure(baseline, count, 1, "baseline-" + tag)
-                                              : Measure(ravelo::test::ServerProgram(), count, parts, "server-" + tag);
+                                              : Measure(server, count, parts, "server-" + tag);
                 ok = ok && figures.ok;
                 std::printf("%-8s %8u passings: stored %5lld MiB, followed %5lld MiB (peak %5lld), follow %.1f s\n",
                             isBaseline ? "baseline" : "server", count, static_cast<long long>(figures.storedMiB),

@@ -326,7 +326,7 @@ CMessage* CDMRun::OnSubscribePassings(CMessage& message)
     const uint32_t countAt = reply->GetPosition();
     reply->Write(static_cast<uint32_t>(0));
     uint32_t count = 0;
-    CObjectMap<uint32_t, CDMPassing>::Position at;
+    CIdOrderedList<CDMPassing>::Position at;
     CDMPassing* passing = m_passings.GetFirstFrom(from, at);
     for (; passing != nullptr && count < kPassingsPerPart; passing = m_passings.GetNext(at), ++count)
         passing->Serialize(*reply, false);
@@ -693,7 +693,7 @@ void CDMRun::ReassignPassings()
     if (competitors == nullptr)
         return;
     std::vector<CDMPassing*> changed;
-    CObjectMap<uint32_t, CDMPassing>::Position at;
+    CIdOrderedList<CDMPassing>::Position at;
     for (CDMPassing* passing = m_passings.GetFirst(at); passing != nullptr; passing = m_passings.GetNext(at)) {
         CBaseCompetitor* holder = competitors->FindByTransponder(passing->GetTransponder());
         const uint32_t before = passing->m_competitorId;

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "framework/data/BaseRun.h"
-#include "framework/kernel/ObjectMap.h"
+#include "framework/kernel/IdOrderedList.h"
+#include "server/DMPassing.h"
 #include "server/DMStoredObject.h"
 
 namespace ravelo {
@@ -17,7 +18,6 @@ class CDMCompetitor;
 class CDMCompetitorContainer;
 class CDMEvent;
 class CDMFieldList;
-class CDMPassing;
 class CDMTrack;
 class CMessage;
 class CPenalty;
@@ -148,7 +148,7 @@ private:
     CDataManager& m_manager;
     const CDMFieldList* m_fields;
     std::unique_ptr<CClientList> m_passingClients;
-    CObjectMap<uint32_t, CDMPassing> m_passings;  // owning, by passing id
+    CIdOrderedList<CDMPassing> m_passings;  // owning, by passing id
     bool m_passingsLoaded = false;
 };
 

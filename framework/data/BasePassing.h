@@ -58,25 +58,26 @@ public:
     // Buffer form; reading starts after the id, which the caller has read.
     void Serialize(CTTBuffer& buffer, bool read) override;
 
-    uint32_t m_id;
-    uint8_t m_bits = 0;
-    uint32_t m_decoderPassingId = 0;
-    uint32_t m_decoderId = 0;
-    uint32_t m_transponder = 0;  // low 29 bits number, top 3 bits kind
-    uint8_t m_driver = kNoDriver;
+    // Widest first: a followed run holds every passing, and padding would be a tenth of it.
     int64_t m_timeOfDay = 0;
-    uint16_t m_hits = 0;
-    uint16_t m_strength = 0;
-    uint8_t m_noise = 0;
-    uint8_t m_passingBits = 0;  // carried unchanged
-    uint32_t m_timelineId = 0;
     int64_t m_rtcTime = 0;
     int64_t m_utcTime = 0;  // 0 = none
     int64_t m_offsetTime = 0;
     int64_t m_utcOffsetTime = 0;
+    uint32_t m_id;
+    uint32_t m_decoderPassingId = 0;
+    uint32_t m_decoderId = 0;
+    uint32_t m_transponder = 0;  // low 29 bits number, top 3 bits kind
+    uint32_t m_timelineId = 0;
     uint32_t m_reserved = 0;  // buffer form only
     uint32_t m_competitorId = kNoCompetitor;
     uint32_t m_calculatedBits = 0;
+    uint16_t m_hits = 0;
+    uint16_t m_strength = 0;
+    uint8_t m_bits = 0;
+    uint8_t m_driver = kNoDriver;
+    uint8_t m_noise = 0;
+    uint8_t m_passingBits = 0;  // carried unchanged
 };
 
 // The level decoding of a 3-bit field: 1, 2, 4 give 1, 2, 3; anything else 0.

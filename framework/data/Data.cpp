@@ -59,6 +59,8 @@ void CData::NotifyRunPassingsCleared(CBaseRun* run)
         m_callback->OnRunPassingsCleared(run);
 }
 
+void CData::LeaveOwnPassingsToRuns() { m_passings = std::make_unique<CPassingList>(m_module, this, nullptr); }
+
 CBasePassing* CData::GetFirstPassing() { return m_passings->GetFirst(); }
 
 CBasePassing* CData::GetNextPassing() { return m_passings->GetNext(); }

@@ -63,6 +63,9 @@ public:
     CBasePassing* GetFirstPassing();
     CBasePassing* GetNextPassing();
     CPassingList& GetPassingList() { return *m_passings; }
+    // From here on the store's own list reads and sends nothing: for a program that only follows
+    // runs' passings, whose runs hold each one already.
+    void LeaveOwnPassingsToRuns();
     CBaseTrack* GetDefaultTrack() const { return m_defaultTrack; }
     CBaseRun* GetDefaultRun() const { return m_defaultRun; }
     // Destroys every entity, field, setting and passing; change sets, default

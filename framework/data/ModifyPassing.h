@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "framework/data/BasePassing.h"
 
 namespace ravelo {
@@ -16,10 +14,10 @@ public:
         if (this == &source)
             return *this;
         const uint32_t reserved = m_reserved;
-        std::string typeName = m_typeName;
+        const char* typeName = m_typeName;
         CBasePassing::operator=(source);
         m_reserved = reserved;
-        m_typeName = std::move(typeName);
+        m_typeName = typeName;
         return *this;
     }
 };

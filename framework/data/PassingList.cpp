@@ -70,6 +70,8 @@ void CPassingList::ReadNew(CMessage& message)
 
 void CPassingList::ReadPart(CMessage& message)
 {
+    if (m_subject == nullptr)
+        return;
     uint32_t count = 0;
     message.Read(count);
     for (uint32_t i = 0; i < count && !message.IsReadFailed(); ++i) {
@@ -122,7 +124,7 @@ void CPassingList::Collect(uint32_t competitorId, std::vector<CBasePassing*>& ou
 {
     if (competitorId == CBasePassing::kNoCompetitor)
         out.reserve(out.size() + static_cast<size_t>(m_passings.GetCount()));
-    CObjectMap<uint32_t, CBasePassing>::Position position;
+    CIdOrderedList<CBasePassing>::Position position;
     for (CBasePassing* p = m_passings.GetFirst(position); p != nullptr; p = m_passings.GetNext(position)) {
         if (competitorId == CBasePassing::kNoCompetitor || p->m_competitorId == competitorId)
             out.push_back(p);

@@ -7,7 +7,7 @@
 #include "framework/data/BasePassing.h"
 #include "framework/data/ModifyPassing.h"
 #include "framework/data/ModifyVector.h"
-#include "framework/kernel/ObjectMap.h"
+#include "framework/kernel/IdOrderedList.h"
 
 namespace ravelo {
 
@@ -55,13 +55,13 @@ public:
     // then the change set is cleared, its delete list unsent.
     void Commit(int ctx1, int ctx2);
 
-    // Walk in id order with the map's cursor.
+    // Walk in id order with the list's cursor.
     CBasePassing* GetFirst() { return m_passings.GetFirst(); }
     CBasePassing* GetNext() { return m_passings.GetNext(); }
     CBasePassing* GetPassing(uint32_t id) const { return m_passings.Lookup(id); }
     int GetCount() const { return m_passings.GetCount(); }
     // Appends the passings of the competitor, or every passing for
-    // 0xFFFFFFFF, in id order; the map's cursor stays where it is.
+    // 0xFFFFFFFF, in id order; the list's cursor stays where it is.
     void Collect(uint32_t competitorId, std::vector<CBasePassing*>& out) const;
     CModifyVector<CBasePassing, CModifyPassing>& GetChangeSet() { return m_changes; }
 
@@ -72,10 +72,10 @@ private:
     CBasePassing* ReadOne(CMessage& message, std::vector<std::unique_ptr<CBasePassing>>* dropped, bool& known);
     void SendChanges(uint16_t type, CObjectVector<CModifyPassing>& list);
 
-    CBaseModule* m_module;                          // not owned
-    CData* m_data;                                  // not owned
-    CPassingsSubject* m_subject;                    // not owned
-    CObjectMap<uint32_t, CBasePassing> m_passings;  // owning
+    CBaseModule* m_module;                    // not owned
+    CData* m_data;                            // not owned
+    CPassingsSubject* m_subject;              // not owned
+    CIdOrderedList<CBasePassing> m_passings;  // owning
     // Held passings the parts of a full list dropped, freed after its action 0.
     std::vector<std::unique_ptr<CBasePassing>> m_droppedInLoad;
     CModifyVector<CBasePassing, CModifyPassing> m_changes;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace ravelo {
@@ -14,7 +15,9 @@ class CTTBuffer;
 class CTTObject {
 public:
     CTTObject() = default;
-    explicit CTTObject(std::string typeName) : m_typeName(std::move(typeName)) {}
+    // The name is a literal: a pointer instead of a text of its own, since a run holds millions of
+    // passings.
+    explicit CTTObject(const char* typeName) : m_typeName(typeName) {}
     virtual ~CTTObject() = default;
 
     // Row form: read takes every field present in row; write puts one entry
@@ -23,12 +26,12 @@ public:
     // Buffer form: read from the buffer's position, or append.
     virtual void Serialize(CTTBuffer& buffer, bool read) = 0;
 
-    const std::string& GetTypeName() const { return m_typeName; }
+    std::string_view GetTypeName() const { return m_typeName; }
 
 protected:
-    void SetTypeName(std::string typeName) { m_typeName = std::move(typeName); }
+    void SetTypeName(const char* typeName) { m_typeName = typeName; }
 
-    std::string m_typeName;
+    const char* m_typeName = "";
 };
 
 // buffer >> object reads the object; buffer << object appends it.

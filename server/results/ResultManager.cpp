@@ -123,6 +123,9 @@ void CResultManager::OnInitialize()
     m_dataComm = std::make_unique<CRMDataComm>(this, this);
     CData* data = m_dataComm->GetData();
     data->Open(kDataModule, CData::kDataManagerValue, 1);
+    // The tables read passings from their runs' lists; a second copy of each in the store's
+    // list would double what a followed run costs.
+    data->LeaveOwnPassingsToRuns();
     data->CTxTranslationsSubject::AddObserver(this);
     data->CChampionshipsSubject::AddObserver(this);
     data->CSettingSubject::AddObserver(this);

@@ -15,6 +15,7 @@
 #include "framework/data/BaseEvent.h"
 #include "framework/data/BasePassing.h"
 #include "framework/data/DataMessages.h"
+#include "framework/data/PassingList.h"
 #include "framework/data/PointsScheme.h"
 #include "framework/data/Track.h"
 #include "framework/kernel/LittleEndian.h"
@@ -391,6 +392,24 @@ TEST_F(ResultTableTest, NewPassingRepositionsAndTellsTheLapView)
     EXPECT_EQ(m_table->GetLeaderLaps(), 2);
     EXPECT_EQ(m_table->GetRow(2)->GetPosition(0), 1);
     EXPECT_EQ(m_table->GetRow(1)->GetPosition(0), 2);
+}
+
+// New and changed passings of a followed run are held once, in the run's list: the store keeps
+// no second copy of each, which doubled what a long race costs the server.
+TEST_F(ResultTableTest, ARunsPassingsAreHeldByItsRunAloneNotAgainByTheStore)
+{
+    Entrants({{1, "1"}});
+    RunSettings(CBaseRun::kTypeRace, CBaseRun::kFlagActive | CBaseRun::kDefaultFlags);
+    Build({Flag(kStart, 1), Make(1, kSF, kStart + kSecond)});
+    CBasePassing lap = Make(1, kSF, kStart + 61 * kSecond);
+    Add({lap, Make(1, kSF, kStart + 121 * kSecond)});
+    lap.SetTime(kStart + 60 * kSecond);
+    Deliver(FromDataManager(PASSINGS_CHANGED, PassingList({lap})));
+    EXPECT_EQ(m_table->GetPassingCount(), 4);
+    ASSERT_NE(m_table->GetPassing(lap.m_id), nullptr);
+    EXPECT_EQ(m_table->GetPassing(lap.m_id)->m_timeOfDay, kStart + 60 * kSecond);
+    EXPECT_EQ(Data().GetFirstPassing(), nullptr);
+    EXPECT_EQ(Data().GetPassingList().GetCount(), 0);
 }
 
 TEST_F(ResultTableTest, UnknownCompetitorIsAnUnrelatedTransponder)
