@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <unordered_set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -209,14 +209,19 @@ void CResultView::UpdateRows(int action)
 void CResultView::RefillMovedRows()
 {
     // A passing in best-lap order can move nearly every row: the lists are not searched per row.
-    std::unordered_set<const CBaseViewRow*> queued(m_changes.added.begin(), m_changes.added.end());
-    queued.insert(m_changes.changed.begin(), m_changes.changed.end());
+    // Each row is visited once, so only the rows queued before the walk can be met twice.
+    thread_local std::vector<const CBaseViewRow*> queued;
+    queued.assign(m_changes.added.begin(), m_changes.added.end());
+    queued.insert(queued.end(), m_changes.changed.begin(), m_changes.changed.end());
+    std::sort(queued.begin(), queued.end());
+    // Read once for the walk: the table does not change during it.
+    const std::vector<int64_t> runBests = CResultViewRow::RunBestSections(*this);
     for (const auto& each : GetRows()) {
         auto* row = static_cast<CResultViewRow*>(each.get());
         if (row->GetResultRow() == nullptr || !row->IsOutOfStep())
             continue;
-        row->RefillMoved(m_data);
-        if (queued.insert(row).second)
+        row->RefillMoved(m_data, runBests);
+        if (!std::binary_search(queued.begin(), queued.end(), row))
             m_changes.changed.push_back(row);
     }
 }
@@ -403,14 +408,14 @@ void CResultViewRow::FillCells(CBaseDataCommInterface& data)
     }
     m_filled = true;
     m_filledPlace = place;
-    m_runBestSections = RunBestSections();
+    m_runBestSections = RunBestSections(*m_view);
 }
 
-std::vector<int64_t> CResultViewRow::RunBestSections() const
+std::vector<int64_t> CResultViewRow::RunBestSections(const CBaseResultView& view)
 {
     std::vector<int64_t> times;
-    const CResultTable* table = m_view->GetResultTable();
-    const size_t sections = m_view->GetTrackSections().size();
+    const CResultTable* table = view.GetResultTable();
+    const size_t sections = view.GetTrackSectionCount();
     for (size_t i = 0; table != nullptr && i < sections; ++i) {
         const BaseSectionResult* best = table->GetBestSectionResult(static_cast<int>(i));
         times.push_back(best != nullptr ? best->Time() : kNoTime);
@@ -569,8 +574,8 @@ void CResultViewRow::WriteGeneralCells(const SPlace& place)
     std::string positionText = place.statusLabel;
     std::string classPositionText = place.statusLabel;
     if (place.statusLabel.empty() && place.classified) {
-        positionText = FormatText("%d", p);
-        classPositionText = FormatText("%d", classPosition);
+        positionText = std::to_string(p);
+        classPositionText = std::to_string(classPosition);
     }
     const uint8_t positionAttribute =
         place.marker == CResultRow::kStateGained && place.running ? CResultRow::kMarkFaster : kPositionKept;
@@ -631,15 +636,19 @@ void CResultViewRow::WriteBehindCells(const SPlace& place)
         behind != nullptr && behind->GetCompetitor() != nullptr ? behind->GetCompetitor()->m_number : std::string(), 0);
 }
 
-void CResultViewRow::RefillMoved(CBaseDataCommInterface& data)
+void CResultViewRow::RefillMoved(CBaseDataCommInterface& data, const std::vector<int64_t>& runBests)
 {
     if (m_row == nullptr || !m_filled) {
         FillCells(data);
         return;
     }
     const SPlace place = Place();
-    // The kept cells depend on the place only through these.
-    if (!(static_cast<const SFilledPlace&>(place) == m_filledPlace)) {
+    // The kept cells depend on the place only through these; a moved row's marker (gained or
+    // lost) changes on nearly every move and reaches only the last lap's cell beside its own.
+    SFilledPlace filled = m_filledPlace;
+    const bool markerChanged = filled.marker != place.marker;
+    filled.marker = place.marker;
+    if (!(static_cast<const SFilledPlace&>(place) == filled)) {
         FillCells(data);
         return;
     }
@@ -648,13 +657,15 @@ void CResultViewRow::RefillMoved(CBaseDataCommInterface& data)
     // notification of the table that fills the row whole (the running cells carry the clock they
     // were filled at, from which a client runs them on).
     const bool bestSections = place.inPit && place.r != 2 && m_row->GetRowMark() == CResultRow::kMarkNormal;
-    const bool runBestsKept = RunBestSections() == m_runBestSections;
+    const bool runBestsKept = runBests == m_runBestSections;
     auto kept = [&](EPiece piece) {
         switch (piece) {
         case kGeneral:
         case kDifferences:
         case kBehind:
             return false;
+        case kLastLap:
+            return !markerChanged;
         case kSections:
             return !bestSections || runBestsKept;
         case kBestSections:
@@ -675,6 +686,8 @@ void CResultViewRow::RefillMoved(CBaseDataCommInterface& data)
             WritePiece(static_cast<EPiece>(piece), place, data);
         m_cuts[piece] = GetLength();
     }
+    m_filledPlace = place;
+    m_runBestSections = runBests;
 }
 
 }  // namespace ravelo

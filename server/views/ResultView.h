@@ -27,9 +27,12 @@ public:
     // class is no longer the one they show.
     bool IsOutOfStep() const;
     // The row moved, its own data did not: only the cells of its place and neighbours are made
-    // anew (positions, marker, differences, the row behind, and the best sections when the run's
-    // bests changed); the others are kept as they are.
-    void RefillMoved(CBaseDataCommInterface& data);
+    // anew (positions, marker, differences, the row behind, the last lap when the marker changed,
+    // and the best sections when the run's bests, given as RunBestSections makes them, changed);
+    // the others are kept as they are.
+    void RefillMoved(CBaseDataCommInterface& data, const std::vector<int64_t>& runBests);
+    // The run's best time of each section, which the best sections are marked against.
+    static std::vector<int64_t> RunBestSections(const CBaseResultView& view);
 
 private:
     // What the kept cells depend on beside the result row's own data, as the last fill saw it.
@@ -67,8 +70,6 @@ private:
     };
 
     SPlace Place() const;
-    // The run's best time of each section, which the best sections are marked against.
-    std::vector<int64_t> RunBestSections() const;
     void WritePiece(EPiece piece, const SPlace& place, CBaseDataCommInterface& data);
     void WriteGeneralCells(const SPlace& place);
     void WriteDifferenceCells(const SPlace& place);
