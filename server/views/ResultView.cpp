@@ -215,7 +215,7 @@ void CResultView::RefillMovedRows()
     queued.insert(queued.end(), m_changes.changed.begin(), m_changes.changed.end());
     std::sort(queued.begin(), queued.end());
     // Read once for the walk: the table does not change during it.
-    const std::vector<int64_t> runBests = CResultViewRow::RunBestSections(*this);
+    const uint64_t runBests = RunBestsEra();
     for (const auto& each : GetRows()) {
         auto* row = static_cast<CResultViewRow*>(each.get());
         if (row->GetResultRow() == nullptr || !row->IsOutOfStep())
@@ -408,19 +408,23 @@ void CResultViewRow::FillCells(CBaseDataCommInterface& data)
     }
     m_filled = true;
     m_filledPlace = place;
-    m_runBestSections = RunBestSections(*m_view);
+    m_runBestsEra = static_cast<CResultView*>(m_view)->RunBestsEra();
 }
 
-std::vector<int64_t> CResultViewRow::RunBestSections(const CBaseResultView& view)
+uint64_t CResultView::RunBestsEra()
 {
-    std::vector<int64_t> times;
-    const CResultTable* table = view.GetResultTable();
-    const size_t sections = view.GetTrackSectionCount();
-    for (size_t i = 0; table != nullptr && i < sections; ++i) {
-        const BaseSectionResult* best = table->GetBestSectionResult(static_cast<int>(i));
+    thread_local std::vector<int64_t> times;
+    times.clear();
+    const size_t sections = m_table != nullptr ? GetTrackSectionCount() : 0;
+    for (size_t i = 0; i < sections; ++i) {
+        const BaseSectionResult* best = m_table->GetBestSectionResult(static_cast<int>(i));
         times.push_back(best != nullptr ? best->Time() : kNoTime);
     }
-    return times;
+    if (times != m_runBests) {
+        m_runBests = times;
+        ++m_runBestsEra;
+    }
+    return m_runBestsEra;
 }
 
 void CResultViewRow::WritePiece(EPiece piece, const SPlace& place, CBaseDataCommInterface& data)
@@ -636,7 +640,7 @@ void CResultViewRow::WriteBehindCells(const SPlace& place)
         behind != nullptr && behind->GetCompetitor() != nullptr ? behind->GetCompetitor()->m_number : std::string(), 0);
 }
 
-void CResultViewRow::RefillMoved(CBaseDataCommInterface& data, const std::vector<int64_t>& runBests)
+void CResultViewRow::RefillMoved(CBaseDataCommInterface& data, uint64_t runBests)
 {
     if (m_row == nullptr || !m_filled) {
         FillCells(data);
@@ -657,7 +661,7 @@ void CResultViewRow::RefillMoved(CBaseDataCommInterface& data, const std::vector
     // notification of the table that fills the row whole (the running cells carry the clock they
     // were filled at, from which a client runs them on).
     const bool bestSections = place.inPit && place.r != 2 && m_row->GetRowMark() == CResultRow::kMarkNormal;
-    const bool runBestsKept = runBests == m_runBestSections;
+    const bool runBestsKept = runBests == m_runBestsEra;
     auto kept = [&](EPiece piece) {
         switch (piece) {
         case kGeneral:
@@ -687,7 +691,7 @@ void CResultViewRow::RefillMoved(CBaseDataCommInterface& data, const std::vector
         m_cuts[piece] = GetLength();
     }
     m_filledPlace = place;
-    m_runBestSections = runBests;
+    m_runBestsEra = runBests;
 }
 
 }  // namespace ravelo
