@@ -175,6 +175,7 @@ void CResultView::UpdateRows(int action)
         for (const auto& [id, row] : m_table->GetChangedRows())
             source.push_back(row);
     }
+    bool added = false;
     for (CResultRow* result : source) {
         auto* row = static_cast<CResultViewRow*>(FindRow(result->GetCompetitorId()));
         if (action == kRowsRemoved) {
@@ -197,17 +198,28 @@ void CResultView::UpdateRows(int action)
             row = static_cast<CResultViewRow*>(AddRow(std::make_unique<CResultViewRow>(*this, *result)));
             row->FillCells(m_data);
             m_changes.added.push_back(row);
+            added = true;
         }
     }
-    if (action == kRowsAdded || action == kRowsChanged)
-        RefillMovedRows();
-    SortRowsByPosition();
+    // With no row added and none moved, the rows keep their order.
+    if ((action != kRowsAdded && action != kRowsChanged) || RefillMovedRows() || added)
+        SortRowsByPosition();
+    else
+        FlushSends();
     SetRowValuesAndTitle();
     GroupByClass();
 }
 
-void CResultView::RefillMovedRows()
+bool CResultView::RefillMovedRows()
 {
+    // No row's place in the view's orders changed since the last walk: all rows are in step.
+    const int k = GetListKind();
+    const std::array<uint64_t, 2> eras = {m_table->GetPositionEra(k),
+                                          m_table->GetPositionEra(k == 0 || k == 2 ? 2 : 3)};
+    if (m_walkedTable == m_table && eras == m_walkedEras)
+        return false;
+    m_walkedTable = m_table;
+    m_walkedEras = eras;
     // A passing in best-lap order can move nearly every row: the lists are not searched per row.
     // Each row is visited once, so only the rows queued before the walk can be met twice.
     thread_local std::vector<const CBaseViewRow*> queued;
@@ -224,6 +236,7 @@ void CResultView::RefillMovedRows()
         if (!std::binary_search(queued.begin(), queued.end(), row))
             m_changes.changed.push_back(row);
     }
+    return true;
 }
 
 void CResultView::SetRowValuesAndTitle()

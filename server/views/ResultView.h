@@ -127,8 +127,9 @@ public:
 private:
     // The row leaves the view onto the removed rows, and off the other two lists.
     void Remove(CBaseViewRow* row);
-    // Refills the listed rows whose result rows have moved and puts them on the changed rows.
-    void RefillMovedRows();
+    // Refills the listed rows whose result rows have moved and puts them on the changed rows;
+    // false when no position of the view's orders changed since the last walk, which it skips.
+    bool RefillMovedRows();
     static bool Holds(const std::vector<const CBaseViewRow*>& list, const CBaseViewRow* row);
 
     bool m_groupByClass = false;
@@ -140,6 +141,9 @@ private:
     SRowChanges m_changes;                     // rows waiting to be sent
     std::map<std::string, int32_t> m_classes;  // class name to its info-text key (2, 4, 6 ...)
     std::vector<int64_t> m_runBests;           // as RunBestsEra last read them
+    // The table and its position eras of the view's two orders at the last walk over the rows.
+    const CResultTable* m_walkedTable = nullptr;
+    std::array<uint64_t, 2> m_walkedEras{};
     uint64_t m_runBestsEra = 1;
 };
 
