@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -691,17 +692,43 @@ void CResultViewRow::RefillMoved(CBaseDataCommInterface& data, uint64_t runBests
             return true;
         }
     };
-    thread_local std::vector<uint8_t> old;
-    old.assign(std::as_const(*this).GetData(), std::as_const(*this).GetData() + GetLength());
+    // The pieces made anew are written past the row's bytes first: of the same lengths as the old
+    // ones, as they mostly are, they take their places and nothing else is copied.
+    const uint32_t length = GetLength();
     const std::array<uint32_t, kPieces> cuts = m_cuts;
-    Clear();
+    std::array<uint32_t, kPieces> made{};  // where each new piece starts past the row
+    std::array<uint32_t, kPieces> madeEnd{};
+    bool sameLengths = true;
+    CTTBuffer::SetPosition(length);
     for (size_t piece = 0; piece < kPieces; ++piece) {
-        const uint32_t from = piece == 0 ? 0 : cuts[piece - 1];
         if (kept(static_cast<EPiece>(piece)))
-            WriteRaw(old.data() + from, cuts[piece] - from);
-        else
-            WritePiece(static_cast<EPiece>(piece), place, data);
-        m_cuts[piece] = GetLength();
+            continue;
+        made[piece] = GetLength();
+        WritePiece(static_cast<EPiece>(piece), place, data);
+        madeEnd[piece] = GetLength();
+        const uint32_t from = piece == 0 ? 0 : cuts[piece - 1];
+        sameLengths = sameLengths && madeEnd[piece] - made[piece] == cuts[piece] - from;
+    }
+    const uint32_t end = GetLength();
+    uint8_t* bytes = GetData();
+    if (sameLengths) {
+        for (size_t piece = 0; piece < kPieces; ++piece) {
+            const uint32_t from = piece == 0 ? 0 : cuts[piece - 1];
+            if (!kept(static_cast<EPiece>(piece)))
+                std::memcpy(bytes + from, bytes + made[piece], cuts[piece] - from);
+        }
+        Cut(length);
+    } else {
+        thread_local std::vector<uint8_t> old;
+        old.assign(bytes, bytes + end);
+        Clear();
+        for (size_t piece = 0; piece < kPieces; ++piece) {
+            const bool keep = kept(static_cast<EPiece>(piece));
+            const uint32_t from = keep ? (piece == 0 ? 0 : cuts[piece - 1]) : made[piece];
+            const uint32_t to = keep ? cuts[piece] : madeEnd[piece];
+            WriteRaw(old.data() + from, to - from);
+            m_cuts[piece] = GetLength();
+        }
     }
     m_filledPlace = place;
     m_runBestsEra = runBests;
