@@ -170,6 +170,8 @@ void CResultView::UpdateRows(int action)
         return;
     std::vector<CResultRow*> source;
     if (action == kRowsAll) {
+        // The rows are made anew, perhaps in other orders: the next walk compares from them.
+        m_walkedTable = nullptr;
         for (const auto& [id, row] : m_table->GetRows())
             source.push_back(row.get());
     } else if (action >= kRowsAdded && action <= kRowsRemoved) {
