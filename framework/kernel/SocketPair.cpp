@@ -866,6 +866,8 @@ bool CSocketPair::Admit(CMessage* msg)
     }
     if (queued > limits.sendQueueBytes / 2)
         AskToCoalesce();
+    if (const uint64_t share = m_stalledShare.load(); share != 0 && queued > share && m_stalledShare.exchange(0) != 0)
+        m_sendWake.Signal();
     if (total > limits.sendBudget)
         GiveUpLinksOverShare(limits);
     if (m_sendGivenUp.load()) {
@@ -1231,6 +1233,7 @@ bool CSocketPair::WaitToSend(std::string& failure)
 {
     m_sendWaiting.store(true);
     const bool ready = WaitForRoom(failure);
+    m_stalledShare.store(0);
     m_sendWaiting.store(false);
     return ready;
 }
@@ -1276,12 +1279,21 @@ bool CSocketPair::WaitForRoom(std::string& failure)
         }
         // More than its share of the budget waits on a peer that takes nothing.
         const SLinkLimits limits = Limits();
-        if (silent >= stalledNs && m_queuedBytes.load() > SendShare(limits)) {
+        const uint64_t share = SendShare(limits);
+        if (silent >= stalledNs && m_queuedBytes.load() > share) {
+            m_stalledShare.store(0);
             failure = "Peer takes no bytes, more than its share waits";
             if (g_sending.load() > limits.sendBudget)
                 GiveUpSending("sendbudgetfull", "Send budget full and the queue over its share, link given up:");
             m_sendGivenUp.store(true);
             return false;
+        }
+        if (silent >= stalledNs) {
+            // Past the stalled-send time with less than its share waiting: the message that takes
+            // the queue over it ends the wait, not the next tick.
+            m_stalledShare.store(std::max<uint64_t>(share, 1));
+            if (m_queuedBytes.load() > share)
+                m_sendWake.Signal();  // admitted before the watch was set
         }
     }
 }

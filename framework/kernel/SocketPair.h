@@ -452,6 +452,10 @@ private:
     std::atomic<bool> m_sendGivenUp{false};
     // The send thread waits for the socket to take bytes.
     std::atomic<bool> m_sendWaiting{false};
+    // Set by the waiting send thread once its peer has taken nothing for the stalled-send time
+    // while no more than this share waits (0: not watching): a message admitted over it wakes
+    // the wait.
+    std::atomic<uint64_t> m_stalledShare{0};
     std::atomic<bool> m_coalesceWanted{false};
     std::atomic<int64_t> m_coalescedNs{0};  // steady time of the last pass
     // Send thread only (and the destructor, after it): messages taken from the queue to be

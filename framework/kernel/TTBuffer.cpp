@@ -225,6 +225,12 @@ void CTTBuffer::Truncate()
     m_writeFailed = false;
 }
 
+void CTTBuffer::Cut(uint32_t n)
+{
+    m_used = std::min(m_used, n);
+    m_position = std::min(m_position, m_used);
+}
+
 const uint8_t* CTTBuffer::Rewind()
 {
     m_position = 0;

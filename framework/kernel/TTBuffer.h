@@ -107,6 +107,9 @@ public:
     // Empties the used bytes and rewinds, keeping the body, its capacity and the growth step, so
     // that a buffer refilled again and again does not allocate; the failure flags clear.
     void Truncate();
+    // Keeps the first n used bytes (n past the length changes nothing); the position goes no
+    // further than their end.
+    void Cut(uint32_t n);
     // Returns the previous offset.
     uint32_t SetPosition(uint32_t offset);
     const uint8_t* Rewind();

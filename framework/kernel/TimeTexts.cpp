@@ -300,7 +300,16 @@ char16_t* FormatTimeW(char16_t* buffer, size_t size, int64_t time, bool compact,
 
 char* FormatTimeDiff(char* buffer, size_t size, int64_t gap, bool plus, bool compact, uint32_t decimals)
 {
-    return CopyText(buffer, size, TimeDiffText(gap, plus, compact, decimals));
+    // The time forms, which every results row writes several of, are put together here without a
+    // string between; the laps form and the edge values take TimeDiffText's own way.
+    const bool empty = gap == 0 || gap == kNoTime || gap == kNoGapLow || decimals > 4;
+    if (empty || gap == INT64_MIN || gap >= kLapGap)
+        return CopyText(buffer, size, TimeDiffText(gap, plus, compact, decimals));
+    char text[65];
+    const size_t sign = gap < 0 || plus ? 1 : 0;
+    text[0] = gap < 0 ? '-' : '+';
+    FormatTime(text + sign, 64, gap < 0 ? -gap : gap, compact, decimals, false);
+    return CopyText(buffer, size, std::string_view(text));
 }
 
 char16_t* FormatTimeDiffW(char16_t* buffer, size_t size, int64_t gap, bool plus, bool compact, uint32_t decimals)

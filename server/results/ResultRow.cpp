@@ -172,6 +172,9 @@ void CResultRow::Reset()
     m_manualPassings = m_photocellPassings = 0;
     m_lastPassing = m_pitOutPassing = nullptr;
     m_lastTimeline = m_finishTimeline = nullptr;
+    for (int k = 0; k < kListKinds && m_table != nullptr; ++k)
+        if (m_positions[static_cast<size_t>(k)] != kNoPosition)
+            m_table->NotePositionMoved(k);
     m_positions.fill(kNoPosition);
     m_previousPositions.fill(kNoPosition);
     m_gapToLeader.fill(0);
@@ -307,6 +310,8 @@ void CResultRow::SetPosition(int k, uint16_t a, const CObjectVector<CResultRow>*
         b = m_previousPositions[k];
         m_previousPositions[k] = a;
     }
+    if (m_positions[k] != a && m_table != nullptr)
+        m_table->NotePositionMoved(k);
     m_positions[k] = a;
     if (b == kNoPosition || IsPitOrFinishState() || list == nullptr)
         return;

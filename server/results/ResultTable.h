@@ -216,6 +216,10 @@ public:
     static void SetSkipSecondBestTime(bool skip);
     // The class's number, names compared byte for byte; 0 for a class not numbered (a lookup only).
     int FindClassNumber(const std::string& className) const;
+    // A count that moves on whenever a row's position in list kind k (0 to 3) changes: a view
+    // whose rows were in step with kinds that have not moved since need not look at them again.
+    uint64_t GetPositionEra(int k) const { return m_positionEras[static_cast<size_t>(k & 3)]; }
+    void NotePositionMoved(int k) { ++m_positionEras[static_cast<size_t>(k & 3)]; }
     const std::string& GetClassificationCaption() const { return m_classificationCaption; }
     const std::string& GetClassificationDetail() const { return m_classificationDetail; }
     int64_t GetClassificationLimit() const { return m_classificationLimit; }
@@ -388,6 +392,7 @@ private:
     std::map<std::string, std::unique_ptr<RowList>> m_classLists2;
     std::map<std::string, std::unique_ptr<RowList>> m_classLists3;
     std::map<std::string, int16_t> m_classNumbers;
+    std::array<uint64_t, 4> m_positionEras{};  // by list kind, see GetPositionEra
     std::unordered_map<const CResultRow*, std::pair<RowList*, RowList*>> m_rowClassLists;
     int m_recalculationCountdown = 0;
     int m_recalculating = 0;

@@ -147,6 +147,16 @@ std::vector<CBaseSection*> CBaseResultView::GetTrackSections() const
     return track != nullptr ? SectionsOf(track->m_sections) : std::vector<CBaseSection*>{};
 }
 
+size_t CBaseResultView::GetTrackSectionCount() const
+{
+    CTrack* track = GetTrack();
+    size_t count = 0;
+    for (int i = 0; track != nullptr && i < track->m_sections.GetCount(); ++i)
+        if (track->m_sections.GetAt(static_cast<unsigned>(i)) != nullptr)
+            ++count;
+    return count;
+}
+
 std::vector<CBaseSection*> CBaseResultView::GetPitSections() const
 {
     CTrack* track = GetTrack();

@@ -77,6 +77,8 @@ public:
     // The section lists the groups walk: the track's sections in track order, its pit sections,
     // its track-index (course) sections; empty without a track.
     std::vector<CBaseSection*> GetTrackSections() const;
+    // GetTrackSections().size(), without making the list.
+    size_t GetTrackSectionCount() const;
     std::vector<CBaseSection*> GetPitSections() const;
     std::vector<CBaseSection*> GetTrackIndexSections() const;
 

@@ -125,6 +125,8 @@ public:
     const std::vector<std::unique_ptr<CBaseViewRow>>& GetRows() const { return m_rows; }
     // Every row, in sending order, for a row message.
     std::vector<const CBaseViewRow*> AllRows() const;
+    // Writes out every waiting client's rows now, before the rows change.
+    void FlushSends();
     // The sending order by row position, ascending; rows of equal position in any order.
     void SortRowsByPosition();
 
@@ -243,8 +245,6 @@ private:
     // Whether a client's rows go out in slices; queues them for the client.
     bool IsSendSliced() const;
     void QueueSend(const CClient& client);
-    // Writes out every waiting client's rows now, before the rows change.
-    void FlushSends();
     void DropSendsOfGoneClients();
 
     // A client's 0x8024 written out in slices.

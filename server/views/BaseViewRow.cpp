@@ -151,11 +151,13 @@ void CBaseViewRow::WriteTimeCell(int64_t time, uint8_t attribute, uint8_t decima
 void CBaseViewRow::WriteDiffCell(int64_t difference, uint8_t attribute, uint8_t decimals, const char* text)
 {
     Write(difference).Write(attribute);
-    WriteTextOr(text, [&] {
-        char buffer[kNumberTextSize] = {};
-        FormatTimeDiff(buffer, sizeof buffer, difference, false, true, Decimals(decimals));
-        return std::string(buffer);
-    });
+    if (text != nullptr) {
+        WriteText(text);
+        return;
+    }
+    char buffer[kNumberTextSize] = {};
+    FormatTimeDiff(buffer, sizeof buffer, difference, false, true, Decimals(decimals));
+    WriteText(buffer);
 }
 
 void CBaseViewRow::WriteRunningTimeCell(int64_t time, int64_t reference, uint8_t direction, uint8_t attribute,

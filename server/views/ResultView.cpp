@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
-#include <unordered_set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -169,12 +170,15 @@ void CResultView::UpdateRows(int action)
         return;
     std::vector<CResultRow*> source;
     if (action == kRowsAll) {
+        // The rows are made anew, perhaps in other orders: the next walk compares from them.
+        m_walkedTable = nullptr;
         for (const auto& [id, row] : m_table->GetRows())
             source.push_back(row.get());
     } else if (action >= kRowsAdded && action <= kRowsRemoved) {
         for (const auto& [id, row] : m_table->GetChangedRows())
             source.push_back(row);
     }
+    bool added = false;
     for (CResultRow* result : source) {
         auto* row = static_cast<CResultViewRow*>(FindRow(result->GetCompetitorId()));
         if (action == kRowsRemoved) {
@@ -197,28 +201,45 @@ void CResultView::UpdateRows(int action)
             row = static_cast<CResultViewRow*>(AddRow(std::make_unique<CResultViewRow>(*this, *result)));
             row->FillCells(m_data);
             m_changes.added.push_back(row);
+            added = true;
         }
     }
-    if (action == kRowsAdded || action == kRowsChanged)
-        RefillMovedRows();
-    SortRowsByPosition();
+    // With no row added and none moved, the rows keep their order.
+    if ((action != kRowsAdded && action != kRowsChanged) || RefillMovedRows() || added)
+        SortRowsByPosition();
+    else
+        FlushSends();
     SetRowValuesAndTitle();
     GroupByClass();
 }
 
-void CResultView::RefillMovedRows()
+bool CResultView::RefillMovedRows()
 {
+    // No row's place in the view's orders changed since the last walk: all rows are in step.
+    const int k = GetListKind();
+    const std::array<uint64_t, 2> eras = {m_table->GetPositionEra(k),
+                                          m_table->GetPositionEra(k == 0 || k == 2 ? 2 : 3)};
+    if (m_walkedTable == m_table && eras == m_walkedEras)
+        return false;
+    m_walkedTable = m_table;
+    m_walkedEras = eras;
     // A passing in best-lap order can move nearly every row: the lists are not searched per row.
-    std::unordered_set<const CBaseViewRow*> queued(m_changes.added.begin(), m_changes.added.end());
-    queued.insert(m_changes.changed.begin(), m_changes.changed.end());
+    // Each row is visited once, so only the rows queued before the walk can be met twice.
+    thread_local std::vector<const CBaseViewRow*> queued;
+    queued.assign(m_changes.added.begin(), m_changes.added.end());
+    queued.insert(queued.end(), m_changes.changed.begin(), m_changes.changed.end());
+    std::sort(queued.begin(), queued.end());
+    // Read once for the walk: the table does not change during it.
+    const uint64_t runBests = RunBestsEra();
     for (const auto& each : GetRows()) {
         auto* row = static_cast<CResultViewRow*>(each.get());
         if (row->GetResultRow() == nullptr || !row->IsOutOfStep())
             continue;
-        row->RefillMoved(m_data);
-        if (queued.insert(row).second)
+        row->RefillMoved(m_data, runBests);
+        if (!std::binary_search(queued.begin(), queued.end(), row))
             m_changes.changed.push_back(row);
     }
+    return true;
 }
 
 void CResultView::SetRowValuesAndTitle()
@@ -403,19 +424,23 @@ void CResultViewRow::FillCells(CBaseDataCommInterface& data)
     }
     m_filled = true;
     m_filledPlace = place;
-    m_runBestSections = RunBestSections();
+    m_runBestsEra = static_cast<CResultView*>(m_view)->RunBestsEra();
 }
 
-std::vector<int64_t> CResultViewRow::RunBestSections() const
+uint64_t CResultView::RunBestsEra()
 {
-    std::vector<int64_t> times;
-    const CResultTable* table = m_view->GetResultTable();
-    const size_t sections = m_view->GetTrackSections().size();
-    for (size_t i = 0; table != nullptr && i < sections; ++i) {
-        const BaseSectionResult* best = table->GetBestSectionResult(static_cast<int>(i));
+    thread_local std::vector<int64_t> times;
+    times.clear();
+    const size_t sections = m_table != nullptr ? GetTrackSectionCount() : 0;
+    for (size_t i = 0; i < sections; ++i) {
+        const BaseSectionResult* best = m_table->GetBestSectionResult(static_cast<int>(i));
         times.push_back(best != nullptr ? best->Time() : kNoTime);
     }
-    return times;
+    if (times != m_runBests) {
+        m_runBests = times;
+        ++m_runBestsEra;
+    }
+    return m_runBestsEra;
 }
 
 void CResultViewRow::WritePiece(EPiece piece, const SPlace& place, CBaseDataCommInterface& data)
@@ -569,8 +594,8 @@ void CResultViewRow::WriteGeneralCells(const SPlace& place)
     std::string positionText = place.statusLabel;
     std::string classPositionText = place.statusLabel;
     if (place.statusLabel.empty() && place.classified) {
-        positionText = FormatText("%d", p);
-        classPositionText = FormatText("%d", classPosition);
+        positionText = std::to_string(p);
+        classPositionText = std::to_string(classPosition);
     }
     const uint8_t positionAttribute =
         place.marker == CResultRow::kStateGained && place.running ? CResultRow::kMarkFaster : kPositionKept;
@@ -631,15 +656,19 @@ void CResultViewRow::WriteBehindCells(const SPlace& place)
         behind != nullptr && behind->GetCompetitor() != nullptr ? behind->GetCompetitor()->m_number : std::string(), 0);
 }
 
-void CResultViewRow::RefillMoved(CBaseDataCommInterface& data)
+void CResultViewRow::RefillMoved(CBaseDataCommInterface& data, uint64_t runBests)
 {
     if (m_row == nullptr || !m_filled) {
         FillCells(data);
         return;
     }
     const SPlace place = Place();
-    // The kept cells depend on the place only through these.
-    if (!(static_cast<const SFilledPlace&>(place) == m_filledPlace)) {
+    // The kept cells depend on the place only through these; a moved row's marker (gained or
+    // lost) changes on nearly every move and reaches only the last lap's cell beside its own.
+    SFilledPlace filled = m_filledPlace;
+    const bool markerChanged = filled.marker != place.marker;
+    filled.marker = place.marker;
+    if (!(static_cast<const SFilledPlace&>(place) == filled)) {
         FillCells(data);
         return;
     }
@@ -648,13 +677,15 @@ void CResultViewRow::RefillMoved(CBaseDataCommInterface& data)
     // notification of the table that fills the row whole (the running cells carry the clock they
     // were filled at, from which a client runs them on).
     const bool bestSections = place.inPit && place.r != 2 && m_row->GetRowMark() == CResultRow::kMarkNormal;
-    const bool runBestsKept = RunBestSections() == m_runBestSections;
+    const bool runBestsKept = runBests == m_runBestsEra;
     auto kept = [&](EPiece piece) {
         switch (piece) {
         case kGeneral:
         case kDifferences:
         case kBehind:
             return false;
+        case kLastLap:
+            return !markerChanged;
         case kSections:
             return !bestSections || runBestsKept;
         case kBestSections:
@@ -663,18 +694,46 @@ void CResultViewRow::RefillMoved(CBaseDataCommInterface& data)
             return true;
         }
     };
-    thread_local std::vector<uint8_t> old;
-    old.assign(std::as_const(*this).GetData(), std::as_const(*this).GetData() + GetLength());
+    // The pieces made anew are written past the row's bytes first: of the same lengths as the old
+    // ones, as they mostly are, they take their places and nothing else is copied.
+    const uint32_t length = GetLength();
     const std::array<uint32_t, kPieces> cuts = m_cuts;
-    Clear();
+    std::array<uint32_t, kPieces> made{};  // where each new piece starts past the row
+    std::array<uint32_t, kPieces> madeEnd{};
+    bool sameLengths = true;
+    CTTBuffer::SetPosition(length);
     for (size_t piece = 0; piece < kPieces; ++piece) {
-        const uint32_t from = piece == 0 ? 0 : cuts[piece - 1];
         if (kept(static_cast<EPiece>(piece)))
-            WriteRaw(old.data() + from, cuts[piece] - from);
-        else
-            WritePiece(static_cast<EPiece>(piece), place, data);
-        m_cuts[piece] = GetLength();
+            continue;
+        made[piece] = GetLength();
+        WritePiece(static_cast<EPiece>(piece), place, data);
+        madeEnd[piece] = GetLength();
+        const uint32_t from = piece == 0 ? 0 : cuts[piece - 1];
+        sameLengths = sameLengths && madeEnd[piece] - made[piece] == cuts[piece] - from;
     }
+    const uint32_t end = GetLength();
+    uint8_t* bytes = GetData();
+    if (sameLengths) {
+        for (size_t piece = 0; piece < kPieces; ++piece) {
+            const uint32_t from = piece == 0 ? 0 : cuts[piece - 1];
+            if (!kept(static_cast<EPiece>(piece)))
+                std::memcpy(bytes + from, bytes + made[piece], cuts[piece] - from);
+        }
+        Cut(length);
+    } else {
+        thread_local std::vector<uint8_t> old;
+        old.assign(bytes, bytes + end);
+        Clear();
+        for (size_t piece = 0; piece < kPieces; ++piece) {
+            const bool keep = kept(static_cast<EPiece>(piece));
+            const uint32_t from = keep ? (piece == 0 ? 0 : cuts[piece - 1]) : made[piece];
+            const uint32_t to = keep ? cuts[piece] : madeEnd[piece];
+            WriteRaw(old.data() + from, to - from);
+            m_cuts[piece] = GetLength();
+        }
+    }
+    m_filledPlace = place;
+    m_runBestsEra = runBests;
 }
 
 }  // namespace ravelo

@@ -27,9 +27,10 @@ public:
     // class is no longer the one they show.
     bool IsOutOfStep() const;
     // The row moved, its own data did not: only the cells of its place and neighbours are made
-    // anew (positions, marker, differences, the row behind, and the best sections when the run's
-    // bests changed); the others are kept as they are.
-    void RefillMoved(CBaseDataCommInterface& data);
+    // anew (positions, marker, differences, the row behind, the last lap when the marker changed,
+    // and the best sections when the run's bests, given as the view's RunBestsEra, changed); the
+    // others are kept as they are.
+    void RefillMoved(CBaseDataCommInterface& data, uint64_t runBests);
 
 private:
     // What the kept cells depend on beside the result row's own data, as the last fill saw it.
@@ -67,8 +68,6 @@ private:
     };
 
     SPlace Place() const;
-    // The run's best time of each section, which the best sections are marked against.
-    std::vector<int64_t> RunBestSections() const;
     void WritePiece(EPiece piece, const SPlace& place, CBaseDataCommInterface& data);
     void WriteGeneralCells(const SPlace& place);
     void WriteDifferenceCells(const SPlace& place);
@@ -79,7 +78,7 @@ private:
     uint16_t m_classPosition = 0;  // the place in its class the cells show
     bool m_filled = false;
     SFilledPlace m_filledPlace;
-    std::vector<int64_t> m_runBestSections;
+    uint64_t m_runBestsEra = 0;              // of the run's bests the cells were filled against
     std::array<uint32_t, kPieces> m_cuts{};  // where each piece ends
     int m_showDnf;
     bool m_drivers;
@@ -121,12 +120,16 @@ public:
     const std::string& GetTitle() const { return m_title; }
     // The competitor of the result row passes the view's filter.
     bool IsListed(const CResultRow& row) const;
+    // Reads the run's best time of each section, which the best sections are marked against: a
+    // number that changes whenever they do.
+    uint64_t RunBestsEra();
 
 private:
     // The row leaves the view onto the removed rows, and off the other two lists.
     void Remove(CBaseViewRow* row);
-    // Refills the listed rows whose result rows have moved and puts them on the changed rows.
-    void RefillMovedRows();
+    // Refills the listed rows whose result rows have moved and puts them on the changed rows;
+    // false when no position of the view's orders changed since the last walk, which it skips.
+    bool RefillMovedRows();
     static bool Holds(const std::vector<const CBaseViewRow*>& list, const CBaseViewRow* row);
 
     bool m_groupByClass = false;
@@ -137,6 +140,11 @@ private:
     std::string m_title;
     SRowChanges m_changes;                     // rows waiting to be sent
     std::map<std::string, int32_t> m_classes;  // class name to its info-text key (2, 4, 6 ...)
+    std::vector<int64_t> m_runBests;           // as RunBestsEra last read them
+    // The table and its position eras of the view's two orders at the last walk over the rows.
+    const CResultTable* m_walkedTable = nullptr;
+    std::array<uint64_t, 2> m_walkedEras{};
+    uint64_t m_runBestsEra = 1;
 };
 
 // The other names of the results view: they build the same view; the order comes from "SortType",

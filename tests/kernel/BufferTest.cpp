@@ -424,6 +424,33 @@ TEST(BufferPosition, RewriteInsideKeepsUsedLengthAndOverhangExtendsIt)
     EXPECT_EQ(second, 2u);
 }
 
+// A cut keeps the first bytes and the body; the next write goes on at the cut, and a cut past the
+// length changes nothing.
+TEST(BufferPosition, ACutKeepsTheFirstBytesAndTheNextWriteGoesOnThere)
+{
+    CTTBuffer buffer(64);
+    buffer.Write(uint32_t{1}).Write(uint32_t{2}).Write(uint32_t{3});
+    const uint8_t* body = std::as_const(buffer).GetData();
+    buffer.Cut(20);
+    EXPECT_EQ(buffer.GetLength(), 12u);
+    EXPECT_EQ(buffer.GetPosition(), 12u);
+    buffer.SetPosition(2);
+    buffer.Cut(6);
+    EXPECT_EQ(buffer.GetLength(), 6u);
+    EXPECT_EQ(buffer.GetPosition(), 2u) << "a position inside the kept bytes stays";
+    buffer.SetPosition(6);
+    buffer.Cut(4);
+    EXPECT_EQ(buffer.GetPosition(), 4u);
+    buffer.Write(uint32_t{9});
+    EXPECT_EQ(buffer.GetLength(), 8u);
+    EXPECT_EQ(std::as_const(buffer).GetData(), body);
+    uint32_t first = 0, second = 0;
+    buffer.Rewind();
+    buffer.Read(first).Read(second);
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 9u);
+}
+
 TEST(BufferPosition, GapLeftBySetPositionReadsAsZero)
 {
     CTTBuffer buffer(16);

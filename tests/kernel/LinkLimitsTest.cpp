@@ -219,6 +219,56 @@ INSTANTIATE_TEST_SUITE_P(
                                     "Failed to sent on socket [Peer takes no bytes]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A peer that stopped reading is past the stall time while less than its share waits: the
+// message that takes the queue over its share ends the link then, not a tick later.
+TEST_F(LinkLimitsTest, AStalledPeerIsGivenUpWhenItsQueuePassesItsShareNotAtTheNextTick)
+{
+    SLinkTimings timings = Fast();
+    timings.tickMs = 3000;
+    timings.stalledSendTicks = 1;
+    timings.giveUpTicks = 100;
+    CSocketPair::SetTimings(timings);
+    SLinkLimits limits;
+    limits.sendBudget = 128u << 20;  // not full: a share of 32 MiB with the idle links
+    CSocketPair::SetLimits(limits);
+    std::vector<std::unique_ptr<CSocketPair>> idle;
+    for (int i = 0; i < 3; ++i)
+        idle.push_back(MakeLink(nullptr));
+    auto link = MakeLink(&queue);
+    auto peer = Open(*link, 4096);
+    // More than the socket buffers hold, less than the share.
+    for (int i = 0; i < 12; ++i) {
+        auto* msg = new CMessage(0x6000, 0x30, kPeerKernel, kPeerComputer);
+        msg->Grow(1u << 20);
+        link->Push(msg);
+    }
+    const auto stalled = [] {
+        for (const CSocketPair::SBusyPeer& peer : CSocketPair::GetBusyPeers())
+            if (peer.computerId == kPeerComputer && peer.kernelId == kPeerKernel)
+                return peer.stalled;
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return stalled(); }, 10s));
+    ASSERT_TRUE(link->IsRunning()) << "under its share the stalled link is kept";
+    const auto pushed = Clock::now();
+    for (int i = 0; i < 40 && link->IsRunning(); ++i) {
+        auto* msg = new CMessage(0x6000, 0x30, kPeerKernel, kPeerComputer);
+        msg->Grow(1u << 20);
+        link->Push(msg);
+    }
+    std::string line;
+    while (line.empty() && Clock::now() - pushed < 10s) {
+        peer->Send(KeepAliveAnswer());
+        line = queue.LogLine("failsent", 50ms);
+    }
+    EXPECT_EQ(line.rfind("Failed to sent on socket [Peer takes no bytes, more than", 0), 0u) << line;
+    EXPECT_LT(Clock::now() - pushed, std::chrono::milliseconds(timings.tickMs / 2));
+    EXPECT_NE(queue.WaitFor(CONNECTION_CLOSE), nullptr);
+    link->Close(false);
+    link.reset();
+    EXPECT_EQ(CSocketPair::GetSendingBytes(), 0u);
+}
+
 // What a link tells a sender that could hold back what it sends: its peer, while messages wait
 // for it, marked stalled once the peer has taken nothing for the stalled-send time.
 TEST_F(LinkLimitsTest, ALinkIsBusyWhileItsPeerHasNotTakenAllAndStalledWhenItTakesNothing)
