@@ -10,7 +10,8 @@
 //                                   the event it needs came: the server's answer, a page's state)
 //   journal N TEXT                  until the journal holds N lines starting with TEXT
 //   wait MS                         MS of nothing but the console's own work: only where the test
-//                                   checks that something does not happen (scaled like the rest)
+//                                   checks that something does not happen, or counts what happens
+//                                   within a time (not scaled)
 // A step waits at most the console's deadline, scaled by the build's time factor.
 
 #include <chrono>
@@ -102,7 +103,9 @@ private:
         if (words.empty())
             return false;
         if (words[0] == "wait" && words.size() == 2) {
-            WaitMs(std::stoi(words[1]));
+            // A window the test counts in (what happens in it, or that nothing does): not scaled.
+            const int until = m_ticks + std::stoi(words[1]) / kTickMs;
+            m_waitFor = [this, until] { return m_ticks >= until; };
             return true;
         }
         if (words[0] == "journal" && words.size() > 2) {
