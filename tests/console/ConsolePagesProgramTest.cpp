@@ -157,6 +157,7 @@ protected:
 // The real timing page in the console: which run it shows as runs start, stop and are picked.
 TEST_F(ConsolePagesProgramTest, TheTimingPageFollowsTheActiveRunAndIgnoresPicksWhileTiming)
 {
+    // The 300 ms after B starts are for a switch to B that must not come.
     auto console =
         StartConsole("timing-follow",
                      "track Sim;timelines Sim;event Sim Sim;run A Sim race;run B Sim race;run C Sim;"
@@ -182,11 +183,12 @@ TEST_F(ConsolePagesProgramTest, TheTimingPageFollowsTheActiveRunAndIgnoresPicksW
 // client reads back.
 TEST_F(ConsolePagesProgramTest, TheStopQuestionStopsTheRunAtTheServerAndStartsTheNextOne)
 {
-    auto console = StartConsole("timing-stop",
-                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;run Final Sim race;"
-                                "runat Race 1000;runat Final 5000;running Race;tpwait Race;tpstop cancel;"
-                                "runstate Race;tpstop ok;wait 300;runstate Race Final;shutdown",
-                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    auto console =
+        StartConsole("timing-stop",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;run Final Sim race;"
+                     "runat Race 1000;runat Final 5000;running Race;tpwait Race;tpstop cancel;"
+                     "runstate Race;tpstop ok;until runstate Race Final = Race active 0 = Final active 1;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("timing-stop");
     const std::string all = ReadWholeFile(Journal("timing-stop"));
@@ -228,7 +230,8 @@ TEST_F(ConsolePagesProgramTest, PassingListMarksReachTheServerAndTheDataFolder)
         "timing-marks",
         "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
         "running Race;tpwait Race;green Race;passing Race 1 61.0;passing Race 2 62.0;passing Race 1 70.0 manual;"
-        "tplistwait 4;lapowners Race 1;tpcmd 34002 0 1;tpcmd 34000 0 2;tpcmd 34005 3;wait 500;shutdown",
+        "tplistwait 4;lapowners Race 1;tpcmd 34002 0 1;tpcmd 34000 0 2;tpcmd 34005 3;"
+        "laprows Race 4 k4d1i0 k0d0i1 k0d1i0 k3d0i0;lapowners Race -;shutdown",
         {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("timing-marks"));
@@ -251,7 +254,7 @@ TEST_F(ConsolePagesProgramTest, PassingListMarksReachTheServerAndTheDataFolder)
     // competitor loses the transponder.
     auto undo = StartConsole("timing-marks-undo",
                              "follow Race;tpwait Race;tplistwait 4;tpcmd 34003 1;tpcmd 34001 0 2;tpcmd 34011 2;"
-                             "wait 500;shutdown",
+                             "laprows Race 4 k4d0i0 k0d0i0 k0d0i0 k3d0i0;trtransponders Race 2 0;shutdown",
                              {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(undo->WaitExit(kProgramWait), 0) << undo->Err();
     const std::string undoAll = ReadWholeFile(Journal("timing-marks-undo"));
@@ -281,7 +284,7 @@ TEST_F(ConsolePagesProgramTest, AssignedManualPassingsReachTheServer)
         "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;groupcompetitor Sim 9;"
         "running Race;tpwait Race;green Race;passing Race 1 61.0;manual Race - 70.0;tpassign 2;lapowners Race 2;"
         "manual Race - 75.0;tpassign 9;lapowners Race 9;manual Race - 80.0;tpassignclose;tplistwait 5;tpcmd 34004 4;"
-        "tpassign 1;lapowners Race 1;wait 300;shutdown",
+        "tpassign 1;lapowners Race 1;trtransponder Race 9 10000;shutdown",
         {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("timing-assign"));
@@ -302,13 +305,13 @@ TEST_F(ConsolePagesProgramTest, AssignedManualPassingsReachTheServer)
 // OK, a third a new competitor with its number; a second client reads the run's competitors back.
 TEST_F(ConsolePagesProgramTest, UnrelatedTransponderDecisionsReachTheServer)
 {
-    auto console =
-        StartConsole("timing-unrelated",
-                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
-                     "running Race;tpwait Race;green Race;passing Race 7 61.0;passing Race 8 62.0;"
-                     "tpunrelated 2 2 all;passing Race 9 63.0;tpunrelated 1 0 one 42;"
-                     "trtransponders Race 42 1;wait 300;shutdown",
-                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    auto console = StartConsole(
+        "timing-unrelated",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
+        "running Race;tpwait Race;green Race;passing Race 7 61.0;passing Race 8 62.0;"
+        "tpunrelated 2 2 all;passing Race 9 63.0;tpunrelated 1 0 one 42;"
+        "trtransponders Race 42 1;until cleared Race = cleared -?\?- = cleared -?\?- = cleared 42;shutdown",
+        {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("timing-unrelated"));
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
@@ -332,7 +335,8 @@ TEST_F(ConsolePagesProgramTest, TheLineupWindowLinesUpTheTrackOrderOnAnOval)
     auto console = StartConsole(
         "timing-lineup",
         "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 3;tplineup 0;tpoval 1;"
-        "wait 700;running Race;tpwait Race;green Race;passing Race 2 61.0;passing Race 1 62.0;passing Race 3 63.0;"
+        "until tpstate = pending 0;running Race;tpwait Race;green Race;passing Race 2 61.0;passing Race 1 62.0;passing "
+        "Race 3 63.0;"
         "passing Race 1 121.0;passing Race 3 122.0;passing Race 2 123.0;passing Race 1 181.0;tplistwait 8;"
         "tplineup 3;shutdown",
         {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
@@ -354,10 +358,11 @@ TEST_F(ConsolePagesProgramTest, BackToTheLastCompletedLapUnderRedDeletesTheLater
     auto console = StartConsole(
         "timing-lineup-red",
         "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 3;tpoval 1;"
-        "wait 700;running Race;tpwait Race;green Race;passing Race 2 61.0;passing Race 1 62.0;passing Race 3 63.0;"
+        "until tpstate = pending 0;running Race;tpwait Race;green Race;passing Race 2 61.0;passing Race 1 62.0;passing "
+        "Race 3 63.0;"
         "passing Race 1 121.0;passing Race 3 122.0;passing Race 2 123.0;passing Race 1 181.0;passing Race 3 182.0;"
         "tplistwait 9;flag Race 4 185.0;tplineupflag 3;lapdeleted Race 2;waitfile " +
-            gate + ";tplineupundo;lapdeleted Race 0;wait 300;shutdown",
+            gate + ";tplineupundo;lapdeleted Race 0;shutdown",
         {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     ASSERT_TRUE(WaitJournal("timing-lineup-red", "lapdeleted Race 2")) << ReadWholeFile(Journal("timing-lineup-red"));
 
@@ -382,6 +387,8 @@ TEST_F(ConsolePagesProgramTest, BackToTheLastCompletedLapUnderRedDeletesTheLater
     EXPECT_EQ(Starting(lines, "tplineupflag "), (std::vector<std::string>{"proposed 1", "lap 1 1 3 2"})) << all;
     EXPECT_TRUE(Has(lines, "tplineupundo done")) << all;
     EXPECT_TRUE(Has(lines, "lapdeleted Race 0")) << all;
+    // The data manager writes the undone marks after it told the console.
+    WaitUntil([&] { return StoredDeletedMarks() == std::vector<int>(10, 0); }, kProgramWait);
     EXPECT_EQ(StoredDeletedMarks(), std::vector<int>(10, 0));
 }
 
@@ -439,7 +446,7 @@ TEST_F(ConsolePagesProgramTest, ARecordLapIsAskedAndYesStoresItAtTheServer)
         "track Sim;timelines Sim;record Sim F1 70.0;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
         "classes Race 1=F1 2=F2;running Race;tpwait Race;green Race;passing Race 1 31.0;passing Race 2 32.0;"
         "passing Race 1 91.0;"
-        "tprecord yes;wait 500;shutdown",
+        "tprecord yes;until records Sim = record F1 60000000;until cleared Race = announcements 1;shutdown",
         {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("timing-record");
@@ -461,12 +468,13 @@ TEST_F(ConsolePagesProgramTest, ARecordLapIsAskedAndYesStoresItAtTheServer)
 // server, No keeps the second, as a second client and the data folder show.
 TEST_F(ConsolePagesProgramTest, AShortLapIsAskedAndYesDeletesItAtTheServer)
 {
-    auto console = StartConsole("timing-short",
-                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;minlap Race 30;follow Race;"
-                                "competitors Race 2;running Race;tpwait Race;green Race;passing Race 1 31.0;"
-                                "passing Race 2 32.0;passing Race 1 91.0;passing Race 1 95.5;passing Race 2 40.0;"
-                                "tpshort yes;tpshort no;wait 500;shutdown",
-                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    auto console =
+        StartConsole("timing-short",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;minlap Race 30;follow Race;"
+                     "competitors Race 2;running Race;tpwait Race;green Race;passing Race 1 31.0;"
+                     "passing Race 2 32.0;passing Race 1 91.0;passing Race 1 95.5;passing Race 2 40.0;"
+                     "tpshort yes;tpshort no;laprows Race 6 k4d0i0 k0d0i0 k0d0i0 k0d0i1 k0d0i0 k0d1i1;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("timing-short"));
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
@@ -491,11 +499,12 @@ TEST_F(ConsolePagesProgramTest, AShortLapIsAskedAndYesDeletesItAtTheServer)
 // later at the server, which a second client reads back.
 TEST_F(ConsolePagesProgramTest, TheAutoFinishWindowAddsALapAtTheServer)
 {
-    auto console = StartConsole("timing-autofinish",
-                                "track Sim;timelines Sim;event Sim Sim;run Race Sim race;finish Race 3;follow Race;"
-                                "competitors Race 2;running Race;tpwait Race;green Race;passing Race 1 31.0;"
-                                "passing Race 1 61.0;tpautofinish plus;wait 500;shutdown",
-                                {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
+    auto console =
+        StartConsole("timing-autofinish",
+                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;finish Race 3;follow Race;"
+                     "competitors Race 2;running Race;tpwait Race;green Race;passing Race 1 31.0;"
+                     "passing Race 1 61.0;tpautofinish plus;until runfinish Race = method 2 distance 4;shutdown",
+                     {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("timing-autofinish"));
     EXPECT_EQ(all.find("timeout"), std::string::npos) << all;
@@ -653,7 +662,7 @@ TEST_F(ConsolePagesProgramTest, AFlagMovedInTheFlagTimeDialogMovesAtTheServer)
 {
     auto console = StartConsole("timing-flagtime",
                                 "track Sim;timelines Sim;event Sim Sim;run Race Sim race;running Race;tpwait Race;"
-                                "green Race;tplistwait 1;tpflagtime 0;wait 500;shutdown",
+                                "green Race;tplistwait 1;tpflagtime 0;flagtimes Race 3601000000;shutdown",
                                 {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("timing-flagtime"));
@@ -672,13 +681,14 @@ TEST_F(ConsolePagesProgramTest, AFlagMovedInTheFlagTimeDialogMovesAtTheServer)
 // one commit that a second client reads back.
 TEST_F(ConsolePagesProgramTest, TheTimingPageRebuildsOnOvalAndClearsTheStoppedRunsResults)
 {
+    // The second "Enable Oval" 1 changes nothing: its 700 ms are for a rebuild that must not come.
     auto console = StartConsole(
         "timing-clear",
         "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;running Race;"
         "tpwait Race;announce Race Hello;announce Race Again;dirty Race 1;finishtime Race 10;stop Race;marker Race "
-        "2;wait 600;"
-        "tpstate;tpoval 1;wait 700;tpstate;tpoval 1;wait 700;tpstate;tpshot TimingPage;cleared Race;answer no;tpclear;"
-        "answer yes;tpoval 0 question;tpstate;wait 700;tpstate;shutdown",
+        "2;until tpstate = pending 0;tpoval 1;until tpstate = lineup 1 builds 2 pending 0;tpoval 1;wait 700;tpstate;"
+        "tpshot TimingPage;cleared Race;answer no;tpclear;answer yes;tpoval 0 question;tpstate;"
+        "until tpstate = builds 3 pending 0;shutdown",
         {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("timing-clear");
@@ -716,17 +726,18 @@ TEST_F(ConsolePagesProgramTest, TheTimingResultsShowEachTabsViewAndTheOperatorsC
         "track Sim;timelines Sim;event Sim Sim;run Race Sim race;run Prac Sim;follow Race;follow Prac;"
         "competitors Race 4;classes Race 1=A 2=B 3=A 4=B;competitors Prac 2;running Race;tpwait Race;green Race;"
         "passing Race 1 20;passing Race 2 21;passing Race 3 22;passing Race 4 23;passing Race 1 40;"
-        "passing Race 2 41;passing Race 3 42;passing Race 4 43;trrows 4;wait 300;tpflags;"
+        "passing Race 2 41;passing Race 3 42;passing Race 4 43;trrows 4;until tpflags = flags 1 0 1 h 1 1 1 1;"
         "correct Race 2 position;trtab 1;trlines;trimages;trtab 2;trrows 4;trlines;trimages;trshot "
         "TimingResultsByClass;trtab 4;trtab 3;trtab 6;trtab 5;trtab 1;"
         "trrows 4;trsearch 41;trsearch -;trselect;trmenu;trselect 1;trmenu;trselect 1 2;trmenu;"
         "trkey unrelated ctrla;trkey unrelated enter;trselect;trkey results ctrla;"
         "trselect 1;trcommand 34033;waitstatus Race 1 1;trcommand 34001;trhidden Race 1 1;trmenu;"
-        "trcommand 34000;trhidden Race 1 0;answer no;trselect 2;trcommand 34013;wait 300;trtransponders Race 2 1;"
-        "answer yes;trcommand 34013;trtransponders Race 2 0;answer no;trselect 3;trcommand 34004;wait 300;"
+        "trcommand 34000;trhidden Race 1 0;answer no;trselect 2;trcommand 34013;journal 1 box Confirm Make Unrelated:;"
+        "trtransponders Race 2 1;answer yes;trcommand 34013;trtransponders Race 2 0;answer no;trselect 3;"
+        "trcommand 34004;journal 1 box Confirm competitor delete:;"
         "trsearch x;trsearch -;answer yes;trselect 3;trcommand 34004;trgone Race 3;trshot TimingResults;"
-        "stop Race;wait 300;tpflags;tppick Prac;tpwait Prac;trtab 1;trtab 2;running Race;singlecar Prac;wait "
-        "300;tpflags;"
+        "stop Race;until tpflags = flags 1 1 1 h 0 0 0 0;tppick Prac;tpwait Prac;trtab 1;trtab 2;running Race;"
+        "singlecar Prac;until tpflags = flags 0 0 0 h 0 0 0 0;"
         "tpshown;trtab 1;trrows 2;"
         "trselect 2;trcommand 34017;waitstatus Prac 2 8;trselect 1;trmenu;trselect 1 2;trmenu;shutdown",
         {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
@@ -851,8 +862,8 @@ TEST_F(ConsolePagesProgramTest, ARaceFromTheTrackSimulatorIsPaintedInTheResultsW
     auto console = StartConsole("timing-race",
                                 "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
                                 "competitors Race 20;running Race;tpwait Race;tpshown;trshow;green Race;trhook;"
-                                "wait 4500;trshot TimingRaceMid;trwaitfile " +
-                                    done + ";wait 700;trbound;tplist;trshot TimingRace;shutdown",
+                                "tplistwait 20;trshot TimingRaceMid;trwaitfile " +
+                                    done + ";tplistwait 40;trbound;tplist;trshot TimingRace;shutdown",
                                 {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     ASSERT_TRUE(WaitJournal("timing-race", "timing shown Race")) << ReadWholeFile(Journal("timing-race"));
     ChildProgram host(m_env, TRACK_SIM_HOST, "host",
@@ -883,12 +894,13 @@ TEST_F(ConsolePagesProgramTest, ARaceFromTheTrackSimulatorIsPaintedInTheResultsW
 // passing draws the rows it changed, not the whole page of the results list or of the passing list.
 TEST_F(ConsolePagesProgramTest, TheTimingPageAtRestDrawsOnlyItsRunningClocksAndAPassingOnlyItsRows)
 {
+    // The page at rest is counted over 1500 ms: paints that must not come.
     auto console = StartConsole("timing-paints",
                                 "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
                                 "competitors Race 20;running Race;tpwait Race;tpshown;trshow;green Race;"
-                                "passing Race 1 20;passing Race 2 21;trrows 20;wait 300;tpcount;wait 1500;"
-                                "tppaints idle;trshot TimingPaintsIdle;tpcount;passing Race 3 22;tplistwait 4;"
-                                "wait 300;tppaints passing;trshot TimingPaintsPassing;shutdown",
+                                "passing Race 1 20;passing Race 2 21;trrows 20;tplistwait 3;trsettled 1 2;tpcount;"
+                                "wait 1500;tppaints idle;trshot TimingPaintsIdle;tpcount;passing Race 3 22;"
+                                "tplistwait 4;trsettled 1 2 3;tppaints passing;trshot TimingPaintsPassing;shutdown",
                                 {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("timing-paints");
@@ -979,7 +991,7 @@ TEST_F(ConsolePagesProgramTest, TheMainConsoleCreatesItsPagesInOrderByTheirCondi
         std::string script = "param upload_setting;shot main-" + name + ";";
         // The remote-timing case's parameter comes from the case before, through the result manager.
         if (std::string(c.name) == "remote")
-            script += "setparam enable_remote_timing_console 1;wait 300;";
+            script += "setparam enable_remote_timing_console 1;paramwait enable_remote_timing_console 1;";
         script += "shutdown";
         auto console = StartConsole(name, script, {"127.0.0.1", "x"}, extra);
         EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
@@ -1005,7 +1017,7 @@ TEST_F(ConsolePagesProgramTest, PagesStartWithTheEventTheRulesPickOnRealData)
          "eventdate Group 300",
          "", "New"},
         {"event Newest Oval;eventdate Newest 500", nullptr, "New"},
-        {"wait 10", "[framepage]\nlastevent=-2147483648\n", "Newest"},
+        {"", "[framepage]\nlastevent=-2147483648\n", "Newest"},
         {"eventactive Old", nullptr, "Old"},
     };
     int step = 0;
@@ -1020,7 +1032,7 @@ TEST_F(ConsolePagesProgramTest, PagesStartWithTheEventTheRulesPickOnRealData)
         EXPECT_EQ(Starting(JournalLines(maker), "timeout "), std::vector<std::string>{})
             << ReadWholeFile(Journal(maker));
         WriteProfile(c.profile != nullptr ? c.profile : kept);
-        auto viewing = StartConsole(viewer, "wait 300;shutdown");
+        auto viewing = StartConsole(viewer, "journal 1 select Setup;shutdown");
         EXPECT_EQ(viewing->WaitExit(kProgramWait), 0) << viewing->Err();
         const std::vector<std::string> selected = Starting(JournalLines(viewer), "select Setup ");
         ASSERT_FALSE(selected.empty()) << ReadWholeFile(Journal(viewer));
@@ -1082,12 +1094,15 @@ TEST_F(ConsolePagesProgramTest, TheResultListKeepsItsSelectionWhilePassingsResor
 // block dropped from a second chart of the run moves nothing.
 TEST_F(ConsolePagesProgramTest, TheLapChartFollowsTheLiveRaceAndMovesManualPassingsAtTheServer)
 {
+    // The drops onto itself, from the other chart and of a timed passing wait for a move that must
+    // not come.
     auto console = StartConsole(
         "lapchart",
         "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 4;activate Race;"
         "green Race;lapchart Race;passing Race 1 60;passing Race 2 61;passing Race 3 62;passing Race 4 63;"
         "passing Race 1 120;passing Race 2 121;passing Race 3 122;passing Race 1 180;passing Race 2 181;"
-        "manual Race 4 130;lapwait 11;wait 300;lapdump;lapshot RMLapchartProgram;"
+        "manual Race 4 130;lapwait 11;until lapdump = lapcol 0 count 4 = lapcol 1 count 3 = lapcol 2 count 3;"
+        "lapshot RMLapchartProgram;"
         "lapdrag 4 2 upper;lapmoved 4 180.999;lapdrag 4 1 lower;lapmoved 4 180.001;"
         "lapdrag 4 4 self;wait 500;laptime 4;lapdrag 4 2 other;wait 500;laptime 4;"
         "lapdrag 3 3 timed;wait 300;lapdump;lapshot RMLapchartProgramMoved;shutdown");
@@ -1116,7 +1131,8 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorChartAndRunInfoFollowTheLiveRace)
         "profile Rezoze SortMethod 3;track Sim;timelines Sim;event Sim Sim;run Race Sim race;finish Race 10;follow "
         "Race;"
         "competitors Race 4;activate Race;green Race;compchart Race;infobox Race;passing Race 3 60;"
-        "passing Race 1 61;passing Race 4 62;passing Race 2 63;passing Race 3 120;compwait 4;wait 300;compdump;"
+        "passing Race 1 61;passing Race 4 62;passing Race 2 63;passing Race 3 120;compwait 4;"
+        "until compdump = order 3@1 1@2 4@3 2@4;"
         "compshot RMCompetitorChartProgram;infowait;infodump;infoshot RMResultInfoBoxProgram;shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("compchart");
@@ -1133,12 +1149,12 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorChartAndRunInfoFollowTheLiveRace)
 // word is not -1), so "none" is the transponder passing's, not a missing lap's.
 TEST_F(ConsolePagesProgramTest, EachCompetitorBoxShowsItsOwnLastPassingOnTheLiveRace)
 {
-    auto console =
-        StartConsole("compicons",
-                     "profile Rezoze SortMethod 3;track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
-                     "competitors Race 4;activate Race;green Race;compchart Race;passing Race 1 60;passing Race 2 61;"
-                     "passing Race 3 62;passing Race 4 63;passing Race 1 120;passing Race 2 121;passing Race 3 122;"
-                     "passing Race 4 123;compwait 4;wait 300;compicons;compshot RMCompetitorChartIcons;shutdown");
+    auto console = StartConsole(
+        "compicons",
+        "profile Rezoze SortMethod 3;track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
+        "competitors Race 4;activate Race;green Race;compchart Race;passing Race 1 60;passing Race 2 61;"
+        "passing Race 3 62;passing Race 4 63;passing Race 1 120;passing Race 2 121;passing Race 3 122;"
+        "passing Race 4 123;compwait 4;until compicons = comp icons != /-1;compshot RMCompetitorChartIcons;shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("compicons");
     const std::string all = ReadWholeFile(Journal("compicons"));
@@ -1168,7 +1184,8 @@ TEST_F(ConsolePagesProgramTest, TheSequencerShowsTheTracksTimelinesAndFollowsThe
         "sequencer",
         "track Sim;timelines Sim;sectors Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 3;"
         "activate Race;green Race;seq Race;passing Race 1 60;passing Race 2 61;passing Race 3 62;seqwait 3 5;"
-        "wait 500;seqdump;seqshot RMSequencerProgram;ignore Race 0x0A01;seqdump;seqshot RMSequencerProgramIgnored;"
+        "until seqdump = 1 bg EBEBEB squares 00E100 = 2 bg FFFFFF squares 00E100;seqshot RMSequencerProgram;ignore "
+        "Race 0x0A01;seqdump;seqshot RMSequencerProgramIgnored;"
         "shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("sequencer");
@@ -1193,13 +1210,14 @@ TEST_F(ConsolePagesProgramTest, TheSequencerShowsTheTracksTimelinesAndFollowsThe
 // the selected competitors (none: an empty filter) and export the run.
 TEST_F(ConsolePagesProgramTest, TheRunResultListSetsStatusesPrintsAndExportsOnTheServer)
 {
-    auto console =
-        StartConsole("results",
-                     "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 4;"
-                     "rrlist Race;rrrows 4;rrparams;rrselect 2 3;rrcommand 34006;waitstatus Race 2 6;"
-                     "waitstatus Race 3 6;rrselect 4;rrcommand 34022;waitstatus Race 4 1;rrcommand 34017;rrselect;"
-                     "rrcommand 34017;answer no;rrselect 1;rrcommand 34004;wait 300;rrrows 4;rrcommand 34018;"
-                     "rrshot RMRunResultListCtrlProgram;shutdown");
+    auto console = StartConsole(
+        "results",
+        "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 4;"
+        "rrlist Race;rrrows 4;rrparams;rrselect 2 3;rrcommand 34006;waitstatus Race 2 6;"
+        "waitstatus Race 3 6;rrselect 4;rrcommand 34022;waitstatus Race 4 1;rrcommand 34017;rrselect;"
+        "rrcommand 34017;answer no;rrselect 1;rrcommand 34004;journal 1 box Confirm competitor delete:;rrrows 4;"
+        "rrcommand 34018;"
+        "rrshot RMRunResultListCtrlProgram;shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("results");
     const std::string all = ReadWholeFile(Journal("results"));
@@ -1240,6 +1258,7 @@ TEST_F(ConsolePagesProgramTest, TheRunResultListSetsStatusesPrintsAndExportsOnTh
 // into one.
 TEST_F(ConsolePagesProgramTest, TheRunResultListExportsARunOnlyOnceItsEventIsLoaded)
 {
+    // The 200 ms after the first export are for an export that must not come.
     auto console = StartConsole("export-event",
                                 "track Sim;event Sim Sim;run Orphan -;follow Orphan;rrlist Orphan;"
                                 "rrcommand 34018;wait 200;runevent Orphan Sim;"
@@ -1497,7 +1516,7 @@ TEST_F(ConsolePagesProgramTest, APageThatRefusesToCloseKeepsTheConsoleUntilASign
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string name = std::string("refuse-") + c.name;
-        auto console = StartConsole(name, "wait 200;shutdown", c.arguments,
+        auto console = StartConsole(name, "journal 1 start;shutdown", c.arguments,
                                     {{"RAVELO_TEST_REFUSE_CLOSE", c.refuse}, {"RAVELO_TEST_SCRIPT_PAGE", c.refuse}});
         ASSERT_TRUE(WaitJournal(name, std::string("start ") + (std::string(c.name) == "main" ? "Setup" : "Announcer")))
             << console->Err();
@@ -1520,9 +1539,11 @@ TEST_F(ConsolePagesProgramTest, ARestoreRemovesThePagesAndTheNextDataAddsThemAga
     const std::string folder = m_env.DataFolder() + "Staging/season";
     std::filesystem::create_directories(folder);
     auto console = StartConsole("restore", "backup " + folder +
-                                               ";wait 1000;command 1151;wait 300;state;modals;wait 500;"
-                                               "restore " +
-                                               folder + ";wait 3000;state;shot main-after-restore;shutdown");
+                                               ";journal 1 backup created;command 1151;until state = fullscreen on;"
+                                               "modals;journal 1 modal second open;restore " +
+                                               folder +
+                                               ";journal 2 page Championships;until state = fullscreen off;"
+                                               "shot main-after-restore;shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("restore");
     const std::string all = ReadWholeFile(Journal("restore"));
@@ -1549,7 +1570,8 @@ TEST_F(ConsolePagesProgramTest, TheCommandLibraryDeletesByItsRulesOnTheRealDataM
         "track Oval;track Ring;event Cup Oval;event Heats Oval Cup;event Finals Oval Cup;run Heat1 Heats;"
         "activate Heat1;delete Cup;delete Heats;delete Finals;event Solo Ring;delete Solo;"
         "event Lone Oval;groupmenu Lone;merge Sum Cup;merge Total Cup results;deletemerge Sum;deletemerge Total;"
-        "wait 500;dump;shutdown";
+        "until dump = event Finals deleted = event Solo deleted = track Ring deleted = merge Sum deleted = merge Total "
+        "deleted;shutdown";
     auto console = StartConsole("delete", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("delete");
@@ -1608,7 +1630,8 @@ TEST_F(ConsolePagesProgramTest, UploadWhatIsNewAndTheCarDriverQueueFollowTheirSe
                               {"1", 3, true},     {"0", 2, false}, {"0", 3, false}};
     std::string script;
     for (const Upload& u : uploads) {
-        script += "setparam upload_setting " + std::to_string(u.setting) + ";wait 400;";
+        script += "setparam upload_setting " + std::to_string(u.setting) + ";paramwait upload_setting " +
+                  std::to_string(u.setting) + ";";
         if (u.automatic != nullptr)
             script += std::string("profile General AutomaticUpload ") + u.automatic + ";";
         script += "autoupload;";
@@ -1622,11 +1645,18 @@ TEST_F(ConsolePagesProgramTest, UploadWhatIsNewAndTheCarDriverQueueFollowTheirSe
     };
     const WhatIsNew whatIsNew[] = {
         {1, 1, "", false, 1}, {0, 0, "", false, 0}, {0, 1, "", true, 1}, {0, 1, "tick", true, 0}};
+    // The settings as the result manager answers them: before the dialog and after it.
+    const auto settings = [](int presented, int show) {
+        return "paramwait presented_what_is_new_message " + std::to_string(presented) +
+               ";paramwait show_what_is_new_message_in_513 " + std::to_string(show) + ";";
+    };
     for (const WhatIsNew& w : whatIsNew)
         script += "setparam presented_what_is_new_message " + std::to_string(w.presented) +
-                  ";setparam show_what_is_new_message_in_513 " + std::to_string(w.show) + ";wait 400;whatisnew " +
-                  w.answer + ";wait 400;param presented_what_is_new_message;param show_what_is_new_message_in_513;";
-    script += "cardriver;notifications;wait 300;shutdown";
+                  ";setparam show_what_is_new_message_in_513 " + std::to_string(w.show) + ";" +
+                  settings(w.presented, w.show) + "whatisnew " + w.answer + ";" +
+                  settings(w.shown ? 1 : w.presented, w.showAfter) +
+                  "param presented_what_is_new_message;param show_what_is_new_message_in_513;";
+    script += "cardriver;notifications;journal 1 dialog notifications;shutdown";
     auto console = StartConsole("settings", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::vector<std::string> lines = JournalLines("settings");
@@ -1718,7 +1748,8 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorSavesAndPropagatesThroughTheS
         "comp G 8 REG8 1008;comp R3 8 REG8 1008;"
         "cdrun R2 7;cdshow;cdstate;cdboxes;cdcheck 11055 1;cdcheck 11056 1;cdset 11036 Anna;"
         "cdshot competitor_editor_run;cdok;"
-        "cdevent G 8;cdshow;cdboxes;cdcheck 11055 0;cdcheck 11057 1;cdset 11036 Bert;cdok;wait 500;shutdown";
+        "cdevent G 8;cdshow;cdboxes;cdcheck 11055 0;cdcheck 11057 1;cdset 11036 Bert;cdok;"
+        "until cddump R2 7 = first=Anna;until cddump R3 8 = first=Bert;shutdown";
     auto console = StartConsole("editor-save", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("editor-save"));
@@ -1779,11 +1810,11 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorWorksThroughItsQueue)
         "cdrun R2 1;cdrun R2 2;cdrun R2 3;cdshow;cdset 11036 Only;cdok;"
         "cdrun R2 3;cdshow;cdset 11031 -;cdstate;cdcancel;"
         "cdrun R2 4;cdshow;cdstate;cdboxes;cdshot competitor_editor_no_registration;cdcancel;"
-        "cdrun R2 5;compdel R2 5;cdshow;wait 300;"
+        "cdrun R2 5;compdel R2 5;cdshow;journal 1 box Competitor deleted:;"
         "cdrun R2 2;cdshow;compdel R2 2;cdok;"
         "cdnewrun R3 MX2;cdboxes;cdcheck 11028 0;cdcheck 11029 1;cdcheck 11039 1;cdcheck 11040 1;cdset 11031 21;"
         "cdset 11036 New;cdshot competitor_editor_new;cdnext;cdstate;cdcancel;"
-        "cddump R3 21;cddump G 21;cdcount db - ;wait 300;shutdown";
+        "cddump R3 21;cddump G 21;cdcount db - ;until cddump R2 1 = first=Only;shutdown";
     auto console = StartConsole("editor-queue", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("editor-queue"));
@@ -1834,7 +1865,7 @@ TEST_F(ConsolePagesProgramTest, ANewGroupCompetitorReachesOwnersNoListHolds)
     const std::string script =
         "regdialogs;track T;event Ev T;event G T Ev;run R1 G;run R2 G;run R3 G;stop R1;hold G;"
         "cdnew G -;cdcheck 11028 1;cdcheck 11030 1;cdset 11031 5;cdset 11036 Cleo;cdnext;cdcancel;"
-        "cddump G 5;wait 300;shutdown";
+        "cddump G 5;hold db;hold R2;hold R3;cddump db 5;cddump R2 5;cddump R3 5;shutdown";
     auto console = StartConsole("editor-unheld", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("editor-unheld"));
@@ -1891,7 +1922,7 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorChecksTransponderRowsAndRegis
     script += newIn("R2", "41") + "cdset 11053 1001;cdok;";
     script += newIn("R2", "42") + "cdset 11053 1004;cdok;";
     script += newIn("db", "43") + "cdset 11053 1007;cdok;";
-    script += newIn("R3", "44") + "cdset 11047 REG7;cdok;cdcancel;wait 300;shutdown";
+    script += newIn("R3", "44") + "cdset 11047 REG7;cdok;cdcancel;cddump db 43;shutdown";
     auto console = StartConsole("editor-transponders", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("editor-transponders"));
@@ -1943,7 +1974,7 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorRefusesANamelessCompetitorAnd
                                "comp R3 5 REG5 1005;"
                                "cdnewrun R3 -;cdcheck 11039 0;cdcheck 11040 1;cdcheck 11028 0;cdcheck 11029 0;"
                                "cdset 11031 5;cdset 11047 C55;cdok;cdstate;cdset 11037 Second;cdok;cdstate;"
-                               "cdset 11031 6;cdok;wait 300;shutdown";
+                               "cdset 11031 6;cdok;cddump R3 6;shutdown";
     auto console = StartConsole("editor-refused", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("editor-refused"));
@@ -1985,7 +2016,7 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorAddsToTheOtherTargets)
         "cdcheck 11028 1;"
         "cdcheck 11029 1;cdok;"
         "cdrun R2 61;cdrun R2 61;cdshow;cdtext 11061;cdcheck 11055 0;cdcheck 11056 0;cdset 11061 20;cdset 11032 mx2;"
-        "cdnext;cdclasses;cdcancel;wait 300;shutdown";
+        "cdnext;cdclasses;cdcancel;cddump db 51;cddump R2 51;cddump db 71;until cddump R2 61 = points=18;shutdown";
     auto console = StartConsole("editor-targets", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("editor-targets"));
@@ -1995,10 +2026,12 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorAddsToTheOtherTargets)
     EXPECT_TRUE(Has(lines, "cdtext 11061 12.000")) << all;
     EXPECT_TRUE(Has(lines, "cdclasses mx2|MX2")) << all;
 
-    auto second = StartConsole("editor-targets-read",
-                               std::string(kEditorReadBack) +
-                                   "cddump db 51;cddump G 51;cddump R2 51;cddump R3 51;cddump db 71;cddump G 71;"
-                                   "cddump R2 61;wait 300;cdcount R1 REG51;cdcount R3 REG51;cdcount R2 REG51;shutdown");
+    auto second = StartConsole(
+        "editor-targets-read",
+        std::string(kEditorReadBack) +
+            "cddump db 51;cddump G 51;cddump R2 51;cddump R3 51;cddump db 71;cddump G 71;"
+            "cddump R2 61;cdcount R1 REG51;until cdcount R3 REG51 = REG51 1;until cdcount R2 REG51 = REG51 1;"
+            "shutdown");
     EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
     const std::vector<std::string> got = JournalLines("editor-targets-read");
     const std::string gotAll = ReadWholeFile(Journal("editor-targets-read"));
@@ -2017,10 +2050,12 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorAddsToTheOtherTargets)
 // chosen row is stored as the main transponder. A second console reads it back.
 TEST_F(ConsolePagesProgramTest, TheCompetitorEditorChoosesTheMainTransponderInManualMode)
 {
-    const std::string script = "setparam TransponderUsageModeKey 1;wait 500;" + std::string(kEditorSetup) +
-                               "comp R2 7 REG7 1001,1002,1003;comp R2 8 REG8 1011;"
-                               "cdrun R2 7;cdshow;cdradios;cdradio 3;cdradios;cdset 11010 -;cdradios;cdok;"
-                               "cdrun R2 8;cdshow;cdradios;cdset 11008 1012;cdradios;cdradio 2;cdok;wait 300;shutdown";
+    const std::string script =
+        "setparam TransponderUsageModeKey 1;reloaded;" + std::string(kEditorSetup) +
+        "comp R2 7 REG7 1001,1002,1003;comp R2 8 REG8 1011;"
+        "cdrun R2 7;cdshow;cdradios;cdradio 3;cdradios;cdset 11010 -;cdradios;cdok;"
+        "cdrun R2 8;cdshow;cdradios;cdset 11008 1012;cdradios;cdradio 2;cdok;"
+        "until cddump R2 7 = tx=1001,1002 points=;until cddump R2 8 = tx=1011,1012 points=;shutdown";
     auto console = StartConsole("editor-manual", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("editor-manual"));
@@ -2048,11 +2083,11 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorKeepsDriverIDs)
 {
     const std::string script =
         // The mode is set first: a changed mode has every console load its data again.
-        "setparam TransponderUsageModeKey 2;wait 500;" + std::string(kEditorSetup) +
+        "setparam TransponderUsageModeKey 2;reloaded;" + std::string(kEditorSetup) +
         "translation 5001 CLUB1;comp R2 81 REG81 1081,1082,1083;"
         "cdrun R2 81;cdshow;cdlabels;cddrivers;ddrows;ddset 11083 Ann;ddset 11078 Ben;ddset 11088 CLUB1;"
         "ddset 11084;ddshot driver_id_dialog;ddclose;cdrows;cdshot competitor_editor_driver_id;"
-        "cdcheck 11055 0;cdcheck 11056 0;cdok;wait 300;shutdown";
+        "cdcheck 11055 0;cdcheck 11056 0;cdok;until cddump R2 81 = drivers=Ann,Ben;shutdown";
     auto console = StartConsole("editor-drivers", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("editor-drivers"));
@@ -2080,10 +2115,10 @@ TEST_F(ConsolePagesProgramTest, TheCompetitorEditorKeepsDriverIDs)
 // saved. A second console reads it back.
 TEST_F(ConsolePagesProgramTest, TheCompetitorEditorLabelsItsAdditionalFieldsFromTwoDefinitions)
 {
-    const std::string script = "fields 3 Team Sponsor;wait 500;" + std::string(kEditorSetup) +
+    const std::string script = "fields 3 Team Sponsor;reloaded;" + std::string(kEditorSetup) +
                                "comp R2 7 REG7 1007;cdrun R2 7;cdshow;cdlabels;cdshot competitor_editor_fields;"
                                "cdset 11012 Alpha;cdcheck 11055 0;cdcheck 11056 0;cdok;"
-                               "wait 300;shutdown";
+                               "until cdadd R2 7 = Alpha|;shutdown";
     auto console = StartConsole("editor-fields", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("editor-fields"));
@@ -2119,11 +2154,11 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
         "pshow R2;plist;pmenu;pshot penalties_dialog;pselect 1 2;pcmd 34001;plist;pclose;"
         "peditor R2 3;pstate;pedshot penalty_editor;pset 11251 5;pok;pstate;"
         "peditor R1 7;pstate;pcheck 11265 1;pset 11253 2;pok;"
-        "ptotal R2 5000000 1 2 3;wait 300;"
+        "ptotal R2 5000000 1 2 3;until pdump R2 1 = total=5000000;"
         "comp R2 20 REG20 1020;pcorr R2 20 hidden=1;peditor R2 20;pset 11251 9;pstate;pok;pstate;pcancel;"
         "pdump R2 20;"
         "comp R2 6 REG6 1006;pcorr R2 6 points=-1.5;peditor R2 6;pstate;pset 11240 kept;pok;"
-        "comp R2 7 REG7 1007;pcorr R2 7 total=9223372036854775807;ptotal R2 5000000 7;wait 300;"
+        "comp R2 7 REG7 1007;pcorr R2 7 total=9223372036854775807;ptotal R2 5000000 7;until pdump R2 7 = total=5000000;"
         "pdump R2 1;pdump R2 2;pdump R2 3;pdump R2 4;pdump R1 7;pdump R2 6;pdump R2 7;shutdown";
     auto console = StartConsole("penalties", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
@@ -2219,10 +2254,11 @@ TEST_F(ConsolePagesProgramTest, PenaltiesForSeveralCompetitorsReachAnotherConsol
     std::string setup = kEditorSetup;
     for (const char* number : {"1", "2", "3"})
         setup += std::string("comp R2 ") + number + " REG" + number + " 10" + number + ";";
-    auto first = StartConsole("penalty-commits-setup", setup + "wait 300;shutdown");
+    auto first = StartConsole("penalty-commits-setup", setup + "cddump R2 3;shutdown");
     EXPECT_EQ(first->WaitExit(kProgramWait), 0) << first->Err();
 
-    // A console of its own runtime folder: two consoles of one user keep each other out.
+    // A console of its own runtime folder: two consoles of one user keep each other out. Its 700 ms
+    // after the third change set are for a fourth that must not come.
     auto watcher = StartConsole("penalty-commits-watch",
                                 std::string(kEditorReadBack) +
                                     "changesets R2;changesets R2 3;wait 700;changesets R2;"
@@ -2231,9 +2267,9 @@ TEST_F(ConsolePagesProgramTest, PenaltiesForSeveralCompetitorsReachAnotherConsol
     ASSERT_TRUE(WaitJournal("penalty-commits-watch", "changesets R2 0"))
         << ReadWholeFile(Journal("penalty-commits-watch"));
     auto console = StartConsole("penalty-commits", std::string(kEditorReadBack) +
-                                                       "regdialogs;ptotal R2 5000000 1 2 3;wait 300;ptotal R2 0 1 2 3;"
-                                                       "wait 300;pshow R2;pselect 1 2 3;pcmd 34001;pclose;"
-                                                       "wait 300;shutdown");
+                                                       "regdialogs;ptotal R2 5000000 1 2 3;changesets R2 1;"
+                                                       "ptotal R2 0 1 2 3;changesets R2 2;pshow R2;pselect 1 2 3;"
+                                                       "pcmd 34001;pclose;changesets R2 3;shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     EXPECT_EQ(watcher->WaitExit(kProgramWait), 0) << watcher->Err();
     const std::string all = ReadWholeFile(Journal("penalty-commits-watch"));
@@ -2254,7 +2290,7 @@ TEST_F(ConsolePagesProgramTest, ThePenaltiesListModifiesEachSelectedCompetitorIn
         script += std::string("comp R2 ") + number + " REG" + number + " 10" + number + ";";
     script +=
         "pcorr R2 3 pos=3;pcorr R2 4 points=1.5;pcorr R2 5 laps=-1;"
-        "pshow R2;pselect 3 4;pcmd 34000;wait 300;pstate;pset 11251 2;pok;pstate;pset 11251 3;pok;pstate;"
+        "pshow R2;pselect 3 4;pcmd 34000;until pstate = loaded=1;pset 11251 2;pok;pstate;pset 11251 3;pok;pstate;"
         "pclose;pdump R2 3;pdump R2 4;pdump R2 5;shutdown";
     auto console = StartConsole("penalties-modify", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
@@ -2330,7 +2366,8 @@ TEST_F(ConsolePagesProgramTest, TheGroupDialogChangesNameAndDescriptionThroughTh
         "grshow G1;grstate;grset 11353 Heats;grset 12098 Evening;grshot group_dialog;grok;grstate;"
         "grshow G2;grset 11353 x101;grset 12098 x201;grok;"
         "grshow Heats;grset 12098 -;grok;"
-        "grshow G3;grdel G3;grset 11353 Gone;grok;grstate;grcancel;grstate;wait 300;shutdown";
+        "grshow G3;grdel G3;grset 11353 Gone;grok;grstate;grcancel;grstate;"
+        "until grdump Heats = group Heats description= != Evening;shutdown";
     auto console = StartConsole("group-dialog", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("group-dialog"));
@@ -2471,7 +2508,7 @@ TEST_F(ConsolePagesProgramTest, TheEventTreeMovesCopiesAndDropsThroughTheServer)
         "etanswer 10000;etquestion cancel;etdrop Dst2;etcomp Dst2;"
         "runflags Src 4;etanswer 0;etdrop Dst;"
         "runflags R2 2;etright R2;etkey R2 delete;answer yes;etkey Copy_of_R1 delete;treeshot EventTreeCtrl;"
-        "etree none;etright none;etree G1;etright none;wait 300;shutdown";
+        "etree none;etright none;etree G1;etright none;until treedump gone = R1 != Copy of R1;shutdown";
     auto console = StartConsole("event-pane-tree", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("event-pane-tree"));
@@ -2534,8 +2571,9 @@ TEST_F(ConsolePagesProgramTest, TheEventTreeMovesCopiesAndDropsThroughTheServer)
 TEST_F(ConsolePagesProgramTest, TheRunCompetitorListAddsRenumbersAndResetsThroughTheServer)
 {
     const std::string script =
-        "regdialogs;track T;event Ev T;event G T Ev;run R G;follow R;competitors R 3;etcomp G;rlist R;wait 500;"
-        "rlcomp R;dbcomp 11 D11 2011;dbcomp 12 D12 2012;dbcomp 1 1 2001;dbcomp 2 2 2002;dbcomp 13 D13 2013;"
+        "regdialogs;track T;event Ev T;event G T Ev;run R G;follow R;competitors R 3;etcomp G;rlist R;"
+        "until rlcomp R = 1 1 1001 1 = 2 2 1002 2 = 3 3 1003 3;dbcomp 11 D11 2011;dbcomp 12 D12 2012;dbcomp 1 1 "
+        "2001;dbcomp 2 2 2002;dbcomp 13 D13 2013;"
         "dbcomp 14 D14 1003;dbcomp 15 D15 1003;dblist;"
         "dbrows 11 12;rldrop;rlcomp R;etcomp G;"
         "dbrows 1 2 13;etquestion notoall;rldrop;"
@@ -2814,9 +2852,10 @@ TEST_F(ConsolePagesProgramTest, TheDatabaseListDeletesPrintsAndAddsThroughTheSer
     const std::string script =
         "track T;event Ev T;event G T Ev;run R G;follow R;competitors R 3;dbcomp 1 1 2001;dbcomp 11 D11 2011;"
         "dbcomp 12 D12 2012;dbcomp 13 D13 2013;cdb;cdbmode;cdbrows;answer yes;cdbcommand 33402;cdbcommand 33407;"
-        "cdbrows 11 12;cdbcommand 33407;cdbdrag;cdbrows 11;cdbdrag;dbclass 13 Q placeholder;wait 500;cdbrows;"
+        "cdbrows 11 12;cdbcommand 33407;cdbdrag;cdbrows 11;cdbdrag;dbclass 13 Q placeholder;cdbrows;"
         "cdbcommand 33407;cdbrows 11 12;cdbcommand 33401;cdbrows 12;answer yes;cdbcommand "
-        "33403;cdbrows;cdbmenu;cdbtarget R;cdbrows 1 11;cdbanswer 33409;etquestion yes;cdbmenu;wait 500;rlcomp R;"
+        "33403;cdbrows;cdbmenu;cdbtarget R;cdbrows 1 11;cdbanswer 33409;etquestion yes;cdbmenu;"
+        "until rlcomp R = 1 1 2001 0 = 11 D11 2011 0;"
         "cdbanswer 10001;cdbtask 34011;cdbcolumns lgHeader_No lgHeader_Last_Name lgHeader_Class;cdbmode;"
         "cdbmove 140 150;cdbshot DatabaseCompetitorList;cdbdestroy;shutdown";
     auto console = StartConsole("db-list", script);
@@ -2900,9 +2939,8 @@ std::string LocalDay(std::time_t at)
 TEST_F(ConsolePagesProgramTest, TheTimingPagesNewRunGoesIntoTheGroupAndNeedsAName)
 {
     const std::string script =
-        "regdialogs;track T;event Ev T;event G T Ev;run R1 G;wait 500;tpevent Ev;tppick R1;tpnewrun;rdset 0 11284 "
-        "-;rdok;"
-        "rdset 0 11284 Heat2;rdok;wait 300;shutdown";
+        "regdialogs;track T;event Ev T;event G T Ev;run R1 G;tpevent Ev;tppick R1;tpwait R1;tpnewrun;"
+        "rdset 0 11284 -;rdok;rdset 0 11284 Heat2;rdok;until rdnames G = R1|Heat2;shutdown";
     auto console = StartConsole("timing-new-run", script, {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("timing-new-run"));
@@ -2936,7 +2974,8 @@ TEST_F(ConsolePagesProgramTest, TheRunDialogCreatesAndChangesRunsThroughTheServe
         "rdedit Heat1;rdstate;rdtab 4;rdline 1 1;rdset 0 11284 Heat1b;rdok;"
         "rddefaults;rdstate;rdshot run_dialog_template;rdok;"
         "rdnew G;rdset 0 11284 Dropped;rdcancel;"
-        "rdnew G2;rdstate;rdcancel;wait 300;shutdown";
+        "rdnew G2;rdstate;rdcancel;until rdnames G = Heat1b|New run;until rddump Def@ult_Run_Properties = date=" +
+        LocalDay(now) + ";shutdown";
     auto console = StartConsole("run-dialog", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("run-dialog"));
@@ -3006,7 +3045,9 @@ TEST_F(ConsolePagesProgramTest, TheGroupWizardMakesTheGroupAndItsRunsThroughTheS
         "gwrace Heats Ev;gwanother;gwshot group_wizard_finish;gwnext;"
         "gwstate;gwset 11097 Empty;gwnext;gwrun sel 0;gwrun del;gwnext;gwnext;"
         "event Old T;eventdate Old " +
-        std::to_string(now - 86400) + ";gwshow Old;gwset 11097 Late;gwnext;gwnext;gwnext;wait 300;gwstate;shutdown";
+        std::to_string(now - 86400) +
+        ";gwshow Old;gwset 11097 Late;gwnext;gwnext;gwnext;until gwstate = gw none;"
+        "until gwdump Late = runs New run/;until gwdump Heats = |New run/2/4/;shutdown";
     auto console = StartConsole("group-wizard", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("group-wizard"));
@@ -3027,7 +3068,8 @@ TEST_F(ConsolePagesProgramTest, TheGroupWizardMakesTheGroupAndItsRunsThroughTheS
     EXPECT_EQ(Starting(lines, "gw closed").size(), 2u) << all;
     EXPECT_TRUE(Has(lines, "gw none")) << all;
 
-    auto second = StartConsole("group-wizard-read", "wait 300;gwdump Heats;gwdump Empty;gwdump Late;shutdown");
+    auto second =
+        StartConsole("group-wizard-read", "until gwdump Late = runs New run/;gwdump Heats;gwdump Empty;shutdown");
     EXPECT_EQ(second->WaitExit(kProgramWait), 0) << second->Err();
     const std::vector<std::string> got = JournalLines("group-wizard-read");
     const std::string gotAll = ReadWholeFile(Journal("group-wizard-read"));
@@ -3107,7 +3149,7 @@ TEST_F(ConsolePagesProgramTest, TheRunScheduleReschedulesExportsAndPrintsThrough
         "schshow Ev;schrows;schshot run_schedule;schclick 2;schtime 10:30 all;schrows;schcancel;"
         "schshow Ev;schrows;schclick 1;schtime 08:00;schcwd;schexport;schfile " +
         out + "/plain 2;schexport;schfile " + out + "/sched.csv 1;schexport;schfile " + out +
-        "/sched.html 3;schcwd;schprint;schclose;wait 300;shutdown";
+        "/sched.html 3;schcwd;schprint;schclose;until rddump A = date=2027-05-01 08:00;shutdown";
     const std::map<std::string, std::string> env = {
         {"PATH", bin + ":" + std::getenv("PATH")}, {"TZ", "UTC0"}, {"LC_ALL", "C"}};
     auto console = StartConsole("schedule", script, {"127.0.0.1", "x"}, env);
@@ -3176,7 +3218,7 @@ TEST_F(ConsolePagesProgramTest, TheRunScheduleSendsOnlyTheTimesTheOperatorChange
     // learns it only from the server.
     const std::string script = "regdialogs;track T;event Ev T;event G1 T Ev;run A G1;run B G1;rundate A " + At(9, 0) +
                                ";rundate B " + At(10, 0) + ";schshow Ev;schrows;rundate B " + At(11, 0) +
-                               ";schclick 1;schtime 08:00;schclose;wait 300;shutdown";
+                               ";schclick 1;schtime 08:00;schclose;until rddump A = date=2027-05-01 08:00;shutdown";
     auto console = StartConsole("schedule-elsewhere", script, {"127.0.0.1", "x"}, env);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("schedule-elsewhere"));
@@ -3217,7 +3259,7 @@ TEST_F(ConsolePagesProgramTest, TheCopyGroupWizardCopiesGroupsRunsAndCompetitors
                                "cgshow Dst;cgevent Src;gwnext;cgstate;cgbox 11058 1;cgbox 11064 1;gwcancel;"
                                "cgshow Dst;cgevent Src;gwstate;gwnext;cgstate;cgcheck SG1 SG2;cgbox 11060 1;"
                                "gwshot copy_group_select;"
-                               "gwrace SG1 Dst;gwstate;gwnext;wait 300;gwstate;shutdown";
+                               "gwrace SG1 Dst;gwstate;gwnext;until gwstate = gw none;shutdown";
     auto console = StartConsole("copy-group", script, {"127.0.0.1", "x"}, {{"TZ", "UTC0"}});
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("copy-group"));
@@ -3271,7 +3313,8 @@ TEST_F(ConsolePagesProgramTest, TheQuickMergeWizardCreatesAMergeThatTheServerCal
         "mwquick G1;mwstate;gwshot merge_quick_new;mwclick G1;mwstate;mwclick R2;mwclick Old;mwstate;"
         "mwname -;mwstate;mwname Total;mwtype 3;mwtick R2;mwstate;gwshot merge_quick;gwnext;"
         "mwcalc Total;mwrows Total 3;"
-        "mwquick G2;mwname Dropped;mwclick R3;mwstate;run R4 G2;mwclick R4;mwstate;gwcancel;wait 300;shutdown";
+        "mwquick G2;mwname Dropped;mwclick R3;mwstate;run R4 G2;mwclick R4;mwstate;gwcancel;journal 2 mw closed;"
+        "shutdown";
     auto console = StartConsole("merge-quick", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("merge-quick"));
@@ -3318,13 +3361,14 @@ TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBes
         "follow R1;competitors R1 3 A,B;follow R2;competitors R2 3 B,C;"
         "mwfull G1;mwpage;gwshot merge_full_method;mwcombo 16188 3;mwpage;gwshot merge_full_points;"
         "gwset 16171 Cup;gwnext;"
-        "mwpage;mwadd G1;mwadd R1;wait 100;mwpage;mwcombo 16167 1;gwset 16182 1;gwset 16161 2;mwpage;"
+        "mwpage;mwadd G1;mwadd R1;until mwpage = 16177=R1 - G1/None,R2 - G1/None;mwcombo 16167 1;gwset 16182 1;gwset "
+        "16161 2;mwpage;"
         "gwshot merge_full_select;mwicons;mwbox 16178 0;mwlist 1;mwcombo 16167 2;mwclasses C;mwclassicons;mwpage;"
         "gwshot merge_full_classes;gwnext;"
         "mwpage;mwcombo 16172 1;mwpage;gwset 16154 1;gwshot merge_full_requirement;gwnext;"
-        "mwpage;mwbox 16156 1;mwbox 16183 1;gwshot merge_full_finish;gwnext;wait 300;"
+        "mwpage;mwbox 16156 1;mwbox 16183 1;gwshot merge_full_finish;gwnext;until gwstate = gw page 0;"
         "mwpage;gwcancel;mwcalc Cup;"
-        "mwedit Cup;mwpage;gwnext;mwpage;gwnext;mwpage;gwcancel;wait 300;shutdown";
+        "mwedit Cup;mwpage;gwnext;mwpage;gwnext;mwpage;gwcancel;journal 2 mw closed;shutdown";
     auto console = StartConsole("merge-full", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("merge-full"));
@@ -3379,8 +3423,8 @@ TEST_F(ConsolePagesProgramTest, TheFullMergeWizardStoresFiltersRequirementAndBes
     // new merge over Cup lists the classes of Cup's rows.
     auto classes =
         StartConsole("merge-full-classes",
-                     "mwedit Cup;gwnext;mwlist 1;mwclassicons 2;gwshot merge_edit_classes;gwcancel;wait "
-                     "300;mwfull G1;gwnext;mwadd Cup;mwcombo 16167 2;mwclassicons 1;gwcancel;wait 300;shutdown");
+                     "mwedit Cup;gwnext;mwlist 1;mwclassicons 2;gwshot merge_edit_classes;gwcancel;journal 1 mw closed;"
+                     "mwfull G1;gwnext;mwadd Cup;mwcombo 16167 2;mwclassicons 1;gwcancel;journal 2 mw closed;shutdown");
     EXPECT_EQ(classes->WaitExit(kProgramWait), 0) << classes->Err();
     EXPECT_EQ(Starting(JournalLines("merge-full-classes"), "mwclassicons "),
               (std::vector<std::string>{"B:54b127|C:009696", "A:e6a014|B:54b127|C:009696"}))
@@ -3398,13 +3442,13 @@ TEST_F(ConsolePagesProgramTest, TheStartingGridWizardMakesAGridFromARaceThroughT
     const std::string script =
         "track T;timelines T;event E T;event G T E;run R G race;run Grid G;run Auto G;follow R;competitors R 3;"
         "running R;green R;passing R 2 10;passing R 1 11;passing R 3 12;passing R 2 20;passing R 1 21;"
-        "passing R 3 22;stop R;wait 500;"
+        "passing R 3 22;stop R;"
         "sgwizard Grid;sgstate;gwshot starting_grid_general;gwnext;sgstate;gwshot starting_grid_options;"
         "sgcombo 1;sgstate;gwshot starting_grid_options_even_odd;sgcombo 0;sgselect 11185 R;"
         "gwshot starting_grid_options_source;gwnext;sgstate;gwshot starting_grid_finish;gwnext;sggrid Grid;"
-        "sgwizard Auto R;sggrid Auto;wait 300;"
-        "run Lonely G;sgwizard Lonely 0x20000777;wait 8000;sgfailed;sgstate;gwshot starting_grid_failed;gwcancel;"
-        "wait 300;sgmarked Lonely;shutdown";
+        "sgwizard Auto R;sggrid Auto;until gwstate = gw none;"
+        "run Lonely G;sgwizard Lonely 0x20000777;sgfailed;sgstate;gwshot starting_grid_failed;gwcancel;"
+        "until gwstate = gw none;sgmarked Lonely;shutdown";
     auto console = StartConsole("starting-grid", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("starting-grid"));
@@ -3465,8 +3509,8 @@ TEST_F(ConsolePagesProgramTest, TheStartingGridEditorRearrangesAndSavesAGridThro
         "gerun A HeatGrid;"
         "geopen A;gestate;geshot starting_grid_editor_saved;geexport " +
         out + "/grid.csv 1;geexport " + out + "/grid 2;geexport " + out +
-        "/grid.html 3;gecmd 34014;wait 500;sgstate;gwcancel;wait 500;gestate;"
-        "gecancel;wait 300;shutdown";
+        "/grid.html 3;gecmd 34014;until gwstate = gw page 0;sgstate;gwcancel;until gestate = ge rows 1:5/Pole;"
+        "gecancel;journal 3 ge closed;shutdown";
     auto console = StartConsole("grid-editor", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("grid-editor"));
@@ -3584,7 +3628,7 @@ TEST_F(ConsolePagesProgramTest, TheRunDialogStoresTypedNumbersAsTypedAndRefusesT
         if (c.stored != nullptr)
             read += "rddump " + name + ";";
     }
-    auto console = StartConsole("run-typed", script + "rdnames G;wait 300;shutdown");
+    auto console = StartConsole("run-typed", script + "until rdnames G = Typed8;shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("run-typed"));
     const std::vector<std::string> refused = Starting(JournalLines("run-typed"), "rd tabs ");
@@ -3637,7 +3681,8 @@ TEST_F(ConsolePagesProgramTest, TheRunDialogFinishAndQualificationPagesSaveThrou
         "rdshot run_dialog_qualification;rdset 0 11284 Quali;rdok;"
         "rdedit Quali;rdqual;rdset 3 11288 1000;rdok;rdstate;rdcancel;"
         "rdnew G;rdset 3 11287 4;rdqual;rdset 3 11287 3;rdqual;rdcancel;"
-        "rdedit Single;rdqual;rdfin;rdcancel;wait 300;shutdown";
+        "rdedit Single;rdqual;rdfin;rdcancel;until rdnames G = Race1|Single|Quali;until rddump Quali = qvalue=5105.5;"
+        "shutdown";
     auto console = StartConsole("run-pages", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("run-pages"));
@@ -3777,7 +3822,7 @@ TEST_F(ConsolePagesProgramTest, APassingPhotoCorrectionReachesTheServer)
     auto console =
         StartConsole("camera-photo",
                      "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
-                     "running Race;green Race;passing Race 1 61.0;camwait 2;camphoto Race;wait 200;"
+                     "running Race;green Race;passing Race 1 61.0;camwait 2;camphoto Race;"
                      "camshot CameraPassingPhoto;camcorrect Race 25000;shutdown");
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("camera-photo"));
@@ -3841,7 +3886,8 @@ TEST_F(ConsolePagesProgramTest, ManualPassingsGoThroughTheApplianceWhileItsLinkA
     auto console =
         StartConsole("timing-appliance",
                      "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
-                     "running Race;tpwait Race;green Race;dmallow;tpinsert;tplistwait 2;tpcmd 34000 1;wait 300;"
+                     "running Race;tpwait Race;green Race;dmallow;tpinsert;tplistwait 2;tpcmd 34000 1;"
+                     "laprows Race 2 k4d0i0 k3d1i0;"
                      "tpshot TimingApplianceManual;shutdown",
                      {"127.0.0.1", "x"}, {{"RAVELO_TEST_TIMING_PAGE", "1"}});
     // The appliance gets the new event, then its change with the deleted flag (the operator's
@@ -3923,7 +3969,7 @@ TEST_F(ConsolePagesProgramTest, TheClubTransponderDialogsImportEditAndDeleteThro
         "txselect A1;txcommand 34004;txeditor;txfill 20010 A1;txok;"
         "txselect Q7;txcommand 34004;txeditor;txfill 30000 Q7;txok;txcancel;"
         "txcommand 34003;txeditor;txfill 23000 OLD;txok;txfill 0 Z;txok;txfill 23000 0;txok;"
-        "txcancel;wait 300;txstore;txdeleted;"
+        "txcancel;until txstore = A1=20010;txdeleted;"
         "txcommand 34007;txfile " +
         dir + "/plain 1;txcommand 34007;txfile " + dir + "/CAPS.TXT 1;txcommand 34007;txfile " + dir +
         "/keep.txt.bak 1;schcwd;"
@@ -3984,7 +4030,7 @@ TEST_F(ConsolePagesProgramTest, TheAnnouncementDialogsAddModifyAndDeleteThroughT
         "anselect neither;ancommand dbl;aneditor;anstate;anok;"
         "ancommand 34000;aneditor;anstate;anok;anwait R 3;"
         "anselect both;ancommand 34001;aneditor;anfill 1 Changed_text;anok;"
-        "anselect neither;ancommand 34002;anwait R 2;wait 300;anrows;anclose;andump R;shutdown";
+        "anselect neither;ancommand 34002;anwait R 2;until anrows = Changed text != neither;anclose;andump R;shutdown";
     auto console = StartConsole("announcements", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("announcements"));
@@ -4012,7 +4058,7 @@ TEST_F(ConsolePagesProgramTest, TheClubTransponderExportToTheN6ServerWaitsForIts
     const std::string script =
         "regdialogs;txshow;txcommand 34003;txeditor;txfill 20000 12;txnext;txfill 30000 A1;txok;"
         "txwait 2;txn6;txdmbound;txcommand 34009;txenabled;txanswer 1;txenabled;txcommand 34009;txanswer 0;"
-        "txenabled;txcommand 34009;txenabled;wait 9000;txwaitenabled;txenabled;"
+        "txenabled;txcommand 34009;txenabled;txwaitenabled;txenabled;"
         "txclose;shutdown";
     auto console = StartConsole("translations-n6", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();

@@ -104,6 +104,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -171,16 +172,28 @@ public:
                                               : IDCANCEL;
             // As a click once the button is enabled (Finish waits for the group to arrive); "gwnext -"
             // clicks at once, where a disabled button does nothing.
-            auto* button = wizard->GetDlgItem<QPushButton>(id);
-            if (a.size() < 2)
-                m_script.WaitFor([wizard, button] {
-                    wizard->UpdateButtons();
-                    return button->isEnabled();
+            // The click is posted: a page it opens runs its own loop while the script goes on.
+            QPointer<QPushButton> button = wizard->GetDlgItem<QPushButton>(id);
+            QPointer<CZTLWizardDialog> shown = wizard;
+            const auto press = [shown, button] {
+                if (shown == nullptr || button == nullptr)
+                    return true;
+                shown->UpdateButtons();
+                if (!button->isEnabled())
+                    return false;
+                QTimer::singleShot(0, button, [button] { button->click(); });
+                return true;
+            };
+            if (a.size() < 2) {
+                m_script.WaitFor([this, press, clickedAt = -1]() mutable {
+                    if (clickedAt < 0 && press())
+                        clickedAt = m_script.Ticks();
+                    return clickedAt >= 0 && m_script.Ticks() - clickedAt >= 200 / CScriptSteps::kTickMs;
                 });
-            wizard->UpdateButtons();
-            if (button->isEnabled())
-                button->click();
-            m_script.WaitMs(200);
+            } else {
+                press();
+                m_script.WaitMs(200);
+            }
         } else if (a[0] == "gwrace") {
             CModifyEvent* other = m_comm->NewEvent();
             other->m_name = a[1];
@@ -637,13 +650,16 @@ public:
             if (source == 0)
                 m_script.WaitFor([] { return Wizard() != nullptr && Wizard()->isVisible(); });
         } else if (a[0] == "sgfailed") {
-            m_script.WaitFor([] {
-                CZTLWizardDialog* wizard = Wizard();
-                auto* state = wizard != nullptr
-                                  ? wizard->GetCurrentPage()->GetDlgItem<QLabel>(CStartingGridFinishPage::kStateId)
-                                  : nullptr;
-                return state != nullptr && !state->text().isEmpty();
-            });
+            // The finish page gives up on a source after 10 s of its own.
+            m_script.WaitFor(
+                [] {
+                    CZTLWizardDialog* wizard = Wizard();
+                    auto* state = wizard != nullptr
+                                      ? wizard->GetCurrentPage()->GetDlgItem<QLabel>(CStartingGridFinishPage::kStateId)
+                                      : nullptr;
+                    return state != nullptr && !state->text().isEmpty();
+                },
+                std::chrono::seconds(30));
         } else if (a[0] == "sgmarked") {
             ScriptJournal("sgmarked " + a[1] + " " +
                           m_comm->GetRun(RunOrMerge(a[1]))->GetParameterString("StartingGridCreated"));

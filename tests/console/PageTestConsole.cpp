@@ -21,11 +21,12 @@
 //   classes R NO=CLASS... | minlap R SECONDS | singlecar R | warmup R SECONDS | scqshown | scqbox finish|warmup | scqboxes F W | scqontrack NO |
 //   scqselect COUNT NO [oval] | scqflag warmup|green|finish|extra | scqshot NAME | tpdetails | tpmonitor task|f12 | tpincompatible | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
-//   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound |
+//   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound | trsettled NO... |
 //   latency R N paint|relay |
 //   the competitor editor's steps (CompetitorEditorSteps.h) | the group dialog's (GroupDialogSteps.h) | the group wizard's (GroupWizardSteps.h) | the run schedule's (RunScheduleSteps.h) | the event tree's (EventTreeSteps.h) | the competitor database window's (CompetitorDatabaseSteps.h) | the run dialog's (RunDialogSteps.h) | the club transponder dialogs' (TranslationSteps.h) | the announcement dialogs' (AnnouncementSteps.h) | the event competitor search's (EventCompetitorSteps.h) |
 //   camfind | camwait BOXES | camstored | camphoto R | camfinish R | camshot NAME | camcorrect R MICROSECONDS | camframes UTC | camevents UTC | campulse UTC |
-//   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | setparams NAME N | paramwait NAME VALUE | backup DIR | restore DIR | restart | modals | state | header | shutdown | wait MS
+//   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | reloaded | setparams NAME N | paramwait NAME VALUE | backup DIR (then "backup created") | restore DIR | restart | modals | state | header | shutdown |
+//   the steps of every test console's script (ScriptSteps.h: until, journal, wait)
 
 #include <algorithm>
 #include <csignal>
@@ -816,16 +817,22 @@ private:
                 list->SetItemState(std::stoi(a[i]), LVIS_SELECTED, LVIS_SELECTED);
             list->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
         } else if (a[0] == "laprows") {
-            // Every row of the run's lap view as the result manager serves it: kind, deleted, invalid.
+            // Every row of the run's lap view as the result manager serves it: kind, deleted, invalid;
+            // "laprows R N ROW..." once the rows read so.
             CRMLapView* view = m_services.rmComm->GetLapView(Run(a[1])->GetId());
             m_lapViewHolder.AttachLapView(view);
-            m_script.WaitFor([this, view, name = a[1], count = std::stoul(a[2])] {
+            std::string expected;
+            for (size_t i = 3; i < a.size(); ++i)
+                expected += " " + a[i];
+            m_script.WaitFor([this, view, name = a[1], count = std::stoul(a[2]), expected] {
                 if (!view->IsLoaded() || view->GetOrderedRows().size() < count)
                     return false;
                 std::string line;
                 for (const CRMLapViewRow* row : view->GetOrderedRows())
                     line += " k" + std::to_string(row->GetKind()) + "d" + std::to_string(row->m_flags & 1) + "i" +
                             std::to_string((row->m_flags >> 1) & 1);
+                if (!expected.empty() && line != expected)
+                    return false;
                 ScriptJournal("laprows " + name + line);
                 return true;
             });
@@ -1270,6 +1277,34 @@ private:
             return false;
         }
         return true;
+    }
+
+    // Each update's wait for its paint, journalled (the "trbound" step).
+    void TrBound()
+    {
+        TimingResults()->GetResultList()->SetPaintHook({});
+        const int64_t spacing = static_cast<int64_t>(CRMListCtrl::kRefreshSpacingMs) * 1000;
+        const int64_t tick = TimingResults()->GetResultList()->GetRefreshInterval() * 1000;
+        const int64_t slack = 60000;
+        std::vector<int64_t> waits;
+        int late = 0;
+        for (const int64_t update : m_viewUpdates) {
+            const auto next = std::lower_bound(m_paints.begin(), m_paints.end(), update);
+            const bool recent = next != m_paints.begin() && update - *(next - 1) < spacing;
+            const int64_t wait = next != m_paints.end() ? *next - update : INT64_MAX;
+            waits.push_back(wait);
+            if (wait > (recent ? tick : spacing) + slack) {
+                ++late;
+                ScriptJournal("trlate " + std::to_string(wait) + (recent ? " recent" : ""));
+            }
+        }
+        std::sort(waits.begin(), waits.end());
+        const auto at = [&waits](double q) {
+            return waits.empty() ? 0 : waits[static_cast<size_t>(q * static_cast<double>(waits.size() - 1))];
+        };
+        ScriptJournal("trbound updates " + std::to_string(waits.size()) + " late " + std::to_string(late) + " p50us " +
+                      std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99)) + " rows " +
+                      std::to_string(TimingResults()->GetResultList()->GetItemCount()));
     }
 
     // Selects the rows whose number is among the words after the first, and only those.
@@ -1730,30 +1765,34 @@ private:
         } else if (a[0] == "trbound") {
             // Each update's wait for the next paint: the list's refresh spacing when no paint came
             // within it before, else the refresh timer's period; a late one is journalled with its
-            // wait.
-            TimingResults()->GetResultList()->SetPaintHook({});
-            const int64_t spacing = static_cast<int64_t>(CRMListCtrl::kRefreshSpacingMs) * 1000;
-            const int64_t tick = TimingResults()->GetResultList()->GetRefreshInterval() * 1000;
-            const int64_t slack = 60000;
-            std::vector<int64_t> waits;
-            int late = 0;
-            for (const int64_t update : m_viewUpdates) {
-                const auto next = std::lower_bound(m_paints.begin(), m_paints.end(), update);
-                const bool recent = next != m_paints.begin() && update - *(next - 1) < spacing;
-                const int64_t wait = next != m_paints.end() ? *next - update : INT64_MAX;
-                waits.push_back(wait);
-                if (wait > (recent ? tick : spacing) + slack) {
-                    ++late;
-                    ScriptJournal("trlate " + std::to_string(wait) + (recent ? " recent" : ""));
+            // wait. Taken once the last update was painted.
+            m_script.WaitFor([this] {
+                if (!m_viewUpdates.empty() && (m_paints.empty() || m_paints.back() < m_viewUpdates.back()))
+                    return false;
+                TrBound();
+                return true;
+            });
+        } else if (a[0] == "trsettled") {
+            // "trsettled NO...": until the results list's view shows a passing for each number, the
+            // gap behind for each but the last (it comes with the next one's passing), and the list
+            // has no refresh waiting to be painted.
+            m_script.WaitFor([this, numbers = std::vector<std::string>(a.begin() + 1, a.end())] {
+                CTimingResultListCtrl* list = TimingResults()->GetResultList();
+                CTTView* view = list->GetOpenView();
+                if (view == nullptr || list->IsRefreshPending())
+                    return false;
+                const int number = view->FindColumnIndex("lgHeader_No");
+                const int passed = view->FindColumnIndex("lgHeader_HasPassings");
+                const int behind = view->FindColumnIndex("lgHeader_GapBehind");
+                size_t shown = 0;
+                for (const CTTViewRow* row : view->GetOrderedRows()) {
+                    const auto at = std::find(numbers.begin(), numbers.end(), row->GetCell(number)->GetText());
+                    if (at != numbers.end() && std::string(row->GetCell(passed)->GetText()) == "1" &&
+                        (at + 1 == numbers.end() || *row->GetCell(behind)->GetText() != 0))
+                        ++shown;
                 }
-            }
-            std::sort(waits.begin(), waits.end());
-            const auto at = [&waits](double q) {
-                return waits.empty() ? 0 : waits[static_cast<size_t>(q * static_cast<double>(waits.size() - 1))];
-            };
-            ScriptJournal("trbound updates " + std::to_string(waits.size()) + " late " + std::to_string(late) +
-                          " p50us " + std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99)) + " rows " +
-                          std::to_string(TimingResults()->GetResultList()->GetItemCount()));
+                return shown == numbers.size();
+            });
         } else if (a[0] == "tpcount") {
             // From here on the timing page's paints are counted by part, until "tppaints".
             m_paintCounter.parts.clear();
@@ -2205,6 +2244,7 @@ public:
             }
             return (type & 0x0F) == MB_YESNO ? (AnswerNo() ? IDNO : IDYES) : IDOK;
         });
+        m_commFollower.AttachComm(m_services.rmComm);
         m_script.Start();
     }
 
@@ -2380,6 +2420,9 @@ public:
             ScriptJournal("param " + a[1] + " " + (value == INT64_MAX ? std::string("absent") : std::to_string(value)));
         } else if (a[0] == "setparam") {
             m_services.rmComm->SetInt64Parameter(a[1], std::stoll(a[2]));
+        } else if (a[0] == "reloaded") {
+            // Until the data the server reset last (a changed mode or field) is loaded again.
+            m_script.WaitFor([this] { return m_commFollower.reloaded; });
         } else if (a[0] == "setparams") {
             // "setparams NAME N": NAME_1 ... NAME_N set to 1 ... N at once, none waited for.
             for (int k = 1; k <= std::stoi(a[2]); ++k)
@@ -2454,6 +2497,7 @@ public:
             CDialogLib::Instance()->NewCompetitor(0x80000000, "12");
             ScriptJournal("queue after " + std::to_string(CDialogLib::Instance()->GetCarDriverQueue().size()));
         } else if (a[0] == "backup") {
+            // "backup created" is journalled once the data manager wrote it.
             Data().RequestBackup(a[1]);
         } else if (a[0] == "restore") {
             Data().RequestRestore(a[1], 0, 1252);
@@ -2477,8 +2521,6 @@ public:
             ScriptJournal(std::string("fullscreen ") + (g_pConsoleApp->IsFullScreen() ? "on" : "off"));
         } else if (a[0] == "shutdown") {
             g_pConsoleApp->GetKernelThread()->RequestShutdown(0);
-        } else if (a[0] == "wait") {
-            m_script.WaitMs(std::stoi(a[1]));
         }
     }
 
@@ -2499,6 +2541,18 @@ public:
         void Update(int, CCompetitorsSubject*, int, int) override {}
         void Update(int, CAnnouncementsSubject*, int, int) override {}
     } m_competitorsFollower;
+    // What the result manager link tells: a backup made, the data loaded again.
+    struct SCommFollower : CRMCommObserver {
+        bool reset = false;
+        bool reloaded = false;
+        void OnBackupCreated() override { ScriptJournal("backup created"); }
+        void OnReset() override
+        {
+            reset = true;
+            reloaded = false;
+        }
+        void OnReady() override { reloaded = reset; }
+    } m_commFollower;
 
     // What the camera server's replies brought: frames with their images asked for as they come.
     struct SCameraFollower : CCMCommObserver {

@@ -27,6 +27,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -47,20 +48,21 @@ struct SAskedWhile {
     bool drop;             // the link goes; else the list is resent
     const char* check;     // a second console's steps after a resent list
     const char* expected;  // the line its journal holds
+    const char* done;      // the asking console's wait for the answer's change to come back
 };
 
 void PrintTo(const SAskedWhile& c, std::ostream* os) { *os << c.name; }
 
 const SAskedWhile kCases[] = {
     {"RestartWithTheListResent", "stop Race;tpaskwhile restart rebuild Race", false, "runstate Race",
-     "runstate Race active 1 timed 1"},
-    {"RestartWithTheLinkDropped", "stop Race;tpaskwhile restart drop Race", true, "", ""},
+     "runstate Race active 1 timed 1", "until runstate Race = active 1 timed 1"},
+    {"RestartWithTheLinkDropped", "stop Race;tpaskwhile restart drop Race", true, "", "", ""},
     // The data freed, the pages not yet gone: every window painted, the timers run.
-    {"RestartWithTheLinkDroppedAndThePagesPainted", "stop Race;tpaskwhile restart drop Race paint", true, "", ""},
+    {"RestartWithTheLinkDroppedAndThePagesPainted", "stop Race;tpaskwhile restart drop Race paint", true, "", "", ""},
     // Row 3 is the manual passing of competitor 1.
     {"UnassignWithTheListResent", "tpaskwhile unassign rebuild Race 3", false, "follow Race;lapowners Race -",
-     "lapowners Race - 1 2 -"},
-    {"UnassignWithTheLinkDropped", "tpaskwhile unassign drop Race 3", true, "", ""},
+     "lapowners Race - 1 2 -", "lapowners Race -"},
+    {"UnassignWithTheLinkDropped", "tpaskwhile unassign drop Race 3", true, "", "", ""},
 };
 
 std::string Journal(const ServerEnvironment& env, const std::string& name)
@@ -105,7 +107,7 @@ TEST_P(QuestionsProgramTest, TheAnswerLooksTheRunOrRowUpAgain)
         std::string("track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race 2;"
                     "running Race;tpwait Race;green Race;passing Race 1 61.0;passing Race 2 62.0;"
                     "passing Race 1 70.0 manual;tplistwait 4;lapowners Race 1;") +
-            c.steps + ";wait 300;shutdown");
+            c.steps + ";" + c.done + ";shutdown");
     if (c.drop) {
         ASSERT_TRUE(WaitUntil([&] { return Journalled(env, c.name, "tpaskwhile asked"); }, kProgramWait))
             << ReadWholeFile(Journal(env, c.name)) << console->Err();
@@ -170,7 +172,7 @@ TEST_P(DialogQuestionsProgramTest, TheAnswerAfterALostLinkEndsTheCommand)
             auto console =
                 StartConsole(env, name,
                              "regdialogs;track Sim;event Sim Sim;run Race Sim race;hold Race;competitors Race 2;" +
-                                 steps + ";wait 300;shutdown");
+                                 steps + ";journal 1 askdrop gone;shutdown");
             ASSERT_TRUE(WaitUntil([&] { return Journalled(env, name, "askdrop asked"); }, kProgramWait))
                 << ReadWholeFile(Journal(env, name)) << console->Err();
             ASSERT_TRUE(server->Signal(signal));
@@ -221,7 +223,7 @@ TEST_P(StartedWhileAskedProgramTest, TheAnswerActsOnTheRunInTheStateItAskedAbout
                                 std::string("track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;"
                                             "competitors Race 2;running Race;tpwait Race;green Race;passing Race 1 "
                                             "61.0;stop Race;startedwhile Race;") +
-                                    c.command + ";wait 300;shutdown");
+                                    c.command + ";journal 1 startedwhile started;shutdown");
     ASSERT_TRUE(WaitUntil([&] { return Journalled(env, c.name, "startedwhile asked"); }, kProgramWait))
         << ReadWholeFile(Journal(env, c.name)) << console->Err();
     auto starter = StartConsole(env, std::string(c.name) + "-start", "running Race;shutdown", true);
@@ -257,8 +259,13 @@ TEST(ShownRunProgramTest, AShownRunDeletedElsewhereLeavesThePage)
                                 "stop Race;tpshown;tpwait none;tpbound;tpwait Next;tpshown;shutdown");
     ASSERT_TRUE(WaitUntil([&] { return Journalled(env, "shown", "timing shown Race"); }, kProgramWait))
         << ReadWholeFile(Journal(env, "shown")) << console->Err();
-    auto other =
-        StartConsole(env, "shown-other", "deleterun Race;wait 300;run Next Sim race;running Next;shutdown", true);
+    // The next run starts once the page has left the deleted one.
+    const std::string left = env.root + "/left";
+    auto other = StartConsole(env, "shown-other",
+                              "deleterun Race;waitfile " + left + ";run Next Sim race;running Next;shutdown", true);
+    ASSERT_TRUE(WaitUntil([&] { return Journalled(env, "shown", "timing bound 0"); }, kProgramWait))
+        << ReadWholeFile(Journal(env, "shown")) << console->Err();
+    std::ofstream(left) << "left\n";
     EXPECT_EQ(other->WaitExit(kProgramWait), 0) << other->Err();
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     EXPECT_FALSE(HasMemoryReport(console->Err())) << console->Err();
@@ -281,7 +288,7 @@ TEST(NestedLoopProgramTest, AHeaderRebuildWaitsForTheCarMenu)
                                 "track Sim;timelines Sim;event Sim Sim;run Q Sim qualify;singlecar Q;finish Q 5;"
                                 "follow Q;competitors Q 2;running Q;tpwait Q;scqshown;warmup Q 10.0;green Q 20.0;"
                                 "passing Q 1 31.0;passing Q 2 40.0;passing Q 1 91.5;scqontrack 1;scqselect 2 2 oval;"
-                                "wait 1200;tpstate;shutdown");
+                                "until tpstate = builds 2 pending 0;shutdown");
     ASSERT_TRUE(WaitUntil([&] { return Journalled(env, "carmenu", "scqmenu open"); }, kProgramWait))
         << ReadWholeFile(Journal(env, "carmenu")) << console->Err();
     auto other = StartConsole(env, "carmenu-oval", "tpoval 1;shutdown", true);
@@ -309,7 +316,8 @@ TEST(ConsoleShutdownProgramTest, ChangesMadeJustBeforeSigtermReachTheServer)
     auto server = std::make_unique<ChildProgram>(env, ServerProgram(), "server");
     ASSERT_EQ(WaitServerListening(env, server, "server"), ServerStart::kListening) << server->Out() << server->Err();
     const std::string count = std::to_string(kChanges);
-    auto console = StartConsole(env, "quit", "track Sim;setparams quit " + count + ";wait 20000;shutdown");
+    // The console waits for the signal: its own shutdown must not come first.
+    auto console = StartConsole(env, "quit", "track Sim;setparams quit " + count + ";wait 9000;shutdown");
     ASSERT_TRUE(WaitUntil([&] { return Journalled(env, "quit", "setparams quit " + count); }, kProgramWait))
         << ReadWholeFile(Journal(env, "quit")) << console->Err();
     ASSERT_TRUE(console->Signal(SIGTERM));

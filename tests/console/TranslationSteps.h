@@ -127,7 +127,8 @@ public:
         } else if (a[0] == "txenabled") {
             ScriptJournal(std::string("txenabled ") + (List()->isEnabled() ? "1" : "0"));
         } else if (a[0] == "txwaitenabled") {
-            m_script.WaitFor([] { return List()->isEnabled(); });
+            // The window gives up on module 3's answer after 10 s of its own.
+            m_script.WaitFor([] { return List()->isEnabled(); }, std::chrono::seconds(30));
         } else if (a[0] == "txshot" || a[0] == "txeditshot") {
             QWidget* shown = a[0] == "txshot" ? static_cast<QWidget*>(List()) : Editor();
             if (const char* folder = std::getenv("RAVELO_TEST_SHOTS"); folder != nullptr && shown != nullptr)

@@ -12,7 +12,7 @@
 //   drop ID TL      drop decoder ID as text on the overview's marker of timeline TL
 //   shot NAME       the page into RAVELO_TEST_SHOTS/NAME.png
 //   empty           wait until every widget is empty, then "empty"
-//   wait MS
+//   the steps of every test console's script (tests/support/ScriptSteps.h: until, journal, wait)
 //   open ID         the decoder list's command ID, run after the step (a dialog opened by it runs
 //                   its own loop while the script goes on)
 //   dialog          wait until a decoder dialog is open
@@ -223,8 +223,6 @@ private:
                 grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
         } else if (a[0] == "empty") {
             m_script.WaitFor([this] { return Empty() && (ScriptJournal("empty"), true); });
-        } else if (a[0] == "wait") {
-            m_script.WaitMs(std::stoi(a[1]));
         } else if (a[0] == "open") {
             const unsigned command = static_cast<unsigned>(std::stoul(a[1]));
             QTimer::singleShot(0, this, [this, command] { m_list->OnCommand(command); });

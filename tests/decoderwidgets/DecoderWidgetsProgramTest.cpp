@@ -79,13 +79,13 @@ TEST(DecoderWidgetsProgramTest, TheSetupPageShowsTheWidgetsOnTheConsolesClient)
     const std::string journal = environment.root + "/console.journal";
     const std::string shots = std::string(RAVELO_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(shots);
-    ChildProgram console(environment, std::string(RAVELO_BINARY_DIR) + "/server/DecoderWidgetsConsole", "console",
-                         {"127.0.0.1", "x"},
-                         {{"QT_QPA_PLATFORM", "offscreen"},
-                          {"RAVELO_MESSAGE_BOX", "stderr"},
-                          {"RAVELO_TEST_JOURNAL", journal},
-                          {"RAVELO_TEST_SCRIPT", "wait 300;dump;shot decoder_widgets_console;done"},
-                          {"RAVELO_TEST_SHOTS", shots}});
+    ChildProgram console(
+        environment, std::string(RAVELO_BINARY_DIR) + "/server/DecoderWidgetsConsole", "console", {"127.0.0.1", "x"},
+        {{"QT_QPA_PLATFORM", "offscreen"},
+         {"RAVELO_MESSAGE_BOX", "stderr"},
+         {"RAVELO_TEST_JOURNAL", journal},
+         {"RAVELO_TEST_SCRIPT", "until dump = timelines t1 t2 t3 = markers 1: 2: 3:;shot decoder_widgets_console;done"},
+         {"RAVELO_TEST_SHOTS", shots}});
     ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(journal).find("step done") != std::string::npos; }, kProgramWait))
         << ReadWholeFile(journal) << console.Err();
     const std::string lines = ReadWholeFile(journal);
@@ -114,7 +114,9 @@ TEST(DecoderWidgetsProgramTest, LinesOfTheN6LinkShowAsDecodersAndADropPutsOneOnI
         {{"QT_QPA_PLATFORM", "offscreen"},
          {"RAVELO_MESSAGE_BOX", "stderr"},
          {"RAVELO_TEST_JOURNAL", journal},
-         {"RAVELO_TEST_SCRIPT", "decoders 2;dump;drop 1 3;rows 1;wait 500;dump;shot decoder_widgets_n6;empty"},
+         {"RAVELO_TEST_SCRIPT",
+          "decoders 2;dump;drop 1 3;rows 1;until dump = list 1/000000/Timeline 3 = timelines d1 t1 t2 = "
+          "markers 1: 2: 3:1,;shot decoder_widgets_n6;empty"},
          {"RAVELO_TEST_SHOTS", shots}});
     ASSERT_TRUE(
         WaitUntil([&] { return ReadWholeFile(journal).find("step decoders") != std::string::npos; }, kProgramWait))
@@ -209,7 +211,7 @@ protected:
 TEST_F(DecoderDialogsProgramTest, SettingsChangedInTheDialogReachModuleThreeAndComeBack)
 {
     Start(
-        "decoders 2;drop 1 3;rows 1;wait 300;decoder 1 0;select 0;open 32007;dialog;dlgtext 1 16613 5000;"
+        "decoders 2;drop 1 3;rows 1;until decoder 1 0 = timeline 3;select 0;open 32007;dialog;dlgtext 1 16613 5000;"
         "dlgtext 1 16612 80;dlgshot decoder_settings_console;dlgok;decoder 1 1000");
     ASSERT_TRUE(Seen("\ndecoder 1 gate 1000", std::chrono::seconds(90))) << Journal() << m_console->Err();
     const std::string lines = Journal();
