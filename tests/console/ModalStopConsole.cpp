@@ -4,13 +4,15 @@
 // dialog that needs data gets it first from this console: a track, an event on it and a race of
 // the event with two competitors, a club transponder, and the setting that lets the what's-new
 // message show (whose text this console gives, for that dialog only); for the timing page's
-// commands the race is started first. What opened goes into the journal (RAVELO_TEST_JOURNAL) as
-// "modal <depth> <title of the top one>"; the program test then drops the link or stops the
-// console while both loops are on the stack.
+// commands the race is started first. A command that cannot open under the wizard (a restore
+// whose pages close, the line-up window of a header built anew) cancels it first. What opened goes
+// into the journal (RAVELO_TEST_JOURNAL) as "modal <depth> <title of the top one>"; the program
+// test then drops the link or stops the console while the loops are on the stack.
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -21,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -40,16 +43,20 @@
 #include "Libraries/SetupPage/DMTimelinesDialog.h"
 #include "Libraries/SetupPage/EventWizardDialog.h"
 #include "Libraries/SetupPage/SectionDialog.h"
+#include "Libraries/SetupPage/SystemSetupPage.h"
 #include "Libraries/SetupPage/TrackSetupDialog.h"
+#include "Libraries/SetupPage/settings/DataManagementDialog.h"
 #include "Libraries/SetupPage/settings/GeneralSettingsDialog.h"
 #include "Libraries/SetupPage/settings/TransponderSettingsPage.h"
 
+#include "Libraries/TimingPage/LineupDialog.h"
 #include "Libraries/TimingPage/TimingContainer.h"
 #include "Libraries/TimingPage/TimingDialog.h"
 #include "Libraries/TimingPage/TimingManager.h"
 #include "Libraries/TimingPage/TimingPage.h"
 #include "RaveloConsole/ConsoleApp.h"
 #include "RaveloConsole/ConsoleProgram.h"
+#include "console/controls/Profile.h"
 #include "console/controls/ZTLDialog.h"
 #include "console/controls/ZTLListCtrl.h"
 #include "console/shell/DialogLib.h"
@@ -81,6 +88,13 @@ void Journal(const std::string& line)
         std::ofstream(path, std::ios::app) << line << "\n";
 }
 
+// The test's own folder, the journal's.
+std::string TestFolder()
+{
+    const char* journal = std::getenv("RAVELO_TEST_JOURNAL");
+    return journal != nullptr ? std::filesystem::path(journal).parent_path().string() : std::string(".");
+}
+
 // The data a command opens its dialog on.
 struct SData {
     uint32_t eventId = 0;
@@ -103,6 +117,13 @@ struct SCommand {
     bool running = false;
     // The modal windows open once it shows: a box over the command's dialog makes three.
     int depth = 2;
+    // The event wizard is cancelled first: the command opens from the main loop, with no loop open.
+    bool withoutWizard = false;
+    // What the command needs beyond the data, one step per call once the run is there; true once
+    // it is ready.
+    std::function<bool(const SData&)> prepare = nullptr;
+    // For a loop that opens after the command has returned: it shows once this holds.
+    std::function<bool()> shown = nullptr;
 };
 
 // The page of class T the console shows.
@@ -338,6 +359,70 @@ const std::map<std::string, SCommand>& Commands()
               page->SelectItem(d.runId, "");
               page->GetFrame()->GetView()->GetRunPane()->SelectTab(CRunResultDialog::kTabResultOfLap);
           }}},
+        // A backup of the server's data made first, then restored with the configuration from the
+        // setup page's File menu: the pages close under the wizard, which goes on in a second loop
+        // of its own while its archiver runs. The restore's archiver (RAVELO_TEST_ARCHIVER) does not
+        // end by itself, so that loop is open when the server or the console is stopped.
+        {"restore",
+         {true,
+          [](L&, D) {
+              using W = CDataManagementDialog;
+              const std::string archive = TestFolder() + "/stop.qvk";
+              const auto choose = [archive](W& wizard) {
+                  wizard.GetDlgItem<QLineEdit>(W::kFileId)->setText(QString::fromStdString(archive));
+              };
+              WhenOpen<W>([choose](W& wizard) {
+                  choose(wizard);
+                  wizard.OnNext();
+              });
+              Page<CSystemSetupPage>()->OnMenuCommand(CSystemSetupPage::kCreateBackup);
+              if (!std::filesystem::exists(archive)) {
+                  Journal("no backup");
+                  return;
+              }
+              if (const char* archiver = std::getenv("RAVELO_TEST_ARCHIVER"))
+                  AppProfile().WriteProfileString(W::kProfileSection, W::kArchiverEntry, archiver);
+              WhenOpen<W>([choose](W& wizard) {
+                  wizard.GetDlgItem<QCheckBox>(W::kConfigId)->setChecked(true);
+                  choose(wizard);
+                  wizard.OnNext();
+                  wizard.OnNext();
+              });
+              // The pages, this one among them, close once the wizard's first loop has returned.
+              Page<CSystemSetupPage>()->OnMenuCommand(CSystemSetupPage::kRestoreBackup);
+          },
+          false, 1, true, {},
+          [] {
+              const auto* wizard = test::OpenModal<CDataManagementDialog>();
+              return wizard != nullptr && wizard->isVisible() && wizard->IsRunning() && !wizard->IsWaitingForPages() &&
+                     Page<CSystemSetupPage>() == nullptr;
+          }}},
+        // The oval line-up window of the running race, with "Enable Oval" set as the options' oval
+        // defaults set it (the timing page builds its header anew once no loop runs): its Undo
+        // question.
+        {"lineupundo",
+         {true,
+          [](L&, D) {
+              TimingPage()->OnCommand(CTimingPage::kCreateLineup);
+              CLineupDialog* lineup = Page<CLineupDialog>();
+              if (lineup == nullptr || !lineup->isVisible()) {
+                  Journal("no line-up window");
+                  return;
+              }
+              lineup->UndoLineup();
+          },
+          true, 1, true,
+          [](D) {
+              CRMComm& comm = *CDialogLib::Instance()->GetRMComm();
+              static bool asked = false;
+              if (!asked) {
+                  asked = true;
+                  comm.SetInt64Parameter("Enable Oval", 1);
+              }
+              CTimingPage* page = TimingPage();
+              return comm.GetInt64Parameter("Enable Oval") == 1 && page != nullptr && page->HasLineupTask() &&
+                     !page->IsRebuildPending() && Page<CLineupDialog>() != nullptr;
+          }}},
         // The stop flag of the running race: run control asks whether to stop it.
         {"stoprun", {true, [](L&, D) { TimingPage()->GetHeader()->GetDialog()->GetManager()->AddFlag(0, 3); }, true}},
         // A question of the operator's while the race runs.
@@ -489,6 +574,22 @@ int ModalDepth()
     return depth;
 }
 
+// For a command without the event wizard: cancels it once; true when no loop is open any more.
+bool WizardGone(const SCommand& command)
+{
+    static bool cancelled = false;
+    if (!command.withoutWizard)
+        return true;
+    if (!cancelled) {
+        if (auto* wizard = test::OpenModal<CEventWizardDialog>()) {
+            cancelled = true;
+            wizard->OnCancel();
+        }
+        return false;
+    }
+    return CZTLDialog::GetOpenModalDialogs().empty() && QApplication::activeModalWidget() == nullptr;
+}
+
 void Drive()
 {
     const char* name = std::getenv("RAVELO_TEST_DIALOG");
@@ -509,8 +610,9 @@ void Drive()
         if (state == 0 && CDialogLib::Instance() != nullptr && !CZTLDialog::GetOpenModalDialogs().empty()) {
             state = 1;
             Journal("wizard open");
-        } else if (state == 1 && (!command->second.needsData || MakeData(data)) &&
-                   (!command->second.running || StartRun(data))) {
+        } else if (state == 1 && WizardGone(command->second) && (!command->second.needsData || MakeData(data)) &&
+                   (!command->second.running || StartRun(data)) &&
+                   (!command->second.prepare || command->second.prepare(data))) {
             state = 2;
             // Inside the wizard's loop, as a page's timer or command would run.
             QTimer::singleShot(0, [command] {
@@ -519,8 +621,11 @@ void Drive()
                 returned = true;
                 Journal("returned " + command->first);
             });
-        } else if (state == 2 && (returned || (ModalDepth() >= command->second.depth &&
-                                               !qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())))) {
+        } else if (state == 2 &&
+                   (command->second.shown
+                        ? command->second.shown()
+                        : returned || (ModalDepth() >= command->second.depth &&
+                                       !qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())))) {
             state = 3;
             QWidget* top = QApplication::activeModalWidget();
             Journal("modal " + std::to_string(ModalDepth()) + " " +

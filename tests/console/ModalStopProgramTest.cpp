@@ -1,11 +1,13 @@
 // The console's modal dialogs and questions while the console is stopped or loses its link: on a
 // fresh data folder of a real RaveloServer the setup page's event wizard opens, each dialog of the
 // table opens over it (ModalStopConsole; those of a run, a competitor or an event on the data the
-// console makes first, those of the timing page over its running race), and then (a) the server
-// is killed, so the link drops, (b) the server is stopped by SIGTERM, so its modules leave before
-// the link (for the rows that ask for it), or (c) SIGTERM asks for the kernel's stop of every
-// module. Either way the console ends with 0 (saying "Link closed" when the server went) and, in
-// the sanitizer build, without a report: the loops are ended first, the pages and modules go after.
+// console makes first, those of the timing page over its running race; a configuration restore
+// and the oval line-up window, which cannot open under it, once it is cancelled), and then (a)
+// the server is killed, so the link drops, (b) the server is stopped by SIGTERM, so its modules
+// leave before the link (for the rows that ask for it), or (c) SIGTERM asks for the kernel's stop
+// of every module. Either way the console ends with 0 (saying "Link closed" when the server went)
+// and, in the sanitizer build, without a report: the loops are ended first, the pages and modules
+// go after.
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,10 @@ const SModal kModals[] = {
     {"lapprompt", "Result of lap"},
     {"round", "Event result"},
     {"roundcompetitor", "Edit competitor result", false, 3},
+    // Without the event wizard: a configuration restore's second loop, once the pages have closed
+    // under it, and the oval line-up window's Undo question.
+    {"restore", "Restore backup", false, 1},
+    {"lineupundo", "Undo Lineup", false, 1},
     // Over the running race: the windows and pages then hold its track, views and run.
     {"stoprun", "", true},  // the stop question has no title of its own
     {"newrun", "Run Settings", true},
@@ -116,11 +122,13 @@ TEST_P(ModalStopProgramTest, TheConsoleEndsCleanlyWhenStoppedOrUnlinkedUnderTheD
         const std::string journal = env.root + "/modal.journal";
         const std::string shots = std::string(RAVELO_BINARY_DIR) + "/screenshots";
         std::filesystem::create_directories(shots);
-        ChildProgram console(env, std::string(RAVELO_BINARY_DIR) + "/server/ModalStopConsole", "console", {"127.0.0.1"},
-                             {{"QT_QPA_PLATFORM", "offscreen"},
-                              {"RAVELO_TEST_DIALOG", modal.command},
-                              {"RAVELO_TEST_JOURNAL", journal},
-                              {"RAVELO_TEST_SHOTS", shots}});
+        ChildProgram console(
+            env, std::string(RAVELO_BINARY_DIR) + "/server/ModalStopConsole", "console", {"127.0.0.1"},
+            {{"QT_QPA_PLATFORM", "offscreen"},
+             {"RAVELO_TEST_DIALOG", modal.command},
+             {"RAVELO_TEST_JOURNAL", journal},
+             {"RAVELO_TEST_ARCHIVER", std::string(RAVELO_SOURCE_DIR) + "/tests/console/held_archiver.py"},
+             {"RAVELO_TEST_SHOTS", shots}});
         const auto opened = [&] { return ReadWholeFile(journal).find("modal ") != std::string::npos; };
         ASSERT_TRUE(WaitUntil(opened, kProgramWait)) << ReadWholeFile(journal) << console.Err();
         const std::string shown = ReadWholeFile(journal);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -147,6 +149,30 @@ TEST(ArchiveJobsTest, AFailedBackupLeavesThePreviousArchive)
         EXPECT_EQ(backup.Start(c.archive), c.state) << c.archive;
     }
     EXPECT_EQ(ReadWholeFile(archive), "the previous archive");
+}
+
+// The console blocks SIGTERM and SIGINT to read them from a descriptor: the archiver runs without
+// that mask, so the stop of one still running (the wizard closed under it) ends it.
+TEST(ArchiveJobsTest, TheArchiverRunsWithoutTheConsolesBlockedSignalsAndIsStopped)
+{
+    TempFolder folder("archiver-signals");
+    sigset_t blocked;
+    sigset_t before;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGINT);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+    const std::string output = folder.Path() + "/status";
+    const int code = RunToEnd({"/bin/grep", "^SigBlk:", "/proc/self/status"}, folder.Path(), output);
+    std::string mask = ReadWholeFile(output);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(mask, "SigBlk:\t0000000000000000\n");
+    {
+        CArchiverProcess running;
+        ASSERT_TRUE(running.Start({"/bin/sleep", "600"}, folder.Path()));
+        // Its destructor stops and reaps it.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 TEST(ArchiveJobsTest, HostileArchivesPutNothingOutsideTheDataFolder)
