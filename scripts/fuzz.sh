@@ -10,6 +10,8 @@
 #   scripts/fuzz.sh --smoke
 # runs every target over its seeds for a fixed, small number of inputs (the
 # test script does this).
+#   scripts/fuzz.sh --build
+# builds the targets only (the test script does this ahead, beside other work).
 set -euo pipefail
 . "$(dirname "$0")/env.sh"
 
@@ -20,6 +22,7 @@ smoke_runs=2000
 "$src_dir/scripts/setup.sh"
 CC=clang CXX=clang++ configure_build build-fuzz -DRAVELO_FUZZ=ON -DRAVELO_BENCH=OFF
 cmake --build "$src_dir/build-fuzz" -j "$jobs" --target ravelo_fuzz_targets
+[ "${1:-}" != "--build" ] || exit 0
 
 bin="$src_dir/build-fuzz/fuzz"
 corpus="$src_dir/fuzz/corpus"
