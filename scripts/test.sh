@@ -57,7 +57,7 @@ pass_args() {
   esac
 }
 
-# build_pass <name>: configures and builds the pass's tree, for asan the fuzz targets too; every
+# build_pass <name>: configures and builds the pass's tree; every
 # compile's cache outcome goes into the tree's own log, so a pass counts its hits even while
 # another pass builds beside it. Explicit returns: a caller that takes the status turns off set -e.
 build_pass() {
@@ -70,9 +70,19 @@ build_pass() {
   # shellcheck disable=SC2046
   configure_build "$dir" -DRAVELO_WERROR=ON -DRAVELO_CHECKS=ON $(pass_args "$name") || return
   cmake --build "$src_dir/$dir" -j "$jobs" || return
-  if [ "$name" = asan ]; then
-    "$src_dir/scripts/fuzz.sh" --build || return
-  fi
+}
+
+# start_fuzz_build: the fuzz targets' build (clang) in the background at the lowest priority,
+# beside the asan tests that run before their short run.
+fuzz_pid=""
+start_fuzz_build() {
+  mkdir -p "$src_dir/build-fuzz"
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    export CCACHE_STATSLOG="$src_dir/build-asan/ccache-stats.log"
+    "$src_dir/scripts/fuzz.sh" --build
+  ) >"$src_dir/build-fuzz/build.log" 2>&1 &
+  fuzz_pid=$!
 }
 
 # start_build <name>: the pass's build in the background at the lowest priority, beside the tests
@@ -146,20 +156,27 @@ tsan_tests() {
   return "$status"
 }
 
-# test_pass <name>: the pass's tests, for asan then every fuzz target over its seeds and a few
-# thousand inputs more, whatever the tests found.
+# test_pass <name>: the pass's tests.
 test_pass() {
   local status=0
   case "$1" in
     normal) run_tests normal || status=$? ;;
-    asan)
-      ASAN_OPTIONS=detect_leaks=1 run_tests asan || status=$?
-      local fuzz=0
-      "$src_dir/scripts/fuzz.sh" --smoke || fuzz=$?
-      [ "$status" -ne 0 ] || status="$fuzz" ;;
+    asan) ASAN_OPTIONS=detect_leaks=1 run_tests asan || status=$? ;;
     tsan) tsan_tests || status=$? ;;
   esac
   return "$status"
+}
+
+# fuzz_smoke: every fuzz target over its seeds and a few thousand inputs more, once their build
+# beside the asan tests has ended.
+fuzz_smoke() {
+  local status=0
+  wait "$fuzz_pid" || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$src_dir/build-fuzz/build.log"
+    return "$status"
+  fi
+  "$src_dir/scripts/fuzz.sh" --smoke
 }
 
 # The hits and misses of a pass's compiles, "hits misses".
@@ -191,9 +208,16 @@ run_pass() {
     build_end=$(date +%s)
   fi
   [ -z "$next" ] || start_build "$next"
+  [ "$name" != asan ] || start_fuzz_build
   local tests_start
   tests_start=$(date +%s)
   [ "$status" -ne 0 ] || test_pass "$name" || status=$?
+  # The fuzz targets run whatever the asan build and tests found.
+  if [ "$name" = asan ]; then
+    local fuzz=0
+    fuzz_smoke || fuzz=$?
+    [ "$status" -ne 0 ] || status="$fuzz"
+  fi
   local tests
   tests=$(ctest --test-dir "$src_dir/$dir" -N $([ "$name" = tsan ] && echo "-L threads") 2>/dev/null |
           awk '/^Total Tests:/ { print $3 }')
