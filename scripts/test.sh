@@ -40,10 +40,10 @@ note_status() {
 }
 # Every tracked C++ file is laid out by the root .clang-format; a file that is not
 # fails the run, after the passes.
-format_status=0
-"$src_dir/scripts/check-format.sh" || format_status=$?
-note_status "$format_status"
-[ "$format_status" -eq 0 ] || summary+=("== format: failed (status $format_status)")
+# It runs beside the first build; its verdict comes at the end.
+format_log="$(mktemp)"
+"$src_dir/scripts/check-format.sh" >"$format_log" 2>&1 &
+format_pid=$!
 
 # Each pass's tree and the cmake arguments of its build.
 pass_dir() {
@@ -248,6 +248,12 @@ for i in "${!passes[@]}"; do
   run_pass "${passes[i]}" "${passes[i + 1]:-}" || status=$?
   note_status "$status"
 done
+format_status=0
+wait "$format_pid" || format_status=$?
+cat "$format_log"
+rm -f "$format_log"
+note_status "$format_status"
+[ "$format_status" -eq 0 ] || summary+=("== format: failed (status $format_status)")
 [ ${#passes[@]} -eq 1 ] || summary+=("== all passes: $(( $(date +%s) - run_start )) s, each build beside the tests of the pass before it")
 echo
 printf '%s\n' "${summary[@]}"
