@@ -10,6 +10,8 @@
 #   scripts/fuzz.sh --smoke
 # runs every target over its seeds for a fixed, small number of inputs (the
 # test script does this).
+#   scripts/fuzz.sh --build
+# builds the targets only (the test script does this ahead, beside other work).
 set -euo pipefail
 . "$(dirname "$0")/env.sh"
 
@@ -20,6 +22,7 @@ smoke_runs=2000
 "$src_dir/scripts/setup.sh"
 CC=clang CXX=clang++ configure_build build-fuzz -DRAVELO_FUZZ=ON -DRAVELO_BENCH=OFF
 cmake --build "$src_dir/build-fuzz" -j "$jobs" --target ravelo_fuzz_targets
+[ "${1:-}" != "--build" ] || exit 0
 
 bin="$src_dir/build-fuzz/fuzz"
 corpus="$src_dir/fuzz/corpus"
@@ -30,14 +33,37 @@ fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 
 if [ "${1:-}" = "--smoke" ]; then
-  for target in "${targets_all[@]}"; do
+  # The targets run side by side, as many at once as there are cores; a failing one's log is
+  # printed, and every target runs whatever another found.
+  smoke_one() {
+    local target="$1" scratch status=0
     scratch="$(mktemp -d)"
-    echo "fuzz_$target: $smoke_runs inputs"
     "$bin/fuzz_$target" -runs="$smoke_runs" -max_len=4096 -seed=1 -print_final_stats=0 \
-      "$scratch" "$corpus/$target" >"$scratch.log" 2>&1 || { cat "$scratch.log" >&2; rm -rf "$scratch" "$scratch.log"; exit 1; }
+      "$scratch" "$corpus/$target" >"$scratch.log" 2>&1 || status=$?
+    if [ "$status" -eq 0 ]; then
+      echo "fuzz_$target: $smoke_runs inputs"
+    else
+      echo "fuzz_$target: $smoke_runs inputs: failed (status $status)"
+      cat "$scratch.log" >&2
+    fi
     rm -rf "$scratch" "$scratch.log"
+    return "$status"
+  }
+  status=0
+  running=0
+  for target in "${targets_all[@]}"; do
+    if [ "$running" -ge "$jobs" ]; then
+      wait -n || status=1
+      running=$(( running - 1 ))
+    fi
+    smoke_one "$target" &
+    running=$(( running + 1 ))
   done
-  exit 0
+  while [ "$running" -gt 0 ]; do
+    wait -n || status=1
+    running=$(( running - 1 ))
+  done
+  exit "$status"
 fi
 
 seconds="${1:?usage: $0 SECONDS [JOBS] [TARGET...] | --smoke}"

@@ -8,10 +8,11 @@
 #   scripts/test.sh               every pass
 #   scripts/test.sh --quick       the normal pass only
 #   scripts/test.sh --pass NAME   one pass alone (--sanitize = asan, --tsan = tsan)
-# A sanitizer build compiles only the tests its pass runs. Every pass runs to its end
-# whatever an earlier one found; each ends with a line of its outcome, wall time, test
-# count and the compiler cache's hits during it, and the run ends with these lines
-# again, one per pass, and the worst status of them all.
+# A sanitizer build compiles only the tests its pass runs. Each pass after the first builds
+# beside the tests of the one before it, at the lowest priority. Every pass runs to its end
+# whatever an earlier one found; each ends with a line of its outcome, wall time (from its
+# build's start), test count and its compiles' cache hits, and the run ends with these lines
+# again, one per pass, the whole run's time and the worst status of them all.
 # Every build here has the thread-ownership checks (RAVELO_CHECKS) compiled in.
 set -euo pipefail
 . "$(dirname "$0")/env.sh"
@@ -39,26 +40,83 @@ note_status() {
 }
 # Every tracked C++ file is laid out by the root .clang-format; a file that is not
 # fails the run, after the passes.
-format_status=0
-"$src_dir/scripts/check-format.sh" || format_status=$?
-note_status "$format_status"
-[ "$format_status" -eq 0 ] || summary+=("== format: failed (status $format_status)")
+# It runs beside the first build; its verdict comes at the end.
+format_log="$(mktemp)"
+"$src_dir/scripts/check-format.sh" >"$format_log" 2>&1 &
+format_pid=$!
 
-# run_suite <dir> <label or ""> [cmake args...]; the test command is run
-# through $test_wrapper when that is set.
-run_suite() {
-  local dir="$1" label="$2"; shift 2
-  # Warnings fail the build here, so they fail CI. Explicit returns: a caller
-  # that takes the status turns off set -e here.
-  configure_build "$dir" -DRAVELO_WERROR=ON -DRAVELO_CHECKS=ON "$@" || return
+# Each pass's tree and the cmake arguments of its build.
+pass_dir() {
+  case "$1" in normal) echo build ;; asan) echo build-asan ;; tsan) echo build-tsan ;; esac
+}
+pass_args() {
+  case "$1" in
+    normal) echo "-DRAVELO_SANITIZE=OFF -DRAVELO_TSAN=OFF" ;;
+    asan) echo "-DRAVELO_SANITIZE=ON -DRAVELO_TSAN=OFF" ;;
+    tsan) echo "-DRAVELO_TSAN=ON -DRAVELO_SANITIZE=OFF" ;;
+  esac
+}
+
+# build_pass <name>: configures and builds the pass's tree; every
+# compile's cache outcome goes into the tree's own log, so a pass counts its hits even while
+# another pass builds beside it. Explicit returns: a caller that takes the status turns off set -e.
+build_pass() {
+  local name="$1" dir
+  dir=$(pass_dir "$name")
+  mkdir -p "$src_dir/$dir"
+  rm -f "$src_dir/$dir/ccache-stats.log"
+  export CCACHE_STATSLOG="$src_dir/$dir/ccache-stats.log"
+  # Warnings fail the build here, so they fail CI.
+  # shellcheck disable=SC2046
+  configure_build "$dir" -DRAVELO_WERROR=ON -DRAVELO_CHECKS=ON $(pass_args "$name") || return
   cmake --build "$src_dir/$dir" -j "$jobs" || return
+}
+
+# start_fuzz_build: the fuzz targets' build (clang) in the background at the lowest priority,
+# beside the asan tests that run before their short run.
+fuzz_pid=""
+start_fuzz_build() {
+  mkdir -p "$src_dir/build-fuzz"
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    export CCACHE_STATSLOG="$src_dir/build-asan/ccache-stats.log"
+    "$src_dir/scripts/fuzz.sh" --build
+  ) >"$src_dir/build-fuzz/build.log" 2>&1 &
+  fuzz_pid=$!
+}
+
+# start_build <name>: the pass's build in the background at the lowest priority, beside the tests
+# of the pass before it: those wait on peers, servers and windows most of the time (a quarter of
+# the cores busy), and the build takes what they leave. Its output goes to the tree's build.log,
+# its end time to build.end.
+declare -A build_pid build_began
+start_build() {
+  local name="$1" dir
+  dir=$(pass_dir "$name")
+  mkdir -p "$src_dir/$dir"
+  rm -f "$src_dir/$dir/build.end"
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    status=0
+    build_pass "$name" || status=$?
+    date +%s >"$src_dir/$dir/build.end"
+    exit "$status"
+  ) >"$src_dir/$dir/build.log" 2>&1 &
+  build_pid[$name]=$!
+  build_began[$name]=$(date +%s)
+}
+
+# run_tests <name>: the pass's tests; the test command is run through $test_wrapper when that is
+# set.
+run_tests() {
+  local name="$1" dir label=""
+  dir=$(pass_dir "$name")
+  [ "$name" != tsan ] || label=threads
   # Sanitized program tests run several times slower: three in four as many at once
   # keeps their waits for peers and servers from timing out on a full machine (six on
   # eight cores keep four and a half of them busy).
   local test_jobs="$jobs"
-  case " $* " in
-    *" -DRAVELO_SANITIZE=ON "* | *" -DRAVELO_TSAN=ON "*) test_jobs=$(( jobs > 3 ? jobs * 3 / 4 : jobs )) ;;
-  esac
+  [ "$name" = normal ] || test_jobs=$(( jobs > 3 ? jobs * 3 / 4 : jobs ))
   local args=(--test-dir "$src_dir/$dir" --output-on-failure -j "$test_jobs" --timeout 300)
   if [ -n "$label" ]; then
     args+=(-L "$label")
@@ -67,10 +125,10 @@ run_suite() {
   ${test_wrapper:-} ctest "${args[@]}"
 }
 
-# The ThreadSanitizer pass. Every process writes its reports into one folder,
+# The ThreadSanitizer pass's tests. Every process writes its reports into one folder,
 # the peer programs that the tests start included (their own output goes
 # to files that a passing test deletes); any report fails the pass.
-tsan_pass() {
+tsan_tests() {
   local reports="$src_dir/build-tsan/tsan-reports"
   rm -rf "$reports"
   mkdir -p "$reports"
@@ -85,7 +143,7 @@ tsan_pass() {
   fi
   local status=0
   TSAN_OPTIONS="log_path=$reports/report log_exe_name=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-    run_suite build-tsan threads -DRAVELO_TSAN=ON -DRAVELO_SANITIZE=OFF || status=$?
+    run_tests tsan || status=$?
   local found=("$reports"/report.*)
   if [ -e "${found[0]}" ]; then
     for report in "${found[@]}"; do
@@ -98,40 +156,79 @@ tsan_pass() {
   return "$status"
 }
 
-# The cache's hit and miss counters, "hits misses".
-cache_counters() {
-  command -v ccache >/dev/null 2>&1 || { echo "0 0"; return; }
-  ccache --print-stats 2>/dev/null | awk '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { h += $2 }
-    $1 == "cache_miss" { m = $2 } END { print h + 0, m + 0 }'
+# test_pass <name>: the pass's tests.
+test_pass() {
+  local status=0
+  case "$1" in
+    normal) run_tests normal || status=$? ;;
+    asan) ASAN_OPTIONS=detect_leaks=1 run_tests asan || status=$? ;;
+    tsan) tsan_tests || status=$? ;;
+  esac
+  return "$status"
 }
 
-# run_pass <name>: the pass, then one line with its figures.
+# fuzz_smoke: every fuzz target over its seeds and a few thousand inputs more, once their build
+# beside the asan tests has ended.
+fuzz_smoke() {
+  local status=0
+  wait "$fuzz_pid" || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$src_dir/build-fuzz/build.log"
+    return "$status"
+  fi
+  "$src_dir/scripts/fuzz.sh" --smoke
+}
+
+# The hits and misses of a pass's compiles, "hits misses".
+cache_counters() {
+  local log="$src_dir/$(pass_dir "$1")/ccache-stats.log"
+  [ -f "$log" ] || { echo "0 0"; return; }
+  awk '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { h++ } $1 == "cache_miss" { m++ }
+    END { print h + 0, m + 0 }' "$log"
+}
+
+# run_pass <name> <next>: the pass (its build already begun in the background, else built here
+# first), the next pass's build begun beside its tests, then one line with its figures.
 run_pass() {
-  local name="$1" start before after status=0
-  start=$(date +%s)
-  before=$(cache_counters)
-  case "$name" in
-    normal) run_suite build "" -DRAVELO_SANITIZE=OFF -DRAVELO_TSAN=OFF || status=$? ;;
-    asan)
-      ASAN_OPTIONS=detect_leaks=1 run_suite build-asan "" -DRAVELO_SANITIZE=ON -DRAVELO_TSAN=OFF || status=$?
-      # Every fuzz target over its seeds and a few thousand inputs more, whatever the tests found.
-      local fuzz=0
-      "$src_dir/scripts/fuzz.sh" --smoke || fuzz=$?
-      [ "$status" -ne 0 ] || status="$fuzz" ;;
-    tsan) tsan_pass || status=$? ;;
-  esac
-  after=$(cache_counters)
-  local dir=build tests
-  case "$name" in asan) dir=build-asan ;; tsan) dir=build-tsan ;; esac
+  local name="$1" next="$2" dir start build_end status=0
+  dir=$(pass_dir "$name")
+  if [ -n "${build_pid[$name]:-}" ]; then
+    start=${build_began[$name]}
+    wait "${build_pid[$name]}" || status=$?
+    build_end=$(cat "$src_dir/$dir/build.end" 2>/dev/null || date +%s)
+    echo "== build of pass $name (beside the tests before it): $src_dir/$dir/build.log"
+    if [ "$status" -eq 0 ]; then
+      tail -n 3 "$src_dir/$dir/build.log"
+    else
+      cat "$src_dir/$dir/build.log"
+    fi
+  else
+    start=$(date +%s)
+    build_pass "$name" || status=$?
+    build_end=$(date +%s)
+  fi
+  [ -z "$next" ] || start_build "$next"
+  [ "$name" != asan ] || start_fuzz_build
+  local tests_start
+  tests_start=$(date +%s)
+  [ "$status" -ne 0 ] || test_pass "$name" || status=$?
+  # The fuzz targets run whatever the asan build and tests found.
+  if [ "$name" = asan ]; then
+    local fuzz=0
+    fuzz_smoke || fuzz=$?
+    [ "$status" -ne 0 ] || status="$fuzz"
+  fi
+  local tests
   tests=$(ctest --test-dir "$src_dir/$dir" -N $([ "$name" = tsan ] && echo "-L threads") 2>/dev/null |
           awk '/^Total Tests:/ { print $3 }')
-  read -r h0 m0 <<<"$before"
-  read -r h1 m1 <<<"$after"
-  local hits=$(( h1 - h0 )) misses=$(( m1 - m0 )) rate=0
+  local hits misses rate=0
+  read -r hits misses <<<"$(cache_counters "$name")"
   [ $(( hits + misses )) -eq 0 ] || rate=$(( 100 * hits / (hits + misses) ))
   local outcome=passed
   [ "$status" -eq 0 ] || outcome="failed (status $status)"
-  local line="== pass $name: $outcome, $(( $(date +%s) - start )) s, ${tests:-0} tests, compiler cache $hits hits / $misses misses ($rate %), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+  local now
+  now=$(date +%s)
+  local line="== pass $name: $outcome, $(( now - start )) s (build $(( build_end - start )) s, tests $(( now - tests_start )) s), ${tests:-0} tests, compiler cache $hits hits / $misses misses ($rate %), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
   echo "$line"
   summary+=("$line")
   # The failed tests' names go into the closing lines too: a long log is often read
@@ -145,11 +242,19 @@ run_pass() {
   return "$status"
 }
 
-for pass in "${passes[@]}"; do
+run_start=$(date +%s)
+for i in "${!passes[@]}"; do
   status=0
-  run_pass "$pass" || status=$?
+  run_pass "${passes[i]}" "${passes[i + 1]:-}" || status=$?
   note_status "$status"
 done
+format_status=0
+wait "$format_pid" || format_status=$?
+cat "$format_log"
+rm -f "$format_log"
+note_status "$format_status"
+[ "$format_status" -eq 0 ] || summary+=("== format: failed (status $format_status)")
+[ ${#passes[@]} -eq 1 ] || summary+=("== all passes: $(( $(date +%s) - run_start )) s, each build beside the tests of the pass before it")
 echo
 printf '%s\n' "${summary[@]}"
 exit "$worst"
