@@ -39,11 +39,13 @@ function(ravelo_build_paths target)
   endforeach()
 endfunction()
 
-# A test's own code needs no optimisation: at -O0 -g1 it compiles in half the time of -O1 (a
-# quarter of -O2), and it mostly waits on the code under test, which keeps the build's flags.
+# A test's own code needs no release optimisation: at -O1 -g1 it compiles in half the time, while
+# the code under test keeps the build's flags. GCC's flow analysis at -O1 reports reads of
+# std::variant members that cannot happen, as in the sanitizer builds, and, inlining from a
+# precompiled header, out-of-bounds copies inside the standard library's own strings: warnings only.
 # Position-independent code throughout, as Qt asks of its users: a precompiled header serves only
 # programs compiled alike.
-set(RAVELO_TEST_OPTIONS -O0 -g1 -fPIC)
+set(RAVELO_TEST_OPTIONS -O1 -g1 -fPIC -Wno-error=maybe-uninitialized -Wno-error=array-bounds)
 
 # ravelo_test_headers()
 # The headers most test programs include (gtest's, the standard library's and, for the console's,
