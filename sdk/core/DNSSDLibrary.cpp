@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/SharedLibrary.h"
 
@@ -66,6 +67,11 @@ SLibrary& Library()
 // Loaded with the SDK library, not on the first call.
 [[maybe_unused]] const bool g_loaded = (Library(), true);
 
+// A call that opens a reference may be the process's first use of D-Bus, whose global locks are
+// made on first use without a lock of their own; two SDK objects' threads opening at once raced
+// there, so openings take turns.
+std::mutex g_opening;
+
 template <typename F>
 F Get(EEntry e)
 {
@@ -88,6 +94,7 @@ DNSServiceErrorType Browse(DNSServiceRef* ref, DNSServiceFlags flags, uint32_t i
                            const char* domain, DNSServiceBrowseReply callback, void* context)
 {
     auto f = Get<decltype(&DNSServiceBrowse)>(BROWSE);
+    const std::lock_guard opening(g_opening);
     return f != nullptr ? f(ref, flags, interface, type, domain, callback, context) : kDNSServiceErr_Unknown;
 }
 
@@ -95,6 +102,7 @@ DNSServiceErrorType Resolve(DNSServiceRef* ref, DNSServiceFlags flags, uint32_t 
                             const char* type, const char* domain, DNSServiceResolveReply callback, void* context)
 {
     auto f = Get<decltype(&DNSServiceResolve)>(RESOLVE);
+    const std::lock_guard opening(g_opening);
     return f != nullptr ? f(ref, flags, interface, name, type, domain, callback, context) : kDNSServiceErr_Unknown;
 }
 
@@ -103,6 +111,7 @@ DNSServiceErrorType QueryRecord(DNSServiceRef* ref, DNSServiceFlags flags, uint3
                                 void* context)
 {
     auto f = Get<decltype(&DNSServiceQueryRecord)>(QUERY_RECORD);
+    const std::lock_guard opening(g_opening);
     return f != nullptr ? f(ref, flags, interface, fullName, recordType, recordClass, callback, context)
                         : kDNSServiceErr_Unknown;
 }
