@@ -156,34 +156,40 @@ public:
             // "_" stands for a space of the run's name.
             std::string wanted = a[1];
             std::replace(wanted.begin(), wanted.end(), '_', ' ');
-            m_script.WaitFor([this, wanted] { return Run(wanted) != 0; });
-            CBaseRun* r = m_comm->GetRun(Run(wanted));
-            const uint32_t f = r->GetFlags();
-            std::string ignored;
-            for (const uint32_t id : r->GetIgnoredTimelines())
-                ignored += (ignored.empty() ? "" : ",") + std::to_string(id);
-            CBaseEvent* group = m_comm->GetEvent(r->m_eventId);
-            ScriptJournal(
-                "run " + a[1] + " group=" + (group != nullptr ? group->GetName() : "-") +
-                " type=" + std::to_string(r->GetType()) + " short=" + r->GetShortName() + " start=" +
-                ((f & CBaseRun::kFlagStartStaggered) ? "s"
-                 : (f & CBaseRun::kFlagStartFlag)    ? "g"
-                                                     : "f") +
-                " first=" +
-                ((f & CBaseRun::kFlagFirstLapFromGreen) ? "3"
-                 : (f & CBaseRun::kFlagCountFirstLap)   ? "2"
-                                                        : "1") +
-                " minlap=" + (r->m_minimumLapTime == CBaseRun::kNoTime ? "none" : std::to_string(r->m_minimumLapTime)) +
-                " timered=" + ((f & CBaseRun::kFlagTimeDuringRed) ? "1" : "0") +
-                " copy=" + ((f & CBaseRun::kFlagNoCopyFromGroup) ? "0" : "1") +
-                " deletered=" + ((f & CBaseRun::kFlagDeletePassingsDuringRed) ? "1" : "0") +
-                " ignored=" + (ignored.empty() ? "-" : ignored) +
-                " date=" + QDateTime::fromSecsSinceEpoch(r->GetDateTime()).toString("yyyy-MM-dd HH:mm").toStdString() +
-                " finish=" + std::to_string(r->m_finishMethod) +
-                " racetime=" + (r->m_raceTime == CBaseRun::kNoTime ? "none" : std::to_string(r->m_raceTime)) +
-                " laps=" + (r->m_raceDistance == CBaseRun::kNoDistance ? "none" : std::to_string(r->m_raceDistance)) +
-                " single=" + ((f & CBaseRun::kFlagSingleCar) ? "1" : "0") +
-                " qtype=" + std::to_string(r->m_qualificationType) + " qvalue=" + Number(r->m_qualificationValue));
+            // The run is read once the console has it: it may come after the step starts.
+            m_script.WaitFor([this, a, wanted] {
+                CBaseRun* r = m_comm->GetRun(Run(wanted));
+                if (r == nullptr)
+                    return false;
+                const uint32_t f = r->GetFlags();
+                std::string ignored;
+                for (const uint32_t id : r->GetIgnoredTimelines())
+                    ignored += (ignored.empty() ? "" : ",") + std::to_string(id);
+                CBaseEvent* group = m_comm->GetEvent(r->m_eventId);
+                ScriptJournal(
+                    "run " + a[1] + " group=" + (group != nullptr ? group->GetName() : "-") +
+                    " type=" + std::to_string(r->GetType()) + " short=" + r->GetShortName() + " start=" +
+                    ((f & CBaseRun::kFlagStartStaggered) ? "s"
+                     : (f & CBaseRun::kFlagStartFlag)    ? "g"
+                                                         : "f") +
+                    " first=" +
+                    ((f & CBaseRun::kFlagFirstLapFromGreen) ? "3"
+                     : (f & CBaseRun::kFlagCountFirstLap)   ? "2"
+                                                            : "1") +
+                    " minlap=" +
+                    (r->m_minimumLapTime == CBaseRun::kNoTime ? "none" : std::to_string(r->m_minimumLapTime)) +
+                    " timered=" + ((f & CBaseRun::kFlagTimeDuringRed) ? "1" : "0") +
+                    " copy=" + ((f & CBaseRun::kFlagNoCopyFromGroup) ? "0" : "1") +
+                    " deletered=" + ((f & CBaseRun::kFlagDeletePassingsDuringRed) ? "1" : "0") +
+                    " ignored=" + (ignored.empty() ? "-" : ignored) + " date=" +
+                    QDateTime::fromSecsSinceEpoch(r->GetDateTime()).toString("yyyy-MM-dd HH:mm").toStdString() +
+                    " finish=" + std::to_string(r->m_finishMethod) + " racetime=" +
+                    (r->m_raceTime == CBaseRun::kNoTime ? "none" : std::to_string(r->m_raceTime)) + " laps=" +
+                    (r->m_raceDistance == CBaseRun::kNoDistance ? "none" : std::to_string(r->m_raceDistance)) +
+                    " single=" + ((f & CBaseRun::kFlagSingleCar) ? "1" : "0") +
+                    " qtype=" + std::to_string(r->m_qualificationType) + " qvalue=" + Number(r->m_qualificationValue));
+                return true;
+            });
         } else if (a[0] == "rdnames") {
             const uint32_t group = Group(a[1]);
             std::string names;
