@@ -26,15 +26,28 @@ from xvfb_smoke import PR_SET_CHILD_SUBREAPER, program_folder, xdotool  # noqa: 
 PLACE = (40, 30, 900, 600)
 
 
-def frame_of(pid, seconds=60):
-    """The console's main window: its visible window whose title names the product."""
+def frame_of(console, seconds=60):
+    """The console's main window: its visible window whose title names the product (None once the
+    console has ended)."""
     deadline = deadline_after(seconds)
-    while time.time() < deadline:
-        for window in xdotool("search", "--onlyvisible", "--pid", pid).split():
+    while time.time() < deadline and console.poll() is None:
+        for window in xdotool("search", "--onlyvisible", "--pid", console.pid).split():
             if xdotool("getwindowname", window).startswith("Ravelo "):
                 return window
         time.sleep(0.2)
     return None
+
+
+def wait_shown(console, count, seconds=30):
+    """Waits while the console lives until it shows at least (count > 0) or fewer than (-count)
+    that many windows."""
+    deadline = deadline_after(seconds)
+    while time.time() < deadline and console.poll() is None:
+        shown = len(xdotool("search", "--onlyvisible", "--pid", console.pid).split())
+        if shown >= count if count > 0 else shown < -count:
+            return True
+        time.sleep(0.2)
+    return False
 
 
 def place_of(window):
@@ -89,16 +102,15 @@ def main():
         first = start_console(folder, env, root, "first")
         if not wait_for(root + "/first.out", "Started the preset", 120):
             failures.append("the console started no preset")
-        frame = frame_of(first.pid)
+        frame = frame_of(first)
         if frame is None:
             failures.append("the console shows no frame")
         else:
             # The event wizard of the fresh folder, then the frame where the operator wants it.
-            deadline = deadline_after(30)
-            while time.time() < deadline and len(xdotool("search", "--onlyvisible", "--pid", first.pid).split()) < 2:
-                time.sleep(0.2)
+            wait_shown(first, 2)
             xdotool("key", "Escape")
-            time.sleep(1.0)
+            if not wait_shown(first, -2):
+                failures.append("Escape did not close the event wizard")
             # The frame shows maximised: restored first, as a window manager does (the display
             # has none), by a window state without the maximised ones.
             subprocess.run(["xprop", "-id", frame, "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE",
@@ -120,7 +132,7 @@ def main():
         second = start_console(folder, env, root, "second")
         if not wait_for(root + "/second.out", "Started the preset", 120):
             failures.append("the second console started no preset")
-        frame = frame_of(second.pid)
+        frame = frame_of(second)
         if frame is None:
             failures.append("the second console shows no frame")
         else:
