@@ -228,7 +228,7 @@ run_pass() {
   [ "$status" -eq 0 ] || outcome="failed (status $status)"
   local now
   now=$(date +%s)
-  local line="== pass $name: $outcome, $(( now - start )) s (build $(( build_end - start )) s, tests $(( now - tests_start )) s), ${tests:-0} tests, compiler cache $hits hits / $misses misses ($rate %), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+  local line="== pass $name: $outcome, $(( now - start )) s (build $(( build_end - start )) s, tests $(( now - tests_start )) s), ${tests:-0} tests, compiler cache $hits hits / $misses misses ($rate %), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $(free_gb) GB free"
   echo "$line"
   summary+=("$line")
   # The failed tests' names go into the closing lines too: a long log is often read
@@ -241,6 +241,18 @@ run_pass() {
   fi
   return "$status"
 }
+
+# Free space where the trees are, in GB: a full disk fails a build with a linker's bus error
+# or "No space left on device", so the start and every pass's line say how much there is.
+free_gb() {
+  df -Pk "$src_dir" | awk 'NR == 2 { print int($4 / 1048576) }'
+}
+# What the trees of every pass take at most (the asan tree 25 GB of it), and the compiler cache.
+need_gb=40
+[ ${#passes[@]} -gt 1 ] || need_gb=10
+if [ "$(free_gb)" -lt "$need_gb" ]; then
+  echo "== warning: $(free_gb) GB free under $src_dir; these passes' trees need about $need_gb GB" >&2
+fi
 
 run_start=$(date +%s)
 for i in "${!passes[@]}"; do
