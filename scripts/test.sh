@@ -72,37 +72,47 @@ build_pass() {
   cmake --build "$src_dir/$dir" -j "$jobs" || return
 }
 
-# start_fuzz_build: the fuzz targets' build (clang) in the background at the lowest priority,
-# beside the asan tests that run before their short run.
+# in_background <log> <command...>: the command in the background at the lowest priority, its
+# output in the log and its pid in bg_pid.
+in_background() {
+  local log="$1"
+  shift
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    "$@"
+  ) >"$log" 2>&1 &
+  bg_pid=$!
+}
+
+# start_fuzz_build: the fuzz targets' build (clang), beside the asan tests that run before their
+# short run.
 fuzz_pid=""
 start_fuzz_build() {
   mkdir -p "$src_dir/build-fuzz"
-  (
-    renice -n 19 -p "$BASHPID" >/dev/null
-    export CCACHE_STATSLOG="$src_dir/build-asan/ccache-stats.log"
-    "$src_dir/scripts/fuzz.sh" --build
-  ) >"$src_dir/build-fuzz/build.log" 2>&1 &
-  fuzz_pid=$!
+  in_background "$src_dir/build-fuzz/build.log" \
+    env CCACHE_STATSLOG="$src_dir/build-asan/ccache-stats.log" "$src_dir/scripts/fuzz.sh" --build
+  fuzz_pid=$bg_pid
 }
 
-# start_build <name>: the pass's build in the background at the lowest priority, beside the tests
-# of the pass before it: those wait on peers, servers and windows most of the time (a quarter of
-# the cores busy), and the build takes what they leave. Its output goes to the tree's build.log,
-# its end time to build.end.
+# build_marked <name>: the pass's build, its end time then written to the tree's build.end.
+build_marked() {
+  local status=0
+  build_pass "$1" || status=$?
+  date +%s >"$src_dir/$(pass_dir "$1")/build.end"
+  return "$status"
+}
+
+# start_build <name>: the pass's build in the background, beside the tests of the pass before it:
+# those wait on peers, servers and windows most of the time (a quarter of the cores busy), and the
+# build takes what they leave. Its output goes to the tree's build.log, its end time to build.end.
 declare -A build_pid build_began
 start_build() {
   local name="$1" dir
   dir=$(pass_dir "$name")
   mkdir -p "$src_dir/$dir"
   rm -f "$src_dir/$dir/build.end"
-  (
-    renice -n 19 -p "$BASHPID" >/dev/null
-    status=0
-    build_pass "$name" || status=$?
-    date +%s >"$src_dir/$dir/build.end"
-    exit "$status"
-  ) >"$src_dir/$dir/build.log" 2>&1 &
-  build_pid[$name]=$!
+  in_background "$src_dir/$dir/build.log" build_marked "$name"
+  build_pid[$name]=$bg_pid
   build_began[$name]=$(date +%s)
 }
 
@@ -247,7 +257,7 @@ run_pass() {
 free_gb() {
   df -Pk "$src_dir" | awk 'NR == 2 { print int($4 / 1048576) }'
 }
-# What the trees of every pass take at most (the asan tree 25 GB of it), and the compiler cache.
+# What the trees of every pass take at most (the asan tree 22 GB of it), and the compiler cache.
 need_gb=40
 [ ${#passes[@]} -gt 1 ] || need_gb=10
 if [ "$(free_gb)" -lt "$need_gb" ]; then
