@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 from xvfb_programs import deadline_after  # noqa: E402
 from xvfb_programs import screenshot  # noqa: E402
-from xvfb_smoke import button_enabled, click, titled, xdotool  # noqa: E402
+from xvfb_smoke import button_enabled, click, titled, wait_titled, wait_windows_gone, xdotool  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
 from xvfb_race_day import geometry, installation  # noqa: E402
 
@@ -42,19 +42,9 @@ NEXT_FROM_RIGHT, BUTTONS_FROM_BOTTOM = 159, 22
 
 def wait_window(pid, title, shown=True, seconds=30):
     """The window of that title once it shows (None in time), or True once none shows."""
-    deadline = deadline_after(seconds)
-    while time.time() < deadline:
-        found = titled(pid, title)
-        if shown and found:
-            time.sleep(0.4)  # mapped; let it draw
-            return found[-1]
-        if not shown and not found:
-            return True
-        time.sleep(0.1)
-    print("waited for %r (%s); shown: %s" % (title, "shown" if shown else "gone",
-                                           [xdotool("getwindowname", w).strip()
-                                            for w in xdotool("search", "--onlyvisible", "--pid", pid).split()]))
-    return None if shown else False
+    if shown:
+        return next(iter(wait_titled(pid, title, seconds)), None)
+    return wait_windows_gone(pid, set(titled(pid, title)), seconds)
 
 
 def at(window, dx, dy):
