@@ -223,6 +223,23 @@ def outcome(failures, root, outputs):
     return 0
 
 
+def wait_drawn(window="root", seconds=10):
+    """Waits until the window (by X id; the whole screen by default) has drawn what it shows: two
+    captures in a row the same, with no change between them. False when it was still changing at
+    the deadline."""
+    deadline = deadline_after(seconds)
+    last = None
+    while True:
+        shown = subprocess.run(["import", "-window", str(window), "rgb:-"], capture_output=True).stdout
+        if shown and shown == last:
+            return True
+        if time.time() > deadline:
+            timed_out("window %s to be drawn" % window, seconds)
+            return False
+        last = shown
+        time.sleep(0.05)
+
+
 def screenshot(folder, name):
     path = os.path.join(folder, name + ".png")
     subprocess.run(["import", "-window", "root", path], check=True)
