@@ -214,6 +214,8 @@ TEST_F(ChampionshipPageServerTest, ChampionshipMadeOnThePageIsKeptThroughItsRoun
     WhenOpen<CChampionshipDetailsDialog>([&](CChampionshipDetailsDialog* d) {
         other->Send("56 new Rival|2022");
         other->TakeThrough("saved", 30s);
+        // The other console's save is acknowledged before this console hears of it.
+        EXPECT_TRUE(Pump([&] { return page->GetList()->GetCount() == 2; }));
         d->GetDlgItem<QLineEdit>(CChampionshipDetailsDialog::kName)->setText("Cup");
         d->GetDlgItem<QLineEdit>(CChampionshipDetailsDialog::kSeason)->setText("2024");
         d->OnOK();
