@@ -2504,11 +2504,12 @@ TEST_F(ConsolePagesProgramTest, TheEventTreeMovesCopiesAndDropsThroughTheServer)
         "etree Ev;etanswer 10000;etdrag R1 G1;treewait Copy of R1;etanswer 10000;etdrag R1 G2;etanswer 10001;"
         "etdrag M G2;treedump moved;"
         "etlist Src;treeselect Src;etrows 1 2 3;etanswer 10000;etquestion notoall;etdrop Dst;etcomp Dst;"
-        "etanswer 10000;etquestion yestoall;etdrop Dst;etcomp Dst;"
-        "etanswer 10000;etquestion cancel;etdrop Dst2;etcomp Dst2;"
+        "etanswer 10000;etquestion yestoall;etdrop Dst;until etcomp Dst = 1 1 X 1001 = 2 2 X 1002 = 3 3 X 1003;"
+        "etanswer 10000;etquestion cancel;etdrop Dst2;until etcomp Dst2 = 1 1 X 1001;"
         "runflags Src 4;etanswer 0;etdrop Dst;"
-        "runflags R2 2;etright R2;etkey R2 delete;answer yes;etkey Copy_of_R1 delete;treeshot EventTreeCtrl;"
-        "etree none;etright none;etree G1;etright none;until treedump gone = R1 != Copy of R1;shutdown";
+        "runflags R2 2;etright R2;etkey R2 delete;answer yes;etkey Copy_of_R1 delete;"
+        "until treedump gone = R1 != Copy of R1;treeshot EventTreeCtrl;etree none;etright none;etree G1;etright none;"
+        "shutdown";
     auto console = StartConsole("event-pane-tree", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("event-pane-tree"));
@@ -2575,14 +2576,14 @@ TEST_F(ConsolePagesProgramTest, TheRunCompetitorListAddsRenumbersAndResetsThroug
         "until rlcomp R = 1 1 1001 1 = 2 2 1002 2 = 3 3 1003 3;dbcomp 11 D11 2011;dbcomp 12 D12 2012;dbcomp 1 1 "
         "2001;dbcomp 2 2 2002;dbcomp 13 D13 2013;"
         "dbcomp 14 D14 1003;dbcomp 15 D15 1003;dblist;"
-        "dbrows 11 12;rldrop;rlcomp R;etcomp G;"
+        "dbrows 11 12;rldrop;until rlcomp R = 11 D11 2011 4 = 12 D12 2012 5;until etcomp G = 11 D11 = 12 D12;"
         "dbrows 1 2 13;etquestion notoall;rldrop;"
         "dbrows 1 2;etquestion yes no;rldrop;"
         "dbrows 14;rldrop;rlnoreg R 3;dbrows 15;rldrop;rlnoreg R 2;rlcomp R;"
-        "rlrows 1 2;answer yes;rlcommand 33403;rlcomp R;rldrag;rlrows 12;rldrag;rlcommand 33408;rlrows;"
+        "rlrows 1 2;answer yes;rlcommand 33403;until rlcomp R = 1 1 - 1;rldrag;rlrows 12;rldrag;rlcommand 33408;rlrows;"
         "rlcommand 33408;rlrows 12 13;rlshot RunCompetitorList;rlmode icon;rlshot RunCompetitorListIcons;rlmode report;"
-        "rlrows 11;rlcommand 33402;rlcomp R;"
-        "rlist G;rlrows 13;rlcommand 33402;rlcomp G;shutdown";
+        "rlrows 11;rlcommand 33402;until rlcomp R = 12 D12 2012 3 != 11 D11;"
+        "rlist G;rlrows 13;rlcommand 33402;until rlcomp G != 13 D13;shutdown";
     auto console = StartConsole("run-competitors", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("run-competitors"));
