@@ -2151,7 +2151,7 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
         "comp R1 7 REG7 1007;comp R1 8 REG8 1008;"
         "pcorr R2 1 laps=-2;pcorr R2 2 pos=-2;pcorr R2 3 pos=3;pcorr R2 4 points=1.5;pcorr R2 5 points=2;"
         "pcorr R2 10 comment=only;"
-        "pshow R2;plist;pmenu;pshot penalties_dialog;pselect 1 2;pcmd 34001;plist;pclose;"
+        "pshow R2;plist;pmenu;pshot penalties_dialog;pselect 1 2;pcmd 34001;until plist = rows 3;pclose;"
         "peditor R2 3;pstate;pedshot penalty_editor;pset 11251 5;pok;pstate;"
         "peditor R1 7;pstate;pcheck 11265 1;pset 11253 2;pok;"
         "ptotal R2 5000000 1 2 3;until pdump R2 1 = total=5000000;"
@@ -2224,7 +2224,7 @@ TEST_F(ConsolePagesProgramTest, TheCorrectionEditorStartsFromTheResultsLapsAndPo
     script +=
         "running R2;green R2 61;passing R2 2 62;passing R2 1 63;passing R2 2 72;passing R2 1 74;passing R2 2 82;"
         "passing R2 2 92;rrlist R2;rrtexts lgHeader_Laps 1=1;rrtexts lgHeader_Laps 2=3;"
-        "peditor R2 2;pstate;pcancel;peditor R2 1;pstate;pset 11251 2;pok;pdump R2 1;shutdown";
+        "peditor R2 2;pstate;pcancel;peditor R2 1;pstate;pset 11251 2;pok;until pdump R2 1 = laps=1;shutdown";
     auto console = StartConsole("correction-laps", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("correction-laps"));
@@ -2291,7 +2291,7 @@ TEST_F(ConsolePagesProgramTest, ThePenaltiesListModifiesEachSelectedCompetitorIn
     script +=
         "pcorr R2 3 pos=3;pcorr R2 4 points=1.5;pcorr R2 5 laps=-1;"
         "pshow R2;pselect 3 4;pcmd 34000;until pstate = loaded=1;pset 11251 2;pok;pstate;pset 11251 3;pok;pstate;"
-        "pclose;pdump R2 3;pdump R2 4;pdump R2 5;shutdown";
+        "pclose;until pdump R2 3 = laps=2;until pdump R2 4 = laps=3;pdump R2 5;shutdown";
     auto console = StartConsole("penalties-modify", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("penalties-modify"));
@@ -2326,7 +2326,7 @@ TEST_F(ConsolePagesProgramTest, ThePenaltyEditorKeepsItsValuesInTheirRanges)
                                "ptype 11251 12345;ptype 11252 -12.5;ptype 11253 2;pstate;"
                                "pset 11251;pok;pstate;pdump R1 7;"
                                "pset 11251 1;pset 11253 7;pok;pstate;pnext;pstate;pdump R1 7;"
-                               "pset 11253 2;pok;pstate;pdump R1 7;shutdown";
+                               "pset 11253 2;pok;pstate;until pdump R1 7 = laps=1 pos=2;shutdown";
     auto console = StartConsole("penalty-ranges", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("penalty-ranges"));
