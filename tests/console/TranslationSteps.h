@@ -73,8 +73,9 @@ public:
             m_script.WaitFor([] { return List() != nullptr && List()->isVisible(); });
         } else if (a[0] == "txcommand") {
             const unsigned command = static_cast<unsigned>(std::stoul(a[1]));
-            QTimer::singleShot(0, [command] { List()->OnCommand(command); });
-            m_script.WaitMs(200);
+            // Until the dialog it opens is shown or the command has returned.
+            CTranslationsDialog* list = List();
+            m_script.WaitFor(PostCommand(list, [list, command] { list->OnCommand(command); }));
         } else if (a[0] == "txfile") {
             m_script.WaitFor([path = a[1], filter = std::stoi(a[2])] { return AnswerFileDialog(path, filter); });
         } else if (a[0] == "txeditor") {
@@ -85,9 +86,9 @@ public:
             Editor()->GetDlgItem<QLineEdit>(CTranslationDialog::kShortNumberId)->setText(text(a[2]));
         } else if (a[0] == "txok" || a[0] == "txnext" || a[0] == "txcancel") {
             const int id = a[0] == "txok" ? IDOK : a[0] == "txnext" ? CTranslationDialog::kNextId : IDCANCEL;
-            QTimer::singleShot(0, [id] { Editor()->GetDlgItem<QPushButton>(id)->click(); });
-            // A wait for it to be gone would hold the nested loop that has to end first.
-            m_script.WaitMs(300);
+            // Posted, as the editor's loop has to end before the command that opened it goes on;
+            // until then. "txwait" reads what the server then holds.
+            m_script.WaitFor(PostClick(Editor()->GetDlgItem<QPushButton>(id)));
         } else if (a[0] == "txselect") {
             CRMListCtrl* list = List()->GetList();
             for (int i = 0; i < list->GetItemCount(); ++i) {
@@ -148,8 +149,7 @@ public:
             answer.Rewind();
             dm->OnMessage(answer);
         } else if (a[0] == "txclose") {
-            QTimer::singleShot(0, [] { List()->GetDlgItem<QPushButton>(IDCANCEL)->click(); });
-            m_script.WaitMs(300);
+            m_script.WaitFor(PostClick(List()->GetDlgItem<QPushButton>(IDCANCEL)));
         } else {
             return false;
         }
