@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -86,9 +87,27 @@ public:
             Editor()->GetDlgItem<QLineEdit>(CTranslationDialog::kShortNumberId)->setText(text(a[2]));
         } else if (a[0] == "txok" || a[0] == "txnext" || a[0] == "txcancel") {
             const int id = a[0] == "txok" ? IDOK : a[0] == "txnext" ? CTranslationDialog::kNextId : IDCANCEL;
+            QPointer<CTranslationDialog> editor = Editor();
+            const std::string transponder =
+                editor->GetDlgItem<QLineEdit>(CTranslationDialog::kTransponderId)->text().toStdString();
+            const std::string shortNumber =
+                editor->GetDlgItem<QLineEdit>(CTranslationDialog::kShortNumberId)->text().toStdString();
             // Posted, as the editor's loop has to end before the command that opened it goes on;
-            // until then. "txwait" reads what the server then holds.
-            m_script.WaitFor(PostClick(Editor()->GetDlgItem<QPushButton>(id)));
+            // until then. After an OK that closed the editor, until the list shows what it saved:
+            // the list's rows come again with the server's answer, and a selection made before is gone.
+            m_script.WaitFor([clicked = PostClick(editor->GetDlgItem<QPushButton>(id)), ok = id == IDOK, editor,
+                              transponder, shortNumber] {
+                if (!clicked())
+                    return false;
+                CTranslationsDialog* list = List();
+                if (!ok || (editor != nullptr && editor->isVisible()) || list == nullptr)
+                    return true;
+                for (int i = 0; i < list->GetList()->GetItemCount(); ++i)
+                    if (list->GetList()->GetItemTextUTF8(i, 0) == shortNumber &&
+                        list->GetList()->GetItemTextUTF8(i, 1) == transponder)
+                        return true;
+                return false;
+            });
         } else if (a[0] == "txselect") {
             CRMListCtrl* list = List()->GetList();
             for (int i = 0; i < list->GetItemCount(); ++i) {
