@@ -72,20 +72,21 @@ public:
                 states += (menu.GetItem(i)->m_nFlags & MF_GRAYED) != 0 ? "0" : "1";
             ScriptJournal("anmenu " + states);
         } else if (a[0] == "ancommand") {
+            // Until the editor it opens is shown or the command has returned.
+            CAnnouncementsDialog* shown = List();
             if (a[1] == "dbl") {
-                QTimer::singleShot(0, [] {
-                    CRMListCtrl* list = List()->GetList();
+                CRMListCtrl* list = shown->GetList();
+                m_script.WaitFor(PostCommand(list, [list] {
                     const QPoint point = list->GetItemRect(list->GetNextSelectedItem(-1)).center();
                     QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(point),
                                       QPointF(list->viewport()->mapToGlobal(point)), Qt::LeftButton, Qt::LeftButton,
                                       Qt::NoModifier);
                     QApplication::sendEvent(list->viewport(), &event);
-                });
+                }));
             } else {
                 const unsigned command = static_cast<unsigned>(std::stoul(a[1]));
-                QTimer::singleShot(0, [command] { List()->OnCommand(command); });
+                m_script.WaitFor(PostCommand(shown, [shown, command] { shown->OnCommand(command); }));
             }
-            m_script.WaitMs(200);
         } else if (a[0] == "aneditor") {
             m_script.WaitFor([] { return Editor() != nullptr && Editor()->isVisible(); });
         } else if (a[0] == "anstate") {
@@ -104,8 +105,8 @@ public:
                 ->setPlainText(QString::fromStdString(text));
         } else if (a[0] == "anok" || a[0] == "ancancel") {
             const int id = a[0] == "anok" ? IDOK : IDCANCEL;
-            QTimer::singleShot(0, [id] { Editor()->GetDlgItem<QPushButton>(id)->click(); });
-            m_script.WaitMs(300);
+            // Until the editor has left its loop; "anwait" reads what the server then holds.
+            m_script.WaitFor(PostClick(Editor()->GetDlgItem<QPushButton>(id)));
         } else if (a[0] == "anwait") {
             m_script.WaitFor(
                 [run = Run(a[1]), count = std::stoi(a[2])] { return run->GetAnnouncements()->GetCount() == count; });
@@ -133,8 +134,7 @@ public:
             if (const char* folder = std::getenv("RAVELO_TEST_SHOTS"); folder != nullptr && shown != nullptr)
                 shown->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
         } else if (a[0] == "anclose") {
-            QTimer::singleShot(0, [] { List()->GetDlgItem<QPushButton>(IDCANCEL)->click(); });
-            m_script.WaitMs(300);
+            m_script.WaitFor(PostClick(List()->GetDlgItem<QPushButton>(IDCANCEL)));
         } else {
             return false;
         }

@@ -99,11 +99,12 @@ public:
                     if (std::find(a.begin() + 1, a.end(), c->m_number) != a.end())
                         List()->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
         } else if (a[0] == "cdbcommand") {
+            // Handled at once, its questions, menus and dialog requests answered inside; what the
+            // server then changes, a later step reads with "until".
             List()->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
-            m_script.WaitMs(500);
         } else if (a[0] == "cdbtask") {
+            // As "cdbcommand".
             m_dialog->OnCommand(std::stoi(a[1]));
-            m_script.WaitMs(300);
         } else if (a[0] == "cdbmenu") {
             CZTLMenu menu;
             List()->BuildContextMenu(menu);

@@ -78,6 +78,7 @@
 #include "framework/data/ModifyTxTranslation.h"
 #include "framework/data/Run.h"
 #include "framework/views/RMComm.h"
+#include "tests/support/PostedCommand.h"
 #include "tests/support/ScriptSteps.h"
 
 namespace ravelo::test {
@@ -269,8 +270,9 @@ public:
                 editor->GetDlgItem<QPushButton>(IDOK)->click();
             else
                 editor->GetDlgItem<QPushButton>(IDCANCEL)->click();
-            // The commit's answer comes back through the data set before the next step.
-            m_script.WaitMs(300);
+            // Until the editor it closed has left its loop (the queue takes entries again); what it
+            // saved, a later step reads once the server's answer holds it ("until", "once held").
+            m_script.WaitFor(DialogLoopsEnded);
         } else if (a[0] == "cdstate") {
             CCarDriverDialog* e = Editor();
             if (e == nullptr) {
@@ -342,7 +344,8 @@ public:
             });
         } else if (a[0] == "pcorr") {
             const uint32_t owner = Owner(a[1]);
-            CModifyCompetitor* c = m_comm->ModifyCompetitor(owner, Find(owner, a[2])->m_id);
+            const uint32_t id = Find(owner, a[2])->m_id;
+            CModifyCompetitor* c = m_comm->ModifyCompetitor(owner, id);
             for (size_t i = 3; i < a.size(); ++i) {
                 const std::string key = a[i].substr(0, a[i].find('='));
                 const std::string value = a[i].substr(a[i].find('=') + 1);
@@ -361,8 +364,18 @@ public:
                 else if (key == "hidden")
                     c->m_flags |= CBaseCompetitor::kFlagHidden;
             }
+            const CBaseCompetitor sent = *c;
             m_comm->Commit(0, 0);
-            m_script.WaitMs(300);
+            // Until the server's answer holds the corrections.
+            m_script.WaitFor([this, owner, id, sent] {
+                const CBaseCompetitor* held = m_comm->GetCompetitor(owner, id);
+                return held == nullptr || (held->m_correctionLaps == sent.m_correctionLaps &&
+                                           held->m_correctionPosition == sent.m_correctionPosition &&
+                                           held->m_correctionPoints == sent.m_correctionPoints &&
+                                           held->m_correctionTotalTime == sent.m_correctionTotalTime &&
+                                           held->m_correctionBestLapTime == sent.m_correctionBestLapTime &&
+                                           held->m_comment == sent.m_comment && held->IsHidden() == sent.IsHidden());
+            });
         } else if (a[0] == "pshow") {
             QTimer::singleShot(0, [run = Owner(a[1])] { CDialogLib::Instance()->ShowPenalties(run); });
             m_script.WaitFor(
@@ -397,8 +410,9 @@ public:
             ScriptJournal(line);
         } else if (a[0] == "pcmd") {
             const unsigned command = static_cast<unsigned>(std::stoul(a[1]));
-            QTimer::singleShot(0, [command] { Open<CPenaltiesDialog>()->OnCommand(command); });
-            m_script.WaitMs(400);
+            CPenaltiesDialog* list = Open<CPenaltiesDialog>();
+            // What the server then changes in the list, "until plist" reads.
+            m_script.WaitFor(PostCommand(list, [list, command] { list->OnCommand(command); }));
         } else if (a[0] == "pshot" || a[0] == "pedshot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             QWidget* shown = a[0] == "pshot" ? static_cast<QWidget*>(Open<CPenaltiesDialog>())
@@ -455,7 +469,8 @@ public:
         } else if (a[0] == "pnext" || a[0] == "pok" || a[0] == "pcancel") {
             const int id = a[0] == "pnext" ? CPenaltyDialog::kNext : a[0] == "pok" ? IDOK : IDCANCEL;
             Open<CPenaltyDialog>()->GetDlgItem<QPushButton>(id)->click();
-            m_script.WaitMs(400);
+            // As "cdok".
+            m_script.WaitFor(DialogLoopsEnded);
         } else if (a[0] == "ptotal") {
             const uint32_t run = Owner(a[1]);
             std::vector<uint32_t> ids;
@@ -470,8 +485,8 @@ public:
                     d->grab().save(QString::fromStdString(std::string(folder) + "/total_time_penalty_dialog.png"));
                 d->OnOK();
             });
+            // The dialog runs and commits inside the step; "until pdump" or "changesets" reads the answer.
             CDialogLib::Instance()->ShowTotalTimePenalty(run, ids);
-            m_script.WaitMs(400);
         } else if (a[0] == "pdump") {
             const uint32_t owner = Owner(a[1]);
             const CBaseCompetitor* c = Find(owner, a[2]);

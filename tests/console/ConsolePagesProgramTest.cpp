@@ -2151,7 +2151,7 @@ TEST_F(ConsolePagesProgramTest, PenaltiesAreListedCorrectedAndDeletedThroughTheS
         "comp R1 7 REG7 1007;comp R1 8 REG8 1008;"
         "pcorr R2 1 laps=-2;pcorr R2 2 pos=-2;pcorr R2 3 pos=3;pcorr R2 4 points=1.5;pcorr R2 5 points=2;"
         "pcorr R2 10 comment=only;"
-        "pshow R2;plist;pmenu;pshot penalties_dialog;pselect 1 2;pcmd 34001;plist;pclose;"
+        "pshow R2;plist;pmenu;pshot penalties_dialog;pselect 1 2;pcmd 34001;until plist = rows 3;pclose;"
         "peditor R2 3;pstate;pedshot penalty_editor;pset 11251 5;pok;pstate;"
         "peditor R1 7;pstate;pcheck 11265 1;pset 11253 2;pok;"
         "ptotal R2 5000000 1 2 3;until pdump R2 1 = total=5000000;"
@@ -2224,7 +2224,7 @@ TEST_F(ConsolePagesProgramTest, TheCorrectionEditorStartsFromTheResultsLapsAndPo
     script +=
         "running R2;green R2 61;passing R2 2 62;passing R2 1 63;passing R2 2 72;passing R2 1 74;passing R2 2 82;"
         "passing R2 2 92;rrlist R2;rrtexts lgHeader_Laps 1=1;rrtexts lgHeader_Laps 2=3;"
-        "peditor R2 2;pstate;pcancel;peditor R2 1;pstate;pset 11251 2;pok;pdump R2 1;shutdown";
+        "peditor R2 2;pstate;pcancel;peditor R2 1;pstate;pset 11251 2;pok;until pdump R2 1 = laps=1;shutdown";
     auto console = StartConsole("correction-laps", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("correction-laps"));
@@ -2291,7 +2291,7 @@ TEST_F(ConsolePagesProgramTest, ThePenaltiesListModifiesEachSelectedCompetitorIn
     script +=
         "pcorr R2 3 pos=3;pcorr R2 4 points=1.5;pcorr R2 5 laps=-1;"
         "pshow R2;pselect 3 4;pcmd 34000;until pstate = loaded=1;pset 11251 2;pok;pstate;pset 11251 3;pok;pstate;"
-        "pclose;pdump R2 3;pdump R2 4;pdump R2 5;shutdown";
+        "pclose;until pdump R2 3 = laps=2;until pdump R2 4 = laps=3;pdump R2 5;shutdown";
     auto console = StartConsole("penalties-modify", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("penalties-modify"));
@@ -2326,7 +2326,7 @@ TEST_F(ConsolePagesProgramTest, ThePenaltyEditorKeepsItsValuesInTheirRanges)
                                "ptype 11251 12345;ptype 11252 -12.5;ptype 11253 2;pstate;"
                                "pset 11251;pok;pstate;pdump R1 7;"
                                "pset 11251 1;pset 11253 7;pok;pstate;pnext;pstate;pdump R1 7;"
-                               "pset 11253 2;pok;pstate;pdump R1 7;shutdown";
+                               "pset 11253 2;pok;pstate;until pdump R1 7 = laps=1 pos=2;shutdown";
     auto console = StartConsole("penalty-ranges", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("penalty-ranges"));
@@ -2504,11 +2504,12 @@ TEST_F(ConsolePagesProgramTest, TheEventTreeMovesCopiesAndDropsThroughTheServer)
         "etree Ev;etanswer 10000;etdrag R1 G1;treewait Copy of R1;etanswer 10000;etdrag R1 G2;etanswer 10001;"
         "etdrag M G2;treedump moved;"
         "etlist Src;treeselect Src;etrows 1 2 3;etanswer 10000;etquestion notoall;etdrop Dst;etcomp Dst;"
-        "etanswer 10000;etquestion yestoall;etdrop Dst;etcomp Dst;"
-        "etanswer 10000;etquestion cancel;etdrop Dst2;etcomp Dst2;"
+        "etanswer 10000;etquestion yestoall;etdrop Dst;until etcomp Dst = 1 1 X 1001 = 2 2 X 1002 = 3 3 X 1003;"
+        "etanswer 10000;etquestion cancel;etdrop Dst2;until etcomp Dst2 = 1 1 X 1001;"
         "runflags Src 4;etanswer 0;etdrop Dst;"
-        "runflags R2 2;etright R2;etkey R2 delete;answer yes;etkey Copy_of_R1 delete;treeshot EventTreeCtrl;"
-        "etree none;etright none;etree G1;etright none;until treedump gone = R1 != Copy of R1;shutdown";
+        "runflags R2 2;etright R2;etkey R2 delete;answer yes;etkey Copy_of_R1 delete;"
+        "until treedump gone = R1 != Copy of R1;treeshot EventTreeCtrl;etree none;etright none;etree G1;etright none;"
+        "shutdown";
     auto console = StartConsole("event-pane-tree", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("event-pane-tree"));
@@ -2575,14 +2576,14 @@ TEST_F(ConsolePagesProgramTest, TheRunCompetitorListAddsRenumbersAndResetsThroug
         "until rlcomp R = 1 1 1001 1 = 2 2 1002 2 = 3 3 1003 3;dbcomp 11 D11 2011;dbcomp 12 D12 2012;dbcomp 1 1 "
         "2001;dbcomp 2 2 2002;dbcomp 13 D13 2013;"
         "dbcomp 14 D14 1003;dbcomp 15 D15 1003;dblist;"
-        "dbrows 11 12;rldrop;rlcomp R;etcomp G;"
+        "dbrows 11 12;rldrop;until rlcomp R = 11 D11 2011 4 = 12 D12 2012 5;until etcomp G = 11 D11 = 12 D12;"
         "dbrows 1 2 13;etquestion notoall;rldrop;"
         "dbrows 1 2;etquestion yes no;rldrop;"
         "dbrows 14;rldrop;rlnoreg R 3;dbrows 15;rldrop;rlnoreg R 2;rlcomp R;"
-        "rlrows 1 2;answer yes;rlcommand 33403;rlcomp R;rldrag;rlrows 12;rldrag;rlcommand 33408;rlrows;"
+        "rlrows 1 2;answer yes;rlcommand 33403;until rlcomp R = 1 1 - 1;rldrag;rlrows 12;rldrag;rlcommand 33408;rlrows;"
         "rlcommand 33408;rlrows 12 13;rlshot RunCompetitorList;rlmode icon;rlshot RunCompetitorListIcons;rlmode report;"
-        "rlrows 11;rlcommand 33402;rlcomp R;"
-        "rlist G;rlrows 13;rlcommand 33402;rlcomp G;shutdown";
+        "rlrows 11;rlcommand 33402;until rlcomp R = 12 D12 2012 3 != 11 D11;"
+        "rlist G;rlrows 13;rlcommand 33402;until rlcomp G != 13 D13;shutdown";
     auto console = StartConsole("run-competitors", script);
     EXPECT_EQ(console->WaitExit(kProgramWait), 0) << console->Err();
     const std::string all = ReadWholeFile(Journal("run-competitors"));

@@ -253,8 +253,9 @@ private:
         } else if (a[0] == "etkey") {
             m_tree->SelectItem(m_tree->FindItem(Id(a[1])));
             QKeyEvent key(QEvent::KeyPress, a[2] == "delete" ? Qt::Key_Delete : Qt::Key_Return, Qt::NoModifier);
+            // Handled at once, its questions answered inside; what the server then changes, a later
+            // step reads with "until".
             QApplication::sendEvent(m_tree.get(), &key);
-            m_script.WaitMs(300);
         } else if (a[0] == "etdrag" || a[0] == "etdrop") {
             QWidget* source = a[0] == "etdrag" ? static_cast<QWidget*>(m_tree.get()) : m_list.get();
             if (a[0] == "etdrag") {
@@ -264,11 +265,22 @@ private:
                               m_eventTree->GetDragText());
             }
             m_tree->expandAll();
-            QTreeWidgetItem* to = m_tree->FindItem(Id(a.back()));
+            const uint32_t target = Id(a.back());
+            QTreeWidgetItem* to = m_tree->FindItem(target);
             const QPoint at = m_tree->viewport()->mapToGlobal(m_tree->visualItemRect(to).center());
+            // A run or merge copied or moved here comes back from the server under the item; a
+            // drop of competitors is read back with "until".
+            const bool arrives = a[0] == "etdrag" && !m_menuAnswers.empty() &&
+                                 (m_menuAnswers.front() == CEventTreeCtrl::kCopyHere ||
+                                  m_menuAnswers.front() == CEventTreeCtrl::kMoveHere);
+            const int children = to->childCount();
             m_eventTree->OnDragOver(source, at.x(), at.y());
             m_eventTree->OnDrop(source);
-            m_script.WaitMs(500);
+            if (arrives)
+                m_script.WaitFor([this, target, children] {
+                    const QTreeWidgetItem* item = m_tree != nullptr ? m_tree->FindItem(target) : nullptr;
+                    return item == nullptr || item->childCount() > children;
+                });
         } else if (a[0] == "etcomp") {
             const uint32_t owner = Id(a[1]);
             const auto dump = [this, name = a[1]](CBaseCompetitorContainer* competitors) {
@@ -359,11 +371,12 @@ private:
             m_runList->SetOwner(Id(a[1]), a.size() > 2 ? a[2] : std::string());
             m_script.WaitFor([this] { return !m_comm->IsAnyViewWaiting() && m_runList->GetItemCount() > 0; });
         } else if (a[0] == "rlcommand") {
+            // Handled at once, its questions answered inside; the server's answer is read back
+            // with "until" (or "rlposwait").
             m_runList->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
-            m_script.WaitMs(500);
         } else if (a[0] == "rldrop") {
+            // As "rlcommand".
             m_runList->AddCompetitorsFrom(*m_database);
-            m_script.WaitMs(500);
         } else if (a[0] == "rldrag") {
             m_runList->OnBeginDrag(0);
             ScriptJournal("rldrag " + m_runList->GetDragText());
@@ -414,7 +427,6 @@ private:
             }
             m_classList->SetOwner(Id(a[1]));
             m_script.WaitFor([this] { return !m_comm->IsAnyViewWaiting() && m_classList->GetItemCount() > 0; });
-            m_script.WaitMs(200);
         } else if (a[0] == "cldump") {
             for (int row = 0; row < m_classList->GetItemCount(); ++row) {
                 LVITEMW item;
@@ -454,7 +466,12 @@ private:
             for (int row = 0; row < m_classList->GetItemCount(); ++row)
                 if (m_classList->GetClassAt(row) == a[1])
                     m_dbClassList->SetClassOf(keys, row);
-            m_script.WaitMs(500);
+            m_script.WaitFor([this, keys, name = a[1]] {
+                return std::all_of(keys.begin(), keys.end(), [&](uint32_t key) {
+                    const CBaseCompetitor* c = m_comm->GetCompetitor(CEventRunCompetitorListCtrl::kDatabaseOwner, key);
+                    return c == nullptr || c->m_class == name;
+                });
+            });
         } else if (a[0] == "dbclass") {
             const CBaseCompetitor* c = Find(CEventRunCompetitorListCtrl::kDatabaseOwner, a[1]);
             CModifyCompetitor* change = m_comm->ModifyCompetitor(CEventRunCompetitorListCtrl::kDatabaseOwner, c->m_id);
@@ -493,8 +510,9 @@ private:
                 if (std::find(a.begin() + 1, a.end(), m_classList->GetClassAt(row)) != a.end())
                     m_classList->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
         } else if (a[0] == "clcommand") {
+            // Handled at once, its questions and dialogs answered inside; "clwait" waits for what
+            // the server then shows.
             m_classList->OnCommand(static_cast<unsigned>(std::stoul(a[1])));
-            m_script.WaitMs(500);
         } else if (a[0] == "clshot") {
             const char* folder = std::getenv("RAVELO_TEST_SHOTS");
             if (folder != nullptr)

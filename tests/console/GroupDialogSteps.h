@@ -16,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -24,6 +25,7 @@
 #include "framework/data/BaseEvent.h"
 #include "framework/data/ModifyEvent.h"
 #include "framework/views/RMComm.h"
+#include "tests/support/PostedCommand.h"
 #include "tests/support/ScriptSteps.h"
 
 namespace ravelo::test {
@@ -68,8 +70,23 @@ public:
                           d->GetDlgItem<QLineEdit>(CGroupDialog::kNameId)->text().toStdString() + " description " +
                           d->GetDlgItem<QPlainTextEdit>(CGroupDialog::kDescriptionId)->toPlainText().toStdString());
         } else if (a[0] == "grok" || a[0] == "grcancel") {
-            Dialog()->GetDlgItem<QPushButton>(a[0] == "grok" ? IDOK : IDCANCEL)->click();
-            m_script.WaitMs(300);
+            QPointer<CGroupDialog> shown = Dialog();
+            const std::string name = shown->GetDlgItem<QLineEdit>(CGroupDialog::kNameId)->text().toStdString();
+            const std::string description =
+                shown->GetDlgItem<QPlainTextEdit>(CGroupDialog::kDescriptionId)->toPlainText().toStdString();
+            const bool ok = a[0] == "grok";
+            shown->GetDlgItem<QPushButton>(ok ? IDOK : IDCANCEL)->click();
+            // Until the dialog has left its loop and, when OK closed it, the server's answer holds
+            // what it sent (a later "grshow" finds the group by its new name).
+            m_script.WaitFor([this, shown, ok, id = m_groupId, name, description] {
+                if (!DialogLoopsEnded())
+                    return false;
+                if (!ok || (shown != nullptr && shown->isVisible()))
+                    return true;
+                const CBaseEvent* group = m_comm->GetEvent(id);
+                return group == nullptr || group->IsDeleted() ||
+                       (group->GetName() == name && group->m_description == description);
+            });
         } else if (a[0] == "grdel") {
             const uint32_t id = Group(a[1]);
             CModifyEvent* change = m_comm->ModifyEvent(m_comm->GetEvent(id));

@@ -138,6 +138,7 @@
 #include "framework/data/ModifyRun.h"
 #include "framework/views/RMComm.h"
 #include "tests/console/ModalDialogs.h"
+#include "tests/support/PostedCommand.h"
 #include "tests/support/ScriptSteps.h"
 
 namespace ravelo::test {
@@ -175,38 +176,49 @@ public:
             // The click is posted: a page it opens runs its own loop while the script goes on.
             QPointer<QPushButton> button = wizard->GetDlgItem<QPushButton>(id);
             QPointer<CZTLWizardDialog> shown = wizard;
-            const auto press = [shown, button] {
+            // Null while the button is disabled, else true once the click has settled and the page
+            // it shows has made its delayed update.
+            const auto press = [shown, button]() -> std::function<bool()> {
                 if (shown == nullptr || button == nullptr)
-                    return true;
+                    return [] { return true; };
                 shown->UpdateButtons();
                 if (!button->isEnabled())
-                    return false;
-                QTimer::singleShot(0, button, [button] { button->click(); });
-                return true;
+                    return nullptr;
+                return [shown, clicked = PostClick(button)] {
+                    return clicked() &&
+                           (shown == nullptr || !shown->isVisible() || OwnTimersRun(shown->GetCurrentPage()));
+                };
             };
             if (a.size() < 2) {
-                m_script.WaitFor([this, press, clickedAt = -1]() mutable {
-                    if (clickedAt < 0 && press())
-                        clickedAt = m_script.Ticks();
-                    return clickedAt >= 0 && m_script.Ticks() - clickedAt >= 200 / CScriptSteps::kTickMs;
+                m_script.WaitFor([press, settled = std::function<bool()>()]() mutable {
+                    if (!settled)
+                        settled = press();
+                    return settled && settled();
                 });
-            } else {
-                press();
-                m_script.WaitMs(200);
+            } else if (std::function<bool()> settled = press()) {
+                m_script.WaitFor(std::move(settled));
             }
         } else if (a[0] == "gwrace") {
             CModifyEvent* other = m_comm->NewEvent();
             other->m_name = a[1];
             other->m_parentId = Event(a[2]);
             m_comm->Commit(0, 0);
-            Wizard()->GetDlgItem<QPushButton>(CZTLWizardDialog::ID_NEXT)->click();
-            m_script.WaitMs(200);
+            QPointer<CZTLWizardDialog> wizard = Wizard();
+            const int page = wizard->GetCurrentIndex();
+            wizard->GetDlgItem<QPushButton>(CZTLWizardDialog::ID_NEXT)->click();
+            m_script.WaitFor([wizard, page] { return wizard == nullptr || wizard->GetCurrentIndex() != page; });
         } else if (a[0] == "gwrun") {
             CZTLWizardPageCallback* page = Wizard()->GetCurrentPage();
             auto* list = page->GetDlgItem<QTreeWidget>(CGroupRunPage::kListId);
             if (a[1] == "add") {
+                const int rows = list->topLevelItemCount();
                 page->GetDlgItem<QPushButton>(CGroupRunPage::kAddId)->click();
-                m_script.WaitMs(300);
+                // The page selects the new row once the click has been handled.
+                m_script.WaitFor([list = QPointer<QTreeWidget>(list), rows] {
+                    return list == nullptr ||
+                           (list->topLevelItemCount() > rows &&
+                            list->currentItem() == list->topLevelItem(list->topLevelItemCount() - 1));
+                });
             } else if (a[1] == "del") {
                 page->GetDlgItem<QPushButton>(CGroupRunPage::kDeleteId)->click();
             } else if (a[1] == "sel") {
@@ -488,7 +500,12 @@ public:
             if (!found.isEmpty())
                 tree->setCurrentItem(found.front());
             page->GetDlgItem<QPushButton>(CMergeSelectItemPage::kAddId)->click();
-            m_script.WaitMs(50);
+            // The page selects the last row once the click has been handled.
+            m_script.WaitFor(
+                [list = QPointer<QTreeWidget>(page->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kListId))] {
+                    return list == nullptr || list->topLevelItemCount() == 0 ||
+                           list->currentItem() == list->topLevelItem(list->topLevelItemCount() - 1);
+                });
         } else if (a[0] == "mwlist") {
             auto* list = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kListId);
             list->setCurrentItem(list->topLevelItem(std::stoi(a[1])));
@@ -519,12 +536,28 @@ public:
             });
         } else if (a[0] == "mwclasses") {
             auto* tree = Wizard()->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kClassTreeId);
+            std::vector<std::string> ticked;
             for (int i = 0; i < tree->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* item = tree->topLevelItem(i);
                 const bool wanted = std::find(a.begin() + 1, a.end(), item->text(0).toStdString()) != a.end();
                 item->setCheckState(0, wanted ? Qt::Checked : Qt::Unchecked);
+                if (wanted)
+                    ticked.push_back(item->text(0).toStdString());
             }
-            m_script.WaitMs(50);
+            // The page reads the ticks once they have been handled: the selected item then holds them.
+            m_script.WaitFor([wizard = QPointer<CZTLWizardDialog>(Wizard()), ticked] {
+                auto* merge = dynamic_cast<CMergeDialog*>(wizard.data());
+                const auto* list = merge != nullptr
+                                       ? merge->GetCurrentPage()->GetDlgItem<QTreeWidget>(CMergeSelectItemPage::kListId)
+                                       : nullptr;
+                const int row = list != nullptr && list->currentItem() != nullptr
+                                    ? list->indexOfTopLevelItem(list->currentItem())
+                                    : -1;
+                if (row < 0 || row >= merge->GetDefinition().GetItemCount())
+                    return true;
+                const CMergeSelectedItem& item = *merge->GetDefinition().GetItemAt(row);
+                return item.m_filter != CMergeSelectedItem::kFilterClass || item.m_values == ticked;
+            });
         } else if (a[0] == "mwpage") {
             CZTLWizardDialog* wizard = Wizard();
             wizard->UpdateButtons();
@@ -672,7 +705,8 @@ public:
             auto* combo = Wizard()->GetCurrentPage()->GetDlgItem<QComboBox>(CStartingGridOptionsPage::kMethodId);
             combo->setCurrentIndex(std::stoi(a[1]));
             Q_EMIT combo->activated(combo->currentIndex());
-            m_script.WaitMs(300);
+            // The page updates its controls on a one-shot timer of its own.
+            m_script.WaitFor([page = QPointer<QWidget>(Wizard()->GetCurrentPage())] { return OwnTimersRun(page); });
         } else if (a[0] == "sgstate") {
             CZTLWizardDialog* wizard = Wizard();
             wizard->UpdateButtons();
@@ -724,6 +758,7 @@ public:
         } else if (a[0] == "gepos") {
             const uint32_t run = RunOrMerge(a[1]);
             std::string list = a[2];
+            auto sent = std::make_shared<std::vector<std::pair<uint32_t, uint16_t>>>();
             size_t from = 0;
             while (from < list.size()) {
                 const size_t comma = std::min(list.find(',', from), list.size());
@@ -732,14 +767,23 @@ public:
                 for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(run); c != nullptr;
                      c = m_comm->GetNextCompetitor(run))
                     if (c->GetNumber() == number) {
-                        m_comm->ModifyCompetitor(run, c->m_id)->m_startPosition =
-                            static_cast<uint16_t>(std::stoi(pair.substr(pair.find('=') + 1)));
+                        const auto position = static_cast<uint16_t>(std::stoi(pair.substr(pair.find('=') + 1)));
+                        m_comm->ModifyCompetitor(run, c->m_id)->m_startPosition = position;
+                        sent->emplace_back(c->m_id, position);
                         break;
                     }
                 from = comma + 1;
             }
             m_comm->Commit(0, 0);
-            m_script.WaitMs(300);
+            // Until the server's answer carries every position.
+            m_script.WaitFor([this, run, sent] {
+                for (const auto& [id, position] : *sent) {
+                    const CBaseCompetitor* c = m_comm->GetCompetitor(run, id);
+                    if (c != nullptr && c->m_startPosition != position)
+                        return false;
+                }
+                return true;
+            });
         } else if (a[0] == "runparam") {
             CBaseRun* run = m_comm->GetRun(RunOrMerge(a[1]));
             m_comm->ModifyRun(run)->m_parameters.SetString(a[2], a[3]);
@@ -784,35 +828,28 @@ public:
                 editor->List()->SetItemState(std::stoi(a[2]), LVIS_SELECTED | LVIS_FOCUSED,
                                              LVIS_SELECTED | LVIS_FOCUSED);
             const int command = std::stoi(a[1]);
-            QTimer::singleShot(0, editor, [editor, command] { editor->OnCommand(command); });
-            m_script.WaitMs(300);
+            m_script.WaitFor(PostCommand(editor, [editor, command] { editor->OnCommand(command); }));
         } else if (a[0] == "geinvert") {
-            const int count = std::stoi(a[1]);
             CStartingGridDialog* editor = Editor();
-            QTimer::singleShot(0, editor, [editor] { editor->OnCommand(CStartingGridDialog::kInvertTop); });
-            QTimer::singleShot(150, [count, shot = a.size() > 2 ? a[2] : std::string()] {
-                for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
-                    if (auto* invert = dynamic_cast<CInvertDialog*>(d)) {
-                        invert->GetDlgItem<QSpinBox>(CInvertDialog::kCountId)->setValue(count);
-                        Shot(invert, shot);
-                        invert->OnOK();
-                    }
-            });
-            m_script.WaitMs(400);
+            m_script.WaitFor(AnswerThenSettle<CInvertDialog>(
+                PostCommand(editor, [editor] { editor->OnCommand(CStartingGridDialog::kInvertTop); }),
+                [count = std::stoi(a[1]), shot = a.size() > 2 ? a[2] : std::string()](CInvertDialog& invert) {
+                    invert.GetDlgItem<QSpinBox>(CInvertDialog::kCountId)->setValue(count);
+                    Shot(&invert, shot);
+                    invert.OnOK();
+                }));
         } else if (a[0] == "gelayout") {
             // The layout dialog: odd rows of N competitors, OK.
             CStartingGridDialog* editor = Editor();
-            QTimer::singleShot(0, editor, [editor] { editor->OnCommand(CStartingGridDialog::kGridLayout); });
-            QTimer::singleShot(150, [rows = std::stoi(a[1]), shot = a.size() > 2 ? a[2] : std::string()] {
-                for (CZTLDialog* d : CZTLDialog::GetOpenModalDialogs())
-                    if (auto* layout = dynamic_cast<CStartingGridLayoutDialog*>(d)) {
-                        if (auto* odd = layout->findChild<QComboBox*>(QString::number(CStartingGridPage::kOddRowsId)))
-                            odd->setCurrentIndex(rows - 1);
-                        Shot(layout, shot);
-                        layout->OnOK();
-                    }
-            });
-            m_script.WaitMs(400);
+            m_script.WaitFor(AnswerThenSettle<CStartingGridLayoutDialog>(
+                PostCommand(editor, [editor] { editor->OnCommand(CStartingGridDialog::kGridLayout); }),
+                [rows = std::stoi(a[1]),
+                 shot = a.size() > 2 ? a[2] : std::string()](CStartingGridLayoutDialog& layout) {
+                    if (auto* odd = layout.findChild<QComboBox*>(QString::number(CStartingGridPage::kOddRowsId)))
+                        odd->setCurrentIndex(rows - 1);
+                    Shot(&layout, shot);
+                    layout.OnOK();
+                }));
         } else if (a[0] == "gemove") {
             Editor()->List()->Move(std::stoi(a[1]), std::stoi(a[2]));
         } else if (a[0] == "gecomment") {
@@ -868,13 +905,12 @@ public:
             m_script.WaitFor([path = a[1], filter = std::stoi(a[2])] { return AnswerFileDialog(path, filter); });
         } else if (a[0] == "geok" || a[0] == "gecancel") {
             CStartingGridDialog* editor = Editor();
-            QTimer::singleShot(0, editor, [editor, ok = a[0] == "geok"] {
+            m_script.WaitFor(PostCommand(editor, [editor, ok = a[0] == "geok"] {
                 if (ok)
                     editor->OnOK();
                 else
                     editor->OnCancel();
-            });
-            m_script.WaitMs(300);
+            }));
         } else if (a[0] == "geshot") {
             Shot(Editor(), a[1]);
         } else if (a[0] == "gerun") {

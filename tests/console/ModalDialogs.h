@@ -6,9 +6,13 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "console/controls/ZTLDialog.h"
+#include "tests/support/PostedCommand.h"
 
 namespace ravelo::test {
 
@@ -20,6 +24,20 @@ T* OpenModal()
         if (auto* found = dynamic_cast<T*>(d))
             return found;
     return nullptr;
+}
+
+// The condition of a posted command (its PostCommand condition `settled`) that opens a dialog T:
+// once T is shown, `answer` fills and closes it, once; then true when the command has settled.
+template <typename T>
+std::function<bool()> AnswerThenSettle(std::function<bool()> settled, std::function<void(T&)> answer)
+{
+    return [settled = std::move(settled), answer = std::move(answer), answered = false]() mutable {
+        if (T* dialog = OpenModal<T>(); !answered && dialog != nullptr && dialog->isVisible()) {
+            answer(*dialog);
+            answered = true;
+        }
+        return settled();
+    };
 }
 
 inline QFileDialog* VisibleFileDialog()

@@ -2331,8 +2331,9 @@ public:
                 return Merge(name)->IsDeleted() || m_script.Ticks() > until;
             });
         } else if (a[0] == "delete") {
+            // Handled at once, its question answered inside; what the server then deletes, a later
+            // step reads ("until dump", "rpwaititem").
             CDialogLib::Instance()->DeleteEventOrGroup(Event(a[1])->m_id);
-            m_script.WaitMs(1050);
         } else if (a[0] == "groupmenu") {
             CDialogLib::PopupMenuHandler() = [](CZTLMenu& menu) -> unsigned {
                 std::string items;

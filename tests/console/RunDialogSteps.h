@@ -2,7 +2,8 @@
 // The test console's steps for the run dialog, on the server's real data:
 //
 //   rdtimeline T ID NAME            a timeline of track T
-//   rdnew G | rdedit R | rddefaults open the dialog through the dialog library ("rd closed <code>")
+//   rdnew G | rdedit R | rddefaults open the dialog through the dialog library ("rd closed <code>"),
+//                                   rdedit once the run is there
 //   rdtab N                         select tab N as a click does
 //   rdset PAGE ID VALUE             a control of page PAGE: edit text ("-" empty), list entry,
 //                                   box 0|1, time picker µs, date YYYY-MM-DD, time HH:MM
@@ -46,6 +47,7 @@
 #include "framework/data/ModifyTimeline.h"
 #include "framework/data/Track.h"
 #include "framework/views/RMComm.h"
+#include "tests/support/PostedCommand.h"
 #include "tests/support/ScriptSteps.h"
 
 namespace ravelo::test {
@@ -68,19 +70,26 @@ public:
             m_comm->Commit(0, 0);
             m_script.WaitFor([track, id] { return track->GetTimeline(id) != nullptr; });
         } else if (a[0] == "rdnew" || a[0] == "rdedit" || a[0] == "rddefaults") {
-            const std::string kind = a[0];
-            const uint32_t id = a.size() > 1 ? (kind == "rdnew" ? Group(a[1]) : Run(a[1])) : 0;
-            QTimer::singleShot(0, [kind, id] {
-                CDialogLib* lib = CDialogLib::Instance();
-                if (kind == "rdnew")
-                    lib->NewRunInEvent(id);
-                else if (kind == "rdedit")
-                    lib->EditRun(id);
-                else
-                    lib->EditRunDefaults();
-                ScriptJournal("rd closed");
+            // A run to edit once the server's answer holds it (one a dialog before made).
+            m_script.WaitFor([this, kind = a[0], name = a.size() > 1 ? a[1] : std::string(), posted = false]() mutable {
+                if (!posted) {
+                    const uint32_t id = name.empty() ? 0 : kind == "rdnew" ? Group(name) : Run(name);
+                    if (kind == "rdedit" && id == 0)
+                        return false;
+                    QTimer::singleShot(0, [kind, id] {
+                        CDialogLib* lib = CDialogLib::Instance();
+                        if (kind == "rdnew")
+                            lib->NewRunInEvent(id);
+                        else if (kind == "rdedit")
+                            lib->EditRun(id);
+                        else
+                            lib->EditRunDefaults();
+                        ScriptJournal("rd closed");
+                    });
+                    posted = true;
+                }
+                return Dialog() != nullptr && Dialog()->isVisible();
             });
-            m_script.WaitFor([] { return Dialog() != nullptr && Dialog()->isVisible(); });
         } else if (a[0] == "rdtab") {
             Dialog()->GetDlgItem<CZTLTabCtrl>(CRunDialog::kTabsId)->setCurrentIndex(std::stoi(a[1]));
         } else if (a[0] == "rdset") {
@@ -106,7 +115,9 @@ public:
         } else if (a[0] == "rdok" || a[0] == "rdcancel" || a[0] == "rdanother") {
             const int id = a[0] == "rdok" ? IDOK : a[0] == "rdcancel" ? IDCANCEL : CRunDialog::kApplyCreateOther;
             Dialog()->GetDlgItem<QPushButton>(id)->click();
-            m_script.WaitMs(300);
+            // Until a dialog it closed has left its loop; "rdedit" and "until" wait for what the
+            // server then holds.
+            m_script.WaitFor(DialogLoopsEnded);
         } else if (a[0] == "rdstate") {
             CRunDialog* d = Dialog();
             if (d == nullptr) {

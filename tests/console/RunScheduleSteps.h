@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,24 +85,27 @@ public:
             if (const char* folder = std::getenv("RAVELO_TEST_SHOTS"); folder != nullptr && a.size() > 2)
                 settings->grab().save(QString::fromStdString(std::string(folder) + "/run_schedule_settings.png"));
             settings->GetDlgItem<QPushButton>(IDOK)->click();
-            // A wait for it to be gone would hold the nested loop that has to end first.
-            m_script.WaitMs(200);
+            // Until its loop has ended and the click on the row has applied the time.
+            m_script.WaitFor(DialogLoopsEnded);
         } else if (a[0] == "schclose" || a[0] == "schcancel") {
             Schedule()->GetDlgItem<QPushButton>(IDOK)->setEnabled(true);
             if (a[0] == "schclose")
                 Schedule()->GetDlgItem<QPushButton>(IDOK)->click();
             else
                 Schedule()->OnCancel();
-            m_script.WaitMs(200);
+            // Until the schedule has left its loop ("sch closed" written).
+            m_script.WaitFor(DialogLoopsEnded);
         } else if (a[0] == "schprint") {
+            // Handled at once: the request goes to the dialog library.
             Schedule()->OnCommand(CRunScheduleDialog::kPrintCommand);
-            m_script.WaitMs(200);
         } else if (a[0] == "schexport") {
-            QTimer::singleShot(0, [] { Schedule()->OnCommand(CRunScheduleDialog::kExportCommand); });
+            CRunScheduleDialog* schedule = Schedule();
+            m_exported = PostCommand(schedule, [schedule] { schedule->OnCommand(CRunScheduleDialog::kExportCommand); });
             m_script.WaitFor([] { return VisibleFileDialog() != nullptr; });
         } else if (a[0] == "schfile") {
             AnswerFileDialog(a[1], std::stoi(a[2]));
-            m_script.WaitMs(300);
+            // Until the export has returned, its file written.
+            m_script.WaitFor(m_exported ? m_exported : DialogLoopsEnded);
         } else if (a[0] == "schshot") {
             if (const char* folder = std::getenv("RAVELO_TEST_SHOTS"); folder != nullptr && Schedule() != nullptr)
                 Schedule()->grab().save(QString::fromStdString(std::string(folder) + "/" + a[1] + ".png"));
@@ -141,6 +145,7 @@ private:
 
     CScriptSteps& m_script;
     CRMComm*& m_comm;
+    std::function<bool()> m_exported;  // the last export's settling
 };
 
 }  // namespace ravelo::test

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -73,8 +74,9 @@ public:
             m_script.WaitFor([] { return List() != nullptr && List()->isVisible(); });
         } else if (a[0] == "txcommand") {
             const unsigned command = static_cast<unsigned>(std::stoul(a[1]));
-            QTimer::singleShot(0, [command] { List()->OnCommand(command); });
-            m_script.WaitMs(200);
+            // Until the dialog it opens is shown or the command has returned.
+            CTranslationsDialog* list = List();
+            m_script.WaitFor(PostCommand(list, [list, command] { list->OnCommand(command); }));
         } else if (a[0] == "txfile") {
             m_script.WaitFor([path = a[1], filter = std::stoi(a[2])] { return AnswerFileDialog(path, filter); });
         } else if (a[0] == "txeditor") {
@@ -85,9 +87,27 @@ public:
             Editor()->GetDlgItem<QLineEdit>(CTranslationDialog::kShortNumberId)->setText(text(a[2]));
         } else if (a[0] == "txok" || a[0] == "txnext" || a[0] == "txcancel") {
             const int id = a[0] == "txok" ? IDOK : a[0] == "txnext" ? CTranslationDialog::kNextId : IDCANCEL;
-            QTimer::singleShot(0, [id] { Editor()->GetDlgItem<QPushButton>(id)->click(); });
-            // A wait for it to be gone would hold the nested loop that has to end first.
-            m_script.WaitMs(300);
+            QPointer<CTranslationDialog> editor = Editor();
+            const std::string transponder =
+                editor->GetDlgItem<QLineEdit>(CTranslationDialog::kTransponderId)->text().toStdString();
+            const std::string shortNumber =
+                editor->GetDlgItem<QLineEdit>(CTranslationDialog::kShortNumberId)->text().toStdString();
+            // Posted, as the editor's loop has to end before the command that opened it goes on;
+            // until then. After an OK that closed the editor, until the list shows what it saved:
+            // the list's rows come again with the server's answer, and a selection made before is gone.
+            m_script.WaitFor([clicked = PostClick(editor->GetDlgItem<QPushButton>(id)), ok = id == IDOK, editor,
+                              transponder, shortNumber] {
+                if (!clicked())
+                    return false;
+                CTranslationsDialog* list = List();
+                if (!ok || (editor != nullptr && editor->isVisible()) || list == nullptr)
+                    return true;
+                for (int i = 0; i < list->GetList()->GetItemCount(); ++i)
+                    if (list->GetList()->GetItemTextUTF8(i, 0) == shortNumber &&
+                        list->GetList()->GetItemTextUTF8(i, 1) == transponder)
+                        return true;
+                return false;
+            });
         } else if (a[0] == "txselect") {
             CRMListCtrl* list = List()->GetList();
             for (int i = 0; i < list->GetItemCount(); ++i) {
@@ -148,8 +168,7 @@ public:
             answer.Rewind();
             dm->OnMessage(answer);
         } else if (a[0] == "txclose") {
-            QTimer::singleShot(0, [] { List()->GetDlgItem<QPushButton>(IDCANCEL)->click(); });
-            m_script.WaitMs(300);
+            m_script.WaitFor(PostClick(List()->GetDlgItem<QPushButton>(IDCANCEL)));
         } else {
             return false;
         }

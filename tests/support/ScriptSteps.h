@@ -90,11 +90,6 @@ public:
         m_waitFor = std::move(condition);
         m_stepMaxTicks = static_cast<int>(Scaled(deadline).count() / kTickMs);
     }
-    void WaitMs(int ms)
-    {
-        const int until = m_ticks + static_cast<int>(Scaled(std::chrono::milliseconds(ms)).count() / kTickMs);
-        m_waitFor = [this, until] { return m_ticks >= until; };
-    }
 
 private:
     // The steps every console's script has; false for the console's own.
