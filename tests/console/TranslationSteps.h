@@ -93,20 +93,29 @@ public:
             const std::string shortNumber =
                 editor->GetDlgItem<QLineEdit>(CTranslationDialog::kShortNumberId)->text().toStdString();
             // Posted, as the editor's loop has to end before the command that opened it goes on;
-            // until then. After an OK that closed the editor, until the list shows what it saved:
-            // the list's rows come again with the server's answer, and a selection made before is gone.
-            m_script.WaitFor([clicked = PostClick(editor->GetDlgItem<QPushButton>(id)), ok = id == IDOK, editor,
+            // until then. After an OK that closed the editor, until the store holds what it saved
+            // and the list shows it as its one row of that short number: the list's rows come again
+            // with the server's answer (an edited transponder is a new row, the old one goes
+            // after), and a selection made before is gone.
+            m_script.WaitFor([this, clicked = PostClick(editor->GetDlgItem<QPushButton>(id)), ok = id == IDOK, editor,
                               transponder, shortNumber] {
                 if (!clicked())
                     return false;
                 CTranslationsDialog* list = List();
                 if (!ok || (editor != nullptr && editor->isVisible()) || list == nullptr)
                     return true;
+                bool stored = false;
+                for (CBaseTxTranslation* t = m_comm->GetFirstTxTranslation(); t != nullptr;
+                     t = m_comm->GetNextTxTranslation())
+                    stored = stored || (t->m_text == shortNumber && std::to_string(t->m_id) == transponder);
+                int rows = 0;
+                bool shown = false;
                 for (int i = 0; i < list->GetList()->GetItemCount(); ++i)
-                    if (list->GetList()->GetItemTextUTF8(i, 0) == shortNumber &&
-                        list->GetList()->GetItemTextUTF8(i, 1) == transponder)
-                        return true;
-                return false;
+                    if (list->GetList()->GetItemTextUTF8(i, 0) == shortNumber) {
+                        ++rows;
+                        shown = list->GetList()->GetItemTextUTF8(i, 1) == transponder;
+                    }
+                return stored && rows == 1 && shown;
             });
         } else if (a[0] == "txselect") {
             CRMListCtrl* list = List()->GetList();
