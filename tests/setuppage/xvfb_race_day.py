@@ -23,6 +23,8 @@ from xvfb_setup_page import run_administration_console  # noqa: E402
 
 # The page buttons' middle from the frame's top left: 103 dialog units apart, 6/4 pixels a unit.
 BUTTON_TOP = 100
+# The wizards' heading, the page's title and description, from their frame's top left.
+HEADING = (440, 45, 60, 5)
 
 
 def installation(programs, root):

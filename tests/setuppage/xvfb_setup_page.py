@@ -18,8 +18,8 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import (adopted, end_adopted, exit_code, program_environment, read, screenshot,  # noqa: E402
-                           start_bound, wait_for)
+from xvfb_programs import (adopted, deadline_after, end_adopted, exit_code, program_environment, read,  # noqa: E402
+                           screenshot, start_bound, timed_out, wait_for)
 from xvfb_smoke import (PR_SET_CHILD_SUBREAPER, click, program_folder, wait_keys, wait_titled,  # noqa: E402
                         wait_windows_gone, window_of, windows_of, xdotool)
 
@@ -28,6 +28,17 @@ from xvfb_smoke import (PR_SET_CHILD_SUBREAPER, click, program_folder, wait_keys
 # page is the fourth (after setup, registration and timing).
 PAGE_BAR_X = 15
 PAGE_BAR_Y = 98
+
+
+def wait_title_end(window, end, seconds=20):
+    """Waits until the window's title ends with that text."""
+    deadline = deadline_after(seconds)
+    while not xdotool("getwindowname", window).strip().endswith(end):
+        if time.time() > deadline:
+            timed_out("the title of window %s to end with %r" % (window, end), seconds)
+            return False
+        time.sleep(0.1)
+    return True
 
 
 class Failures(list):
