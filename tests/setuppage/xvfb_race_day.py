@@ -12,17 +12,21 @@ usage: xvfb_race_day.py <program folder> <screenshot folder>"""
 import os
 import shutil
 import sys
-import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import screenshot  # noqa: E402
-from xvfb_smoke import click, program_folder, wait_new_window, window_of, windows_of, xdotool  # noqa: E402
-from xvfb_setup_page import run_administration_console  # noqa: E402
+from xvfb_programs import capture, screenshot, wait_changed, wait_drawn  # noqa: E402
+from xvfb_smoke import (click, program_folder, titled, wait_keys, wait_new_window, wait_windows_gone,  # noqa: E402
+                        window_of, windows_of, xdotool)
+from xvfb_setup_page import run_administration_console, wait_title_end  # noqa: E402
 
 # The page buttons' middle from the frame's top left: 103 dialog units apart, 6/4 pixels a unit.
 BUTTON_TOP = 100
+# The wizards' heading, the page's title and description, from their frame's top left.
+HEADING = (440, 45, 60, 5)
+# The pages of the header band's buttons, as the frame's title names them.
+PAGES = ("Setup", "Registration", "Rezoze", "Distribution", "Results")
 
 
 def installation(programs, root):
@@ -57,6 +61,14 @@ def click_next(pid):
     return window
 
 
+def next_page(pid):
+    """Next in the wizard on top, and its next page drawn: its heading changes."""
+    window = top_window(pid)
+    before = capture(window, HEADING)
+    click_next(pid)
+    return wait_changed(before, window, HEADING)
+
+
 def main():
     programs, shots = sys.argv[1], sys.argv[2]
 
@@ -65,29 +77,36 @@ def main():
             failures.append("the fresh data folder has no default track layout")
         # The event's details, then the track page (a new track is the first choice): Next opens
         # the track wizard.
+        if not next_page(pid):
+            failures.append("the event wizard showed no track page")
         before = windows_of(pid)
-        for _ in range(2):
-            click_next(pid)
-            time.sleep(1.5)
+        click_next(pid)
         if not wait_new_window(pid, before, 20):
             failures.append("the event wizard opened no track wizard")
         window = top_window(pid)
         print("track wizard:", title_of(window) if window else None)
         screenshot(shots, "xvfb-raceday-2-track-details")
         # The track's details are the new track's defaults: Next shows the layout page.
-        click_next(pid)
-        time.sleep(2.5)
+        if not next_page(pid):
+            failures.append("the track wizard showed no layout page")
         screenshot(shots, "xvfb-raceday-3-track-layout")
-        # Back out of the track wizard; the event wizard closes with the Escape that follows.
-        for _ in range(2):
+        # Back out of the track wizard; the event wizard closes with the Escape that follows, once
+        # keys go to it again.
+        for title in ("Track Wizard", "Event Wizard"):
+            shown = set(titled(pid, title))
+            if not wait_keys(shown):
+                failures.append("keys do not go to the %s" % title.lower())
             xdotool("key", "Escape")
-            time.sleep(0.8)
+            if not wait_windows_gone(pid, shown):
+                failures.append("Escape did not close the %s" % title.lower())
 
     def pages(pid, frame, failures):
         _, x, y, _, _ = window_of(pid)
-        for index in range(5):
+        for index, name in enumerate(PAGES):
             click(x + (10 + index * 103 + 51) * 6 // 4, y + BUTTON_TOP)
-            time.sleep(2.0)
+            if not wait_title_end(frame[0], "[%s]" % name):
+                failures.append("page button %d did not show the %s page" % (index, name))
+            wait_drawn(frame[0])
             print("page %d: %s" % (index, title_of(frame[0])))
             screenshot(shots, "xvfb-raceday-4-page-button-%d" % index)
 

@@ -24,35 +24,31 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import screenshot  # noqa: E402
-from xvfb_smoke import click, xdotool  # noqa: E402
+from xvfb_programs import capture, deadline_after, screenshot, timed_out, wait_changed, wait_drawn  # noqa: E402
+from xvfb_programs import wait_for, wait_steady  # noqa: E402
+from xvfb_smoke import click, wait_new_window, windows_of, xdotool  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
 from xvfb_race_day import geometry, installation  # noqa: E402
-from xvfb_race_day_race import FIRST_TRANSPONDER, KARTS, RaceDay, at, console_environment, pdf_printer, \
-    type_into, wait_window  # noqa: E402
+from xvfb_race_day_race import FIRST_TRANSPONDER, FLAGS, KARTS, PASSING_LIST, RaceDay, at, colours, \
+    console_environment, pdf_printer, type_into, wait_window  # noqa: E402
 
 # The competitor renamed mid-race, the one given the manual passing and the one penalised.
 RENAMED, MANUAL, PENALISED = 7, 9, 3
 # Still found by the search for the old one.
 NEW_LAST_NAME = "Kart%02dRenamed" % RENAMED
 # The timing page from the frame's top left: the results' search box, the results list's first
-# row (its name cell), the task that inserts a manual passing, the green and the stop flags.
+# row (its name cell), the task that inserts a manual passing, the green flag.
 SEARCH = (373, 640)
 FIRST_RESULT = (370, 714)
 # Right of the old name in its cell: one colour until the new, longer name shows.
 NAME_TAIL = (397, 708, 32, 13)
+# The name cell of the results list's second row: empty while a search finds one competitor.
+SECOND_NAME = (310, 727, 120, 13)
 MANUAL_TASK = (110, 308)
-GREEN_FLAG, STOP_FLAG = (270, 186), (430, 186)
+GREEN_FLAG = (270, 186)
 # The columns of the server's results printed in the log.
 SHOWN = ("lgHeader_Pos", "lgHeader_No", "lgHeader_Name", "lgHeader_Laps", "lgHeader_TotalTm", "lgHeader_BestTm",
          "lgHeader_Diff", "lgHeader_HasManuals", "lgHeader_HasPenalties")
-
-
-def colours(x, y, width, height):
-    """How many colours that part of the screen shows."""
-    shot = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y), "rgb:-"],
-                          capture_output=True).stdout
-    return len({shot[i:i + 3] for i in range(0, len(shot) - 2, 3)})
 
 
 class EditsDay(RaceDay):
@@ -75,7 +71,16 @@ class EditsDay(RaceDay):
         if not text:
             xdotool("key", "BackSpace")
         xdotool("key", "Return")
-        time.sleep(1.0)
+        # The list filtered to the one competitor searched for, or all of them again.
+        x, y, _, _ = geometry(frame)
+        cell = (x + SECOND_NAME[0], y + SECOND_NAME[1], SECOND_NAME[2], SECOND_NAME[3])
+        deadline = deadline_after(20)
+        while (colours(*cell) == 1) != bool(text):
+            if time.time() > deadline:
+                timed_out("the results list to show %s" % ("one row" if text else "all rows"), 20)
+                self.failures.append("the search for %r did not filter the results" % text)
+                return
+            time.sleep(0.1)
 
     def rename(self, pid, frame):
         """The competitor found by the search box, double-clicked in the results, renamed in the
@@ -117,24 +122,14 @@ class EditsDay(RaceDay):
         if not window:
             return
         at(window, 100, 70)  # the tree, then its entry found by typing
+        wait_drawn(window)
+        before = capture(window)
         xdotool("type", "--delay", 40, "%d - " % MANUAL)
-        time.sleep(0.5)
+        self.need(wait_changed(before, window), "typing in the assign window's tree chose no entry")
         self.shot("13-assign-chosen")
         at(window, -137, -22)  # Assign
         self.need(wait_window(pid, "Assign a Passing", shown=False), "the assign window did not close")
         self.shot("13-assigned")
-
-    def stop(self, pid, frame):
-        x, y, _, _ = geometry(frame)
-        click(x + STOP_FLAG[0], y + STOP_FLAG[1])
-        question = self.need(wait_window(pid, "RaveloConsole"), "the stop flag asked nothing")
-        if not question:
-            return
-        self.shot("15-stop-question")
-        at(question, 222, 113)  # OK
-        self.need(wait_window(pid, "RaveloConsole", shown=False), "the stop question did not close")
-        time.sleep(1.5)
-        self.shot("15-race-stopped")
 
     def penalty(self, pid, frame):
         """10 s on the total time of a competitor found by the search box: the correction dialog
@@ -142,11 +137,13 @@ class EditsDay(RaceDay):
         self.search(pid, frame, "Kart%02d" % PENALISED)
         x, y, _, _ = geometry(frame)
         click(x + FIRST_RESULT[0], y + FIRST_RESULT[1])
+        shown = windows_of(pid)
         xdotool("click", 3)
-        time.sleep(0.8)
+        self.need(wait_new_window(pid, shown), "the results list showed no menu")
         self.shot("16-results-menu")
+        shown = windows_of(pid)
         xdotool("key", "c")  # "&Corrections and Penalties"
-        time.sleep(0.6)
+        self.need(wait_new_window(pid, shown), "the results menu showed no corrections menu")
         self.shot("16-penalties-menu")
         xdotool("key", "Return")  # "Edit penalties", its first entry
         dialog = self.need(wait_window(pid, "Correct the Result"), "Edit penalties opened no correction dialog")
@@ -158,7 +155,9 @@ class EditsDay(RaceDay):
         at(dialog, -222, 58)
         xdotool("key", "Left", "Left", "Left", "Right", "Right")
         xdotool("key", "--delay", 60, *(["Up"] * 10))
-        time.sleep(0.3)
+        # Nothing tells that the field took the keys (its caret blinks beside them), but OK comes after
+        # them in the same queue: this waits for the screenshot alone.
+        wait_drawn(dialog)
         self.shot("16-correction-total")
         at(dialog, -137, -22)  # OK
         self.need(wait_window(pid, "Correct the Result", shown=False), "the correction dialog did not close")
@@ -170,6 +169,7 @@ class EditsDay(RaceDay):
         x, y, _, _ = geometry(frame)
         active = []
         for answer, shot in ((-60, "18-restart-no"), (-150, "19-restart-yes")):
+            flags = capture(frame, FLAGS)
             click(x + GREEN_FLAG[0], y + GREEN_FLAG[1])
             box = self.need(wait_window(pid, "Confirm Restart Run"), "the green flag on the stopped race asked nothing")
             self.shot(shot)
@@ -177,7 +177,10 @@ class EditsDay(RaceDay):
                 return active
             at(box, answer, -25)
             self.need(wait_window(pid, "Confirm Restart Run", shown=False), "the restart question did not close")
-            time.sleep(1.5)
+            if shot.endswith("yes"):
+                self.need(wait_changed(flags, frame, FLAGS), "Yes to the restart changed no flag's state")
+            else:
+                wait_drawn(frame)  # No changes nothing to wait for
             self.shot(shot + "-answered")
             flags, _ = self.server_results(pid, simulator, "after " + shot)
             active.append(None if flags is None else bool(flags & 2))
@@ -277,14 +280,14 @@ def main():
         day.ready_to_race(pid, window)
         output = os.path.join(printouts, "simulator.out")
         race = day.start_race(pid, simulator, output)
-        time.sleep(6)
+        if not wait_for(output, "passing "):
+            day.failures.append("the simulator raced no kart")
         day.rename(pid, window)
         day.manual_passing(pid, window)
         race.wait(timeout=180)
-        time.sleep(2.0)
+        wait_steady(window, PASSING_LIST)  # the last passings on screen
         day.shot("14-race-run")
-        day.stop(pid, window)
-        time.sleep(1.0)  # the stop in the server's results
+        day.stop(pid, window, ("15-stop-question", "15-race-stopped"))
         _, before = day.server_results(pid, simulator, "before the penalty")
         day.penalty(pid, window)
         flags, after = day.server_results(pid, simulator, "after the penalty")

@@ -25,11 +25,12 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import deadline_after  # noqa: E402
+from xvfb_programs import capture, deadline_after, timed_out, wait_changed, wait_drawn, wait_steady  # noqa: E402
 from xvfb_programs import screenshot  # noqa: E402
-from xvfb_smoke import button_enabled, click, titled, wait_titled, wait_windows_gone, xdotool  # noqa: E402
-from xvfb_setup_page import run_administration_console  # noqa: E402
-from xvfb_race_day import geometry, installation  # noqa: E402
+from xvfb_smoke import (button_enabled, click, titled, wait_new_window, wait_titled, wait_windows_gone,  # noqa: E402
+                        windows_of, xdotool)
+from xvfb_setup_page import run_administration_console, wait_title_end  # noqa: E402
+from xvfb_race_day import HEADING, geometry, installation  # noqa: E402
 
 # The page buttons' middle from the frame's top left: 103 dialog units apart, 6/4 pixels a unit.
 BUTTON_TOP = 100
@@ -38,6 +39,12 @@ FIRST_TRANSPONDER = 1001
 KARTS = 12
 # The wizards' buttons from their frame's bottom right: Next (or Finish in its place).
 NEXT_FROM_RIGHT, BUTTONS_FROM_BOTTOM = 159, 22
+# The competitor editor's number, class, registration and transponder fields from its top left:
+# emptied for the next competitor once one is saved.
+CAR_FIELDS = (130, 105, 142, 74)
+# The timing page from the frame's top left: the run's heading, the flags (each one's state drawn)
+# and the passing list.
+RUN_HEADING, FLAGS, PASSING_LIST = (340, 40, 265, 118), (230, 26, 224, 173), (396, 376, 220, 228)
 
 
 def wait_window(pid, title, shown=True, seconds=30):
@@ -66,6 +73,30 @@ def next_button(window):
     at(window, -NEXT_FROM_RIGHT, -BUTTONS_FROM_BOTTOM)
 
 
+def next_page(window):
+    """Next, and the wizard's next page drawn: its heading changes."""
+    before = capture(window, HEADING)
+    next_button(window)
+    return wait_changed(before, window, HEADING)
+
+
+def colours(x, y, width, height):
+    """How many colours that part of the screen shows."""
+    shot = capture(crop=(width, height, x, y))
+    return len({shot[i:i + 3] for i in range(0, len(shot) - 2, 3)})
+
+
+def wait_shown(x, y, width, height, seconds=20):
+    """Waits until that part of the screen, one colour while empty, shows something."""
+    deadline = deadline_after(seconds)
+    while colours(x, y, width, height) == 1:
+        if time.time() > deadline:
+            timed_out("something shown in %dx%d+%d+%d" % (width, height, x, y), seconds)
+            return False
+        time.sleep(0.1)
+    return True
+
+
 def next_enabled(window):
     x, y, width, height = geometry(window)
     return button_enabled(x + width - NEXT_FROM_RIGHT, y + height - BUTTONS_FROM_BOTTOM)
@@ -91,8 +122,7 @@ class RaceDay:
             return
         xdotool("type", "--delay", 15, "Race Day Cup")
         self.shot("1-event-details")
-        next_button(wizard)
-        time.sleep(1.0)
+        self.need(next_page(wizard), "the event wizard showed no track page")
         next_button(wizard)
         track = self.need(wait_window(pid, "Track Wizard"), "the event wizard opened no track wizard")
         if not track:
@@ -101,28 +131,24 @@ class RaceDay:
         type_into(track, 320, 157, "0.8")
         self.shot("2-track-details")
         for page in ("layout", "configuration"):
-            next_button(track)
-            time.sleep(1.5)
+            self.need(next_page(track), "the track wizard showed no %s page" % page)
             self.shot("3-track-" + page)
         next_button(track)
         self.need(wait_window(pid, "Track Wizard", shown=False), "the track wizard did not close")
-        time.sleep(1.0)
-        self.shot("4-event-created")
         # Finish is disabled until the server has made the event: a click before goes nowhere.
         deadline = deadline_after(30)
         while not next_enabled(wizard) and time.time() < deadline:
             time.sleep(0.1)
+        wait_drawn(wizard)
+        self.shot("4-event-created")
         next_button(wizard)
         self.need(wait_window(pid, "Event Wizard", shown=False), "the event wizard did not close")
 
     def page(self, pid, frame, index, name):
         x, y, _, _ = geometry(frame)
         click(x + (10 + index * 103 + 51) * 6 // 4, y + BUTTON_TOP)
-        deadline = deadline_after(20)
-        while time.time() < deadline and not xdotool("getwindowname", frame).strip().endswith("[%s]" % name):
-            time.sleep(0.1)
-        self.need(xdotool("getwindowname", frame).strip().endswith("[%s]" % name), "the %s page did not show" % name)
-        time.sleep(1.0)
+        self.need(wait_title_end(frame, "[%s]" % name), "the %s page did not show" % name)
+        wait_drawn(frame)
 
     def group_wizard(self, pid):
         """The group "Karts" with its race "Final", as the registration page's wizard makes them."""
@@ -131,17 +157,17 @@ class RaceDay:
             return
         xdotool("type", "--delay", 15, "Karts")
         self.shot("5-group")
-        next_button(wizard)
-        time.sleep(1.0)
+        self.need(next_page(wizard), "the group wizard showed no run page")
         xdotool("type", "--delay", 15, "Final")
-        # The run's type: the last of the list (practice, qualifying, race).
+        # The run's type: the last of the list (practice, qualifying, race), in the list's own window.
+        before = windows_of(pid)
         at(wizard, 190, 365)
-        time.sleep(0.5)
+        self.need(wait_new_window(pid, before), "the run's type showed no list")
         xdotool("key", "End", "Return")
-        time.sleep(0.5)
+        self.need(wait_windows_gone(pid, windows_of(pid) - before), "the run's type list did not close")
+        wait_drawn(wizard)
         self.shot("6-run")
-        next_button(wizard)
-        time.sleep(1.0)
+        self.need(next_page(wizard), "the group wizard showed no page after the runs")
         next_button(wizard)
         self.need(wait_window(pid, "Group wizard", shown=False), "the group wizard did not close")
 
@@ -149,11 +175,14 @@ class RaceDay:
         """Twelve competitors from the competitor list's menu, each saved with Next into the group
         and its race."""
         x, y, _, _ = geometry(frame)
-        click(x + 320, y + 164)  # the group in the tree
-        time.sleep(1.0)
+        # The group in the tree, once the tree shows it; chosen, it heads the competitor list.
+        self.need(wait_shown(x + 270, y + 158, 100, 12), "the tree shows no group")
+        click(x + 320, y + 164)
+        self.need(wait_shown(x + 470, y + 122, 200, 30), "the competitor list shows no group")
+        before = windows_of(pid)
         xdotool("mousemove", "--sync", x + 850, y + 400)
         xdotool("click", 3)
-        time.sleep(0.8)
+        self.need(wait_new_window(pid, before), "the competitor list showed no menu")
         xdotool("key", "Down", "Return")  # "Add competitor"
         editor = self.need(wait_window(pid, "Competitor Settings"), "the competitor editor did not open")
         if not editor:
@@ -168,27 +197,34 @@ class RaceDay:
             type_into(editor, 655, 111, "Kart%02d" % k)
             if k == 1:
                 self.shot("7-competitor-editor")
+            before = capture(editor, CAR_FIELDS)
             at(editor, 583, 511)
-            time.sleep(0.6)
+            emptied = wait_changed(before, editor, CAR_FIELDS)
             if not titled(pid, "Competitor Settings"):
                 self.failures.append("the competitor editor closed at competitor %d" % k)
                 return
+            if not self.need(emptied, "the competitor editor kept competitor %d's form" % k):
+                return
         at(editor, -52, 511)  # Cancel: the empty form after the last one
         self.need(wait_window(pid, "Competitor Settings", shown=False), "the competitor editor did not close")
-        time.sleep(1.0)
+        wait_drawn(frame)
         self.shot("8-competitors")
 
 
     def timing(self, pid, frame):
         """The race chosen in the run picker, the green flag, the simulated race into it."""
         x, y, _, _ = geometry(frame)
+        heading = capture(frame, RUN_HEADING)
+        before = windows_of(pid)
         click(x + 107, y + 148)  # the run picker: the schedule's day, then the race
-        time.sleep(0.8)
+        self.need(wait_new_window(pid, before), "the run picker showed no list")
         click(x + 150, y + 159)
-        time.sleep(1.5)
+        self.need(wait_windows_gone(pid, windows_of(pid) - before), "the run picker's list did not close")
+        self.need(wait_changed(heading, frame, RUN_HEADING), "the timing page did not show the chosen race")
         self.shot("9-race-chosen")
+        flags = capture(frame, FLAGS)
         click(x + 270, y + 186)  # the green flag
-        time.sleep(1.0)
+        self.need(wait_changed(flags, frame, FLAGS), "the green flag changed no flag's state")
 
     def ready_to_race(self, pid, frame):
         """Group, race and competitors registered, the race chosen on the timing page with the
@@ -211,21 +247,23 @@ class RaceDay:
         if done.returncode != 0:
             self.failures.append("the simulator ended with %d: %s" % (done.returncode, done.stderr))
         print("simulator:", done.stdout.splitlines()[:4])
-        time.sleep(2.0)  # the last passings on screen
+        wait_steady(console_frame(pid), PASSING_LIST)  # the last passings on screen
         self.shot("10-race-run")
         return done.stdout
 
-    def stop(self, pid, frame):
+    def stop(self, pid, frame, shots=("11-stop-question", "12-race-stopped")):
+        """The stop flag and OK to its question, until the flags show the race stopped."""
         x, y, _, _ = geometry(frame)
         click(x + 430, y + 186)  # the stop flag
         question = self.need(wait_window(pid, "RaveloConsole"), "the stop flag asked nothing")
         if not question:
             return
-        self.shot("11-stop-question")
+        self.shot(shots[0])
+        flags = capture(frame, FLAGS)
         at(question, 222, 113)  # OK
         self.need(wait_window(pid, "RaveloConsole", shown=False), "the stop question did not close")
-        time.sleep(1.5)
-        self.shot("12-race-stopped")
+        self.need(wait_changed(flags, frame, FLAGS), "the stop changed no flag's state")
+        self.shot(shots[1])
 
     def print_results(self, pid, frame, pdf, shots=("13-print-dialog", "14-printed")):
         """Print results: the print dialog, OK on the PDF printer it lists; the printout's text.
@@ -261,7 +299,8 @@ class RaceDay:
             time.sleep(0.2)
         if not self.need(os.path.exists(pdf), missing):
             return ""
-        time.sleep(1.0)  # written to its end
+        self.need(wait_pdf_end(pdf), "the printout %s was not written to its end" % pdf)
+        wait_drawn()
         self.shot(shot)
         return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
 
@@ -275,11 +314,12 @@ class RaceDay:
             return []
         type_into(wizard, 249, 121, path)
         self.shot("16-export-passings")
+        heading = capture(wizard, HEADING)
         next_button(wizard)
         deadline = deadline_after(30)
         while time.time() < deadline and not os.path.exists(path):
             time.sleep(0.2)
-        time.sleep(1.0)
+        self.need(wait_changed(heading, wizard, HEADING), "the export wizard showed no page after the export")
         self.shot("17-exported")
         next_button(wizard)  # Finish
         self.need(wait_window(pid, "Export Passings", shown=False), "the export wizard did not close")
@@ -287,6 +327,28 @@ class RaceDay:
             return []
         with open(path, encoding="utf-8-sig", newline="") as f:
             return list(csv.DictReader(f))
+
+
+def wait_pdf_end(path, seconds=30):
+    """Waits until the PDF file ends with the end-of-file mark its writer puts last."""
+    deadline = deadline_after(seconds)
+    while True:
+        try:
+            with open(path, "rb") as f:
+                f.seek(max(0, os.path.getsize(path) - 1024))
+                if b"%%EOF" in f.read():
+                    return True
+        except OSError:
+            pass
+        if time.time() > deadline:
+            timed_out("%s to end with %%%%EOF" % path, seconds)
+            return False
+        time.sleep(0.1)
+
+
+def console_frame(pid):
+    """The console's frame: its largest window."""
+    return max(windows_of(pid), key=lambda w: geometry(w)[2] * geometry(w)[3])
 
 
 def console_environment(pid):

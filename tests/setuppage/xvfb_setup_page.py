@@ -18,8 +18,8 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import (adopted, end_adopted, exit_code, program_environment, read, screenshot,  # noqa: E402
-                           start_bound, wait_for)
+from xvfb_programs import (adopted, deadline_after, end_adopted, exit_code, program_environment, read,  # noqa: E402
+                           screenshot, start_bound, timed_out, wait_drawn, wait_for)
 from xvfb_smoke import (PR_SET_CHILD_SUBREAPER, click, program_folder, wait_keys, wait_titled,  # noqa: E402
                         wait_windows_gone, window_of, windows_of, xdotool)
 
@@ -28,6 +28,30 @@ from xvfb_smoke import (PR_SET_CHILD_SUBREAPER, click, program_folder, wait_keys
 # page is the fourth (after setup, registration and timing).
 PAGE_BAR_X = 15
 PAGE_BAR_Y = 98
+
+
+def wait_placed(window, place, seconds=20):
+    """Waits until the window stands at x, y in width x height (place)."""
+    deadline = deadline_after(seconds)
+    while True:
+        shape = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
+        if tuple(int(shape.get(key, -1)) for key in ("X", "Y", "WIDTH", "HEIGHT")) == place:
+            return True
+        if time.time() > deadline:
+            timed_out("window %s at %s" % (window, place), seconds)
+            return False
+        time.sleep(0.1)
+
+
+def wait_title_end(window, end, seconds=20):
+    """Waits until the window's title ends with that text."""
+    deadline = deadline_after(seconds)
+    while not xdotool("getwindowname", window).strip().endswith(end):
+        if time.time() > deadline:
+            timed_out("the title of window %s to end with %r" % (window, end), seconds)
+            return False
+        time.sleep(0.1)
+    return True
 
 
 class Failures(list):
@@ -109,7 +133,9 @@ def run_administration_console(programs, shots, name, shown, prepare=None, ended
                     failures.append("Escape did not close the event wizard")
             xdotool("windowsize", frame[0], 1260, 780)
             xdotool("windowmove", frame[0], 0, 0)
-            time.sleep(1.5)
+            if not wait_placed(frame[0], (0, 0, 1260, 780)):
+                failures.append("the frame did not take its place and size")
+            wait_drawn(frame[0])
             shown(second, frame, failures)
         # SIGTERM ends each program by its own shutdown path without asking anything (the setup
         # page's backup question would wait for an operator).
@@ -139,7 +165,9 @@ def main():
         # The system setup page, then the distribution page: the fourth tile of the page bar.
         screenshot(shots, "xvfb-system-setup-page")
         click(PAGE_BAR_X + 3 * 155 + 76, PAGE_BAR_Y)
-        time.sleep(2.5)
+        if not wait_title_end(frame[0], "[Distribution]"):
+            failures.append("the distribution page did not show")
+        wait_drawn(frame[0])
         screenshot(shots, "xvfb-distribution-page")
     return run_administration_console(programs, shots, "system-setup", pages)
 

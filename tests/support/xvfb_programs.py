@@ -268,3 +268,38 @@ def program_environment(root, prefix):
     env.pop("QT_QPA_PLATFORM", None)
     take_ports(env)
     return env
+
+
+def capture(window="root", crop=None):
+    """What the window (by X id; the whole screen by default) shows now, or the part of it crop gives
+    (width, height, x, y from its top left), as raw pixels."""
+    part = ["-crop", "%dx%d+%d+%d" % crop] if crop else []
+    return subprocess.run(["import", "-window", str(window)] + part + ["rgb:-"], capture_output=True).stdout
+
+
+def wait_changed(before, window="root", crop=None, seconds=20):
+    """Waits until the window (or that part of it) shows other than before, a capture of it taken
+    before the action that changes it, and then until the window has drawn what it shows."""
+    deadline = deadline_after(seconds)
+    while capture(window, crop) == before:
+        if time.time() > deadline:
+            timed_out("window %s to show a change%s" % (window, " in %s" % (crop,) if crop else ""), seconds)
+            return False
+        time.sleep(0.05)
+    return wait_drawn(window, seconds)
+
+
+def wait_steady(window="root", crop=None, seconds=20):
+    """Waits until the window, or that part of it, shows the same in two captures in a row: for a
+    part of a window beside another part that keeps changing (a running clock)."""
+    deadline = deadline_after(seconds)
+    last = None
+    while True:
+        shown = capture(window, crop)
+        if shown and shown == last:
+            return True
+        if time.time() > deadline:
+            timed_out("window %s to be steady%s" % (window, " in %s" % (crop,) if crop else ""), seconds)
+            return False
+        last = shown
+        time.sleep(0.1)
