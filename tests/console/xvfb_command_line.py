@@ -17,11 +17,11 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from xvfb_programs import (end_adopted, exit_code, outcome, program_environment, screenshot,  # noqa: E402
                            start_bound, wait_for)
+from xvfb_programs import wait_drawn  # noqa: E402
 from xvfb_smoke import PR_SET_CHILD_SUBREAPER, program_folder, window_of  # noqa: E402
 
 USAGE = ("usage: RaveloConsole [<host> [<console>]], <console> one of: announcer, simulation, resultmonitor, "
@@ -87,7 +87,7 @@ def main():
             failures.append("the simulation console did not start its preset")
         if window_of(sim.pid) is None:
             failures.append("the simulation console shows no window")
-        time.sleep(1.0)  # mapped; let it draw
+        wait_drawn()
         screenshot(shots, "xvfb-simulation-console")
         os.kill(sim.pid, signal.SIGTERM)
         code = exit_code(sim.pid)

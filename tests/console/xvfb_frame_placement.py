@@ -115,7 +115,8 @@ def main():
             # has none), by a window state without the maximised ones.
             subprocess.run(["xprop", "-id", frame, "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE",
                             "_NET_WM_STATE_ABOVE"], check=True)
-            time.sleep(0.5)
+            # No wait: the console gets the state's change before the move and size, in the order
+            # the display made them.
             xdotool("windowmove", frame, PLACE[0], PLACE[1])
             xdotool("windowsize", frame, PLACE[2], PLACE[3])
             print("placed:", wait_place(frame))

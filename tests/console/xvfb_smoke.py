@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import deadline_after, timed_out  # noqa: E402
+from xvfb_programs import TIME_FACTOR, deadline_after, timed_out, wait_drawn  # noqa: E402
 from xvfb_programs import (adopted, end_adopted, exit_code, outcome, program_environment, read,  # noqa: E402
                            screenshot, start_bound, wait_for)
 
@@ -80,11 +80,14 @@ def titled(pid, title):
 
 
 def wait_new_window(pid, before, seconds=20):
-    """Waits until the process shows a window it did not show before (a menu, a dialog)."""
+    """Waits until the process shows a window it did not show before (a menu, a dialog) and it has
+    drawn."""
     deadline = deadline_after(seconds)
     while time.time() < deadline:
-        if windows_of(pid) - before:
-            time.sleep(0.3)  # mapped; let it draw
+        shown = windows_of(pid) - before
+        if shown:
+            for window in shown:
+                wait_drawn(window)
             return True
         time.sleep(0.1)
     timed_out("a new window of process %s" % pid, seconds)
@@ -100,7 +103,8 @@ def wait_titled(pid, title, seconds=20):
             timed_out("a window \"%s\" of process %s" % (title, pid), seconds)
             return set()
         time.sleep(0.1)
-    time.sleep(0.3)  # mapped; let it draw
+    for window in titled(pid, title):
+        wait_drawn(window)
     return set(titled(pid, title))
 
 
@@ -185,11 +189,11 @@ def main():
             failures.append("the launch pad started no server")
         if not linked:
             failures.append("the launch pad did not link to the server")
-        time.sleep(1.0)
-        screenshot(shots, "xvfb-launch-pad-linked")
         # The announcer's tile: the second of the first row, below the connect bar (the launch pad
         # is two rows of tiles, 100 pixels each, and 20 below them).
         pad_window = window_of(pad.pid)
+        wait_drawn()
+        screenshot(shots, "xvfb-launch-pad-linked")
         if pad_window is None:
             failures.append("the launch pad shows no window")
         else:
@@ -203,7 +207,7 @@ def main():
         frame = window_of(second) if second is not None else None
         if frame is None:
             failures.append("the second console shows no frame")
-        time.sleep(1.0)
+        wait_drawn()
         screenshot(shots, "xvfb-announcer-frame")
         if frame is not None:
             # Help, the last menu of the bar (File opened, then Left wraps round to it), then its
@@ -230,7 +234,8 @@ def main():
             deadline = deadline_after(30)
             while time.time() < deadline and not changed():
                 time.sleep(0.1)
-            time.sleep(1.0)
+            # A pause: nothing tells that the server beside it restarts none of its modules.
+            time.sleep(1.0 * TIME_FACTOR)
             after = read(root + "/pad.log")[len(before):]
             stopped, restarted = module_messages(after, "MODULE_STOP"), module_messages(after, "MODULE_START")
             print("language change: stopped %s, started %s" % (stopped, restarted))
@@ -239,6 +244,7 @@ def main():
             if stopped != ["Anou"] or restarted != ["Anou"]:
                 failures.append("the language change stopped %s and started %s, not the announcer alone" %
                                 (stopped, restarted))
+            wait_drawn()
             screenshot(shots, "xvfb-announcer-frame-deutsch")
         for name, pid in (("second console", second), ("launch pad", pad.pid)):
             if pid is None:

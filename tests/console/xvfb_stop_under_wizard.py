@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xvfb_programs import deadline_after, timed_out  # noqa: E402
+from xvfb_programs import deadline_after, timed_out, wait_drawn  # noqa: E402
 from xvfb_programs import end_adopted, exit_code, program_environment, read, screenshot, start_bound, wait_for  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
@@ -71,7 +71,7 @@ def run_case(programs, shots, case):
         if len(windows) < 2:
             timed_out("the frame and the event wizard", 120)
             failures.append("the event wizard did not open")
-        time.sleep(1.0)
+        wait_drawn()
         screenshot(shots, "xvfb-event-wizard-before-" + case)
         if case == "sigterm":
             os.kill(console.pid, signal.SIGTERM)

@@ -16,13 +16,12 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 for sub in ("support", "console", "setuppage", "resultpage"):
     sys.path.insert(0, os.path.join(here, "..", sub))
 from xvfb_programs import (end_adopted, exit_code, outcome, program_environment, read, screenshot,  # noqa: E402
-                           start_bound, wait_for)
+                           start_bound, wait_drawn, wait_for)
 from xvfb_race_day import geometry, installation  # noqa: E402
 from xvfb_points_day import titled, wait  # noqa: E402
 from xvfb_smoke import PR_SET_CHILD_SUBREAPER, click, window_of, xdotool  # noqa: E402
@@ -42,8 +41,9 @@ def dialog(pid, title, failures, what):
     if not wait(lambda: titled(pid, title)):
         failures.append(what)
         return None
-    time.sleep(0.5)  # mapped and drawn
-    x, y, _, _ = geometry(titled(pid, title)[-1])
+    window = titled(pid, title)[-1]
+    wait_drawn(window)
+    x, y, _, _ = geometry(window)
     return x, y
 
 
@@ -97,7 +97,7 @@ def sequence_day(pid, root, out, shots, failures):
         failures.append("Close did not end the sequence editor")
     if len(read(out)) != asked:
         failures.append("closing right after Save as asked something: " + read(out)[asked:])
-    time.sleep(0.5)  # the chooser redrawn
+    wait_drawn()  # the chooser redrawn
     screenshot(shots, "xvfb-sequence-chooser-after-save")
     at(chooser, CHOOSER_ALL)
     if not wait(lambda: selected(chooser, CHOOSER_ALL), 5):
@@ -108,7 +108,7 @@ def sequence_day(pid, root, out, shots, failures):
     if not wait(lambda: not titled(pid, "Select a sequence"), 5):
         failures.append("OK in the chooser found no sequence under All")
         xdotool("key", "Escape")
-    time.sleep(0.5)
+    wait_drawn()
     screenshot(shots, "xvfb-sequence-race-row")
 
 
@@ -138,7 +138,9 @@ def main():
         else:
             xdotool("windowsize", frame[0], 1260, 780)
             xdotool("windowmove", frame[0], 0, 0)
-            time.sleep(1.5)
+            if not wait(lambda: geometry(frame[0]) == (0, 0, 1260, 780)):
+                failures.append("the frame is at %s, not at 0, 0 in 1260 x 780" % (geometry(frame[0]),))
+            wait_drawn()
             sequence_day(monitor.pid, root, out, shots, failures)
         for title, pid in (("resultmonitor console", monitor.pid), ("launch pad", pad.pid)):
             os.kill(pid, signal.SIGTERM)

@@ -15,10 +15,9 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
 # The points day puts the other runs' helpers on the path.
-from xvfb_points_day import COMPETITORS, act, settled, show, sim_environment, titled, wait
+from xvfb_points_day import COMPETITORS, act, popup, settled, show, sim_environment, titled, wait
 from xvfb_fresh_race import run_fresh_race
 from xvfb_programs import read, screenshot
 from xvfb_race_day import geometry
@@ -63,8 +62,7 @@ def race_with_yellow(pid, sim, root, shots, failures):
     """The first race: green, the simulator, yellow after the leader's first lap, green a lap
     later, the finish flag and the stop. The simulator's output."""
     show(pid, "Rezoze", failures)
-    click(200, 148)  # the run picker
-    time.sleep(0.3)  # the popup maps
+    popup(pid, 200, 148)  # the run picker
     act(failures, "choosing the race", lambda: subprocess.run(["xdotool", "key", "End", "Up", "Return"]))
     act(failures, "the green flag", lambda: click(*GREEN))
     env = sim_environment(pid)
@@ -121,19 +119,24 @@ def print_lap_chart(pid, pdf, shots, failures):
     dialog = titled(pid, "Print")
     x, y, _, _ = geometry(dialog[-1])
     screenshot(shots, "xvfb-lapchart-print-dialog-0")
-    click(x + LAP_CHART_CHOICE[0], y + LAP_CHART_CHOICE[1])
-    time.sleep(0.3)
+    act(failures, "choosing the lap chart", lambda: click(x + LAP_CHART_CHOICE[0], y + LAP_CHART_CHOICE[1]))
     screenshot(shots, "xvfb-lapchart-print-dialog")
     click(x + 381, y + 506)  # OK
     if not wait(lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0 and not (windows_of(pid) & set(dialog)),
                 30):
         failures.append("OK in the print dialog printed no lap chart on the PDF printer")
         return ""
-    size = -1
-    while os.path.getsize(pdf) != size:  # written to its end
-        size = os.path.getsize(pdf)
-        time.sleep(0.5)
+    if not wait(lambda: read_bytes(pdf).rstrip().endswith(b"%%EOF"), 30):
+        failures.append("the PDF printer wrote no whole lap chart (no %%EOF at its end)")
     return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
+
+
+def read_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return b""
 
 
 def yellow_columns(png):

@@ -40,10 +40,10 @@ sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 sys.path.insert(0, os.path.join(here, "..", "setuppage"))
 from xvfb_programs import deadline_after  # noqa: E402
-from xvfb_programs import end_adopted, free_port, read, screenshot  # noqa: E402
+from xvfb_programs import end_adopted, free_port, read, screenshot, wait_drawn  # noqa: E402
 from xvfb_race_day import installation  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
-from xvfb_smoke import button_enabled, click, titled, windows_of, xdotool  # noqa: E402
+from xvfb_smoke import button_enabled, click, titled, wait_keys, windows_of, xdotool  # noqa: E402
 
 # The page bar: buttons of 153 pixels and a gap of 2 from x = 15, their middle at y = 98.
 # The seventh, the replay page, is there with its value in the profile's "General" section.
@@ -109,17 +109,30 @@ def browse(pid, button, path, what, failures):
     if not wait(lambda: windows_of(pid) - shown):
         failures.append("Browse opened no file dialog for " + what)
         return False
-    time.sleep(0.3)  # mapped; the name field has the focus
+    wait_keys(windows_of(pid) - shown)  # the name field has the focus
     xdotool("type", path)
     xdotool("key", "Return")
     return wait(lambda: not (windows_of(pid) - shown))
 
 
-def combo(x, y, items_down):
-    """A combo box's popup opened by a click, its item that many below the current one chosen."""
+def popup(pid, x, y):
+    """A click that opens a popup (a combo box's list, a menu); waits until it has mapped and drawn.
+    Its windows."""
+    shown = windows_of(pid)
     click(x, y)
-    time.sleep(0.3)  # the popup maps
+    wait(lambda: windows_of(pid) - shown)
+    opened = windows_of(pid) - shown
+    for window in opened:
+        wait_drawn(window)
+    return opened
+
+
+def combo(pid, x, y, items_down):
+    """A combo box's popup opened by a click, its item that many below the current one chosen; waits
+    until the popup has gone."""
+    opened = popup(pid, x, y)
     xdotool("key", *(["Down"] * items_down + ["Return"]))
+    wait(lambda: not (windows_of(pid) & opened))
 
 
 def show(pid, caption, failures):
@@ -148,7 +161,7 @@ def points_scheme(pid, data, shots, failures):
     if not wait(lambda: windows_of(pid) - shown):
         failures.append("New opened no points-scheme editor")
         return
-    time.sleep(0.3)  # mapped; the name field has the focus
+    wait_keys(windows_of(pid) - shown)  # the name field has the focus
     xdotool("type", SCHEME)
     click(560, 184)  # the first position's points
     for points in POINTS:
@@ -213,14 +226,13 @@ def group(pid, shots, failures):
     xdotool("type", "Cars")
     act(failures, "the group's name", lambda: click(764, 586))  # the runs page
     xdotool("type", "Heat 1")
-    combo(530, 477, 2)  # Race
-    click(858, 233)  # Add Run
-    time.sleep(0.3)
+    combo(pid, 530, 477, 2)  # Race
+    act(failures, "Add Run", lambda: click(858, 233))  # the new run shown
     xdotool("mousemove", "--sync", 530, 446)
     xdotool("click", "--repeat", 3, 1)  # the new run's whole name
     xdotool("type", "Heat 2")
-    combo(530, 477, 2)
-    time.sleep(0.3)
+    combo(pid, 530, 477, 2)
+    wait_drawn()
     screenshot(shots, "xvfb-pointsday-3-two-races")
     act(failures, "the runs page", lambda: click(764, 586))
     wizard = windows_of(pid) - shown
@@ -248,10 +260,10 @@ def competitors(pid, root, shots, failures):
         return
     act(failures, "the file page", lambda: click(764, 586))
     click(369, 401)  # the first row holds the column names
-    combo(556, 235, 2)  # First name: column 2
-    combo(556, 258, 3)  # Last name: column 3
-    combo(556, 352, 4)  # Transponder: column 4
-    time.sleep(0.3)
+    combo(pid, 556, 235, 2)  # First name: column 2
+    combo(pid, 556, 258, 3)  # Last name: column 3
+    combo(pid, 556, 352, 4)  # Transponder: column 4
+    wait_drawn()
     screenshot(shots, "xvfb-pointsday-4-import-columns")
     act(failures, "the columns page", lambda: click(764, 586))
     act(failures, "the competitors page", lambda: click(764, 586))
@@ -275,8 +287,7 @@ def race(pid, index, sim, seed, root, shots, failures, feed_port=None):
     feed port a plain client reads the scoreboard feed through the race: after the finish its last
     "$G" record of each position holds the simulator's competitor and laps there."""
     show(pid, "Rezoze", failures)
-    click(200, 148)  # the run picker
-    time.sleep(0.3)  # the popup maps
+    popup(pid, 200, 148)  # the run picker
     # The popup lays its current entry over the box: the race is counted from the schedule's last.
     act(failures, "choosing the race", lambda: xdotool("key", *(["End"] + ["Up"] * (1 - index) + ["Return"])))
     reader = FeedReader(feed_port) if feed_port is not None else None
@@ -476,10 +487,7 @@ def last_positions(feed):
 
 def file_menu(pid, item_y):
     """The frame's File menu, then its item at that height."""
-    shown = windows_of(pid)
-    click(36, 8)
-    wait(lambda: windows_of(pid) - shown)
-    time.sleep(0.3)  # the menu draws
+    popup(pid, 36, 8)
     click(100, item_y)
 
 

@@ -16,6 +16,7 @@ import time
 
 # The points day puts the other runs' helpers on the path.
 from xvfb_points_day import COMPETITORS, FeedReader, act, scoreboard_feed, settled, show, sim_environment, wait
+from xvfb_points_day import popup
 from xvfb_fresh_race import run_fresh_race
 from xvfb_programs import free_port, read, screenshot
 from xvfb_smoke import click, xdotool
@@ -46,8 +47,7 @@ def race(pid, sim, root, reader, failures):
     """The first race: its green flag (the local time when given), the simulator to its end,
     the finish flag; the two flags' times and the simulator's output."""
     show(pid, "Rezoze", failures)
-    click(200, 148)  # the run picker
-    time.sleep(0.3)  # the popup maps
+    popup(pid, 200, 148)  # the run picker
     act(failures, "choosing the race", lambda: xdotool("key", "End", "Up", "Return"))
     before = local_time()
     act(failures, "the green flag", lambda: click(*GREEN))

@@ -9,13 +9,13 @@ with exit code 0.
 usage: xvfb_result_page.py <program folder> <screenshot folder>"""
 import os
 import sys
-import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 sys.path.insert(0, os.path.join(here, "..", "setuppage"))
-from xvfb_programs import screenshot  # noqa: E402
+from xvfb_points_day import titled_end, wait  # noqa: E402
+from xvfb_programs import screenshot, wait_drawn  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
 from xvfb_smoke import click, window_of, xdotool  # noqa: E402
 
@@ -29,11 +29,14 @@ def main():
     def shown(pid, frame, failures):
         _, x, y, _, _ = window_of(pid)
         click(x + (10 + 4 * 103 + 51) * 6 // 4, y + BUTTON_TOP)
-        time.sleep(2.0)
-        title = xdotool("getwindowname", frame[0]).strip()
+        # The page's embedded browser may make the frame's X window anew: the frame by its title.
+        wait(lambda: titled_end(pid, "[Results]"))
+        shown_frame = (titled_end(pid, "[Results]") or [frame[0]])[0]
+        title = xdotool("getwindowname", shown_frame).strip()
         print("frame title:", title)
         if not title.endswith("[Results]"):
             failures.append("the results page is not shown (frame title %r)" % title)
+        wait_drawn()
         screenshot(shots, "xvfb-result-page")
 
     return run_administration_console(programs, shots, "result-page", shown)

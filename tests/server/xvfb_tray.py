@@ -22,6 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from xvfb_programs import deadline_after  # noqa: E402
 from xvfb_programs import adopted, program_environment, read, screenshot, start_bound, wait_for  # noqa: E402
+from xvfb_programs import wait_drawn  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -153,7 +154,7 @@ class Test:
         self.check("successfully started" not in read(out), "the start notice is a balloon, not a line")
         self.check(wait_for(login1_out, "INHIBIT sleep|Ravelo|Please close Ravelo first", 10) and
                    "|block" in read(login1_out), "standby is refused with a \"sleep\" block inhibitor")
-        time.sleep(0.5)
+        wait_drawn()
         screenshot(self.shots, "xvfb-tray-icon")
 
         # A double click on the icon starts a console beside the server, which links.
@@ -167,7 +168,10 @@ class Test:
             self.check(wait_for(out, "Linked to localhost", 60, mark), "a double click starts a console that links")
         consoles = wait_until(lambda: adopted("RaveloConsole"), 20) or []
         self.check(len(consoles) == 1, "one console runs (%d)" % len(consoles))
-        time.sleep(1.0)
+        if consoles:
+            self.check(wait_until(lambda: run("xdotool", "search", "--onlyvisible", "--pid", str(consoles[0])).split(),
+                                  20) is not None, "the console shows a window")
+        wait_drawn()
         screenshot(self.shots, "xvfb-tray-console-started")
 
         # The last local console leaves: 3 s later the question; No keeps the server.
@@ -236,7 +240,7 @@ class Test:
         full = wait_until(lambda: [w for w in run("xdotool", "search", "--onlyvisible", "--pid",
                                                   str(console.pid)).split() if geometry(w) == (0, 0, 1280, 800)], 10)
         self.check(bool(full), "F11 makes the frame full screen (before %s)" % (before,))
-        time.sleep(0.5)
+        wait_drawn()
         screenshot(self.shots, "xvfb-console-full-screen")
         if full:
             run("xdotool", "windowfocus", "--sync", full[0])
