@@ -226,12 +226,14 @@ def outcome(failures, root, outputs):
 def wait_drawn(window="root", seconds=10):
     """Waits until the window (by X id; the whole screen by default) has drawn what it shows: two
     captures in a row the same, with no change between them. False when it was still changing at
-    the deadline."""
+    the deadline, or at once when the window has gone (it can no longer be captured)."""
     deadline = deadline_after(seconds)
     last = None
     while True:
-        shown = subprocess.run(["import", "-window", str(window), "rgb:-"], capture_output=True).stdout
-        if shown and shown == last:
+        shown = capture(window)
+        if not shown:
+            return False
+        if shown == last:
             return True
         if time.time() > deadline:
             timed_out("window %s to be drawn" % window, seconds)
@@ -274,7 +276,15 @@ def capture(window="root", crop=None):
     """What the window (by X id; the whole screen by default) shows now, or the part of it crop gives
     (width, height, x, y from its top left), as raw pixels."""
     part = ["-crop", "%dx%d+%d+%d" % crop] if crop else []
-    return subprocess.run(["import", "-window", str(window)] + part + ["rgb:-"], capture_output=True).stdout
+    # import asks for a window to be clicked when the one named is gone: nothing (b"") then.
+    if window != "root" and subprocess.run(["xdotool", "getwindowgeometry", str(window)],
+                                           capture_output=True).returncode != 0:
+        return b""
+    try:
+        return subprocess.run(["import", "-window", str(window)] + part + ["rgb:-"], capture_output=True,
+                              timeout=10 * TIME_FACTOR).stdout
+    except subprocess.TimeoutExpired:
+        return b""
 
 
 def wait_changed(before, window="root", crop=None, seconds=20):
