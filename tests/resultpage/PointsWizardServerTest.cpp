@@ -300,7 +300,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(environment.kernelPort); }, kProgramWait)) << server->Err();
         console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
         ASSERT_TRUE(SetUpRace(*console, environment.kernelPort)) << JournalText();
-        ASSERT_TRUE(console->kernel.WaitFor("files ready")) << JournalText();
+        ASSERT_TRUE(console->kernel.WaitFor("files ready", kProgramWait)) << JournalText();
         g_dispatch = [this] { console->kernel.Host().Drain(); };
     }
     void TearDown() override
@@ -333,7 +333,8 @@ protected:
         TheJournal().Clear();
         console = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
         console->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-        return console->kernel.WaitFor("track 0 - ctx 0 0") && console->kernel.WaitFor("files ready");
+        return console->kernel.WaitFor("track 0 - ctx 0 0", kProgramWait) &&
+               console->kernel.WaitFor("files ready", kProgramWait);
     }
     bool Step(const std::string& command, const std::string& note)
     {
@@ -402,7 +403,7 @@ protected:
     {
         SClientConsole reader(kConsoleModule, &MakeConsole, 1);
         reader.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-        if (!reader.kernel.WaitFor("track 0 - ctx 0 0"))
+        if (!reader.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait))
             return SReadBack();
         reader.Command("results");
         reader.kernel.WaitFor("done results");

@@ -120,7 +120,7 @@ bool PollFor(SClientConsole& console, const std::string& command, const std::str
 bool SetUpPitLane(SClientConsole& console, uint16_t kernelPort)
 {
     console.kernel.Kernel().OpenConnection(Loopback(), kernelPort);
-    if (!console.kernel.WaitFor("track 0 - ctx 0 0"))
+    if (!console.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait))
         return false;
     console.Command("track");
     if (!console.kernel.WaitFor("track 1 Sim ctx 0 0"))
@@ -136,7 +136,7 @@ std::vector<std::string> ReportOf(uint16_t kernelPort)
     TheJournal().Clear();
     SClientConsole reader(kSetupModule, &MakeOrderModule);
     reader.kernel.Kernel().OpenConnection(Loopback(), kernelPort);
-    if (!reader.kernel.WaitFor("track 0 - ctx 0 0"))
+    if (!reader.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait))
         return {"no link"};
     reader.Command("report");
     if (!reader.Settled())
@@ -217,7 +217,7 @@ TEST(TimelineOrderServerTest, DroppingTheResultViewsReloadsTheConsolesStore)
     TheJournal().Clear();
     SClientConsole console(kSetupModule, &MakeOrderModule);
     console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-    ASSERT_TRUE(console.kernel.WaitFor("track 0 - ctx 0 0"));
+    ASSERT_TRUE(console.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait));
     console.Command("track");
     ASSERT_TRUE(console.kernel.WaitFor("track 1 Sim ctx 0 0"));
     console.Command("drop views");

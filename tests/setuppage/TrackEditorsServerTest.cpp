@@ -773,7 +773,7 @@ protected:
         TheJournal().Clear();
         SClientConsole reader(kSetupModule, &MakeEditorModule);
         reader.kernel.Kernel().OpenConnection(Loopback(), m_environment.kernelPort);
-        if (!reader.kernel.WaitFor("track 0 - ctx 0 0"))
+        if (!reader.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait))
             return {"no link"};
         reader.Command(report);
         if (!reader.kernel.WaitFor("report ends"))

@@ -1011,7 +1011,7 @@ for g in root.findall('group'):
     TheJournal().Clear();
     SClientConsole second(kConsoleModule, &MakeConsole, 1);
     second.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-    ASSERT_TRUE(second.kernel.WaitFor("track 0 - ctx 0 0"));
+    ASSERT_TRUE(second.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait));
     EXPECT_EQ(Report("Other", second), "report Other: G1 [Heat 1 " + std::to_string(kHeatTimeOfDay + 3600) + " C1|C2]");
     EXPECT_EQ(Report("Sim", second), sim);
 }
@@ -1230,7 +1230,7 @@ TEST_F(ExportWizardsServerTest, PassingFilesGoIntoARunOnce)
     TheJournal().Clear();
     SClientConsole reader(kConsoleModule, &MakeConsole, 1);
     reader.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-    ASSERT_TRUE(reader.kernel.WaitFor("track 0 - ctx 0 0"));
+    ASSERT_TRUE(reader.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait));
     const std::string expected = "imported " + std::to_string(inside + 2) + " flags 2";
     EXPECT_TRUE(reader.kernel.Host().RunUntil(
         [&] {
@@ -1418,7 +1418,7 @@ TEST_F(ExportWizardsServerTest, DayPassingsExportWritesEveryRunOfTheDay)
     TheJournal().Clear();
     auto reader = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
     reader->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-    ASSERT_TRUE(reader->kernel.WaitFor("track 0 - ctx 0 0"));
+    ASSERT_TRUE(reader->kernel.WaitFor("track 0 - ctx 0 0", kProgramWait));
     // The wizard: a folder that is not there is refused and the page stays; then the day's file.
     const std::string path = folder.Path() + "/day.csv";
     QTimer drain;
@@ -1489,7 +1489,7 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
     TheJournal().Clear();
     reader = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
     reader->kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-    ASSERT_TRUE(reader->kernel.WaitFor("track 0 - ctx 0 0"));
+    ASSERT_TRUE(reader->kernel.WaitFor("track 0 - ctx 0 0", kProgramWait));
     const auto loaded = [&](const std::string& name) {
         return reader->kernel.Host().RunUntil(
             [&] {
