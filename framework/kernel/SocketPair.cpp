@@ -639,9 +639,19 @@ CSocketPair::~CSocketPair()
         delete msg;
     }
     ReturnQueued(left);
-    std::lock_guard<std::mutex> lock(g_linksLock);
-    --g_linkCount;
-    UncountAddress(m_countedAddress);
+    bool lastGivenUp = false;
+    {
+        std::lock_guard<std::mutex> lock(g_linksLock);
+        --g_linkCount;
+        UncountAddress(m_countedAddress);
+        if (m_sendGivenUp.load())
+            lastGivenUp = std::none_of(g_links.begin(), g_links.end(),
+                                       [](const CSocketPair* link) { return link->m_sendGivenUp.load(); });
+    }
+    // A message queued to many links is freed by the last of them, after the drops of the counts
+    // that gave memory back: once the last given-up link has gone, what they held goes back too.
+    if (lastGivenUp)
+        platform::ReturnFreedMemory();
 }
 
 bool CSocketPair::Connect(uint16_t port)

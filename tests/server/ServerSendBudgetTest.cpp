@@ -53,12 +53,14 @@ TEST(ServerSendBudgetTest, ConsolesThatNeverReadAreGivenUpAndTheReadersKeepTheir
 
     // Once the stalled links are gone, what they held goes back to the system (the sanitizer's
     // allocator keeps its own).
+    // A link is logged closed before its queue is freed, so the memory comes back a little later.
     ASSERT_TRUE(WaitUntil([&] { return run.Environment().DayLogCount("\tconnectionclosed\t") >= kStalled; }, 30s));
-    std::printf("resident set: %lld MiB once they are gone\n", static_cast<long long>(ResidentMiB(run.ServerPid())));
     if (!kAddressSanitizer) {
-        EXPECT_LE(ResidentMiB(run.ServerPid()), start + (peak - start) / 2)
-            << "at least half of what the stalled links held is back with the system";
+        EXPECT_TRUE(WaitUntil([&] { return ResidentMiB(run.ServerPid()) <= start + (peak - start) / 2; }, 10s))
+            << "at least half of what the stalled links held is back with the system: " << ResidentMiB(run.ServerPid())
+            << " MiB";
     }
+    std::printf("resident set: %lld MiB once they are gone\n", static_cast<long long>(ResidentMiB(run.ServerPid())));
 
     // Every reader still has its link and had its rows until the end.
     const std::vector<int64_t> last = run.SendCrossings(10, 1, 50ms);
