@@ -25,7 +25,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 from xvfb_programs import capture, deadline_after, screenshot, timed_out, wait_changed, wait_drawn  # noqa: E402
-from xvfb_programs import wait_for, wait_steady  # noqa: E402
+from xvfb_programs import wait_for  # noqa: E402
 from xvfb_smoke import click, wait_new_window, windows_of, xdotool  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
 from xvfb_race_day import geometry, installation  # noqa: E402
@@ -285,7 +285,7 @@ def main():
         day.rename(pid, window)
         day.manual_passing(pid, window)
         race.wait(timeout=180)
-        wait_steady(window, PASSING_LIST)  # the last passings on screen
+        wait_drawn(window, 20, PASSING_LIST)  # the last passings on screen
         day.shot("14-race-run")
         day.stop(pid, window, ("15-stop-question", "15-race-stopped"))
         _, before = day.server_results(pid, simulator, "before the penalty")

@@ -25,7 +25,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import capture, deadline_after, timed_out, wait_changed, wait_drawn, wait_steady  # noqa: E402
+from xvfb_programs import capture, deadline_after, timed_out, wait_changed, wait_drawn  # noqa: E402
 from xvfb_programs import screenshot  # noqa: E402
 from xvfb_smoke import (button_enabled, click, titled, wait_new_window, wait_titled, wait_windows_gone,  # noqa: E402
                         windows_of, xdotool)
@@ -247,7 +247,7 @@ class RaceDay:
         if done.returncode != 0:
             self.failures.append("the simulator ended with %d: %s" % (done.returncode, done.stderr))
         print("simulator:", done.stdout.splitlines()[:4])
-        wait_steady(console_frame(pid), PASSING_LIST)  # the last passings on screen
+        wait_drawn(console_frame(pid), 20, PASSING_LIST)  # the last passings on screen
         self.shot("10-race-run")
         return done.stdout
 

@@ -223,14 +223,15 @@ def outcome(failures, root, outputs):
     return 0
 
 
-def wait_drawn(window="root", seconds=10):
-    """Waits until the window (by X id; the whole screen by default) has drawn what it shows: two
-    captures in a row the same, with no change between them. False when it was still changing at
+def wait_drawn(window="root", seconds=10, crop=None):
+    """Waits until the window (by X id; the whole screen by default), or the part of it crop gives,
+    has drawn what it shows: two captures in a row the same, with no change between them (a part
+    serves beside another that keeps changing, a running clock). False when it was still changing at
     the deadline, or at once when the window has gone (it can no longer be captured)."""
     deadline = deadline_after(seconds)
     last = None
     while True:
-        shown = capture(window)
+        shown = capture(window, crop)
         if not shown:
             return False
         if shown == last:
@@ -297,19 +298,3 @@ def wait_changed(before, window="root", crop=None, seconds=20):
             return False
         time.sleep(0.05)
     return wait_drawn(window, seconds)
-
-
-def wait_steady(window="root", crop=None, seconds=20):
-    """Waits until the window, or that part of it, shows the same in two captures in a row: for a
-    part of a window beside another part that keeps changing (a running clock)."""
-    deadline = deadline_after(seconds)
-    last = None
-    while True:
-        shown = capture(window, crop)
-        if shown and shown == last:
-            return True
-        if time.time() > deadline:
-            timed_out("window %s to be steady%s" % (window, " in %s" % (crop,) if crop else ""), seconds)
-            return False
-        last = shown
-        time.sleep(0.1)
