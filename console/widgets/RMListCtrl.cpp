@@ -411,15 +411,17 @@ void CRMListCtrl::OnViewUpdate(int code, CTTView& view)
         RestoreSelection();
         return;
     }
+    RestoreSelection();
     Refresh();
 }
 
+// The selection is not touched: every update put it on its rows when it came, and a put-off
+// refresh keeps what the operator selected since.
 void CRMListCtrl::Refresh()
 {
     m_pending.stop();
     m_bRefreshPending = false;
     RedrawChangedRows();
-    RestoreSelection();
     ++m_refreshes;
     m_lastRefresh = m_tick();
 }

@@ -201,7 +201,7 @@ TEST_F(RMListCtrlTest, UpdatesCoalesceToOneRefreshPer40MillisecondsAndEmptinessR
 // selection: it moves with its rows at once, so the selected row asked for meanwhile is the one
 // the operator selected (Dee, first now; Ann took the first selected place); the put-off refresh
 // (by the timer, or by itself once the spacing has passed) keeps those rows selected, and a
-// selection the operator changed meanwhile.
+// selection the operator changed meanwhile, between the updates or after the last.
 TEST_F(RMListCtrlTest, ASelectionFollowsItsRowsThroughCloseUpdates)
 {
     for (bool byTimer : {true, false}) {
@@ -229,13 +229,15 @@ TEST_F(RMListCtrlTest, ASelectionFollowsItsRowsThroughCloseUpdates)
         Writer().ApplyChanged(view, {}, {Row(3, 4, "Cy"), Row(2, 2, "Bob"), Row(1, 3, "Ann")});
         EXPECT_TRUE(list.IsRefreshPending());
         EXPECT_EQ(SelectedKeys(list), (std::set<int>{2, 3, 4}));
+        // After the last update the operator takes Bob off.
+        list.SetItemState(1, 0u, LVIS_SELECTED);
         if (byTimer)
             list.OnTimer(CRMListCtrl::kRefreshTimer);
         else
             EXPECT_TRUE(QTest::qWaitFor([&] { return !list.IsRefreshPending(); }, 2000));
         EXPECT_FALSE(list.IsRefreshPending());
         EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Dee", "Bob", "Ann", "Cy"}));
-        EXPECT_EQ(SelectedKeys(list), (std::set<int>{2, 3, 4}));
+        EXPECT_EQ(SelectedKeys(list), (std::set<int>{3, 4}));
     }
 }
 
