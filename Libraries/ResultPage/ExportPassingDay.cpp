@@ -167,6 +167,14 @@ void ExportPassingDay::Finish()
     m_state = kFinished;
 }
 
+void ExportPassingDay::Stop()
+{
+    // The watches stay (this may run inside a passings callback); idle, they ignore what comes.
+    if (m_file.is_open())
+        m_file.close();
+    m_state = kIdle;
+}
+
 void ExportPassingDay::Fail()
 {
     // Called from a passings callback too: the watches stay until the next start or the end, and

@@ -40,6 +40,9 @@ public:
     // cannot be opened. A write that fails on the way (a full disk) ends the export idle again,
     // with TakeWriteFailure true once.
     bool Start();
+    // Ends a running export where it is, idle: the lines written so far stay, and passings that
+    // arrive later are not written.
+    void Stop();
     bool TakeWriteFailure();
 
     // The start of the local calendar day of the seconds.

@@ -1484,7 +1484,7 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
 
     // A console that holds the first run's passings only: Next writes them at once and asks for
     // the second's (pressed again, it leaves that export alone), and Cancel comes before they are
-    // here; their arrival after the wizard has gone changes nothing.
+    // here; their arrival after the Cancel, with the wizard still open, changes nothing.
     reader.reset();
     TheJournal().Clear();
     reader = std::make_unique<SClientConsole>(kConsoleModule, &MakeConsole, 1);
@@ -1501,6 +1501,7 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
     ASSERT_TRUE(loaded("Day, one")) << JournalText();
     const std::string cancelled = folder.Path() + "/cancelled.csv";
     bool exporting = false;
+    bool arrivedAfterCancel = false;
     WhenOpen<ExportPassingDayDialog>([&](ExportPassingDayDialog* wizard) {
         auto* page = wizard->GetGeneralPage();
         page->GetDlgItem<QDateEdit>(ExportPassingDayGeneralPage::kDayId)
@@ -1513,12 +1514,22 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
             wizard->GetCurrentPage() == page && wizard->GetExporter().GetState() == ExportPassingDay::kExporting;
         SaveScreenshot(*wizard, "export_passing_day_exporting");
         wizard->OnCancel();
+        // They arrive after the Cancel, before the wizard's loop has ended.
+        arrivedAfterCancel = QTest::qWaitFor(
+            [&] {
+                for (CBaseRun* run = Comm().GetFirstRun(); run != nullptr; run = Comm().GetNextRun())
+                    if (auto* held = dynamic_cast<CRun*>(run); held != nullptr && held->m_name == "Day \"two\"")
+                        return held->ArePassingsLoaded();
+                return false;
+            },
+            30000);
     });
     {
         ExportPassingDayDialog wizard(&Comm());
         wizard.DoModal();
     }
     EXPECT_TRUE(exporting);
+    EXPECT_TRUE(arrivedAfterCancel);
     EXPECT_EQ(shown.size(), 1u) << "no message but the missing folder's";
     EXPECT_TRUE(loaded("Day \"two\"")) << JournalText();
     EXPECT_EQ(Read(dayReader, cancelled), std::vector<std::string>(expected.begin(), expected.begin() + 4));

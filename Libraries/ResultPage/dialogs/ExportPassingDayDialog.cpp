@@ -154,6 +154,12 @@ ExportPassingDayDialog::ExportPassingDayDialog(CRMComm* comm, QWidget* parent) :
     m_exporter.SetComm(comm);
 }
 
+void ExportPassingDayDialog::OnCancel()
+{
+    m_exporter.Stop();
+    CZTLWizardDialog::OnCancel();
+}
+
 void ExportPassingDayDialog::CreatePages()
 {
     SetExportWizardHeader(*this, "lgTitle_Export_Passing_Wizard");

@@ -75,6 +75,10 @@ public:
     const std::string& GetPath() const { return m_path; }
     void SetPath(const std::string& path) { m_path = path; }
 
+    // The export ends with the Cancel: the wizard's loop and the wizard outlive it, and passings
+    // arriving meanwhile are not written.
+    void OnCancel() override;
+
 protected:
     void CreatePages() override;
 
