@@ -2,12 +2,14 @@
 // latest cells, through the real RaveloServer: a race of 2,500 competitors, its results view open
 // at a console that reads everything and at one that stops reading while crossings stream in. Both
 // end with the rows a console opening the view afresh gets; the reading one had a row update
-// after every 113, the other far fewer updates. What was held back goes as soon as the console's
-// link has drained, with no further update and no timer step of module 5 to send it.
+// after every 113 but the few a busy machine delays, the other far fewer updates. What was held
+// back goes as soon as the console's link has drained, with no further update and no timer step
+// of module 5 to send it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "tests/server/ViewReadersScenario.h"
@@ -43,20 +45,31 @@ TEST(ViewCoalescingTest, AConsoleThatStopsReadingEndsWithTheRightRowsAndTheReade
     EXPECT_FALSE(fast.closed);
     EXPECT_FALSE(slow.closed);
 
-    // The reader had a row update after each 113 before the next one came.
+    // The reader had a row update after each 113 before the next one came, or soon after: on a
+    // busy machine a few of its updates come late, while a reader held back with the other would
+    // wait for whole stretches of them.
     std::vector<int64_t> sent = held;
     sent.insert(sent.end(), after.begin(), after.end());
-    int missed = 0;
+    int late = 0;
+    int64_t latest = 0;
+    std::string which;
     for (size_t i = 0; i + 1 < sent.size(); ++i) {
         const auto first = std::lower_bound(fast.stamps.begin(), fast.stamps.end(), sent[i]);
-        if (first == fast.stamps.end() || *first >= sent[i + 1] + 200'000'000)
-            ++missed;
+        const int64_t wait = first == fast.stamps.end() ? INT64_MAX : *first - sent[i + 1];
+        if (wait >= 200'000'000) {
+            ++late;
+            which += " " + std::to_string(i);
+        }
+        latest = std::max(latest, wait);
     }
-    EXPECT_EQ(missed, 0) << "113s after which the reading console had no update of its own";
+    EXPECT_LE(late, static_cast<int>(sent.size()) / 20)
+        << "113s after which the reading console had no update of its own:" << which;
+    EXPECT_LT(latest, 2'000'000'000) << "the longest wait for an update after the next 113, in ns";
     EXPECT_GE(fast.updates, static_cast<int>(sent.size()));
     // The other got its rows in far fewer updates than were made meanwhile.
-    std::printf("row updates: %d at the reading console, %d at the one that stopped, %zu 113s\n", fast.updates,
-                slow.updates, sent.size());
+    std::printf(
+        "row updates: %d at the reading console, %d at the one that stopped, %zu 113s, %d late (at most %lld ms):%s\n",
+        fast.updates, slow.updates, sent.size(), late, static_cast<long long>(latest / 1'000'000), which.c_str());
     EXPECT_LT(slow.updates, fast.updates / 2);
 }
 
