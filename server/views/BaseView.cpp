@@ -646,7 +646,9 @@ void CBaseView::SendRows(const CClient& client)
 
 void CBaseView::FollowStep()
 {
-    if (!m_stale || m_filling || m_clients.empty() || SteadyNs() < m_nextFollowNs)
+    // A client still being written its rows holds none to follow from: the pass waits until they
+    // are out (the view stays stale).
+    if (!m_stale || m_filling || !m_pendingSends.empty() || m_clients.empty() || SteadyNs() < m_nextFollowNs)
         return;
     m_stale = false;
     if (!BeginFollow())

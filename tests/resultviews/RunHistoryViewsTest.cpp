@@ -845,6 +845,48 @@ TEST_F(SlicedLapListTest, ALapChartMadeInSlicesStartsOverAfterARecalculation)
     }
 }
 
+// Laps that come while a client that opened the filled view is still getting its rows in slices:
+// the view follows them only once those rows are out, so that client gets its whole row set first
+// and then the same changes as the others, and ends with their rows.
+TEST_F(SlicedLapListTest, LapsFollowedWhileAClientGetsItsRowsComeAfterThem)
+{
+    Subscribe(kClientB, 1);
+    Clear();
+    OpenFor(kClientA, 1);
+    LastView().SetSliceRowLimit(2);
+    Load(m_race);
+    Resume();
+    ASSERT_EQ(AllRowsBytes(kClientA).size(), 1u);
+
+    Clear();
+    OpenFor(kClientB, 7);
+    ASSERT_TRUE(AllRowsBytes(kClientB).empty()) << "the rows come in slices";
+    const CBasePassing late = At(7, 220);
+    Add({late});
+    Step();
+    bool followed = false;
+    Resume([&] {
+        if (!std::exchange(followed, true))
+            Generator().FollowViews();
+    });
+    // A follow put off is done at a later timer step.
+    Generator().FollowViews();
+    Resume();
+    std::vector<uint16_t> types;
+    for (CMessage* m : SentTo(kClientB))
+        if (m->GetType() > kViewLayout && m->GetType() <= kViewRowsRemoved)
+            types.push_back(m->GetType());
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), kViewAllRows) << "the whole row set before any change";
+    EXPECT_EQ(std::count(types.begin(), types.end(), kViewAllRows), 1);
+    EXPECT_GT(types.size(), 1u) << "and the late lap's change after it";
+    EXPECT_TRUE(LastView().FindRow(late.m_id) != nullptr);
+    bool changed = false;
+    for (CMessage* m : SentTo(kClientA))
+        changed = changed || (m->GetType() > kViewAllRows && m->GetType() <= kViewRowsRemoved);
+    EXPECT_TRUE(changed) << "the late lap reaches the client that held the rows as a change";
+}
+
 // A view closed by its last client mid-fill is gone; the resume that was on its way finds nothing.
 TEST_F(SlicedLapListTest, AViewClosedMidFillIsLetBe)
 {
