@@ -226,8 +226,23 @@ bool CPracticeTopView::Build()
     m_slotCount = count == 0 || static_cast<uint32_t>(count) > kMaxSlots ? kDefaultSlots : static_cast<uint32_t>(count);
     if (m_table == nullptr)
         return true;
-    for (uint32_t slot = 0; slot < m_slotCount; ++slot)
-        AddRow(std::make_unique<CPracticeTopViewRow>(slot, *m_table))->FillCells(m_data);
+    // Opened mid-practice, the slots show the transponders that passed last, each where its
+    // last passing would have put it: the earliest of them in the first slot.
+    std::vector<const CPracticeRow*> passed(m_table->GetAllRows().begin(), m_table->GetAllRows().end());
+    std::erase_if(passed, [](const CPracticeRow* row) { return row->m_lastPassing == kNoTime; });
+    std::stable_sort(passed.begin(), passed.end(),
+                     [](const CPracticeRow* a, const CPracticeRow* b) { return a->m_lastPassing > b->m_lastPassing; });
+    if (passed.size() > m_slotCount)
+        passed.resize(m_slotCount);
+    std::reverse(passed.begin(), passed.end());
+    for (uint32_t slot = 0; slot < m_slotCount; ++slot) {
+        auto row = std::make_unique<CPracticeTopViewRow>(slot, *m_table);
+        if (slot < passed.size()) {
+            row->Show(passed[slot]->m_transponder);
+            m_slots[passed[slot]->m_transponder] = slot;
+        }
+        AddRow(std::move(row))->FillCells(m_data);
+    }
     return true;
 }
 

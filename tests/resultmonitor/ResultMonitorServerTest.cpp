@@ -361,75 +361,94 @@ TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
 
 TEST(ResultMonitorServerTest, PracticeBoardShowsTheServersPracticeTopOfTheDecoderPassings)
 {
-    MonitorTestApp();
-    CMonitorServer rig(&KeepPracticeRowsADay);
-    ASSERT_TRUE(rig.Start()) << rig.server->Err();
-    const ServerEnvironment& environment = rig.environment;
-    std::unique_ptr<PeerProcess>& decoder = rig.decoder;
-    SClientConsole console(kConsoleModule, &MakePracticeConsole, 1);
-    console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
-    ASSERT_TRUE(console.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait)) << JournalText();
-    console.Command("practice");
-    ASSERT_TRUE(console.kernel.WaitFor("practice shown")) << JournalText();
-    CResultSequence& board = *PracticeConsole::Current()->board;
-    ASSERT_NE(board.GetCurrentPane(), nullptr);
-    const auto& lines = board.GetCurrentPane()->GetControls();
-    ASSERT_EQ(lines.size(), 5u);
-    const auto line = [&](size_t i) -> CResultPractice& { return static_cast<CResultPractice&>(*lines[i]); };
-    EXPECT_EQ(line(4).m_nRowCount, 10) << "a stored count above 100 reads as ten";
-    EXPECT_EQ(line(4).GetOpenView(), line(0).GetOpenView()) << "one top view for the board";
+    for (const bool passingsFirst : {false, true}) {
+        SCOPED_TRACE(passingsFirst ? "board opened after the passings" : "board opened before them");
+        MonitorTestApp();
+        CMonitorServer rig(&KeepPracticeRowsADay);
+        ASSERT_TRUE(rig.Start()) << rig.server->Err();
+        const ServerEnvironment& environment = rig.environment;
+        std::unique_ptr<PeerProcess>& decoder = rig.decoder;
+        SClientConsole console(kConsoleModule, &MakePracticeConsole, 1);
+        console.kernel.Kernel().OpenConnection(Loopback(), environment.kernelPort);
+        ASSERT_TRUE(console.kernel.WaitFor("track 0 - ctx 0 0", kProgramWait)) << JournalText();
+        // Five transponders a second apart, then their laps: 59.96 s, 60 s, 9:59, ten minutes, and 123
+        // laps of 30 s for the fifth.
+        const int64_t start = 10 * 3600 * kSec;
+        std::vector<std::pair<uint32_t, int64_t>> passings;
+        for (uint32_t n = 0; n < 5; ++n)
+            passings.emplace_back(20000 + n, start + n * kSec);
+        passings.emplace_back(20000, start + 59960000);
+        passings.emplace_back(20001, start + 61 * kSec);
+        passings.emplace_back(20002, start + 601 * kSec);
+        passings.emplace_back(20003, start + 603 * kSec);
+        for (int64_t lap = 1; lap <= 123; ++lap)
+            passings.emplace_back(20004, start + 4 * kSec + lap * 30 * kSec);
+        std::sort(passings.begin(), passings.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        const auto send = [&] {
+            return decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(passings));
+        };
+        // The board opened before the passings or after them (a console that links mid-practice):
+        // the server's kernel has handed them to module 5, ahead of the board's view.
+        if (passingsFirst) {
+            ASSERT_TRUE(send());
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    return ReadWholeFile(environment.root + "/debug.log").find("0050: DecM -> ResM") !=
+                           std::string::npos;
+                },
+                kProgramWait));
+        }
+        console.Command("practice");
+        ASSERT_TRUE(console.kernel.WaitFor("practice shown")) << JournalText();
+        CResultSequence& board = *PracticeConsole::Current()->board;
+        ASSERT_NE(board.GetCurrentPane(), nullptr);
+        const auto& lines = board.GetCurrentPane()->GetControls();
+        ASSERT_EQ(lines.size(), 5u);
+        const auto line = [&](size_t i) -> CResultPractice& { return static_cast<CResultPractice&>(*lines[i]); };
+        EXPECT_EQ(line(4).m_nRowCount, 10) << "a stored count above 100 reads as ten";
+        EXPECT_EQ(line(4).GetOpenView(), line(0).GetOpenView()) << "one top view for the board";
 
-    // Five transponders a second apart, then their laps: 59.96 s, 60 s, 9:59, ten minutes, and 123
-    // laps of 30 s for the fifth.
-    const int64_t start = 10 * 3600 * kSec;
-    std::vector<std::pair<uint32_t, int64_t>> passings;
-    for (uint32_t n = 0; n < 5; ++n)
-        passings.emplace_back(20000 + n, start + n * kSec);
-    passings.emplace_back(20000, start + 59960000);
-    passings.emplace_back(20001, start + 61 * kSec);
-    passings.emplace_back(20002, start + 601 * kSec);
-    passings.emplace_back(20003, start + 603 * kSec);
-    for (int64_t lap = 1; lap <= 123; ++lap)
-        passings.emplace_back(20004, start + 4 * kSec + lap * 30 * kSec);
-    std::sort(passings.begin(), passings.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-    ASSERT_TRUE(decoder->Send("3 send " + std::to_string(DM_PASSINGS) + " " + records::DecoderPassingsHex(passings)));
+        if (!passingsFirst) {
+            ASSERT_TRUE(send());
+        }
 
-    struct SLine {
-        uint32_t transponder;
-        const char* laps;
-        const char* lapTime;
-    };
-    const SLine expected[] = {
-        {20000, "1", "59.9"}, {20001, "1", "1:00"}, {20002, "1", "9:59"}, {20003, "1", "--"}, {20004, "23", "30.0"},
-    };
-    const auto shown = [&] {
+        struct SLine {
+            uint32_t transponder;
+            const char* laps;
+            const char* lapTime;
+        };
+        const SLine expected[] = {
+            {20000, "1", "59.9"}, {20001, "1", "1:00"}, {20002, "1", "9:59"}, {20003, "1", "--"}, {20004, "23", "30.0"},
+        };
+        const auto shown = [&] {
+            for (size_t i = 0; i < 5; ++i)
+                if (line(i).m_nameText != records::TransponderText(expected[i].transponder) ||
+                    line(i).m_lapsText != expected[i].laps || line(i).m_lapTimeText != expected[i].lapTime)
+                    return false;
+            return true;
+        };
+        const bool all = console.kernel.Host().RunUntil(shown, 30s);
         for (size_t i = 0; i < 5; ++i)
-            if (line(i).m_nameText != records::TransponderText(expected[i].transponder) ||
-                line(i).m_lapsText != expected[i].laps || line(i).m_lapTimeText != expected[i].lapTime)
-                return false;
-        return true;
-    };
-    const bool all = console.kernel.Host().RunUntil(shown, 30s);
-    for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(
-            line(i).m_nameText + " " + line(i).m_lapsText + " " + line(i).m_lapTimeText,
-            records::TransponderText(expected[i].transponder) + " " + expected[i].laps + " " + expected[i].lapTime)
-            << "row " << i;
-    ASSERT_TRUE(all) << JournalText();
+            EXPECT_EQ(
+                line(i).m_nameText + " " + line(i).m_lapsText + " " + line(i).m_lapTimeText,
+                records::TransponderText(expected[i].transponder) + " " + expected[i].laps + " " + expected[i].lapTime)
+                << "row " << i;
+        ASSERT_TRUE(all) << JournalText();
 
-    board.OnTimer(CSequenceTimers::kRedrawTimer);
-    const QImage shot = board.viewport()->grab().toImage();
-    SaveImage(shot, "ResultMonitorServer_practice_board");
-    // The first line's 210 pixels: name 5..104, laps 110..144, lap time 150..204, in its colours.
-    const std::pair<int, COLORREF> probes[] = {
-        {20, RGB(0x80, 0x80, 0x80)}, {112, RGB(0, 0, 0xff)}, {152, RGB(0, 0xa0, 0)}, {300, RGB(0, 0, 0)}};
-    for (const auto& [x, colour] : probes)
-        EXPECT_EQ(PixelAt(shot, x, 36), colour) << x;
-    EXPECT_EQ(PixelAt(shot, 20, 216), RGB(0xe0, 0xc0, 0)) << "the fifth line";
+        board.OnTimer(CSequenceTimers::kRedrawTimer);
+        const QImage shot = board.viewport()->grab().toImage();
+        SaveImage(shot, "ResultMonitorServer_practice_board");
+        // The first line's 210 pixels: name 5..104, laps 110..144, lap time 150..204, in its colours.
+        const std::pair<int, COLORREF> probes[] = {
+            {20, RGB(0x80, 0x80, 0x80)}, {112, RGB(0, 0, 0xff)}, {152, RGB(0, 0xa0, 0)}, {300, RGB(0, 0, 0)}};
+        for (const auto& [x, colour] : probes)
+            EXPECT_EQ(PixelAt(shot, x, 36), colour) << x;
+        EXPECT_EQ(PixelAt(shot, 20, 216), RGB(0xe0, 0xc0, 0)) << "the fifth line";
 
-    console.kernel.Host().RunUntil([] { return false; }, 10ms);
-    decoder.reset();
-    EXPECT_TRUE(rig.server->Running());
+        console.kernel.Host().RunUntil([] { return false; }, 10ms);
+        decoder.reset();
+        EXPECT_TRUE(rig.server->Running());
+    }
 }
 
 }  // namespace

@@ -181,6 +181,31 @@ TEST_F(PracticeViewsTest, ANewTransponderTakesTheSlotThatPassedLongestAgoAndARem
     EXPECT_EQ(view->Text(5, "lgHeader_Transponder"), Tx(20011));
 }
 
+// A top view opened mid-practice shows the transponders that passed last, in the order of their
+// last passings, and goes on from there: 12 transponders a minute apart, 20003 again last; three
+// slots hold 20010, 20011 and 20003, and the next transponder takes 20010's.
+TEST_F(PracticeViewsTest, ATopViewOpenedMidPracticeShowsWhoPassedLast)
+{
+    for (uint32_t n = 0; n < 12; ++n)
+        Pass(20000 + n, kMorning + n * 60 * kSec);
+    Pass(20003, kMorning + 13 * 60 * kSec);
+    std::unique_ptr<SViewCopy> view = OpenTop("3");
+    ASSERT_EQ(view->Rows(), 3);
+    EXPECT_EQ(view->Text(0, "lgHeader_Transponder"), Tx(20010));
+    EXPECT_EQ(view->Text(1, "lgHeader_Transponder"), Tx(20011));
+    EXPECT_EQ(view->Text(2, "lgHeader_Transponder"), Tx(20003));
+    EXPECT_EQ(view->Text(2, "lgHeader_Laps"), "1");
+    Clear();
+    Pass(20003, kMorning + 14 * 60 * kSec);
+    EXPECT_EQ(RowIds(kViewRowsChanged), (std::vector<uint32_t>{2})) << "a shown transponder keeps its slot";
+    Follow(*view);
+    Pass(20012, kMorning + 15 * 60 * kSec);
+    EXPECT_EQ(RowIds(kViewRowsChanged), (std::vector<uint32_t>{0}));
+    Follow(*view);
+    EXPECT_EQ(view->Text(0, "lgHeader_Transponder"), Tx(20012));
+    EXPECT_EQ(view->Text(2, "lgHeader_Laps"), "2");
+}
+
 TEST_F(PracticeViewsTest, TheInfoClockGoesOutOnceASecondAndWithEveryTableUpdate)
 {
     std::unique_ptr<SViewCopy> view = Open("lgView_PracticeInfo", CParameters());
