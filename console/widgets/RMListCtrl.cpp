@@ -401,17 +401,16 @@ void CRMListCtrl::OnViewUpdate(int code, CTTView& view)
         m_bAllRowsChanged = true;
         viewport()->update();
     }
+    // The selection at once, or a command would act on whichever row took the selected place.
+    RestoreSelection();
     const uint64_t now = m_tick();
     if (now - m_lastRefresh < kRefreshSpacingMs) {
-        // The rows follow once the spacing has passed, even when no further update comes; the
-        // selection at once, or a command would act on whichever row took the selected place.
+        // The rows follow once the spacing has passed, even when no further update comes.
         if (!m_bRefreshPending)
             m_pending.start(static_cast<int>(kRefreshSpacingMs - (now - m_lastRefresh)));
         m_bRefreshPending = true;
-        RestoreSelection();
         return;
     }
-    RestoreSelection();
     Refresh();
 }
 

@@ -231,10 +231,9 @@ bool CPracticeTopView::Build()
     std::vector<const CPracticeRow*> passed(m_table->GetAllRows().begin(), m_table->GetAllRows().end());
     std::erase_if(passed, [](const CPracticeRow* row) { return row->m_lastPassing == kNoTime; });
     std::stable_sort(passed.begin(), passed.end(),
-                     [](const CPracticeRow* a, const CPracticeRow* b) { return a->m_lastPassing > b->m_lastPassing; });
+                     [](const CPracticeRow* a, const CPracticeRow* b) { return a->m_lastPassing < b->m_lastPassing; });
     if (passed.size() > m_slotCount)
-        passed.resize(m_slotCount);
-    std::reverse(passed.begin(), passed.end());
+        passed.erase(passed.begin(), passed.end() - m_slotCount);
     for (uint32_t slot = 0; slot < m_slotCount; ++slot) {
         auto row = std::make_unique<CPracticeTopViewRow>(slot, *m_table);
         if (slot < passed.size()) {

@@ -354,7 +354,6 @@ TEST(ResultMonitorServerTest, TheTableAndTheLabelFollowARaceOnTheServer)
     table.SetMergeId(-1);
     ASSERT_TRUE(run([&] { return Shown(table, 1) == std::vector<std::string>{"2", "1", "3"}; })) << "back on the run";
 
-    console.kernel.Host().RunUntil([] { return false; }, 10ms);
     decoder.reset();
     EXPECT_TRUE(rig.server->Running());
 }
@@ -437,7 +436,8 @@ TEST(ResultMonitorServerTest, PracticeBoardShowsTheServersPracticeTopOfTheDecode
 
         board.OnTimer(CSequenceTimers::kRedrawTimer);
         const QImage shot = board.viewport()->grab().toImage();
-        SaveImage(shot, "ResultMonitorServer_practice_board");
+        SaveImage(shot, passingsFirst ? "ResultMonitorServer_practice_board_opened_after"
+                                      : "ResultMonitorServer_practice_board");
         // The first line's 210 pixels: name 5..104, laps 110..144, lap time 150..204, in its colours.
         const std::pair<int, COLORREF> probes[] = {
             {20, RGB(0x80, 0x80, 0x80)}, {112, RGB(0, 0, 0xff)}, {152, RGB(0, 0xa0, 0)}, {300, RGB(0, 0, 0)}};
@@ -445,7 +445,6 @@ TEST(ResultMonitorServerTest, PracticeBoardShowsTheServersPracticeTopOfTheDecode
             EXPECT_EQ(PixelAt(shot, x, 36), colour) << x;
         EXPECT_EQ(PixelAt(shot, 20, 216), RGB(0xe0, 0xc0, 0)) << "the fifth line";
 
-        console.kernel.Host().RunUntil([] { return false; }, 10ms);
         decoder.reset();
         EXPECT_TRUE(rig.server->Running());
     }

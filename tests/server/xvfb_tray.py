@@ -22,19 +22,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from xvfb_programs import deadline_after  # noqa: E402
 from xvfb_programs import adopted, program_environment, read, screenshot, start_bound, wait_for  # noqa: E402
-from xvfb_programs import wait_drawn  # noqa: E402
+from xvfb_programs import wait_drawn, wait_until  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
-
-
-def wait_until(condition, seconds=60):
-    deadline = deadline_after(seconds)
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    return None
 
 
 def run(*args):

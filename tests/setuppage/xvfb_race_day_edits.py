@@ -24,7 +24,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import capture, deadline_after, screenshot, timed_out, wait_changed, wait_drawn  # noqa: E402
+from xvfb_programs import capture, screenshot, wait_changed, wait_drawn, wait_until  # noqa: E402
 from xvfb_programs import wait_for  # noqa: E402
 from xvfb_smoke import click, wait_new_window, windows_of, xdotool  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
@@ -74,13 +74,9 @@ class EditsDay(RaceDay):
         # The list filtered to the one competitor searched for, or all of them again.
         x, y, _, _ = geometry(frame)
         cell = (x + SECOND_NAME[0], y + SECOND_NAME[1], SECOND_NAME[2], SECOND_NAME[3])
-        deadline = deadline_after(20)
-        while (colours(*cell) == 1) != bool(text):
-            if time.time() > deadline:
-                timed_out("the results list to show %s" % ("one row" if text else "all rows"), 20)
-                self.failures.append("the search for %r did not filter the results" % text)
-                return
-            time.sleep(0.1)
+        if wait_until(lambda: (colours(*cell) == 1) == bool(text), 20,
+                      "the results list to show %s" % ("one row" if text else "all rows")) is None:
+            self.failures.append("the search for %r did not filter the results" % text)
 
     def rename(self, pid, frame):
         """The competitor found by the search box, double-clicked in the results, renamed in the
@@ -101,13 +97,11 @@ class EditsDay(RaceDay):
         self.need(colours(*tail) == 1, "the results' name cell is not the old name's")
         at(editor, -137, 511)  # OK
         ok = time.time()
-        shown = None
         # The time it took is a figure, not a verdict: a busy machine delays it (1.7 s seen beside
-        # a build); a list that does not redraw the row never shows it.
-        until = deadline_after(5)
-        while time.time() < until and shown is None:
-            if colours(*tail) > 1:
-                shown = time.time() - ok
+        # a build); a list that does not redraw the row never shows it. Looked at without a pause,
+        # for the figure.
+        at_shown = wait_until(lambda: colours(*tail) > 1 and time.time(), 5, poll=0)
+        shown = at_shown - ok if at_shown is not None else None
         self.shot("12-renamed")
         self.need(wait_window(pid, "Competitor Settings", shown=False), "the competitor editor did not close")
         print("the new name showed %s s after OK" % ("%.2f" % shown if shown is not None else "never"))

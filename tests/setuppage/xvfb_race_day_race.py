@@ -25,7 +25,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import capture, deadline_after, timed_out, wait_changed, wait_drawn  # noqa: E402
+from xvfb_programs import capture, deadline_after, wait_changed, wait_drawn, wait_until  # noqa: E402
 from xvfb_programs import screenshot  # noqa: E402
 from xvfb_smoke import (button_enabled, click, titled, wait_new_window, wait_titled, wait_windows_gone,  # noqa: E402
                         windows_of, xdotool)
@@ -88,13 +88,8 @@ def colours(x, y, width, height):
 
 def wait_shown(x, y, width, height, seconds=20):
     """Waits until that part of the screen, one colour while empty, shows something."""
-    deadline = deadline_after(seconds)
-    while colours(x, y, width, height) == 1:
-        if time.time() > deadline:
-            timed_out("something shown in %dx%d+%d+%d" % (width, height, x, y), seconds)
-            return False
-        time.sleep(0.1)
-    return True
+    return wait_until(lambda: colours(x, y, width, height) > 1, seconds,
+                      "something shown in %dx%d+%d+%d" % (width, height, x, y)) is not None
 
 
 def next_enabled(window):
@@ -331,19 +326,14 @@ class RaceDay:
 
 def wait_pdf_end(path, seconds=30):
     """Waits until the PDF file ends with the end-of-file mark its writer puts last."""
-    deadline = deadline_after(seconds)
-    while True:
+    def ended():
         try:
             with open(path, "rb") as f:
                 f.seek(max(0, os.path.getsize(path) - 1024))
-                if b"%%EOF" in f.read():
-                    return True
+                return b"%%EOF" in f.read()
         except OSError:
-            pass
-        if time.time() > deadline:
-            timed_out("%s to end with %%%%EOF" % path, seconds)
             return False
-        time.sleep(0.1)
+    return wait_until(ended, seconds, "%s to end with %%%%EOF" % path) is not None
 
 
 def console_frame(pid):

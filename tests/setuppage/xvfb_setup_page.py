@@ -13,13 +13,12 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
-from xvfb_programs import (adopted, deadline_after, end_adopted, exit_code, program_environment, read,  # noqa: E402
-                           screenshot, start_bound, timed_out, wait_drawn, wait_for)
+from xvfb_programs import (adopted, end_adopted, exit_code, program_environment, read, screenshot,  # noqa: E402
+                           start_bound, wait_drawn, wait_for, wait_until)
 from xvfb_smoke import (PR_SET_CHILD_SUBREAPER, click, program_folder, wait_keys, wait_titled,  # noqa: E402
                         wait_windows_gone, window_of, windows_of, xdotool)
 
@@ -32,26 +31,16 @@ PAGE_BAR_Y = 98
 
 def wait_placed(window, place, seconds=20):
     """Waits until the window stands at x, y in width x height (place)."""
-    deadline = deadline_after(seconds)
-    while True:
+    def placed():
         shape = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
-        if tuple(int(shape.get(key, -1)) for key in ("X", "Y", "WIDTH", "HEIGHT")) == place:
-            return True
-        if time.time() > deadline:
-            timed_out("window %s at %s" % (window, place), seconds)
-            return False
-        time.sleep(0.1)
+        return tuple(int(shape.get(key, -1)) for key in ("X", "Y", "WIDTH", "HEIGHT")) == place
+    return wait_until(placed, seconds, "window %s at %s" % (window, place)) is not None
 
 
 def wait_title_end(window, end, seconds=20):
     """Waits until the window's title ends with that text."""
-    deadline = deadline_after(seconds)
-    while not xdotool("getwindowname", window).strip().endswith(end):
-        if time.time() > deadline:
-            timed_out("the title of window %s to end with %r" % (window, end), seconds)
-            return False
-        time.sleep(0.1)
-    return True
+    return wait_until(lambda: xdotool("getwindowname", window).strip().endswith(end), seconds,
+                      "the title of window %s to end with %r" % (window, end)) is not None
 
 
 class Failures(list):

@@ -30,6 +30,21 @@ def timed_out(what, seconds):
           (seconds * TIME_FACTOR, what, _last_screenshot[0] or "none yet"), flush=True)
 
 
+def wait_until(condition, seconds=60, what=None, poll=0.1):
+    """The condition's first true value, looked at every poll seconds until the time is up; None
+    then, having said what was waited for (when what is given)."""
+    deadline = deadline_after(seconds)
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.time() > deadline:
+            if what is not None:
+                timed_out(what, seconds)
+            return None
+        time.sleep(poll)
+
+
 # Test ports, as tests/support/TestPorts.h hands them out and from the same blocks: below the
 # system's ephemeral range, where no outgoing connection of another program takes a port between
 # its pick and the program's bind, in blocks claimed by a lock on the block's file for this
@@ -159,13 +174,7 @@ def read(path):
 
 def wait_for(path, text, seconds=60, after=0):
     """Whether the text shows in the file (from offset after on) within the time."""
-    deadline = deadline_after(seconds)
-    while time.time() < deadline:
-        if text in read(path)[after:]:
-            return True
-        time.sleep(0.1)
-    timed_out("%r in %s" % (text, path), seconds)
-    return False
+    return wait_until(lambda: text in read(path)[after:], seconds, "%r in %s" % (text, path)) is not None
 
 
 def exit_code(pid, seconds=60):
@@ -291,10 +300,7 @@ def capture(window="root", crop=None):
 def wait_changed(before, window="root", crop=None, seconds=20):
     """Waits until the window (or that part of it) shows other than before, a capture of it taken
     before the action that changes it, and then until the window has drawn what it shows."""
-    deadline = deadline_after(seconds)
-    while capture(window, crop) == before:
-        if time.time() > deadline:
-            timed_out("window %s to show a change%s" % (window, " in %s" % (crop,) if crop else ""), seconds)
-            return False
-        time.sleep(0.05)
+    what = "window %s to show a change%s" % (window, " in %s" % (crop,) if crop else "")
+    if wait_until(lambda: capture(window, crop) != before, seconds, what, poll=0.05) is None:
+        return False
     return wait_drawn(window, seconds)
