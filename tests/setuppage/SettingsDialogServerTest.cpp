@@ -290,6 +290,7 @@ TEST_F(SettingsDialogServerTest, WarningLevelsAreRefusedWholeAndStoredTypesAndCu
     }
 
     // The transponder usage: the result manager starts its clients again on a change.
+    const size_t beforeUsage = HeardMark();
     G usage(WriterComm(), nullptr, nullptr);
     EXPECT_EQ(
         RunModal<G>(usage,
@@ -299,6 +300,8 @@ TEST_F(SettingsDialogServerTest, WarningLevelsAreRefusedWholeAndStoredTypesAndCu
                         QTest::mouseClick(d->GetDlgItem<QWidget>(IDOK), Qt::LeftButton);
                     }),
         IDOK);
+    // The server has it once the writer hears it back; a console linking earlier may read the old value.
+    EXPECT_TRUE(Heard(beforeUsage, "TransponderUsageModeKey"));
     EXPECT_EQ(ReadBack({"param TransponderUsageModeKey"}), std::vector<std::string>{"TransponderUsageModeKey=2"});
 }
 

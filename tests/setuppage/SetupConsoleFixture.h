@@ -133,6 +133,7 @@ protected:
         ASSERT_EQ(WaitServerListening(m_environment, m_server, "server"), ServerStart::kListening) << m_server->Err();
         ASSERT_TRUE(WaitUntil([&] { return CanConnect(m_environment.kernelPort); }, kProgramWait)) << m_server->Err();
         m_console = std::make_unique<SClientConsole>(kSetupConsoleModule, factory, 1);
+        uint32_t scriptedKernel = 0;
         if (scriptedDecoderManager) {
             PeerOptions options;
             options.programType = 0;
@@ -142,13 +143,20 @@ protected:
             m_decoder = std::make_unique<PeerProcess>(options, FreeKernelPortBase());
             const uint32_t decoderKernel = m_decoder->WaitReady();
             ASSERT_NE(decoderKernel, 0u);
+            scriptedKernel = decoderKernel;
             // Linked before RaveloServer, which so stays the console's log server (the last server
             // linked): the link is up before the server's is asked for.
             m_console->Connect(m_decoder->PortBase());
             ASSERT_TRUE(m_console->kernel.WaitFor("opened:" + std::to_string(decoderKernel))) << "module 3 not linked";
         }
         ASSERT_TRUE(SetUpRace(*m_console, m_environment.kernelPort));
-        ASSERT_TRUE(Pump([] { return Module()->DM()->IsRegistered(); })) << "module 3 not bound";
+        // Bound to the scripted one when there is one: the console may bind to the server's module 3
+        // first and move to the one on its own computer when that shows, and what the scripted one
+        // sends meanwhile reaches no client.
+        ASSERT_TRUE(Pump([scriptedKernel] {
+            return Module()->DM()->IsRegistered() &&
+                   (scriptedKernel == 0 || Module()->DM()->GetBoundKernel() == scriptedKernel);
+        })) << "module 3 not bound";
     }
     void TearDown() override
     {
