@@ -5,13 +5,16 @@
 // holds them all, and its peak; with --baseline <RaveloServer> the same for that program (a build
 // of other code) in the same run, and the ratios. The KB a passing is the slope between the two
 // smallest counts, which leaves out what a server holds for any run. --server measures another
-// build in place of this tree's RaveloServer.
+// build in place of this tree's RaveloServer. With --results-view another client holds the run's
+// results view on module 5 from once the passings are stored, as a console showing the race does,
+// so that module 5 calculates the run in either program; the figures are then taken once the
+// server's resident set has settled.
 //
 // A plain program: it prints its figures, and fails when a server did not start or the store did
 // not get every part.
 //
 //   FollowedRunMemoryBench [--passings 200000,800000] [--baseline <RaveloServer>] [--server <RaveloServer>]
-//                          [--rounds N]
+//                          [--rounds N] [--results-view]
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -22,10 +25,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/data/BaseRun.h"
 #include "framework/data/DataMessages.h"
+#include "framework/kernel/Parameters.h"
+#include "framework/views/RMMessages.h"
 #include "server/DataManager.h"
 #include "tests/server/ClientProgramSteps.h"
 #include "tests/server/RecordHex.h"
@@ -94,9 +100,43 @@ std::vector<std::string> RaceSteps(uint32_t passings)
     return steps;
 }
 
+// A client holding the race's results view on module 5 for the bench's length.
+std::vector<std::string> ResultsViewSteps()
+{
+    CTTBuffer key(64);
+    key.WriteText("lgView_Results").Write(uint32_t{1});
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", kRaceRun);
+    parameters.Write(key);
+    std::vector<std::string> steps = {SendTo("A", 5, RM_VIEW_SUBSCRIBE, Hex(BytesOf(key))),
+                                      Wait("A", RM_VIEW_SUBSCRIBE)};
+    // Each hold lasts a minute.
+    steps.insert(steps.end(), 30, "A:hold");
+    return steps;
+}
+
+// Until the resident set has not moved by more than a MiB for 3 s (at most 5 minutes): module 5
+// builds its table from the data manager's parts after the view asked for it.
+int64_t SettledMiB(pid_t pid)
+{
+    int64_t last = ResidentMiB(pid);
+    auto since = std::chrono::steady_clock::now();
+    const auto deadline = since + 300s;
+    while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - since < 3s) {
+        std::this_thread::sleep_for(100ms);
+        const int64_t now = ResidentMiB(pid);
+        if (std::abs(now - last) > 1) {
+            last = now;
+            since = std::chrono::steady_clock::now();
+        }
+    }
+    return last;
+}
+
 // The server program on a fresh data folder; parts: how many 112 answers the program sends for
 // the run (one for code that answers it whole).
-SFigures Measure(const std::string& program, uint32_t passings, uint32_t parts, const std::string& name)
+SFigures Measure(const std::string& program, uint32_t passings, uint32_t parts, const std::string& name,
+                 bool resultsView)
 {
     SFigures figures;
     ClientProgramRunner runner;
@@ -111,7 +151,17 @@ SFigures Measure(const std::string& program, uint32_t passings, uint32_t parts, 
         std::fprintf(stderr, "the passings were not stored: %s\n", race->Out().substr(0, 2000).c_str());
         return figures;
     }
-    figures.storedMiB = ResidentMiB(server->Pid());
+    std::unique_ptr<ChildProgram> viewer;
+    if (resultsView) {
+        viewer = runner.StartClient(ResultsViewSteps(), name + "-view");
+        if (!WaitUntil([&] { return viewer->Out().find("holding") != std::string::npos || !viewer->Running(); },
+                       120s) ||
+            !viewer->Running()) {
+            std::fprintf(stderr, "the results view was not opened: %s\n", viewer->Out().substr(0, 2000).c_str());
+            return figures;
+        }
+    }
+    figures.storedMiB = resultsView ? SettledMiB(server->Pid()) : ResidentMiB(server->Pid());
     std::vector<std::string> follow = {"M:open", "M:observerun:40000001"};
     for (uint32_t i = 0; i < parts; ++i)
         follow.push_back("M:wait:112");
@@ -126,10 +176,14 @@ SFigures Measure(const std::string& program, uint32_t passings, uint32_t parts, 
         return figures;
     }
     figures.followSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    figures.followingMiB = ResidentMiB(server->Pid());
+    figures.followingMiB = resultsView ? SettledMiB(server->Pid()) : ResidentMiB(server->Pid());
     figures.peakMiB = PeakResidentMiB(server->Pid());
     (void)console->Signal(SIGTERM);
     (void)console->WaitExit(kProgramWait);
+    if (viewer) {
+        (void)viewer->Signal(SIGTERM);
+        (void)viewer->WaitExit(kProgramWait);
+    }
     (void)server->Signal(SIGTERM);
     figures.ok = server->WaitExit(120s) == 0;
     return figures;
@@ -154,15 +208,19 @@ int main(int argc, char** argv)
     std::string baseline;
     std::string server = ravelo::test::ServerProgram();
     int rounds = 1;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--passings") == 0)
-            counts = Counts(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--baseline") == 0)
-            baseline = argv[i + 1];
-        else if (std::strcmp(argv[i], "--server") == 0)
-            server = argv[i + 1];
-        else if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::atoi(argv[i + 1]);
+    bool resultsView = false;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--results-view") == 0)
+            resultsView = true;
+        else if (hasValue && std::strcmp(argv[i], "--passings") == 0)
+            counts = Counts(argv[++i]);
+        else if (hasValue && std::strcmp(argv[i], "--baseline") == 0)
+            baseline = argv[++i];
+        else if (hasValue && std::strcmp(argv[i], "--server") == 0)
+            server = argv[++i];
+        else if (hasValue && std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::atoi(argv[++i]);
     }
     std::sort(counts.begin(), counts.end());
     // Per count and program: the figures of each round.
@@ -177,8 +235,8 @@ int main(int argc, char** argv)
                 const bool isBaseline = (k == 0) == (round % 2 == 1);
                 if (isBaseline && baseline.empty())
                     continue;
-                SFigures figures = isBaseline ? Measure(baseline, count, 1, "baseline-" + tag)
-                                              : Measure(server, count, parts, "server-" + tag);
+                SFigures figures = isBaseline ? Measure(baseline, count, 1, "baseline-" + tag, resultsView)
+                                              : Measure(server, count, parts, "server-" + tag, resultsView);
                 ok = ok && figures.ok;
                 std::printf("%-8s %8u passings: stored %5lld MiB, followed %5lld MiB (peak %5lld), follow %.1f s\n",
                             isBaseline ? "baseline" : "server", count, static_cast<long long>(figures.storedMiB),
