@@ -122,6 +122,15 @@ CLapRow::USlot* CResultRow::TakeLapSlots(size_t n)
     return &m_lapSlotBlocks[block][at * n];
 }
 
+void CResultRow::SetClassified(int classified)
+{
+    if (m_classified == classified)
+        return;
+    m_classified = classified;
+    if (m_table != nullptr)
+        m_table->NoteClassifiedChanged();
+}
+
 void CResultRow::Reset()
 {
     m_hadLaps = m_lapRows.size() > 1 ? 1 : 0;
@@ -186,7 +195,7 @@ void CResultRow::Reset()
     }
     m_state.fill(kStateRunning);
     m_markerExpired = 0;
-    m_classified = 1;
+    SetClassified(1);
     m_firstLapPending = 1;
     m_highlightCountdown = 0;
     m_lastTrackTimeline = m_lastPitTimeline = -1;

@@ -118,7 +118,8 @@ public:
     void SetGapToLeader(int k, int64_t gap) { m_gapToLeader[Kind(k)] = gap; }
     void SetGapToAhead(int k, int64_t gap) { m_gapToAhead[Kind(k)] = gap; }
     void SetGapToBehind(int k, int64_t gap) { m_gapToBehind[Kind(k)] = gap; }
-    void SetClassified(int classified) { m_classified = classified; }
+    // A change moves the table's classified era on (CResultTable::GetClassifiedEra).
+    void SetClassified(int classified);
     void NoteLastFlagType(const CLapRow* lap);
     void NoteTimedLap(CLapRow* lap);
     void ExpireMarker();

@@ -220,6 +220,10 @@ public:
     // whose rows were in step with kinds that have not moved since need not look at them again.
     uint64_t GetPositionEra(int k) const { return m_positionEras[static_cast<size_t>(k & 3)]; }
     void NotePositionMoved(int k) { ++m_positionEras[static_cast<size_t>(k & 3)]; }
+    // A count that moves on whenever a row's classified flag changes: a view whose row values
+    // were set since need set only those of the rows it was handed again.
+    uint64_t GetClassifiedEra() const { return m_classifiedEra; }
+    void NoteClassifiedChanged() { ++m_classifiedEra; }
     const std::string& GetClassificationCaption() const { return m_classificationCaption; }
     const std::string& GetClassificationDetail() const { return m_classificationDetail; }
     int64_t GetClassificationLimit() const { return m_classificationLimit; }
@@ -393,6 +397,7 @@ private:
     std::map<std::string, std::unique_ptr<RowList>> m_classLists3;
     std::map<std::string, int16_t> m_classNumbers;
     std::array<uint64_t, 4> m_positionEras{};  // by list kind, see GetPositionEra
+    uint64_t m_classifiedEra = 0;
     std::unordered_map<const CResultRow*, std::pair<RowList*, RowList*>> m_rowClassLists;
     int m_recalculationCountdown = 0;
     int m_recalculating = 0;

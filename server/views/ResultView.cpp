@@ -172,6 +172,7 @@ void CResultView::UpdateRows(int action)
     if (action == kRowsAll) {
         // The rows are made anew, perhaps in other orders: the next walk compares from them.
         m_walkedTable = nullptr;
+        m_valuedTable = nullptr;
         for (const auto& [id, row] : m_table->GetRows())
             source.push_back(row.get());
     } else if (action >= kRowsAdded && action <= kRowsRemoved) {
@@ -179,6 +180,8 @@ void CResultView::UpdateRows(int action)
             source.push_back(row);
     }
     bool added = false;
+    thread_local std::vector<CBaseViewRow*> handed;
+    handed.clear();
     for (CResultRow* result : source) {
         auto* row = static_cast<CResultViewRow*>(FindRow(result->GetCompetitorId()));
         if (action == kRowsRemoved) {
@@ -192,14 +195,18 @@ void CResultView::UpdateRows(int action)
             if (!listed) {
                 if (action == kRowsChanged)
                     Remove(row);
+                else
+                    handed.push_back(row);
                 continue;
             }
+            handed.push_back(row);
             row->FillCells(m_data);
             if (action == kRowsChanged && !Holds(m_changes.added, row) && !Holds(m_changes.changed, row))
                 m_changes.changed.push_back(row);
         } else if (listed) {
             row = static_cast<CResultViewRow*>(AddRow(std::make_unique<CResultViewRow>(*this, *result)));
             row->FillCells(m_data);
+            handed.push_back(row);
             m_changes.added.push_back(row);
             added = true;
         }
@@ -209,7 +216,7 @@ void CResultView::UpdateRows(int action)
         SortRowsByPosition();
     else
         FlushSends();
-    SetRowValuesAndTitle();
+    SetRowValuesAndTitle(handed);
     GroupByClass();
 }
 
@@ -242,11 +249,21 @@ bool CResultView::RefillMovedRows()
     return true;
 }
 
-void CResultView::SetRowValuesAndTitle()
+void CResultView::SetRowValuesAndTitle(const std::vector<CBaseViewRow*>& handed)
 {
-    for (const auto& row : GetRows()) {
-        const auto* resultRow = static_cast<const CResultViewRow*>(row.get())->GetResultRow();
-        row->SetValue(resultRow != nullptr && resultRow->IsClassified() != 0 ? 1 : 0);
+    auto setValue = [](CBaseViewRow& row) {
+        const auto* resultRow = static_cast<const CResultViewRow&>(row).GetResultRow();
+        row.SetValue(resultRow != nullptr && resultRow->IsClassified() != 0 ? 1 : 0);
+    };
+    // Grouping writes every row's value again after this, from the value's classified bit.
+    if (m_groupByClass || m_valuedTable != m_table || m_valuedEra != m_table->GetClassifiedEra()) {
+        for (const auto& row : GetRows())
+            setValue(*row);
+        m_valuedTable = m_table;
+        m_valuedEra = m_table->GetClassifiedEra();
+    } else {
+        for (CBaseViewRow* row : handed)
+            setValue(*row);
     }
     const std::string& caption = m_table->GetClassificationCaption();
     const std::string& detail = m_table->GetClassificationDetail();

@@ -109,7 +109,9 @@ public:
     void OnResultsSettingsChanged(int action, CResultsSubject* subject, int value1, int value2) override;
 
     void UpdateRows(int action);
-    void SetRowValuesAndTitle();
+    // The rows' values from their classified flags: every row's when one may have changed since
+    // the last time, else only those of the rows handed in again.
+    void SetRowValuesAndTitle(const std::vector<CBaseViewRow*>& handed);
     void GroupByClass();
 
     bool IsGroupByClass() const { return m_groupByClass; }
@@ -145,6 +147,9 @@ private:
     const CResultTable* m_walkedTable = nullptr;
     std::array<uint64_t, 2> m_walkedEras{};
     uint64_t m_runBestsEra = 1;
+    // The table and its classified era when every row's value was last set.
+    const CResultTable* m_valuedTable = nullptr;
+    uint64_t m_valuedEra = 0;
 };
 
 // The other names of the results view: they build the same view; the order comes from "SortType",

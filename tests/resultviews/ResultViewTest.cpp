@@ -360,6 +360,49 @@ TEST_F(ResultViewTest, MovedRowsAreSentAsAWholeFillMakesThem)
     }
 }
 
+// A row's value carries its classified flag also when the rule changed it on a row the table did
+// not hand over again: in a qualifying, a faster lap pushes another row out of the classified places.
+TEST_F(ResultViewTest, RowValuesFollowTheClassificationOfRowsNotHandedAgain)
+{
+    Entrants({{1, "11"}, {2, "22"}, {3, "33"}});
+    m_table->m_type = CBaseRun::kTypeQualifying;
+    m_passings = {Flag(kStart, 1),
+                  Make(1, kSF, kStart + kSecond),
+                  Make(2, kSF, kStart + 2 * kSecond),
+                  Make(3, kSF, kStart + 3 * kSecond),
+                  Make(1, kSF, kStart + 61 * kSecond),
+                  Make(2, kSF, kStart + 64 * kSecond),
+                  Make(3, kSF, kStart + 70 * kSecond)};
+    std::unique_ptr<SViewCopy> copy = OpenRun("lgView_Results", RunParams(), m_passings, 1);
+    // Classified: the places above the third.
+    m_table->m_qualificationType = CBaseRun::kQualificationMaxPosition;
+    m_table->m_qualificationValue = 3.0;
+    auto values = [&] {
+        std::vector<uint32_t> got;
+        for (uint32_t id = 1; id <= 3; ++id)
+            got.push_back(View().FindRow(id)->GetValue() & 1u);
+        return got;
+    };
+    auto classified = [&] {
+        std::vector<uint32_t> got;
+        for (uint32_t id = 1; id <= 3; ++id)
+            got.push_back(static_cast<uint32_t>(m_table->GetRow(id)->IsClassified()));
+        return got;
+    };
+    auto settle = [&] {
+        for (int i = 0; i < 5; ++i)
+            Step();
+    };
+    settle();
+    ASSERT_EQ(classified(), (std::vector<uint32_t>{1, 1, 0}));
+    // 33's 55 s lap puts it first and 22 third; then a slow lap of 11, which moves nobody.
+    Add({Make(3, kSF, kStart + 125 * kSecond)});
+    settle();
+    Add({Make(1, kSF, kStart + 200 * kSecond)});
+    EXPECT_EQ(classified(), (std::vector<uint32_t>{1, 0, 1}));
+    EXPECT_EQ(values(), classified());
+}
+
 // The title is the classification caption with its detail in brackets, at most 511 bytes and cut
 // on a character boundary.
 TEST_F(ResultViewTest, TitleIsCutOnACharacterBoundary)
