@@ -4,10 +4,10 @@
 // the loopback, beside the same 113's relay back to a console with no view and no list (the run's
 // passings as its store hears them on the GUI thread). Each console is the test console with its
 // script (server/PageTestConsole), offscreen, on a fresh server; 8 competitors, one crossing at a
-// time. Clock: the console's monotonic clock at both ends. A plain program: it prints its figures
+// time (--competitors for more). Clock: the console's monotonic clock at both ends. A plain program: it prints its figures
 // and fails when a round did not finish.
 //
-//   TimingPaintBench [--rounds N]
+//   TimingPaintBench [--rounds N] [--competitors N]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,7 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The console's "latency" line ("latency <mode> n N p50us X p99us Y"); empty when missing.
-std::string RunConsole(const std::string& mode, int crossings, bool timingPage)
+std::string RunConsole(const std::string& mode, int crossings, bool timingPage, int competitors)
 {
     test::ServerEnvironment environment;
     std::unique_ptr<test::ChildProgram> server;
@@ -45,10 +45,10 @@ std::string RunConsole(const std::string& mode, int crossings, bool timingPage)
         {"RAVELO_TEST_JOURNAL", journal},
         {"RAVELO_DEBUG_LOG", ""},
         {"RAVELO_TEST_SCRIPT",
-         "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race "
-         "8;running Race;green Race;" +
-             std::string(timingPage ? "tpwait Race;trshow;trrows 8;" : "") + "latency Race " +
-             std::to_string(crossings) + " " + mode + ";shutdown"}};
+         "track Sim;timelines Sim;event Sim Sim;run Race Sim race;follow Race;competitors Race " +
+             std::to_string(competitors) + ";running Race;green Race;" +
+             (timingPage ? "tpwait Race;trshow;trrows " + std::to_string(competitors) + ";" : std::string()) +
+             "latency Race " + std::to_string(crossings) + " " + mode + ";shutdown"}};
     if (timingPage)
         extra["RAVELO_TEST_TIMING_PAGE"] = "1";
     test::ChildProgram console(environment, std::string(RAVELO_BINARY_DIR) + "/server/PageTestConsole", "console",
@@ -68,13 +68,17 @@ std::string RunConsole(const std::string& mode, int crossings, bool timingPage)
 int main(int argc, char** argv)
 {
     int rounds = 64;
-    for (int i = 1; i + 1 < argc; ++i)
+    int competitors = 8;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--rounds")
             rounds = std::max(8, std::min(90, std::atoi(argv[i + 1])));
-    std::printf("TimingPaintBench: 8 competitors, %d crossings one at a time, us\n", rounds);
-    const std::string paint = ravelo::bench::RunConsole("paint", rounds, true);
-    const std::string lapview = ravelo::bench::RunConsole("lapview", rounds, true);
-    const std::string relay = ravelo::bench::RunConsole("relay", rounds, false);
+        else if (std::string(argv[i]) == "--competitors")
+            competitors = std::max(1, std::min(5000, std::atoi(argv[i + 1])));
+    }
+    std::printf("TimingPaintBench: %d competitors, %d crossings one at a time, us\n", competitors, rounds);
+    const std::string paint = ravelo::bench::RunConsole("paint", rounds, true, competitors);
+    const std::string lapview = ravelo::bench::RunConsole("lapview", rounds, true, competitors);
+    const std::string relay = ravelo::bench::RunConsole("relay", rounds, false, competitors);
     std::printf("113 to its result row painted in the timing page: %s\n", paint.c_str());
     std::printf("113 to its passing row painted in the timing page's passing list: %s\n", lapview.c_str());
     std::printf("baseline, the same 113 relayed to the store of a console without views: %s\n", relay.c_str());
