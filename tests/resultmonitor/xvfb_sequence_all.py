@@ -24,7 +24,7 @@ from xvfb_programs import (end_adopted, exit_code, outcome, program_environment,
                            start_bound, wait_drawn, wait_for)
 from xvfb_race_day import geometry, installation  # noqa: E402
 from xvfb_points_day import titled, wait  # noqa: E402
-from xvfb_smoke import PR_SET_CHILD_SUBREAPER, click, window_of, xdotool  # noqa: E402
+from xvfb_smoke import PR_SET_CHILD_SUBREAPER, click, wait_keys, window_of, xdotool  # noqa: E402
 
 # The monitor tab's race row and its two buttons, with the console's frame at 0, 0 in 1260 x 780.
 RACE_ROW = (77, 430)
@@ -83,6 +83,10 @@ def sequence_day(pid, root, out, shots, failures):
         failures.append("the sequence settings did not close")
     at(editor, EDITOR_SAVE_AS)
     if dialog(pid, "Save sequence as", failures, "Save as opened no file dialog") is None:
+        return
+    # Keys typed before the dialog has the focus go to the editor.
+    if not wait_keys(titled(pid, "Save sequence as")):
+        failures.append("the file dialog did not take the keys")
         return
     xdotool("type", "board")
     xdotool("key", "Return")
