@@ -194,6 +194,7 @@ def event(pid, failures):
     if not wait(lambda: titled(pid, "Event Wizard")):
         failures.append("New event opened no event wizard")
         return
+    wait_keys(titled(pid, "Event Wizard"))  # the name field has the focus
     xdotool("type", "Cup")
     act(failures, "the event's details", lambda: click(754, 576))  # the track page
     click(754, 576)  # a new track: the track wizard
@@ -223,6 +224,7 @@ def group(pid, shots, failures):
         failures.append("the registration page opened no group wizard")
         return
     settled(b"")
+    wait_keys(windows_of(pid) - shown)  # the name field has the focus
     xdotool("type", "Cars")
     act(failures, "the group's name", lambda: click(764, 586))  # the runs page
     xdotool("type", "Heat 1")
@@ -385,6 +387,7 @@ def championship(pid, tmp, standings, shots, failures):
         failures.append("New championship opened no details dialog")
         return
     settled(b"")
+    wait_keys(titled(pid, "Championship details"))  # the name field has the focus
     xdotool("key", "ctrl+a")
     xdotool("type", "Cup points")
     dialog = titled(pid, "Championship details")

@@ -28,7 +28,7 @@ sys.path.insert(0, os.path.join(here, "..", "console"))
 from xvfb_programs import capture, deadline_after, wait_changed, wait_drawn, wait_until  # noqa: E402
 from xvfb_programs import screenshot  # noqa: E402
 from xvfb_smoke import (button_enabled, click, titled, wait_new_window, wait_titled, wait_windows_gone,  # noqa: E402
-                        windows_of, xdotool)
+                        wait_keys, windows_of, xdotool)
 from xvfb_setup_page import run_administration_console, wait_title_end  # noqa: E402
 from xvfb_race_day import HEADING, geometry, installation  # noqa: E402
 
@@ -115,6 +115,7 @@ class RaceDay:
         wizard = self.need(wait_window(pid, "Event Wizard"), "the event wizard did not open")
         if not wizard:
             return
+        wait_keys({wizard})  # the name field has the focus
         xdotool("type", "--delay", 15, "Race Day Cup")
         self.shot("1-event-details")
         self.need(next_page(wizard), "the event wizard showed no track page")
@@ -122,6 +123,7 @@ class RaceDay:
         track = self.need(wait_window(pid, "Track Wizard"), "the event wizard opened no track wizard")
         if not track:
             return
+        wait_keys({track})
         xdotool("type", "--delay", 15, "Kart Ring")
         type_into(track, 320, 157, "0.8")
         self.shot("2-track-details")
@@ -150,6 +152,7 @@ class RaceDay:
         wizard = self.need(wait_window(pid, "Group wizard"), "the registration page opened no group wizard")
         if not wizard:
             return
+        wait_keys({wizard})
         xdotool("type", "--delay", 15, "Karts")
         self.shot("5-group")
         self.need(next_page(wizard), "the group wizard showed no run page")
