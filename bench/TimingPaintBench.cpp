@@ -3,9 +3,11 @@
 // passing list that holds the new passing's row, through the real RaveloServer on
 // the loopback, beside the same 113's relay back to a console with no view and no list (the run's
 // passings as its store hears them on the GUI thread). Each console is the test console with its
-// script (server/PageTestConsole), offscreen, on a fresh server; 8 competitors, one crossing at a
-// time (--competitors for more). Clock: the console's monotonic clock at both ends. A plain program: it prints its figures
-// and fails when a round did not finish.
+// script (server/PageTestConsole), offscreen, on a fresh server; 8 competitors (--competitors for
+// more), one crossing at a time, each as soon as the last one showed; the paint once more with
+// each crossing 50 ms after the last one showed, past the list's 40 ms refresh spacing, so that
+// no refresh waits for it. Clock: the console's monotonic clock at both ends. A plain program: it
+// prints its figures and fails when a round did not finish.
 //
 //   TimingPaintBench [--rounds N] [--competitors N]
 #include <algorithm>
@@ -79,12 +81,14 @@ int main(int argc, char** argv)
     const std::string paint = ravelo::bench::RunConsole("paint", rounds, true, competitors);
     const std::string lapview = ravelo::bench::RunConsole("lapview", rounds, true, competitors);
     const std::string relay = ravelo::bench::RunConsole("relay", rounds, false, competitors);
+    const std::string spaced = ravelo::bench::RunConsole("paint 50", rounds, true, competitors);
     std::printf("113 to its result row painted in the timing page: %s\n", paint.c_str());
+    std::printf("the same, each crossing 50 ms after the last one showed: %s\n", spaced.c_str());
     std::printf("113 to its passing row painted in the timing page's passing list: %s\n", lapview.c_str());
     std::printf("baseline, the same 113 relayed to the store of a console without views: %s\n", relay.c_str());
     const std::string complete = " n " + std::to_string(rounds) + " ";
     return paint.find(complete) != std::string::npos && lapview.find(complete) != std::string::npos &&
-                   relay.find(complete) != std::string::npos
+                   relay.find(complete) != std::string::npos && spaced.find(complete) != std::string::npos
                ? 0
                : 1;
 }

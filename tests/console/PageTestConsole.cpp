@@ -22,7 +22,7 @@
 //   scqselect COUNT NO [oval] | scqflag warmup|green|finish|extra | scqshot NAME | tpdetails | tpmonitor task|f12 | tpincompatible | tpshort yes|no | tpautofinish plus|minus|cancel | runfinish R | trtab CODE | trrows N | trsearch TEXT|- | trselect NO... | trmenu |
 //   tpflags | trimages | trcommand ID | trkey results|unrelated ctrla|delete|insert|enter | trlines | trhidden R NO 0|1 |
 //   trtransponders R NO N | trgone R NO | trshot NAME | trshow | trhook | trwaitfile PATH | trbound | trsettled NO... |
-//   latency R N paint|relay |
+//   latency R N paint|relay [GAPMS] |
 //   the competitor editor's steps (CompetitorEditorSteps.h) | the group dialog's (GroupDialogSteps.h) | the group wizard's (GroupWizardSteps.h) | the run schedule's (RunScheduleSteps.h) | the event tree's (EventTreeSteps.h) | the competitor database window's (CompetitorDatabaseSteps.h) | the run dialog's (RunDialogSteps.h) | the club transponder dialogs' (TranslationSteps.h) | the announcement dialogs' (AnnouncementSteps.h) | the event competitor search's (EventCompetitorSteps.h) |
 //   camfind | camwait BOXES | camstored | camphoto R | camfinish R | camshot NAME | camcorrect R MICROSECONDS | camframes UTC | camevents UTC | campulse UTC |
 //   profile S K V | autoupload | whatisnew [tick] | cardriver | notifications | command ID | param NAME | setparam NAME VALUE | reloaded | setparams NAME N | paramwait NAME VALUE | backup DIR (then "backup created") | restore DIR | restart | modals | state | header | shutdown |
@@ -1370,8 +1370,9 @@ private:
         return {};
     }
     // mode "paint": the results row shows the new total; "lapview": the passing list paints the
-    // new passing's row; "relay": the run's passings as the store hears them.
-    void LatencyRounds(const std::string& name, int rounds, const std::string& mode)
+    // new passing's row; "relay": the run's passings as the store hears them. With a gap, each
+    // crossing goes at least that many milliseconds after the last one showed.
+    void LatencyRounds(const std::string& name, int rounds, const std::string& mode, int gapMs)
     {
         auto* run = dynamic_cast<CRun*>(Run(name));
         const int count = run->GetCompetitors()->GetCount();
@@ -1405,8 +1406,10 @@ private:
             run->RequestPassings();
         }
         // One crossing per tick of the script: the next goes once the last one has shown.
-        m_script.WaitFor([this, run, rounds, count, r = 0]() mutable {
+        m_script.WaitFor([this, run, rounds, count, gapMs, r = 0]() mutable {
             if (m_latency.pending || (!m_latency.paint && !run->ArePassingsLoaded()))
+                return false;
+            if (m_latency.shownAt >= 0 && m_latency.clock.nsecsElapsed() / 1000 - m_latency.shownAt < gapMs * 1000LL)
                 return false;
             if (r == rounds) {
                 const auto quantiles = [](std::vector<int64_t> waits) {
@@ -1842,7 +1845,7 @@ private:
                           std::to_string(passings->GetRowHeight()) + " passingwidth " +
                           std::to_string(passings->viewport()->width()));
         } else if (a[0] == "latency") {
-            LatencyRounds(a[1], std::stoi(a[2]), a[3]);
+            LatencyRounds(a[1], std::stoi(a[2]), a[3], a.size() > 4 ? std::stoi(a[4]) : 0);
         } else if (a[0] == "trshot") {
             Shot(TimingPage(), a[1]);
         } else if (a[0] == "tplist") {
@@ -2801,6 +2804,7 @@ public:
             }
             arrived = -1;
             pending = false;
+            shownAt = now;
         }
         QElapsedTimer clock;
         bool paint = true;
@@ -2809,6 +2813,7 @@ public:
         bool pending = false;
         int64_t sent = 0;
         int64_t arrived = -1;
+        int64_t shownAt = -1;  // when the last round's crossing showed
         // Rounds whose new total came while the list held its refresh back.
         int deferred = 0;
         std::string number;
