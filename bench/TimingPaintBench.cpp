@@ -6,8 +6,9 @@
 // script (server/PageTestConsole), offscreen, on a fresh server; 8 competitors (--competitors for
 // more), one crossing at a time, each as soon as the last one showed; the paint once more with
 // each crossing 50 ms after the last one showed, past the list's 40 ms refresh spacing, so that
-// no refresh waits for it. Clock: the console's monotonic clock at both ends. A plain program: it
-// prints its figures and fails when a round did not finish.
+// no refresh waits for it. Clock: the console's monotonic clock at both ends; "cpuus" is the
+// console's window-thread CPU per crossing. A plain program: it prints its figures and fails when
+// a round did not finish.
 //
 //   TimingPaintBench [--rounds N] [--competitors N]
 #include <algorithm>

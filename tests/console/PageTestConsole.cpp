@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1369,6 +1370,12 @@ private:
         }
         return {};
     }
+    static int64_t ThreadCpuMicros()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+    }
     // mode "paint": the results row shows the new total; "lapview": the passing list paints the
     // new passing's row; "relay": the run's passings as the store hears them. With a gap, each
     // crossing goes at least that many milliseconds after the last one showed.
@@ -1379,6 +1386,7 @@ private:
         m_latency.paint = mode != "relay";
         m_latency.mode = mode;
         m_latency.clock.start();
+        m_latency.cpuStart = ThreadCpuMicros();
         if (mode == "paint") {
             // Besides the paint, when the view first held the new total: the wait splits into the
             // way to the console's view and the console's own part.
@@ -1421,7 +1429,8 @@ private:
                     return " p50us " + std::to_string(at(0.5)) + " p99us " + std::to_string(at(0.99));
                 };
                 std::string line = "latency " + m_latency.mode + " n " + std::to_string(m_latency.waits.size()) +
-                                   quantiles(m_latency.waits);
+                                   quantiles(m_latency.waits) + " cpuus " +
+                                   std::to_string((ThreadCpuMicros() - m_latency.cpuStart) / std::max(1, rounds));
                 if (!m_latency.toView.empty())
                     line += " toview" + quantiles(m_latency.toView) + " inconsole" + quantiles(m_latency.inConsole) +
                             " deferred " + std::to_string(m_latency.deferred);
@@ -2814,6 +2823,7 @@ public:
         int64_t sent = 0;
         int64_t arrived = -1;
         int64_t shownAt = -1;  // when the last round's crossing showed
+        int64_t cpuStart = 0;  // the window thread's CPU when the rounds began
         // Rounds whose new total came while the list held its refresh back.
         int deferred = 0;
         std::string number;
