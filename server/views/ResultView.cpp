@@ -180,7 +180,7 @@ void CResultView::UpdateRows(int action)
             source.push_back(row);
     }
     bool added = false;
-    thread_local std::vector<CBaseViewRow*> handed;
+    std::vector<CBaseViewRow*>& handed = m_handed;
     handed.clear();
     for (CResultRow* result : source) {
         auto* row = static_cast<CResultViewRow*>(FindRow(result->GetCompetitorId()));

@@ -147,6 +147,7 @@ private:
     const CResultTable* m_walkedTable = nullptr;
     std::array<uint64_t, 2> m_walkedEras{};
     uint64_t m_runBestsEra = 1;
+    std::vector<CBaseViewRow*> m_handed;  // the rows of the update at hand, kept for its room
     // The table and its classified era when every row's value was last set.
     const CResultTable* m_valuedTable = nullptr;
     uint64_t m_valuedEra = 0;
