@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,50 @@ inline double CpuSeconds(clockid_t clock)
 inline double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 // CPU time of the calling thread, in seconds.
 inline double ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+// The nanoseconds a thread (or a process's main thread) has run, the first field of its /proc
+// schedstat; -1 when it cannot be read.
+inline int64_t SchedstatCpuNs(const std::string& schedstat)
+{
+    std::ifstream in(schedstat);
+    int64_t cpu = -1;
+    in >> cpu;
+    return cpu;
+}
+
+// Another process's thread followed in 10 ms slices of its CPU, read about every millisecond:
+// a slice in which it ran for more than a fifth of it is work, not a tick.
+class CBusySlices {
+public:
+    // From the moment now, the thread's CPU then and the last busy moment to start from.
+    CBusySlices(std::string schedstat, int64_t now, int64_t cpu, int64_t lastBusy)
+        : m_schedstat(std::move(schedstat)), m_sliceStart(now), m_sliceCpu(cpu), m_cpu(cpu), m_lastBusy(lastBusy)
+    {
+    }
+    // Reads the thread's CPU; true when a slice has ended, its work noted.
+    bool Sample(int64_t now)
+    {
+        const int64_t read = SchedstatCpuNs(m_schedstat);
+        if (read >= 0)
+            m_cpu = read;
+        if (now - m_sliceStart < 10'000'000)
+            return false;
+        if (m_cpu - m_sliceCpu > 2'000'000)
+            m_lastBusy = now;
+        m_sliceStart = now;
+        m_sliceCpu = m_cpu;
+        return true;
+    }
+    int64_t LastBusy() const { return m_lastBusy; }
+    int64_t Cpu() const { return m_cpu; }
+
+private:
+    std::string m_schedstat;
+    int64_t m_sliceStart;
+    int64_t m_sliceCpu;
+    int64_t m_cpu;
+    int64_t m_lastBusy;
+};
 
 // The value below which the share q of the values lie (q in 0..1); 0 for none.
 inline double Percentile(std::vector<double> values, double q)

@@ -13,7 +13,6 @@
 //   ConsoleStartBench [--rounds N]
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -123,29 +122,18 @@ public:
         if (!console.Started())
             return 0;
         const std::string schedstat = "/proc/" + std::to_string(console.Pid()) + "/schedstat";
-        int64_t sliceStart = spawned;
-        int64_t sliceCpu = 0;
-        int64_t lastBusy = 0;
-        int64_t cpu = 0;
+        CBusySlices slices(schedstat, spawned, 0, 0);
         bool linked = false;
         for (int64_t now = spawned; now - spawned < 60'000'000'000; now = NowNs()) {
-            std::ifstream in(schedstat);
-            int64_t read = 0;
-            if (in >> read)
-                cpu = read;
-            if (now - sliceStart >= 10'000'000) {
-                // A slice that kept the thread busy for more than a fifth of it is work, not a tick.
-                if (cpu - sliceCpu > 2'000'000)
-                    lastBusy = now;
-                sliceStart = now;
-                sliceCpu = cpu;
+            if (slices.Sample(now)) {
                 linked = linked || console.Out().find("Started the preset") != std::string::npos;
-                if (linked && lastBusy != 0 && now - lastBusy > 1'000'000'000)
+                if (linked && slices.LastBusy() != 0 && now - slices.LastBusy() > 1'000'000'000)
                     break;
             }
             std::this_thread::sleep_for(1ms);
         }
-        std::fprintf(stderr, "  console window thread CPU: %.1f ms\n", cpu / 1e6);
+        const int64_t lastBusy = slices.LastBusy();
+        std::fprintf(stderr, "  console window thread CPU: %.1f ms\n", slices.Cpu() / 1e6);
         console.Signal(SIGTERM);
         if (console.WaitExit(20s) != 0 || !linked)
             std::fprintf(stderr, "the console did not start and end in order:\n%s%s", console.Out().c_str(),

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,15 +92,6 @@ private:
 
 CBaseModule* MakeBurstModule() { return new CBurstModule(); }
 
-// CPU nanoseconds of a thread (or a process's main thread) from its schedstat; -1 when unread.
-int64_t ThreadCpuNs(const std::string& schedstat)
-{
-    std::ifstream in(schedstat);
-    int64_t cpu = -1;
-    in >> cpu;
-    return cpu;
-}
-
 // The schedstat of the server's thread named "module 5".
 std::string ModuleFiveSchedstat(pid_t server)
 {
@@ -148,21 +140,18 @@ SRound RunRound(bool withConsole, bool bareView)
     // without it, the bare view had no update for a second (a second passed without the view);
     // returns the last busy moment.
     auto quiet = [&](int64_t from) {
-        int64_t sliceStart = NowNs();
-        int64_t sliceCpu = consoleStat.empty() ? 0 : ThreadCpuNs(consoleStat);
+        std::optional<CBusySlices> slices;
+        if (!consoleStat.empty())
+            slices.emplace(consoleStat, NowNs(), SchedstatCpuNs(consoleStat), from);
         int64_t lastBusy = from;
         for (int64_t now = NowNs(); now - from < 120'000'000'000; now = NowNs()) {
-            if (consoleStat.empty()) {
+            if (!slices) {
                 if (bareView)
                     lastBusy = std::max(from, g_lastViewUpdate.load());
                 if (now - lastBusy > 1'000'000'000)
                     break;
-            } else if (now - sliceStart >= 10'000'000) {
-                const int64_t cpu = ThreadCpuNs(consoleStat);
-                if (cpu - sliceCpu > 2'000'000)
-                    lastBusy = now;
-                sliceStart = now;
-                sliceCpu = cpu;
+            } else if (slices->Sample(now)) {
+                lastBusy = slices->LastBusy();
                 if (now - lastBusy > 1'000'000'000)
                     break;
             }
@@ -182,8 +171,8 @@ SRound RunRound(bool withConsole, bool bareView)
         }
         quiet(NowNs());
     }
-    const int64_t moduleBefore = ThreadCpuNs(moduleFive);
-    const int64_t consoleBefore = consoleStat.empty() ? 0 : ThreadCpuNs(consoleStat);
+    const int64_t moduleBefore = SchedstatCpuNs(moduleFive);
+    const int64_t consoleBefore = consoleStat.empty() ? 0 : SchedstatCpuNs(consoleStat);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kBurst; ++i) {
         std::this_thread::sleep_until(start + std::chrono::milliseconds(i));
@@ -195,11 +184,11 @@ SRound RunRound(bool withConsole, bool bareView)
     const int64_t settled = quiet(last);
     if (!consoleStat.empty()) {
         round.settledMs = static_cast<double>(settled - last) / 1e6;
-        round.consoleCpuMs = static_cast<double>(ThreadCpuNs(consoleStat) - consoleBefore) / 1e6;
+        round.consoleCpuMs = static_cast<double>(SchedstatCpuNs(consoleStat) - consoleBefore) / 1e6;
     }
     if (bareView)
         round.bareMs = static_cast<double>(std::max(last, g_lastViewUpdate.load()) - last) / 1e6;
-    round.moduleCpuMs = static_cast<double>(ThreadCpuNs(moduleFive) - moduleBefore) / 1e6;
+    round.moduleCpuMs = static_cast<double>(SchedstatCpuNs(moduleFive) - moduleBefore) / 1e6;
     round.ok = moduleBefore >= 0 && (consoleStat.empty() || round.settledMs > 0);
     if (console != nullptr) {
         console->Signal(SIGTERM);
