@@ -1,6 +1,7 @@
 #include "server/results/ResultRow.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "framework/data/BaseCompetitor.h"
 #include "framework/data/BaseDataCommInterface.h"
@@ -42,6 +43,12 @@ bool IsTransponderUsageDriverId(CBaseDataCommInterface* store) { return UsageMod
 int64_t GetTransponderUsageMode(const CParameters& parameters)
 {
     return parameters.GetInt64OrMax(kTransponderUsageModeKey);
+}
+
+uint64_t CResultRow::NextDataEra()
+{
+    static std::atomic<uint64_t> count{0};
+    return count.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 CResultRow::CResultRow(CResultTable* table, CBaseCompetitor* competitor, const CTheMatrix* matrix, CClientList* clients,

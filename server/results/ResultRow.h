@@ -258,6 +258,10 @@ public:
     // Among its table's changed rows: noting it again costs nothing.
     bool IsNotedChanged() const { return m_notedChanged; }
     void SetNotedChanged(bool noted) { m_notedChanged = noted; }
+    // Counts the changes of the row's own data its table noted (not those of its place or gaps
+    // alone): a view whose cells were made at the same count remakes only what the place gives.
+    uint64_t GetDataEra() const { return m_dataEra; }
+    void NoteDataChanged() { m_dataEra = NextDataEra(); }
     // Its gap to behind in list kind k is the time gap it had to the row behind before that row
     // fell a lap behind: kept by one walk of the gaps, replaced by the next.
     bool IsGapToBehindKept(int k) const { return m_gapToBehindKept[Kind(k)]; }
@@ -271,6 +275,9 @@ private:
     }
     bool m_pending = false;
     bool m_notedChanged = false;
+    // Drawn from one count of the process: a row made where another was never shares its era.
+    static uint64_t NextDataEra();
+    uint64_t m_dataEra = NextDataEra();
     bool IsPitOrFinishState() const;
     bool CountsFirstPassing() const;
     uint32_t RunFlags() const;

@@ -158,6 +158,12 @@ void CResultTable::IndexRow(uint32_t id, CResultRow* row)
 
 void CResultTable::NoteChanged(CResultRow* row)
 {
+    row->NoteDataChanged();
+    NoteHanded(row);
+}
+
+void CResultTable::NoteHanded(CResultRow* row)
+{
     if (row->IsNotedChanged())
         return;
     row->SetNotedChanged(true);

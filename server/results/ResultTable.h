@@ -275,7 +275,10 @@ private:
     bool IsHidden(const CResultRow* row) const;
     int64_t StoreSetting(const char* name) const;
     void Log(const char* category, const std::string& text);
+    // The row's own data changed: the views refill it whole.
     void NoteChanged(CResultRow* row);
+    // Only its place or gaps changed: the views remake what those give.
+    void NoteHanded(CResultRow* row);
     // Empties the changed rows, their flags too.
     void ClearChanged();
     void NotePending(CResultRow* row);

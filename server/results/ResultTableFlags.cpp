@@ -313,15 +313,19 @@ void CResultTable::Recalculate()
     if (--m_classificationCountdown == 0) {
         if (!IsRace())
             for (auto& [id, row] : m_rows)
-                if (row->CountdownHighlight())
+                if (row->CountdownHighlight()) {
+                    row->NoteDataChanged();
                     NotePending(row.get());
+                }
         MarkDueRows(GetCurrentTimeMicros());
         UpdateClassification();
         m_classificationCountdown = 5;
     }
     if (!m_pendingRows.empty() && !hold) {
+        // Their own data changed only where the row noted it (a marker, a time-out): the rest is
+        // a place or a gap, which the views remake alone.
         for (CResultRow* row : m_pendingRows)
-            NoteChanged(row);
+            NoteHanded(row);
         ClearPending();
         NotifyRows(2);
     }
@@ -605,8 +609,10 @@ void CResultTable::ApplyLapViewChanges(CMessage& message)
 void CResultTable::MarkDueRows(int64_t now)
 {
     for (auto& [id, row] : m_rows)
-        if (row->CheckTimeouts(now))
+        if (row->CheckTimeouts(now)) {
+            row->NoteDataChanged();
             NotePending(row.get());
+        }
 }
 
 // --- Queries ------------------------------------------------------------------------------

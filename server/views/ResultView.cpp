@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,6 +181,13 @@ void CResultView::UpdateRows(int action)
             source.push_back(row);
     }
     bool added = false;
+    // Read once for the walk, when a row needs it: the table does not change during it.
+    std::optional<uint64_t> bests;
+    auto runBests = [&] {
+        if (!bests)
+            bests = RunBestsEra();
+        return *bests;
+    };
     std::vector<CBaseViewRow*>& handed = m_handed;
     handed.clear();
     for (CResultRow* result : source) {
@@ -200,7 +208,10 @@ void CResultView::UpdateRows(int action)
                 continue;
             }
             handed.push_back(row);
-            row->FillCells(m_data);
+            if (action == kRowsChanged)
+                row->Refill(m_data, runBests());
+            else
+                row->FillCells(m_data);
             if (action == kRowsChanged && !Holds(m_changes.added, row) && !Holds(m_changes.changed, row))
                 m_changes.changed.push_back(row);
         } else if (listed) {
@@ -216,8 +227,7 @@ void CResultView::UpdateRows(int action)
         SortRowsByPosition();
     else
         FlushSends();
-    SetRowValuesAndTitle(handed);
-    GroupByClass();
+    GroupByClass(handed, SetRowValuesAndTitle(handed));
 }
 
 bool CResultView::RefillMovedRows()
@@ -249,14 +259,15 @@ bool CResultView::RefillMovedRows()
     return true;
 }
 
-void CResultView::SetRowValuesAndTitle(const std::vector<CBaseViewRow*>& handed)
+bool CResultView::SetRowValuesAndTitle(const std::vector<CBaseViewRow*>& handed)
 {
     auto setValue = [](CBaseViewRow& row) {
         const auto* resultRow = static_cast<const CResultViewRow&>(row).GetResultRow();
         row.SetValue(resultRow != nullptr && resultRow->IsClassified() != 0 ? 1 : 0);
     };
-    // Grouping writes every row's value again after this, from the value's classified bit.
-    if (m_groupByClass || m_valuedTable != m_table || m_valuedEra != m_table->GetClassifiedEra()) {
+    // A moved row keeps its value: only a change of the classification reaches rows not handed.
+    const bool all = m_valuedTable != m_table || m_valuedEra != m_table->GetClassifiedEra();
+    if (all) {
         for (const auto& row : GetRows())
             setValue(*row);
         m_valuedTable = m_table;
@@ -272,13 +283,14 @@ void CResultView::SetRowValuesAndTitle(const std::vector<CBaseViewRow*>& handed)
     ClearInfoTexts();
     if (!m_title.empty())
         SetInfoText(0, m_title);
+    return all;
 }
 
-void CResultView::GroupByClass()
+void CResultView::GroupByClass(const std::vector<CBaseViewRow*>& handed, bool allValued)
 {
     if (!m_groupByClass)
         return;
-    m_classes.clear();
+    std::map<std::string, int32_t> classes;
     ClearInfoTexts();
     int32_t k = 1;
     for (const auto& [name, rows] : m_table->GetClassResultMap(m_listKind)) {
@@ -287,17 +299,27 @@ void CResultView::GroupByClass()
         if (const CBaseCompetitor* first = rows->front()->GetCompetitor()) {
             SetInfoText(2 * k, m_title);
             SetInfoText(2 * k + 1, first->m_class);
-            m_classes[name] = 2 * k;
+            classes[name] = 2 * k;
         }
         ++k;
     }
-    for (const auto& row : GetRows()) {
-        const CResultRow* result = static_cast<const CResultViewRow*>(row.get())->GetResultRow();
+    // With the same classes and no other value set again, the rows not handed keep their groups.
+    const bool all = allValued || classes != m_classes;
+    m_classes = std::move(classes);
+    auto group = [this](CBaseViewRow& row) {
+        const CResultRow* result = static_cast<const CResultViewRow&>(row).GetResultRow();
         if (result == nullptr || result->GetCompetitor() == nullptr)
-            continue;
+            return;
         const auto found = m_classes.find(result->GetCompetitor()->m_class);
         if (found != m_classes.end())
-            row->SetValue(static_cast<uint32_t>(found->second) + (row->GetValue() & 1u));
+            row.SetValue(static_cast<uint32_t>(found->second) + (row.GetValue() & 1u));
+    };
+    if (all) {
+        for (const auto& row : GetRows())
+            group(*row);
+    } else {
+        for (CBaseViewRow* row : handed)
+            group(*row);
     }
 }
 
@@ -441,6 +463,7 @@ void CResultViewRow::FillCells(CBaseDataCommInterface& data)
     }
     m_filled = true;
     m_filledPlace = place;
+    m_filledDataEra = m_row->GetDataEra();
     m_runBestsEra = static_cast<CResultView*>(m_view)->RunBestsEra();
 }
 
@@ -673,6 +696,14 @@ void CResultViewRow::WriteBehindCells(const SPlace& place)
         behind != nullptr && behind->GetCompetitor() != nullptr ? behind->GetCompetitor()->m_number : std::string(), 0);
 }
 
+void CResultViewRow::Refill(CBaseDataCommInterface& data, uint64_t runBests)
+{
+    if (m_row != nullptr && m_filled && m_row->GetDataEra() == m_filledDataEra)
+        RefillMoved(data, runBests);
+    else
+        FillCells(data);
+}
+
 void CResultViewRow::RefillMoved(CBaseDataCommInterface& data, uint64_t runBests)
 {
     if (m_row == nullptr || !m_filled) {
@@ -680,6 +711,9 @@ void CResultViewRow::RefillMoved(CBaseDataCommInterface& data, uint64_t runBests
         return;
     }
     const SPlace place = Place();
+    // Moving changes neither the classified flag nor the class group the value carries, which
+    // a fill would set as for a row handed anew.
+    const uint32_t value = GetValue();
     // The kept cells depend on the place only through these; a moved row's marker (gained or
     // lost) changes on nearly every move and reaches only the last lap's cell beside its own.
     SFilledPlace filled = m_filledPlace;
@@ -687,6 +721,7 @@ void CResultViewRow::RefillMoved(CBaseDataCommInterface& data, uint64_t runBests
     filled.marker = place.marker;
     if (!(static_cast<const SFilledPlace&>(place) == filled)) {
         FillCells(data);
+        SetValue(value);
         return;
     }
     // Made anew: what the place and the neighbours give, and the best sections when the run's
@@ -749,6 +784,7 @@ void CResultViewRow::RefillMoved(CBaseDataCommInterface& data, uint64_t runBests
             m_cuts[piece] = GetLength();
         }
     }
+    SetValue(value);
     m_filledPlace = place;
     m_runBestsEra = runBests;
 }

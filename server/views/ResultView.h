@@ -31,6 +31,9 @@ public:
     // and the best sections when the run's bests, given as the view's RunBestsEra, changed); the
     // others are kept as they are.
     void RefillMoved(CBaseDataCommInterface& data, uint64_t runBests);
+    // Handed by the table: refilled whole when its own data changed since the cells were made,
+    // else as a moved row.
+    void Refill(CBaseDataCommInterface& data, uint64_t runBests);
 
 private:
     // What the kept cells depend on beside the result row's own data, as the last fill saw it.
@@ -78,6 +81,7 @@ private:
     uint16_t m_classPosition = 0;  // the place in its class the cells show
     bool m_filled = false;
     SFilledPlace m_filledPlace;
+    uint64_t m_filledDataEra = 0;            // of the result row the cells were made from
     uint64_t m_runBestsEra = 0;              // of the run's bests the cells were filled against
     std::array<uint32_t, kPieces> m_cuts{};  // where each piece ends
     int m_showDnf;
@@ -111,8 +115,9 @@ public:
     void UpdateRows(int action);
     // The rows' values from their classified flags: every row's when one may have changed since
     // the last time, else only those of the rows handed in again.
-    void SetRowValuesAndTitle(const std::vector<CBaseViewRow*>& handed);
-    void GroupByClass();
+    // True when every row's value was set again, not only the handed rows'.
+    bool SetRowValuesAndTitle(const std::vector<CBaseViewRow*>& handed);
+    void GroupByClass(const std::vector<CBaseViewRow*>& handed, bool allValued);
 
     bool IsGroupByClass() const { return m_groupByClass; }
     int GetShowDnf() const { return m_showDnf; }

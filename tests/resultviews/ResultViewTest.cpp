@@ -326,8 +326,10 @@ TEST_F(ResultViewTest, MovedRowsAreSentAsAWholeFillMakesThem)
             for (uint32_t id = 1; id <= kRunners; ++id)
                 burst.push_back({at(id, lap), id});
         std::sort(burst.begin(), burst.end());
-        for (const auto& [time, id] : burst) {
-            Add({Make(id, kSF, time)});
+        // The rows a passing sends, and those the timer step sends for what it made pending (the
+        // rows passed and the gaps changed), every few passings; the clock stands, as kept running
+        // cells carry the moment of their fill.
+        auto checkSent = [&](const std::string& what) {
             const std::vector<uint32_t> sent = RowIds(kViewRowsChanged);
             mostSent = std::max(mostSent, sent.size());
             for (uint32_t rowId : sent) {
@@ -335,10 +337,19 @@ TEST_F(ResultViewTest, MovedRowsAreSentAsAWholeFillMakesThem)
                 ASSERT_TRUE(row != nullptr && row->GetResultRow() != nullptr) << rowId;
                 CResultViewRow whole(view, *row->GetResultRow());
                 whole.FillCells(*m_manager.GetData());
-                EXPECT_EQ(BodyOf(*row), BodyOf(whole)) << "passing of " << id << ", row " << rowId;
+                EXPECT_EQ(BodyOf(*row), BodyOf(whole)) << what << ", row " << rowId;
                 EXPECT_EQ(row->GetPosition(), whole.GetPosition()) << rowId;
             }
             Follow(*copy);
+        };
+        int passings = 0;
+        for (const auto& [time, id] : burst) {
+            Add({Make(id, kSF, time)});
+            checkSent("passing of " + std::to_string(id));
+            if (++passings % 5 == 0) {
+                Step(0);
+                checkSent("timer step after the passing of " + std::to_string(id));
+            }
         }
         // The best-lap orders move most rows on a passing, the race orders only the passed ones.
         if (sortType[0] == '1') {
@@ -401,6 +412,43 @@ TEST_F(ResultViewTest, RowValuesFollowTheClassificationOfRowsNotHandedAgain)
     Add({Make(1, kSF, kStart + 200 * kSecond)});
     EXPECT_EQ(classified(), (std::vector<uint32_t>{1, 0, 1}));
     EXPECT_EQ(values(), classified());
+}
+
+// A row that a passing moves without the table handing it over keeps the value of its
+// classification, in the view and in the rows sent: in a qualifying where only the leader is
+// classified, faster laps of two others push unclassified rows down.
+TEST_F(ResultViewTest, RowsMovedByOthersKeepTheValueOfTheirClassification)
+{
+    Entrants({{1, "11"}, {2, "22"}, {3, "33"}, {4, "44"}, {5, "55"}});
+    m_table->m_type = CBaseRun::kTypeQualifying;
+    // Best laps of 61, 62, 63, 64 and 65 s.
+    m_passings = {Flag(kStart, 1)};
+    for (uint32_t id = 1; id <= 5; ++id)
+        m_passings.push_back(Make(id, kSF, kStart + id * kSecond));
+    for (uint32_t id = 1; id <= 5; ++id)
+        m_passings.push_back(Make(id, kSF, kStart + (60 + 2 * id) * kSecond));
+    std::unique_ptr<SViewCopy> copy = OpenRun("lgView_Results", RunParams(), m_passings, 1);
+    m_table->m_qualificationType = CBaseRun::kQualificationMaxPosition;
+    m_table->m_qualificationValue = 2.0;
+    for (int i = 0; i < 5; ++i)
+        Step();
+    const std::vector<uint32_t> classified = {1, 0, 0, 0, 0};
+    // 44's 62.5 s lap moves 33 down, then 55's 61.5 s lap moves 22, 44 and 33.
+    for (const auto& [id, time] : {std::pair{4u, 130500000}, std::pair{5u, 131500000}}) {
+        SCOPED_TRACE(id);
+        Add({Make(id, kSF, kStart + time)});
+        const std::vector<uint32_t> sent = RowIds(kViewRowsChanged);
+        EXPECT_GE(sent.size(), 2u);
+        Follow(*copy);
+        for (uint32_t row = 1; row <= 5; ++row) {
+            ASSERT_EQ(static_cast<uint32_t>(m_table->GetRow(row)->IsClassified()), classified[row - 1]);
+            EXPECT_EQ(View().FindRow(row)->GetValue() & 1u, classified[row - 1]) << row;
+        }
+        for (uint32_t row : sent) {
+            EXPECT_EQ(copy->copy.view.FindRow(row)->GetGroup() & 1u, classified[row - 1]) << "sent " << row;
+        }
+    }
+    EXPECT_EQ(View().FindRow(3)->GetPosition(), 5);
 }
 
 // The title is the classification caption with its detail in brackets, at most 511 bytes and cut
