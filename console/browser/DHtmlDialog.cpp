@@ -4,6 +4,7 @@
 #include <QTimer>
 #else
 #include <QFileInfo>
+#include <QShowEvent>
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -63,10 +64,29 @@ private:
 
 CDHtmlDialog::CDHtmlDialog(QWidget* parent) : QWebEngineView(parent)
 {
-    setPage(new CPage(*this));
     setWindowFlags(parent != nullptr ? Qt::Widget : Qt::Tool | Qt::FramelessWindowHint);
     setContextMenuPolicy(Qt::NoContextMenu);
     setFocusPolicy(Qt::NoFocus);
+    hide();
+}
+
+CDHtmlDialog::~CDHtmlDialog() { *m_pAlive = false; }
+
+void CDHtmlDialog::showEvent(QShowEvent* event)
+{
+    // Before the view's own handling, which tells the page it is shown (and would make a default one).
+    if (!m_bEngine) {
+        MakeEngine();
+        if (m_bKept)
+            Load();
+    }
+    QWebEngineView::showEvent(event);
+}
+
+void CDHtmlDialog::MakeEngine()
+{
+    m_bEngine = true;
+    setPage(new CPage(*this));
     QWebEngineSettings* options = settings();
     // A failed load shows this window's own error page, not the engine's.
     options->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
@@ -74,14 +94,20 @@ CDHtmlDialog::CDHtmlDialog(QWidget* parent) : QWebEngineView(parent)
     options->setDefaultTextEncoding(QStringLiteral("utf-8"));
     QObject::connect(page(), &QWebEnginePage::loadingChanged, this,
                      [this](const QWebEngineLoadingInfo& info) { LoadingChanged(info); });
-    hide();
 }
-
-CDHtmlDialog::~CDHtmlDialog() { *m_pAlive = false; }
 
 void CDHtmlDialog::Navigate(const std::string& url)
 {
     m_location = url;
+    if (m_bEngine)
+        Load();
+    else
+        m_bKept = true;
+}
+
+void CDHtmlDialog::Load()
+{
+    const std::string& url = m_location;
     ++m_nNavigation;
     m_bErrorPage = false;
     const QUrl address(QString::fromStdString(url));
@@ -115,7 +141,8 @@ void CDHtmlDialog::Navigate(const std::string& url)
 
 void CDHtmlDialog::RunScript(const QString& script)
 {
-    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+    if (m_bEngine)
+        page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
 }
 
 void CDHtmlDialog::LoadingChanged(const QWebEngineLoadingInfo& info)

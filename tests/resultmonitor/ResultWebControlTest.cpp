@@ -1,7 +1,8 @@
 // The web control: its element read and written, the designer's text, and full screen in a real
 // sequence window: the browser over the control's rectangle, the fragment's page (one temporary
 // file, rewritten at each reload, gone with the control), pages beside the sequence and pages
-// served over HTTP by a local Python server.
+// served over HTTP by a local Python server. And the browser window itself: no engine until it is
+// first shown.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
 
@@ -96,6 +98,16 @@ private:
     std::string m_portFile;
     pid_t m_pid = -1;
     int m_port = 0;
+};
+
+// A browser window that keeps the addresses of the pages it completed.
+class CRecordingBrowser : public CDHtmlDialog {
+public:
+    using CDHtmlDialog::CDHtmlDialog;
+    std::vector<std::string> completed;
+
+protected:
+    void OnDocumentComplete(const std::string& url) override { completed.push_back(url); }
 };
 
 const char* const kWrapperHead =
@@ -352,6 +364,57 @@ TEST_F(ResultWebControlTest, AddressesBesideTheSequenceAndOverHttpAreShown)
     web.Reload();
     ASSERT_TRUE(PumpUntil([&] { return web.GetBrowser()->GetLoadCount() == 2; }));
     EXPECT_EQ(web.GetBrowser()->GetPlainText(), "Lap 13 of 40");
+}
+
+TEST_F(ResultWebControlTest, BrowserMakesItsEngineAtTheFirstShowingAndLoadsTheLastAddressAskedForThen)
+{
+    std::ofstream(m_folder.File("first.html")) << "<html><body><p>First</p></body></html>";
+    std::ofstream(m_folder.File("last.html")) << "<html><body><p>Last</p></body></html>";
+    struct SCase {
+        const char* name;
+        bool inWindow;  // shown with the window it is in, else a window of its own
+        std::string last;
+        std::string text;
+    };
+    const SCase cases[] = {
+        {"in a window", true, m_folder.File("last.html"), "Last"},
+        {"a window of its own", false, "file://" + m_folder.File("last.html"), "Last"},
+        {"a missing file", true, m_folder.File("missing.html"), "This page cannot be shown"},
+    };
+    for (const SCase& c : cases) {
+        QWidget window;
+        window.resize(400, 300);
+        CRecordingBrowser browser(c.inWindow ? &window : nullptr);
+        browser.setGeometry(10, 10, 300, 200);
+        // Shown in a hidden window, as the championship page's template does.
+        if (c.inWindow)
+            browser.show();
+        browser.Navigate(m_folder.File("first.html"));
+        browser.Navigate(c.last);
+        browser.RunScript(QStringLiteral("document.title = 'early';"));
+        // Whatever the window posted has run once a zero-delay timer has.
+        bool posted = false;
+        QTimer::singleShot(0, [&] { posted = true; });
+        ASSERT_TRUE(PumpUntil([&] { return posted; }));
+        EXPECT_EQ(browser.findChild<QWebEnginePage*>(), nullptr) << c.name << ": no engine before the showing";
+        EXPECT_EQ(browser.GetLoadCount(), 0) << c.name;
+        EXPECT_TRUE(browser.completed.empty()) << c.name;
+        EXPECT_EQ(browser.GetLocation(), c.last) << c.name;
+
+        if (c.inWindow)
+            window.show();
+        else
+            browser.show();
+        ASSERT_TRUE(PumpUntil([&] { return browser.GetLoadCount() == 1; })) << c.name;
+        EXPECT_EQ(browser.completed, std::vector<std::string>{c.last}) << c.name << ": the last address only";
+        EXPECT_NE(browser.GetPlainText().find(c.text), std::string::npos) << c.name << ": " << browser.GetPlainText();
+
+        // Shown, it loads as it is asked.
+        browser.Navigate(m_folder.File("first.html"));
+        ASSERT_TRUE(PumpUntil([&] { return browser.GetLoadCount() == 2; })) << c.name;
+        EXPECT_EQ(browser.GetPlainText(), "First") << c.name;
+        EXPECT_EQ(browser.url().toLocalFile().toStdString(), m_folder.File("first.html")) << c.name;
+    }
 }
 
 }  // namespace ravelo::test
