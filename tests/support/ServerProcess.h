@@ -37,8 +37,9 @@ public:
     ServerEnvironment()
     {
         root = m_folder.Path();
-        for (const char* sub : {"data", "run", "home", "documents", "outside"})
+        for (const char* sub : {"data", "run", "home", "documents", "outside", "xdg"})
             std::filesystem::create_directories(root + "/" + sub);
+        std::filesystem::permissions(root + "/xdg", std::filesystem::perms::owner_all);
         overrides = {
             {"RAVELO_DATA_DIR", root + "/data"},
             {"RAVELO_RUNTIME_DIR", root + "/run"},
@@ -47,6 +48,9 @@ public:
             {"RAVELO_IPV4", "127.0.0.1/8"},
             {"RAVELO_DEBUG_LOG", root + "/debug.log"},
             {"HOME", root + "/home"},
+            // The sound library's own runtime folder: without one it makes a folder of its own
+            // in /tmp for every program, left there, and searches them all at each start.
+            {"XDG_RUNTIME_DIR", root + "/xdg"},
             {"XDG_DOCUMENTS_DIR", root + "/documents"},
             {"XDG_DATA_HOME", root + "/home/.local/share"},
             {"LANG", "C"},

@@ -262,8 +262,9 @@ def screenshot(folder, name):
 def program_environment(root, prefix):
     """The programs' environment: data, runtime and home folders below root (made here), ports of
     their own on loopback, boxes on stderr, the display's own Qt platform."""
-    for sub in ("data", "run", "home"):
+    for sub in ("data", "run", "home", "xdg"):
         os.makedirs(os.path.join(root, sub), exist_ok=True)
+    os.chmod(os.path.join(root, "xdg"), 0o700)
     env = dict(os.environ)
     env.update({
         "RAVELO_DATA_DIR": root + "/data",
@@ -275,6 +276,9 @@ def program_environment(root, prefix):
         "RAVELO_HOST_NAME": "localhost",
         "RAVELO_MESSAGE_BOX": "stderr",
         "HOME": root + "/home",
+        # The sound library's own runtime folder: without one it makes a folder of its own in /tmp
+        # for every program, left there, and searches them all at each start.
+        "XDG_RUNTIME_DIR": root + "/xdg",
         "LANG": "C",
     })
     env.pop("QT_QPA_PLATFORM", None)
