@@ -54,12 +54,17 @@ inline int64_t SchedstatCpuNs(const std::string& schedstat)
 }
 
 // Another process's thread followed in 10 ms slices of its CPU, read about every millisecond:
-// a slice in which it ran for more than a fifth of it is work, not a tick.
+// a slice in which it ran for more than busyNs (by default a fifth of it) is work, not a tick.
 class CBusySlices {
 public:
     // From the moment now, the thread's CPU then and the last busy moment to start from.
-    CBusySlices(std::string schedstat, int64_t now, int64_t cpu, int64_t lastBusy)
-        : m_schedstat(std::move(schedstat)), m_sliceStart(now), m_sliceCpu(cpu), m_cpu(cpu), m_lastBusy(lastBusy)
+    CBusySlices(std::string schedstat, int64_t now, int64_t cpu, int64_t lastBusy, int64_t busyNs = 2'000'000)
+        : m_schedstat(std::move(schedstat)),
+          m_sliceStart(now),
+          m_sliceCpu(cpu),
+          m_cpu(cpu),
+          m_lastBusy(lastBusy),
+          m_busyNs(busyNs)
     {
     }
     // Reads the thread's CPU; true when a slice has ended, its work noted.
@@ -70,7 +75,7 @@ public:
             m_cpu = read;
         if (now - m_sliceStart < 10'000'000)
             return false;
-        if (m_cpu - m_sliceCpu > 2'000'000)
+        if (m_cpu - m_sliceCpu > m_busyNs)
             m_lastBusy = now;
         m_sliceStart = now;
         m_sliceCpu = m_cpu;
@@ -85,6 +90,7 @@ private:
     int64_t m_sliceCpu;
     int64_t m_cpu;
     int64_t m_lastBusy;
+    int64_t m_busyNs;
 };
 
 // The value below which the share q of the values lie (q in 0..1); 0 for none.

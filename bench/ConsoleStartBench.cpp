@@ -1,8 +1,11 @@
 // The administration console's start on a 2,500-competitor event, through the real RaveloServer
 // and the real RaveloConsole (offscreen): a race of 2,500 competitors with a lap each, set up by
 // a console module of this process. Figure: from the console's spawn until its frame settles,
-// that is until its window thread has worked its last 10 ms slice (more than 2 ms of CPU of the
-// console's main thread, read every millisecond) before a second of quiet. Beside two baselines
+// that is until its window thread has worked its last 10 ms slice (more than 5 ms of CPU of the
+// console's main thread, read every millisecond) before a second of quiet: the start keeps the
+// thread busy throughout, while the refreshes that follow it (the header's clock, the pages'
+// timers) take up to about 2.5 ms of a slice, and counted as work they moved the figure to
+// whichever of them came last, about a second later. Beside two baselines
 // of the same round: the server's first results view, from its spawn on the data folder that
 // holds the race until a bare client, linked as soon as it listens, held the race's 2,500 rows
 // of "lgView_Results"; and that view asked for by the bare client of the running server, from
@@ -122,7 +125,7 @@ public:
         if (!console.Started())
             return 0;
         const std::string schedstat = "/proc/" + std::to_string(console.Pid()) + "/schedstat";
-        CBusySlices slices(schedstat, spawned, 0, 0);
+        CBusySlices slices(schedstat, spawned, 0, 0, 5'000'000);
         bool linked = false;
         for (int64_t now = spawned; now - spawned < 60'000'000'000; now = NowNs()) {
             if (slices.Sample(now)) {
