@@ -91,8 +91,9 @@ TEST(TrackSimServer, WithoutAnActiveRunTheHostLinksAndSendsNothing)
 constexpr uint16_t kSetupModule = 0x38;
 
 // Follows a results view: notes "laps rose <no>" and "laps fell <no>" as a competitor's laps
-// change, each new order of its rows by position as "order <no>:<laps> ...", and "double position
-// <pos> <no> <no>" when two rows of one snapshot show the same position.
+// change from one snapshot to a later one, each new order of its rows by position as
+// "order <no>:<laps> ...", and "double position <pos> <no> <no>" when two rows of one snapshot show
+// the same position.
 class ResultsJournal : public CTTViewObserver {
 public:
     void OnViewUpdate(int, CTTView& view) override
@@ -115,10 +116,13 @@ public:
         }
         std::string order = "order";
         for (const auto& [position, number, count] : rows) {
+            // A rise from what an earlier snapshot showed, its first 0 laps too: a loaded server
+            // may hand module 5 a whole race's passings at once, in one update.
+            const bool shown = m_laps.count(number) != 0;
             int& seen = m_laps[number];
             if (count < seen)
                 Note("laps fell " + number);
-            if (count > seen && seen > 0)
+            if (count > seen && shown)
                 Note("laps rose " + number);
             seen = std::max(seen, count);
             order += " " + number + ":" + std::to_string(count);
