@@ -5,11 +5,10 @@
 // console's main thread, read every millisecond) before a second of quiet: the start keeps the
 // thread busy throughout, while the refreshes that follow it (the header's clock, the pages'
 // timers) take up to about 2.5 ms of a slice, and counted as work they moved the figure to
-// whichever of them came last, about a second later. Beside two baselines
-// of the same round: the server's first results view, from its spawn on the data folder that
-// holds the race until a bare client, linked as soon as it listens, held the race's 2,500 rows
-// of "lgView_Results"; and that view asked for by the bare client of the running server, from
-// its request until its rows came.
+// whichever of them came last, about a second later. Beside two baselines of the same round: the
+// server's first results view, from its spawn on the data folder that holds the race until a bare
+// client, linked as soon as it listens, held the race's 2,500 rows of "lgView_Results"; and that
+// view asked for by the bare client of the running server, from its request until its rows came.
 //
 // A plain program: it prints its figures and fails when a round could not be set up.
 //

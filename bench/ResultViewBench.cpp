@@ -5,8 +5,9 @@
 // the same passing on the same table without views (a lap-view client keeps it built).
 // Counters: view messages and their bytes per passing.
 // BM_MassStartBurst: a mass start's burst of 1,000 passings at 1 kHz with and without the
-// administration console's seven results views (and six, the best-lap order's left out); module 5's CPU, the last relay to a plain client
-// after the last passing, and the rows each view sends a passing.
+// administration console's seven results views (and six, the best-lap order's left out); module
+// 5's CPU, the last relay to a plain client after the last passing, and the rows each view sends a
+// passing.
 
 #include <benchmark/benchmark.h>
 
@@ -276,7 +277,8 @@ int64_t ThreadCpuNs()
 // each lap half a second faster than the one before and the later a competitor crosses the
 // faster, so the race order keeps and the best laps turn over. A plain client follows the run's
 // lap view. Console 0: that client alone, the baseline; console 1: with it the console's results
-// views; console 2: those but the one in best-lap order, whose rows nearly all move on a passing. Counters: module 5's CPU for the burst, the last relay to the plain client after the last
+// views; console 2: those but the one in best-lap order, whose rows nearly all move on a passing.
+// Counters: module 5's CPU for the burst, the last relay to the plain client after the last
 // passing, and the rows each view sent a passing.
 void BM_MassStartBurst(benchmark::State& state)
 {

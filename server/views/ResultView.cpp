@@ -698,10 +698,10 @@ void CResultViewRow::WriteBehindCells(const SPlace& place)
 
 void CResultViewRow::Refill(CBaseDataCommInterface& data, uint64_t runBests)
 {
-    if (m_row != nullptr && m_filled && m_row->GetDataEra() == m_filledDataEra)
-        RefillMoved(data, runBests);
-    else
+    if (m_row != nullptr && m_row->GetDataEra() != m_filledDataEra)
         FillCells(data);
+    else
+        RefillMoved(data, runBests);  // which fills a row never filled whole
 }
 
 void CResultViewRow::RefillMoved(CBaseDataCommInterface& data, uint64_t runBests)

@@ -114,8 +114,7 @@ public:
 
     void UpdateRows(int action);
     // The rows' values from their classified flags: every row's when one may have changed since
-    // the last time, else only those of the rows handed in again.
-    // True when every row's value was set again, not only the handed rows'.
+    // the last time (then true), else only those of the rows handed in again.
     bool SetRowValuesAndTitle(const std::vector<CBaseViewRow*>& handed);
     void GroupByClass(const std::vector<CBaseViewRow*>& handed, bool allValued);
 

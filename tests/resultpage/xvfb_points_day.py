@@ -40,8 +40,9 @@ sys.path.insert(0, os.path.join(here, "..", "support"))
 sys.path.insert(0, os.path.join(here, "..", "console"))
 sys.path.insert(0, os.path.join(here, "..", "setuppage"))
 from xvfb_programs import deadline_after  # noqa: E402
-from xvfb_programs import capture, end_adopted, free_port, read, screenshot, wait_drawn  # noqa: E402
+from xvfb_programs import capture, end_adopted, free_port, read, screenshot, wait_changed, wait_drawn  # noqa: E402
 from xvfb_race_day import installation  # noqa: E402
+from xvfb_race_day_race import RUN_HEADING  # noqa: E402
 from xvfb_setup_page import run_administration_console  # noqa: E402
 from xvfb_smoke import button_enabled, click, titled, wait_keys, windows_of, xdotool  # noqa: E402
 
@@ -52,10 +53,6 @@ BAND_Y = 98
 SCHEME = "Hand count"
 POINTS = [10, 8, 6, 5, 4]
 COMPETITORS = [(1, "Ann", "Alder", 1001), (2, "Ben", "Birch", 1002), (3, "Cy", "Cedar", 1003)]
-
-
-# The timing page's heading of its run ("Cars - Heat 1"): width, height, left, top.
-RUN_HEADING = (340, 22, 264, 118)
 
 
 def page_button(index):
@@ -299,8 +296,7 @@ def race(pid, index, sim, seed, root, shots, failures, feed_port=None):
     act(failures, "choosing the race", lambda: xdotool("key", *(["End"] + ["Up"] * (1 - index) + ["Return"])))
     # After a race the page still heads the one before: the flags take the chosen race only once it
     # heads the page (a flag given before goes to no run), which may come after the popup closed.
-    if index > 0 and not (wait(lambda: capture("root", RUN_HEADING) != heading) and
-                          wait_drawn(crop=RUN_HEADING)):
+    if index > 0 and not wait_changed(heading, "root", RUN_HEADING):
         failures.append("the run picker's race %d never headed the page" % (index + 1))
     reader = FeedReader(feed_port) if feed_port is not None else None
     if reader is not None:
